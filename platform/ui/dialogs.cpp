@@ -1,0 +1,98 @@
+#include "platform/ui/dialogs.h"
+
+#include "platform/ui/dialoggeometry.h"
+
+#include <QDialog>
+
+#include <QGuiApplication>
+
+namespace platform {
+
+QString defaultCaption(BoxKind kind)
+{
+    switch (kind) {
+    case BoxKind::Warning:
+        return QStringLiteral("Warning");
+    case BoxKind::Error:
+        return QStringLiteral("Error");
+    case BoxKind::Information:
+        return QStringLiteral("Information");
+    case BoxKind::Confirmation:
+        return QStringLiteral("Confirm");
+    case BoxKind::Plain:
+        break;
+    }
+    return QGuiApplication::applicationDisplayName();
+}
+
+BoxAnswer messageBox(BoxKind kind, const QString &text, BoxButtons buttons, const QString &caption)
+{
+    return DialogSeam::current().messageBox(kind, caption.isEmpty() ? defaultCaption(kind) : caption,
+                                            text, buttons);
+}
+
+void showMessage(const QString &text)
+{
+    messageBox(BoxKind::Plain, text);
+}
+
+void showWarning(const QString &text, const QString &caption)
+{
+    messageBox(BoxKind::Warning, text, BoxButtons::Ok, caption);
+}
+
+void showError(const QString &text, const QString &caption)
+{
+    messageBox(BoxKind::Error, text, BoxButtons::Ok, caption);
+}
+
+void showInformation(const QString &text, const QString &caption)
+{
+    messageBox(BoxKind::Information, text, BoxButtons::Ok, caption);
+}
+
+bool askYesNo(BoxKind kind, const QString &text, const QString &caption)
+{
+    return messageBox(kind, text, BoxButtons::YesNo, caption) == BoxAnswer::Yes;
+}
+
+QString openFileDialog(FileDialogRequest request)
+{
+    request.mode = FileDialogRequest::Mode::Open;
+    return DialogSeam::current().fileDialog(request);
+}
+
+QString saveFileDialog(FileDialogRequest request)
+{
+    request.mode = FileDialogRequest::Mode::Save;
+    return DialogSeam::current().fileDialog(request);
+}
+
+QString folderDialog(FileDialogRequest request)
+{
+    request.mode = FileDialogRequest::Mode::Folder;
+    return DialogSeam::current().fileDialog(request);
+}
+
+int showModal(QDialog &dialog)
+{
+    centreOnScreen(dialog);
+    return DialogSeam::current().execModal(dialog);
+}
+
+void showHelp(const QString &helpFile, const QString &topic)
+{
+    DialogSeam::current().showHelp(helpFile, topic);
+}
+
+void openUrl(const QUrl &url)
+{
+    DialogSeam::current().openUrl(url);
+}
+
+void beep()
+{
+    DialogSeam::current().beep();
+}
+
+} // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/ui/dialogseam.h"
+
+#include "platform/ui/helpwindow.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+// Texts of the programs break lines with "\r\n" and sometimes "\n\r"; a label
+// shows a lone "\r" as a stray glyph, so every break becomes one "\n".
+QString displayText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QMessageBox::Icon iconOf(BoxKind kind)
+{
+    switch (kind) {
+    case BoxKind::Warning:
+        return QMessageBox::Warning;
+    case BoxKind::Error:
+        return QMessageBox::Critical;
+    case BoxKind::Information:
+        return QMessageBox::Information;
+    case BoxKind::Confirmation:
+        return QMessageBox::Question;
+    case BoxKind::Plain:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class QtDialogSeam final : public DialogSeam
+{
+public:
+    BoxAnswer messageBox(BoxKind kind, const QString &caption, const QString &text,
+                         BoxButtons buttons) override
+    {
+        const auto standard = buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                           : QMessageBox::StandardButtons(QMessageBox::Ok);
+        QMessageBox box(iconOf(kind), caption, displayText(text), standard,
+                        QApplication::activeWindow());
+        // Messages quote file names and server replies; never read them as markup.
+        box.setTextFormat(Qt::PlainText);
+        const int chosen = box.exec();
+        if (buttons == BoxButtons::Ok)
+            return BoxAnswer::Ok;
+        return chosen == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+    }
+
+    QString fileDialog(const FileDialogRequest &request) override
+    {
+        QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder,
+                           request.filter);
+        switch (request.mode) {
+        case FileDialogRequest::Mode::Open:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            break;
+        case FileDialogRequest::Mode::Save:
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setDefaultSuffix(request.defaultSuffix);
+            break;
+        case FileDialogRequest::Mode::Folder:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+            break;
+        }
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
+
+    int execModal(QDialog &dialog) override { return dialog.exec(); }
+
+    void showHelp(const QString &helpFile, const QString &topic) override
+    {
+        HelpWindow::instance().showTopic(helpFile, topic);
+    }
+
+    void openUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
+
+    void beep() override { QApplication::beep(); }
+};
+
+DialogSeam *installed = nullptr;
+
+} // namespace
+
+DialogSeam::~DialogSeam() = default;
+
+DialogSeam &DialogSeam::current()
+{
+    static QtDialogSeam qtSeam;
+    return installed ? *installed : qtSeam;
+}
+
+DialogSeam *DialogSeam::install(DialogSeam *seam)
+{
+    DialogSeam *previous = installed;
+    installed = seam;
+    return previous;
+}
+
+} // namespace platform

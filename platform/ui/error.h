@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace platform {
+
+// The project's own exception: carries its message as text, so messages with
+// characters outside ASCII reach the error box unchanged. what() gives UTF-8.
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &message);
+
+    const QString &message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A text that is not a whole number (StrToInt).
+class ConvertError : public Error
+{
+public:
+    using Error::Error;
+};
+
+} // namespace platform

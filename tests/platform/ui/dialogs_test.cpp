@@ -1,0 +1,157 @@
+#include "platform/ui/dialogs.h"
+#include "platform/ui/error.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/scripteddialogs.h"
+
+#include <QApplication>
+
+#include <QDialog>
+#include <QPushButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class Dialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QApplication::setApplicationDisplayName(QStringLiteral("Pixoria"));
+    }
+    ScriptedDialogs script;
+};
+
+} // namespace
+
+TEST_F(Dialogs, GuardShowsOneErrorBoxPerEscapingException)
+{
+    EXPECT_FALSE(guard([] { throw Error(QStringLiteral("Fehler: Größe")); }));
+    EXPECT_FALSE(guard([] { throw std::runtime_error("disk full"); }));
+    EXPECT_FALSE(guard([] { throw 7; }));
+    EXPECT_TRUE(guard([] {}));
+
+    ASSERT_EQ(script.boxes().size(), 3);
+    const ShownBox &first = script.boxes().at(0);
+    EXPECT_EQ(first.kind, BoxKind::Error);
+    EXPECT_EQ(first.buttons, BoxButtons::Ok);
+    EXPECT_EQ(first.caption, QStringLiteral("Pixoria"));
+    EXPECT_EQ(first.text, QStringLiteral("Fehler: Größe"));
+    EXPECT_EQ(script.boxes().at(1).text, QStringLiteral("disk full"));
+    EXPECT_EQ(script.boxes().at(2).text, QStringLiteral("Unknown error"));
+}
+
+TEST_F(Dialogs, GuardedSlotKeepsTheExceptionOutOfTheEventLoop)
+{
+    QPushButton button;
+    int runs = 0;
+    QObject::connect(&button, &QPushButton::clicked, &button, guarded([&] {
+        ++runs;
+        throw Error(QStringLiteral("'x' is not a valid integer value"));
+    }));
+    bool checkedSeen = true;
+    QObject::connect(&button, &QPushButton::clicked, &button,
+                     guarded([&](bool checked) { checkedSeen = checked; }));
+    button.click();
+
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(checkedSeen);
+    ASSERT_EQ(script.boxes().size(), 1);
+    EXPECT_EQ(script.boxes().at(0).text, QStringLiteral("'x' is not a valid integer value"));
+}
+
+TEST_F(Dialogs, BoxesAreRecordedAndQuestionsAnsweredInOrder)
+{
+    script.queueAnswer(BoxAnswer::Yes);
+    script.queueAnswer(BoxAnswer::No);
+
+    showWarning(QStringLiteral("No photos are selected!"));
+    EXPECT_TRUE(askYesNo(BoxKind::Warning, QStringLiteral("Save photo album now? ")));
+    showInformation(QStringLiteral("Stop scanning and then exit."), QStringLiteral("Saltrune"));
+    EXPECT_FALSE(askYesNo(BoxKind::Confirmation, QStringLiteral("Are you sure?"),
+                          QStringLiteral("Saltrune")));
+    EXPECT_FALSE(askYesNo(BoxKind::Confirmation, QStringLiteral("Nothing queued: No")));
+    showMessage(QStringLiteral("plain"));
+    showError(QStringLiteral("You must enter a user name"));
+
+    ASSERT_EQ(script.boxes().size(), 7);
+    struct Expected
+    {
+        BoxKind kind;
+        const char *caption;
+        BoxButtons buttons;
+    } const expected[] = {
+        {BoxKind::Warning, "Warning", BoxButtons::Ok},
+        {BoxKind::Warning, "Warning", BoxButtons::YesNo},
+        {BoxKind::Information, "Saltrune", BoxButtons::Ok},
+        {BoxKind::Confirmation, "Saltrune", BoxButtons::YesNo},
+        {BoxKind::Confirmation, "Confirm", BoxButtons::YesNo},
+        {BoxKind::Plain, "Pixoria", BoxButtons::Ok},
+        {BoxKind::Error, "Error", BoxButtons::Ok},
+    };
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(script.boxes().at(i).kind, expected[i].kind);
+        EXPECT_EQ(script.boxes().at(i).caption, QString::fromUtf8(expected[i].caption));
+        EXPECT_EQ(script.boxes().at(i).buttons, expected[i].buttons);
+    }
+    EXPECT_EQ(script.pendingAnswers(), 0);
+}
+
+TEST_F(Dialogs, FileDialogsTakeQueuedPathsAndCancelWhenNoneIsLeft)
+{
+    script.queueFile(QStringLiteral("/albums/Trip.cat"));
+    script.queueFile(QString());
+
+    EXPECT_EQ(openFileDialog({.caption = {}, .folder = QStringLiteral("/albums"), .fileName = {},
+                              .filter = QStringLiteral("Photo albums (*.cat)")}),
+              QStringLiteral("/albums/Trip.cat"));
+    EXPECT_EQ(saveFileDialog({.fileName = QStringLiteral("Album_Dec_11_2026.Cat")}), QString());
+    EXPECT_EQ(folderDialog({}), QString());
+
+    ASSERT_EQ(script.fileDialogs().size(), 3);
+    EXPECT_EQ(script.fileDialogs().at(0).mode, FileDialogRequest::Mode::Open);
+    EXPECT_EQ(script.fileDialogs().at(0).folder, QStringLiteral("/albums"));
+    EXPECT_EQ(script.fileDialogs().at(1).mode, FileDialogRequest::Mode::Save);
+    EXPECT_EQ(script.fileDialogs().at(1).fileName, QStringLiteral("Album_Dec_11_2026.Cat"));
+    EXPECT_EQ(script.fileDialogs().at(2).mode, FileDialogRequest::Mode::Folder);
+}
+
+TEST_F(Dialogs, ModalDialogsHelpUrlsAndBeepsAreRecorded)
+{
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("frmFileTypes"));
+    dialog.resize(300, 200);
+    EXPECT_EQ(showModal(dialog), QDialog::Rejected);
+    script.queueModal([](QDialog &d) {
+        d.setWindowTitle(QStringLiteral("touched"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(showModal(dialog), QDialog::Accepted);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("touched"));
+    EXPECT_EQ(script.modalDialogs(), QStringList({"frmFileTypes", "frmFileTypes"}));
+
+    showHelp(QStringLiteral("/prog/album.html"), QStringLiteral("Output_Folder"));
+    openUrl(QUrl(QStringLiteral("https://example.org/")));
+    beep();
+    beep();
+    ASSERT_EQ(script.helpRequests().size(), 1);
+    EXPECT_EQ(script.helpRequests().at(0).topic, QStringLiteral("Output_Folder"));
+    EXPECT_EQ(script.openedUrls().size(), 1);
+    EXPECT_EQ(script.beeps(), 2);
+}
+
+TEST(DialogSeamNesting, TheInnerScriptGivesTheOuterOneBack)
+{
+    ScriptedDialogs outer;
+    {
+        ScriptedDialogs inner;
+        beep();
+        EXPECT_EQ(inner.beeps(), 1);
+    }
+    beep();
+    EXPECT_EQ(outer.beeps(), 1);
+}
