@@ -5,7 +5,10 @@
 
 #include <QApplication>
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -154,4 +157,20 @@ TEST(DialogSeamNesting, TheInnerScriptGivesTheOuterOneBack)
     }
     beep();
     EXPECT_EQ(outer.beeps(), 1);
+}
+
+TEST(QtDialogSeam, ShowsThePlainTextWithOneBreakPerLineAndAnswers)
+{
+    QString shownText;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shownText = box->text();
+        shownIcon = box->icon();
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(askYesNo(BoxKind::Warning, QStringLiteral("<b>a</b>\r\nb\n\rc ")));
+    EXPECT_EQ(shownText, QStringLiteral("<b>a</b>\nb\nc "));
+    EXPECT_EQ(shownIcon, QMessageBox::Warning);
 }
