@@ -1,0 +1,358 @@
+#include "platform/picture/jpegcodec.h"
+
+#include "platform/picture/picturelimits.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace picture {
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return. We jump back to
+// the guarded step that made the call and throw from ordinary C++ code there; no exception ever
+// travels through libjpeg's C frames.
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+// A progressive file can carry thousands of tiny scans that cost a full pass each; real encoders
+// write about ten.
+constexpr int MaxProgressiveScans = 500;
+
+[[noreturn]] void jumpBack(j_common_ptr cinfo)
+{
+    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+extern "C" void onErrorExit(j_common_ptr cinfo)
+{
+    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    jumpBack(cinfo);
+}
+
+// Warnings (extraneous bytes, bad Huffman codes in one block) are what cameras and editors get
+// wrong routinely; the picture decodes and is kept. A file that ends early is an error: the
+// missing part would otherwise come out grey and be published as if it were the photo.
+extern "C" void onMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0) {
+        if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+            onErrorExit(cinfo);
+        cinfo->err->num_warnings++;
+    }
+}
+
+extern "C" void onProgress(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    auto *dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->input_scan_number > MaxProgressiveScans) {
+        auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "Too many progressive scans (more than %d)",
+                      MaxProgressiveScans);
+        jumpBack(cinfo);
+    }
+}
+
+void installErrorManager(ErrorManager &err)
+{
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = onErrorExit;
+    err.pub.emit_message = onMessage;
+    err.message[0] = '\0';
+}
+
+// Runs one libjpeg step. The step must hold no object with a destructor, since a longjmp leaves it
+// without unwinding.
+template<typename Step>
+bool guarded(ErrorManager &err, Step step)
+{
+    if (setjmp(err.jump))
+        return false;
+    step();
+    return true;
+}
+
+struct Decompressor
+{
+    ErrorManager err;
+    jpeg_progress_mgr progress;
+    jpeg_decompress_struct cinfo;
+    std::FILE *file = nullptr;
+
+    Decompressor()
+    {
+        installErrorManager(err);
+        cinfo.err = &err.pub;
+        jpeg_create_decompress(&cinfo);
+        progress.progress_monitor = onProgress;
+        cinfo.progress = &progress;
+    }
+    ~Decompressor()
+    {
+        jpeg_destroy_decompress(&cinfo);
+        if (file)
+            std::fclose(file);
+    }
+    Decompressor(const Decompressor &) = delete;
+    Decompressor &operator=(const Decompressor &) = delete;
+};
+
+[[noreturn]] void throwJpegError(const ErrorManager &err, const QString &fileName)
+{
+    throw PictureError(fileName, QString::fromLocal8Bit(err.message));
+}
+
+void openFile(Decompressor &d, const QString &fileName)
+{
+    d.file = std::fopen(QFile::encodeName(fileName).constData(), "rb");
+    if (!d.file)
+        throw PictureError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    jpeg_stdio_src(&d.cinfo, d.file);
+}
+
+void readHeader(Decompressor &d, const QString &fileName)
+{
+    if (!guarded(d.err, [&] { jpeg_read_header(&d.cinfo, TRUE); }))
+        throwJpegError(d.err, fileName);
+    if (!pictureSizeAllowed(d.cinfo.image_width, d.cinfo.image_height))
+        throw PictureError(fileName, QStringLiteral("Picture too large (%1 x %2 pixels)")
+                                         .arg(d.cinfo.image_width)
+                                         .arg(d.cinfo.image_height));
+}
+
+bool isCmyk(J_COLOR_SPACE space)
+{
+    return space == JCS_CMYK || space == JCS_YCCK;
+}
+
+void chooseOutput(Decompressor &d, int scaleDenominator, const QString &fileName)
+{
+    if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
+        throw PictureError(fileName, QStringLiteral("Unsupported scale 1/%1").arg(scaleDenominator));
+    jpeg_decompress_struct &c = d.cinfo;
+    if (isCmyk(c.jpeg_color_space))
+        c.out_color_space = JCS_CMYK;
+    else
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        c.out_color_space = JCS_EXT_BGRX;
+#else
+        c.out_color_space = JCS_EXT_XRGB;
+#endif
+    c.scale_num = 1;
+    c.scale_denom = unsigned(scaleDenominator);
+    if (!guarded(d.err, [&] {
+            jpeg_calc_output_dimensions(&c);
+            jpeg_start_decompress(&c);
+        }))
+        throwJpegError(d.err, fileName);
+}
+
+// Adobe's encoders store CMYK inverted (0 = full ink) and mark the file with their APP14
+// segment; the rest store it plain.
+void cmykRowToRgb32(const JSAMPLE *cmyk, uchar *out, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, out += 4) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        const QRgb rgb = qRgb(int((c * k + 127) / 255), int((m * k + 127) / 255), int((y * k + 127) / 255));
+        std::memcpy(out, &rgb, 4);
+    }
+}
+
+// The decode loop: rows go straight into the picture's scan lines (or through one CMYK row).
+void readRows(jpeg_decompress_struct &c, uchar *bits, qsizetype stride, JSAMPLE *cmykRow)
+{
+    constexpr int Batch = 16;
+    JSAMPROW rows[Batch];
+    const bool inverted = c.saw_Adobe_marker;
+    while (c.output_scanline < c.output_height) {
+        uchar *first = bits + qsizetype(c.output_scanline) * stride;
+        if (cmykRow) {
+            rows[0] = cmykRow;
+            if (jpeg_read_scanlines(&c, rows, 1) == 1)
+                cmykRowToRgb32(cmykRow, first, c.output_width, inverted);
+            continue;
+        }
+        const int count = int(std::min<JDIMENSION>(Batch, c.output_height - c.output_scanline));
+        for (int i = 0; i < count; ++i)
+            rows[i] = first + qsizetype(i) * stride;
+        jpeg_read_scanlines(&c, rows, JDIMENSION(count));
+    }
+    jpeg_finish_decompress(&c);
+}
+
+QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator)
+{
+    readHeader(d, fileName);
+    chooseOutput(d, scaleDenominator, fileName);
+    jpeg_decompress_struct &c = d.cinfo;
+    QImage image(int(c.output_width), int(c.output_height), QImage::Format_RGB32);
+    if (image.isNull())
+        throw PictureError(fileName, QStringLiteral("Not enough memory for %1 x %2 pixels")
+                                         .arg(c.output_width)
+                                         .arg(c.output_height));
+    std::vector<JSAMPLE> cmykRow(isCmyk(c.jpeg_color_space) ? size_t(c.output_width) * 4 : 0);
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    JSAMPLE *row = cmykRow.empty() ? nullptr : cmykRow.data();
+    if (!guarded(d.err, [&] { readRows(c, bits, stride, row); }))
+        throwJpegError(d.err, fileName);
+    return image;
+}
+
+int clampQuality(int quality)
+{
+    return std::clamp(quality, 0, 100);
+}
+
+struct Compressor
+{
+    ErrorManager err;
+    jpeg_compress_struct cinfo;
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+
+    Compressor()
+    {
+        installErrorManager(err);
+        cinfo.err = &err.pub;
+        jpeg_create_compress(&cinfo);
+    }
+    ~Compressor()
+    {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+    }
+    Compressor(const Compressor &) = delete;
+    Compressor &operator=(const Compressor &) = delete;
+};
+
+void setupBaseline(jpeg_compress_struct &c, int width, int height, int quality)
+{
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 4;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    c.in_color_space = JCS_EXT_BGRX;
+#else
+    c.in_color_space = JCS_EXT_XRGB;
+#endif
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    // Optimised Huffman tables stay within baseline and make web pictures a few percent smaller.
+    c.optimize_coding = TRUE;
+}
+
+void writeRows(jpeg_compress_struct &c, const uchar *bits, qsizetype stride)
+{
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        // libjpeg's row type is not const, but compression only reads it.
+        JSAMPROW row = const_cast<uchar *>(bits + qsizetype(c.next_scanline) * stride);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+}
+
+QImage asRgb32(const QImage &image)
+{
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+        return image;
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+QSize readJpegSize(const QString &fileName)
+{
+    Decompressor d;
+    openFile(d, fileName);
+    readHeader(d, fileName);
+    return QSize(int(d.cinfo.image_width), int(d.cinfo.image_height));
+}
+
+QImage readJpeg(const QString &fileName, int scaleDenominator)
+{
+    Decompressor d;
+    openFile(d, fileName);
+    return decodeOpened(d, fileName, scaleDenominator);
+}
+
+QImage decodeJpeg(const QByteArray &data, const QString &fileName, int scaleDenominator)
+{
+    Decompressor d;
+    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    return decodeOpened(d, fileName, scaleDenominator);
+}
+
+QSize jpegScaledSize(QSize imageSize, int scaleDenominator)
+{
+    const int d = std::max(scaleDenominator, 1);
+    return QSize((imageSize.width() + d - 1) / d, (imageSize.height() + d - 1) / d);
+}
+
+int jpegScaleDenominatorFor(QSize imageSize, QSize wanted)
+{
+    for (int d : {8, 4, 2}) {
+        const QSize scaled = jpegScaledSize(imageSize, d);
+        if (scaled.width() >= wanted.width() && scaled.height() >= wanted.height())
+            return d;
+    }
+    return 1;
+}
+
+QByteArray encodeJpeg(const QImage &image, int quality, const QString &fileName)
+{
+    if (image.isNull())
+        throw PictureError(fileName, QStringLiteral("No picture to save"));
+    const QImage rgb = asRgb32(image);
+    Compressor comp;
+    jpeg_compress_struct &c = comp.cinfo;
+    const uchar *bits = rgb.constBits();
+    const qsizetype stride = rgb.bytesPerLine();
+    const bool ok = guarded(comp.err, [&] {
+        jpeg_mem_dest(&c, &comp.buffer, &comp.size);
+        setupBaseline(c, rgb.width(), rgb.height(), clampQuality(quality));
+        writeRows(c, bits, stride);
+    });
+    if (!ok)
+        throwJpegError(comp.err, fileName);
+    return QByteArray(reinterpret_cast<const char *>(comp.buffer), qsizetype(comp.size));
+}
+
+void writeJpeg(const QImage &image, const QString &fileName, int quality)
+{
+    const QByteArray bytes = encodeJpeg(image, quality, fileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw PictureError(fileName, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw PictureError(fileName, file.errorString());
+}
+
+} // namespace picture

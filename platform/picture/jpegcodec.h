@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/picture/pictureerror.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// JPEG files over libjpeg-turbo. Pictures come out and go in as QImage::Format_RGB32
+// (bytes blue, green, red, 0xFF). Every libjpeg failure is thrown as PictureError.
+namespace picture {
+
+// Width and height from the frame header; no pixel is decoded.
+QSize readJpegSize(const QString &fileName);
+
+// Decodes the whole file. scaleDenominator 2, 4 or 8 decodes straight to 1/2, 1/4 or 1/8 of the
+// size (DCT scaling, each side rounded up), far faster than a full decode followed by a shrink.
+// Grayscale, RGB, YCbCr, CMYK and YCCK files are all returned as RGB32.
+QImage readJpeg(const QString &fileName, int scaleDenominator = 1);
+// The same from bytes in memory; fileName only names the picture in error messages.
+QImage decodeJpeg(const QByteArray &data, const QString &fileName = {}, int scaleDenominator = 1);
+
+// The largest denominator (8, 4, 2, else 1) whose scaled decode of imageSize is still at least
+// wanted in both directions: decode with it, then resample down to the exact size.
+int jpegScaleDenominatorFor(QSize imageSize, QSize wanted);
+// The size readJpeg gives for imageSize at scaleDenominator.
+QSize jpegScaledSize(QSize imageSize, int scaleDenominator);
+
+// Baseline (sequential, not progressive) colour JPEG, 4:2:0, at quality 0..100 (clamped).
+// Any format converts to RGB32 first; an alpha channel is ignored.
+QByteArray encodeJpeg(const QImage &image, int quality, const QString &fileName = {});
+// encodeJpeg written atomically: the bytes go to a temporary file in the same folder that is
+// synced and renamed over fileName, so a failed write leaves any old file whole.
+void writeJpeg(const QImage &image, const QString &fileName, int quality);
+
+} // namespace picture

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace picture {
+
+// Every failure of the picture readers and writers: a missing or unreadable file, a malformed or
+// truncated picture, a picture too large to hold, a failed save. The message names the file.
+class PictureError : public std::runtime_error
+{
+public:
+    PictureError(const QString &fileName, const QString &reason);
+
+    QString fileName() const { return m_fileName; }
+    QString reason() const { return m_reason; }
+    // "<file name>: <reason>", the text callers show and log.
+    QString message() const;
+
+private:
+    QString m_fileName;
+    QString m_reason;
+};
+
+} // namespace picture

@@ -1,0 +1,110 @@
+#include "platform/picture/pictureloader.h"
+
+#include "platform/picture/jpegcodec.h"
+#include "platform/picture/picturelimits.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace picture {
+namespace {
+
+enum class Reader { None, Jpeg, Qt, Pcx, Psd, Psp };
+
+struct Choice
+{
+    Reader reader = Reader::None;
+    QByteArray qtFormat;
+};
+
+Choice chooseReader(const QString &fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == u"jpg" || ext == u"jpeg" || ext == u"jpe" || ext == u"jfif" || ext == u"jif")
+        return {Reader::Jpeg, {}};
+    if (ext == u"bmp" || ext == u"dib" || ext == u"rle")
+        return {Reader::Qt, "bmp"};
+    if (ext == u"png" || ext == u"gif" || ext == u"tga")
+        return {Reader::Qt, ext.toLatin1()};
+    if (ext == u"tif" || ext == u"tiff")
+        return {Reader::Qt, "tiff"};
+    return {};
+}
+
+// Qt refuses pictures above 256 MB by default; ours stop at the shared pixel limit instead.
+constexpr int QtAllocationLimitMb = int(MaxPicturePixels * 4 / (1024 * 1024)) + 1;
+
+// Blends non-premultiplied ARGB over white, in place, and marks every pixel opaque.
+void flattenOverWhite(QImage &argb)
+{
+    for (int y = 0; y < argb.height(); ++y) {
+        auto *px = reinterpret_cast<QRgb *>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = px[x];
+            const int a = qAlpha(p);
+            const int w = 255 * (255 - a);
+            px[x] = qRgb((qRed(p) * a + w + 127) / 255, (qGreen(p) * a + w + 127) / 255,
+                         (qBlue(p) * a + w + 127) / 255);
+        }
+    }
+}
+
+QImage toOpaqueRgb32(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    flattenOverWhite(argb);
+    argb.reinterpretAsFormat(QImage::Format_RGB32);
+    return argb;
+}
+
+QImage readWithQt(const QString &fileName, const QByteArray &format)
+{
+    if (!QFileInfo::exists(fileName))
+        throw PictureError(fileName, QStringLiteral("No such file"));
+    QImageReader reader(fileName, format);
+    reader.setAllocationLimit(QtAllocationLimitMb);
+    const QSize size = reader.size();
+    if (size.isValid() && !pictureSizeAllowed(size.width(), size.height()))
+        throw PictureError(fileName,
+                           QStringLiteral("Picture too large (%1 x %2 pixels)").arg(size.width()).arg(size.height()));
+    // The first frame of an animation is the picture.
+    QImage image = reader.read();
+    if (image.isNull())
+        throw PictureError(fileName, reader.errorString());
+    return toOpaqueRgb32(image);
+}
+
+} // namespace
+
+QImage LoadPicture(const QString &fileName)
+{
+    const Choice choice = chooseReader(fileName);
+    switch (choice.reader) {
+    case Reader::Jpeg:
+        return readJpeg(fileName);
+    case Reader::Qt:
+        return readWithQt(fileName, choice.qtFormat);
+    case Reader::Pcx:
+    case Reader::Psd:
+    case Reader::Psp:
+    case Reader::None:
+        break;
+    }
+    throw PictureError(fileName, QStringLiteral("Unsupported picture format"));
+}
+
+bool canLoadPicture(const QString &fileName)
+{
+    return chooseReader(fileName).reader != Reader::None;
+}
+
+QStringList PhotoExtensions()
+{
+    return {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".jpe"), QStringLiteral(".gif"),
+            QStringLiteral(".bmp"), QStringLiteral(".png"), QStringLiteral(".tif"), QStringLiteral(".psp"),
+            QStringLiteral(".pcx"), QStringLiteral(".psd"), QStringLiteral(".tga")};
+}
+
+} // namespace picture

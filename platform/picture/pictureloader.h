@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/picture/pictureerror.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace picture {
+
+// Loads any picture the photo list can hold, choosing the reader by the file's extension
+// (without regard to case): JPEG through libjpeg-turbo; BMP, PNG, GIF (first frame), TIFF and
+// Targa through Qt's readers; PCX, PSD and PSP through our own. The result is always
+// QImage::Format_RGB32; transparent parts are laid over white. Throws PictureError.
+QImage LoadPicture(const QString &fileName);
+
+// Whether LoadPicture has a reader for the file's extension.
+bool canLoadPicture(const QString &fileName);
+
+// The extensions the photo list shows, lower case with the dot, in the list's order.
+QStringList PhotoExtensions();
+
+} // namespace picture

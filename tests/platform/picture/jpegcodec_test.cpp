@@ -1,0 +1,193 @@
+#include "platform/picture/jpegcodec.h"
+
+#include "testpictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace picture;
+
+namespace {
+
+class JpegCodec : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+// Every pixel's fourth byte must be 0xFF for Format_RGB32.
+bool allOpaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+TEST_F(JpegCodec, RoundTripKeepsSizeAndPixels)
+{
+    const QImage original = makeTestPicture(67, 45);
+    writeJpeg(original, path("a.jpg"), 95);
+    EXPECT_EQ(readJpegSize(path("a.jpg")), QSize(67, 45));
+    const QImage decoded = readJpeg(path("a.jpg"));
+    ASSERT_EQ(decoded.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(allOpaque(decoded));
+    // Chroma subsampling blurs the hard colour edges; the gradients stay close.
+    const int diff = maxChannelDifference(original, decoded);
+    EXPECT_GE(diff, 0);
+    EXPECT_LE(diff, 80);
+    // The flat grey corner comes back almost exactly.
+    EXPECT_LE(maxChannelDifference(original.copy(40, 30, 20, 12), decoded.copy(40, 30, 20, 12)), 6);
+}
+
+TEST_F(JpegCodec, DjpegReadsOurFileToTheSamePixels)
+{
+    if (!toolAvailable("djpeg"))
+        GTEST_SKIP() << "djpeg not installed";
+    writeJpeg(makeTestPicture(50, 33), path("b.jpg"), 80);
+    for (int denominator : {1, 2, 4, 8}) {
+        const auto ppm = runTool("djpeg", {"-scale", QStringLiteral("1/%1").arg(denominator), "-ppm", path("b.jpg")});
+        ASSERT_TRUE(ppm.has_value()) << denominator;
+        const QImage theirs = parsePnm(*ppm);
+        const QImage ours = readJpeg(path("b.jpg"), denominator);
+        EXPECT_EQ(ours.size(), jpegScaledSize(QSize(50, 33), denominator));
+        EXPECT_EQ(maxChannelDifference(ours, theirs), 0) << "scale 1/" << denominator;
+    }
+}
+
+TEST_F(JpegCodec, IdentifySeesBaselineAtTheSetQuality)
+{
+    if (!toolAvailable("identify"))
+        GTEST_SKIP() << "ImageMagick not installed";
+    for (int quality : {30, 75, 92}) {
+        const QString file = path(QStringLiteral("q%1.jpg").arg(quality));
+        writeJpeg(makeTestPicture(64, 64), file, quality);
+        const auto out = runTool("identify", {"-verbose", file});
+        ASSERT_TRUE(out.has_value());
+        const QString text = QString::fromUtf8(*out);
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Quality: %1\\b").arg(quality)))) << quality;
+        EXPECT_TRUE(text.contains(QStringLiteral("Interlace: None")));
+        // SOF0: a baseline frame; a progressive file would carry SOF2 (FFC2).
+        EXPECT_TRUE(readBytes(file).contains(QByteArray("\xFF\xC0", 2)));
+        EXPECT_FALSE(readBytes(file).contains(QByteArray("\xFF\xC2", 2)));
+    }
+}
+
+TEST_F(JpegCodec, GrayscaleAndCmykFilesDecodeLikeImageMagick)
+{
+    if (!toolAvailable("convert"))
+        GTEST_SKIP() << "ImageMagick not installed";
+    makeTestPicture(40, 30).save(path("src.png"));
+    struct Case
+    {
+        const char *name;
+        QStringList options;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"gray.jpg", {"-colorspace", "Gray"}, 0},
+        {"cmyk.jpg", {"-colorspace", "CMYK"}, 1},
+        {"progressive.jpg", {"-interlace", "Plane"}, 0},
+    };
+    for (const Case &c : cases) {
+        QStringList args{path("src.png")};
+        args << c.options << path(c.name);
+        ASSERT_TRUE(runTool("convert", args).has_value()) << c.name;
+        const auto raw = runTool("convert", {path(c.name), "-depth", "8", "rgb:-"});
+        ASSERT_TRUE(raw.has_value()) << c.name;
+        const QImage ours = readJpeg(path(c.name));
+        EXPECT_LE(maxChannelDifference(ours, fromRawRgb(*raw, 40, 30)), c.tolerance) << c.name;
+        EXPECT_TRUE(allOpaque(ours)) << c.name;
+    }
+}
+
+TEST_F(JpegCodec, ScaleDenominatorChoosesTheLargestReductionThatStillCovers)
+{
+    EXPECT_EQ(jpegScaleDenominatorFor(QSize(4000, 3000), QSize(640, 480)), 4);
+    EXPECT_EQ(jpegScaleDenominatorFor(QSize(6000, 4000), QSize(640, 480)), 8);
+    EXPECT_EQ(jpegScaleDenominatorFor(QSize(1000, 800), QSize(640, 480)), 1);
+    EXPECT_EQ(jpegScaledSize(QSize(1001, 7), 8), QSize(126, 1));
+}
+
+// A JPEG header whose frame claims 60000 x 60000 pixels.
+QByteArray hugeFrameJpeg(const QByteArray &valid)
+{
+    QByteArray bytes = valid;
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof >= 0) {
+        bytes[sof + 5] = char(0xEA);
+        bytes[sof + 6] = char(0x60);
+        bytes[sof + 7] = char(0xEA);
+        bytes[sof + 8] = char(0x60);
+    }
+    return bytes;
+}
+
+TEST_F(JpegCodec, BrokenFilesThrowNamingTheFile)
+{
+    writeJpeg(makeTestPicture(64, 64), path("good.jpg"), 90);
+    const QByteArray good = readBytes(path("good.jpg"));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"empty.jpg", QByteArray(), "Empty input file"},
+        {"text.jpg", QByteArray("this is not a picture"), "Not a JPEG file"},
+        {"halved.jpg", good.left(good.size() / 2), "Premature end of JPEG file"},
+        {"headeronly.jpg", good.left(200), "Premature end of JPEG file"},
+        {"huge.jpg", hugeFrameJpeg(good), "too large"},
+    };
+    for (const Case &c : cases) {
+        writeBytes(path(c.name), c.bytes);
+        try {
+            readJpeg(path(c.name));
+            ADD_FAILURE() << c.name << " decoded";
+        } catch (const PictureError &e) {
+            EXPECT_EQ(e.fileName(), path(c.name));
+            EXPECT_TRUE(e.message().contains(path(c.name)));
+            EXPECT_TRUE(e.reason().contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+                << c.name << ": " << e.what();
+        }
+    }
+    EXPECT_THROW(readJpeg(path("missing.jpg")), PictureError);
+    EXPECT_THROW(readJpegSize(path("missing.jpg")), PictureError);
+    EXPECT_THROW(decodeJpeg(QByteArray("\xFF\xD8\xFF", 3), "mem"), PictureError);
+    EXPECT_THROW(readJpeg(path("good.jpg"), 3), PictureError);
+}
+
+TEST_F(JpegCodec, FailedWriteLeavesTheOldFileWhole)
+{
+    writeBytes(path("old.jpg"), "old contents");
+    EXPECT_THROW(writeJpeg(QImage(), path("old.jpg"), 80), PictureError);
+    EXPECT_EQ(readBytes(path("old.jpg")), QByteArray("old contents"));
+
+    EXPECT_THROW(writeJpeg(makeTestPicture(8, 8), path("no/such/folder/x.jpg"), 80), PictureError);
+
+    writeJpeg(makeTestPicture(8, 8), path("old.jpg"), 80);
+    EXPECT_EQ(readJpegSize(path("old.jpg")), QSize(8, 8));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
+    EXPECT_TRUE(QFile::permissions(path("old.jpg")) & QFileDevice::WriteOwner);
+}
+
+TEST_F(JpegCodec, EncodesAnyFormatAndClampsQuality)
+{
+    QImage indexed = makeTestPicture(16, 16).convertToFormat(QImage::Format_Indexed8);
+    const QByteArray low = encodeJpeg(indexed, -5);
+    const QByteArray high = encodeJpeg(makeTestPicture(16, 16).convertToFormat(QImage::Format_RGB888), 250);
+    EXPECT_EQ(decodeJpeg(low).size(), QSize(16, 16));
+    EXPECT_EQ(decodeJpeg(high).size(), QSize(16, 16));
+    EXPECT_LT(low.size(), high.size());
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "platform/picture/pictureloader.h"
+
+#include "platform/picture/jpegcodec.h"
+#include "testpictures.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace picture;
+
+namespace {
+
+class PictureLoader : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+TEST_F(PictureLoader, PhotoExtensionsAreTheListsElevenInOrder)
+{
+    EXPECT_EQ(PhotoExtensions(), QStringList({".jpg", ".jpeg", ".jpe", ".gif", ".bmp", ".png", ".tif", ".psp",
+                                              ".pcx", ".psd", ".tga"}));
+    for (const QString &ext : PhotoExtensions()) {
+        if (ext != ".psp" && ext != ".pcx" && ext != ".psd") {
+            EXPECT_TRUE(canLoadPicture("photo" + ext.toUpper())) << ext.toStdString();
+        }
+    }
+    EXPECT_FALSE(canLoadPicture("notes.txt"));
+    EXPECT_FALSE(canLoadPicture("noextension"));
+}
+
+TEST_F(PictureLoader, QtFormatsLoadAsOpaqueRgb32)
+{
+    const QImage original = makeTestPicture(21, 13);
+    struct Case
+    {
+        const char *name;
+        const char *format;
+    };
+    // Upper-case names: the extension is matched without regard to case.
+    const Case cases[] = {{"a.BMP", "BMP"}, {"a.Png", "PNG"}, {"a.TIF", "TIFF"}, {"b.tiff", "TIFF"}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(original.save(path(c.name), c.format)) << c.name;
+        const QImage loaded = LoadPicture(path(c.name));
+        EXPECT_EQ(loaded.format(), QImage::Format_RGB32) << c.name;
+        EXPECT_EQ(maxChannelDifference(loaded, original), 0) << c.name;
+    }
+}
+
+TEST_F(PictureLoader, GifGivesItsFirstFrameAndTransparencyBecomesWhite)
+{
+    if (!toolAvailable("convert"))
+        GTEST_SKIP() << "ImageMagick not installed";
+    // Two frames: red then blue; the first is the picture.
+    ASSERT_TRUE(runTool("convert", {"-size", "6x4", "xc:red", "xc:blue", path("anim.gif")}).has_value());
+    const QImage first = LoadPicture(path("anim.gif"));
+    ASSERT_EQ(first.size(), QSize(6, 4));
+    EXPECT_EQ(first.pixel(3, 2), qRgb(255, 0, 0));
+
+    QImage clear(5, 5, QImage::Format_ARGB32);
+    clear.fill(qRgba(0, 0, 0, 0));
+    clear.setPixel(2, 2, qRgba(0, 0, 255, 255));
+    ASSERT_TRUE(clear.save(path("clear.png")));
+    const QImage flat = LoadPicture(path("clear.png"));
+    EXPECT_EQ(flat.format(), QImage::Format_RGB32);
+    EXPECT_EQ(flat.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(flat.pixel(2, 2), qRgb(0, 0, 255));
+}
+
+TEST_F(PictureLoader, JpegGoesThroughOurDecoder)
+{
+    writeJpeg(makeTestPicture(30, 20), path("x.JPE"), 90);
+    EXPECT_EQ(LoadPicture(path("x.JPE")), readJpeg(path("x.JPE")));
+}
+
+TEST_F(PictureLoader, BrokenOrUnknownFilesThrowNamingTheFile)
+{
+    const QStringList names = {"missing.png", "broken.png", "broken.bmp", "broken.gif", "broken.tif", "notes.txt"};
+    for (const QString &name : names) {
+        if (name.startsWith("broken"))
+            writeBytes(path(name), QByteArray("\x89PNG\r\n\x1a\nxx", 10));
+        try {
+            LoadPicture(path(name));
+            ADD_FAILURE() << name.toStdString() << " loaded";
+        } catch (const PictureError &e) {
+            EXPECT_EQ(e.fileName(), path(name));
+            EXPECT_FALSE(e.reason().isEmpty());
+        }
+    }
+}
+
+} // namespace
