@@ -1,0 +1,193 @@
+#include "album/document/configfile.h"
+
+#include "album/document/settingskeys.h"
+#include "platform/ui/error.h"
+#include "platform/ui/numbers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+QString name(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+bool ticked(TickRule rule, int value)
+{
+    return rule == TickRule::WhenOne ? value == 1 : value != 0;
+}
+
+void setButtonPictures(ProgramValues &values, int item)
+{
+    const QString folder = values.ProgramFolder + QLatin1String("NAVBUTS/");
+    QString prefix;
+    if (item == 10)
+        prefix = folder;
+    else if (item >= 1 && item <= 9)
+        prefix = folder + QString::number(item);
+    else
+        return; // text buttons keep the pictures of the last set
+    const bool plain = item == 10;
+    values.ButtonNextImage = prefix + QLatin1String(plain ? "next.gif" : "Next.gif");
+    values.ButtonPrevImage = prefix + QLatin1String(plain ? "prev.gif" : "Prev.gif");
+    values.ButtonIndexImage = prefix + QLatin1String(plain ? "index.gif" : "Index.gif");
+    values.ButtonHomeImage = prefix + QLatin1String(plain ? "home.gif" : "Home.gif");
+}
+
+void applyAfterRead(AfterRead after, int item, SettingsControls &controls, const ProgramValues &values)
+{
+    switch (after) {
+    case AfterRead::None:
+        break;
+    case AfterRead::ResizeEnable:
+        controls.setEnabled(QStringLiteral("edRemotePhotoWidth"), item == 1);
+        controls.setEnabled(QStringLiteral("edRemotePhotoHeight"), item == 1);
+        controls.setEnabled(QStringLiteral("edPhotoResizePercentage"), item != 0 && item != 1);
+        break;
+    case AfterRead::WatermarkEnable:
+        controls.setEnabled(QStringLiteral("edWatermarkText"), item == 1);
+        controls.setEnabled(QStringLiteral("edWatermarkImage"), item != 0 && item != 1);
+        controls.setEnabled(QStringLiteral("btnBgImage"), item != 0 && item != 1);
+        break;
+    case AfterRead::CompressionEnable:
+        controls.setEnabled(QStringLiteral("edCompression"), values.CompressJPEG);
+        break;
+    }
+}
+
+void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsControls &controls,
+             ProgramValues &values)
+{
+    const QString section = name(row.section);
+    const QString key = name(row.key);
+    const QString control = row.control ? name(row.control) : QString();
+    int item = 0;
+
+    switch (row.form) {
+    case KeyForm::Text:
+        controls.setText(control, file.readString(section, key, QString::fromUtf8(row.defaultText)));
+        if (row.textMirror)
+            values.*row.textMirror = controls.text(control);
+        break;
+    case KeyForm::LayoutNumber:
+        controls.setText(control, file.readString(section, key, name(row.defaultText)));
+        values.*row.intMirror = platform::StrToInt(controls.text(control));
+        break;
+    case KeyForm::Margin:
+        if (full)
+            values.*row.intMirror = file.readInteger(section, key, row.defaultNumber);
+        else
+            controls.setText(control, file.readString(section, key, name(row.defaultText)));
+        break;
+    case KeyForm::Check:
+        controls.setChecked(control, ticked(row.tick, file.readInteger(section, key, row.defaultNumber)));
+        if (row.boolMirror)
+            values.*row.boolMirror = controls.isChecked(control);
+        break;
+    case KeyForm::ItemIndex:
+        item = file.readInteger(section, key, row.defaultNumber);
+        controls.setItemIndex(control, item);
+        break;
+    case KeyForm::MultiWindow:
+        controls.setItemIndex(control, 1 - file.readInteger(section, key, row.defaultNumber));
+        break;
+    case KeyForm::ButtonType:
+        item = file.readInteger(section, key, row.defaultNumber);
+        // Setting a combo's item runs no reaction, so the pictures are set here.
+        controls.setItemIndex(control, item);
+        setButtonPictures(values, item);
+        break;
+    case KeyForm::EditNumber:
+        values.*row.intMirror = file.readInteger(section, key, row.defaultNumber);
+        controls.setText(control, QString::number(values.*row.intMirror));
+        break;
+    case KeyForm::MirrorNumber:
+        values.*row.intMirror = file.readInteger(section, key, row.defaultNumber);
+        break;
+    case KeyForm::MirrorFlag:
+        values.*row.boolMirror = file.readInteger(section, key, row.defaultNumber) == 1;
+        break;
+    case KeyForm::OutputFolder: {
+        QString folder = file.readString(section, key, values.ProgramFolder + QLatin1String("PROJECTS"));
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        values.OutputFolder = folder;
+        controls.outputFolderRead(folder);
+        break;
+    }
+    case KeyForm::Version:
+        break;
+    case KeyForm::Ignored:
+        file.readInteger(section, key, row.defaultNumber);
+        break;
+    }
+    applyAfterRead(row.after, item, controls, values);
+}
+
+QString writtenValue(const SettingKey &row, const SettingsControls &controls, const ProgramValues &values)
+{
+    const QString control = row.control ? name(row.control) : QString();
+    switch (row.form) {
+    case KeyForm::Text:
+    case KeyForm::LayoutNumber:
+    case KeyForm::Margin:
+        return controls.text(control);
+    case KeyForm::Check:
+        return controls.isChecked(control) ? QStringLiteral("1") : QStringLiteral("0");
+    case KeyForm::ItemIndex:
+    case KeyForm::ButtonType:
+        return QString::number(controls.itemIndex(control));
+    case KeyForm::MultiWindow:
+        return controls.itemIndex(control) == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    case KeyForm::EditNumber:
+        return QString::number(platform::StrToInt(controls.text(control)));
+    case KeyForm::MirrorNumber:
+        return QString::number(values.*row.intMirror);
+    case KeyForm::MirrorFlag:
+        return values.*row.boolMirror ? QStringLiteral("1") : QStringLiteral("0");
+    case KeyForm::OutputFolder:
+        return values.OutputFolder;
+    case KeyForm::Version:
+        return name(row.defaultText);
+    case KeyForm::Ignored:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+void ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values)
+{
+    for (const ReadStep &step : readOrder()) {
+        if (step.kind == ReadKind::FullOnly && !full)
+            continue;
+        const SettingKey *row = findSettingKey(name(step.key));
+        Q_ASSERT(row);
+        readKey(*row, file, full, controls, values);
+    }
+}
+
+void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const ProgramValues &values)
+{
+    std::vector<std::pair<const SettingKey *, QString>> lines;
+    for (const SettingKey &row : settingKeys()) {
+        if (row.written)
+            lines.emplace_back(&row, writtenValue(row, controls, values));
+    }
+    for (const auto &[row, value] : lines)
+        file.writeString(name(row->section), name(row->key), value);
+}
+
+void CheckSettingsPath(const QString &path)
+{
+    if (path.toUtf8().size() > 255)
+        throw platform::Error(QStringLiteral("The path is longer than 255 characters and cannot be used "
+                                             "for a settings file:\n%1")
+                                  .arg(path));
+}

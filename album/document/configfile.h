@@ -1,0 +1,19 @@
+#pragma once
+
+#include "album/document/programvalues.h"
+#include "album/document/settingsaccess.h"
+
+// Copies a settings file (template or album file) into the live settings.
+// full: an album file, or DEFAULT.CFG when an album closes: every key. A
+// template read takes only the keys templates carry; the others keep their
+// values. A layout key that is not a whole number stops the read with the
+// conversion error; the keys before it stay applied.
+void ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values);
+
+// Writes every template-level key, in the table's order. All values are
+// collected first, so a write stopped by a conversion error changes nothing.
+void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const ProgramValues &values);
+
+// Paths passed to the INI object are limited to 255 bytes; a longer one would
+// be cut into a different path, so it is refused with platform::Error.
+void CheckSettingsPath(const QString &path);

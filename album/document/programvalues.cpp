@@ -1,0 +1,7 @@
+#include "album/document/programvalues.h"
+
+ProgramValues &program()
+{
+    static ProgramValues values;
+    return values;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Colours are 0x00BBGGRR, red in the low byte, as album files store them.
+using AlbumColor = std::int32_t;
+
+// The program-wide values of the album program: paths, settings mirrors, flags
+// and start-up settings. There is one instance for the running program
+// (program()); tests build their own and pass it where a function needs one.
+//
+// Paths are host paths. ProgramFolder and OutputFolder always end in "/".
+struct ProgramValues
+{
+    // Start-up values
+    QString ProgramTitle = QStringLiteral("Pixoria 3.10");
+    QString ProgramFolder;
+    QString ProfileName = QStringLiteral("default.prf");
+    QString TemplateName = QStringLiteral("DEFAULT");
+    bool TemplateSelected = false;
+    QString PhotosFolder;
+    QString CatalogName;
+    QString LastCatalogPath;
+
+    // Generated page names (full paths)
+    QString IndexPageName;
+    QString FramePageName;
+    QString IndexPictureName;
+    QStringList IndexPageList;
+    QStringList IndexPictureList;
+    QStringList RemoteFileList;
+
+    // Navigation and audio pictures of the photo pages
+    QString NavHomeImage, NavFirstImage, NavPrevImage, NavNextImage, NavLastImage, SpeakerImage;
+
+    // Size filter and JPEG qualities (registry)
+    int SmallFileSize = 10;
+    int LargeFileSize = 200;
+    bool SkipSmallFiles = false;
+    bool SkipLargeFiles = false;
+    int Compression1 = 80;
+    int Compression2 = 100;
+
+    // Current FTP profile
+    QString FTPHost, FTPUser, FTPPassword, WebAddress, FTPHomeDirectory, HTTPHomeDirectory;
+
+    // Proxy settings (album.cfg)
+    bool ProxyEnabled = false;
+    QString FirewallType;
+    QString ProxyName;
+    int ProxyPort = 0;
+    QString ProxyUser;
+    QString ProxyPassword;
+    bool ProxyPassiveMode = false;
+
+    // Window placement (album.cfg)
+    int MenuHeight = 0, CaptionHeight = 0;
+    int WindowLeft = 0, WindowTop = 0, WindowWidth = 0, WindowHeight = 0;
+    bool FormShownOnce = false;
+
+    // Flags
+    bool AlbumModified = false;
+    bool RenderNeeded = false;
+    bool CancelGenerate = false;
+    bool CancelUpload = false;
+
+    // Step flags of the main window
+    bool PhotosAdded = false;
+    bool ConfigureOK = true;
+    bool OutputFolderOK = false;
+    bool AlbumGenerated = false;
+    bool StepRefused = false;
+
+    // Settings mirrors: the numbers and paths generation reads
+    int ThumbWidth = 0, ThumbHeight = 0;
+    int SpacingRows = 0, SpacingCols = 0;
+    int ThumbsPerRow = 0, RowsPerPage = 0;
+    int LabelHeight = 0;
+    int LabelFontSize = 0;
+    int TitleFontSize = 0;
+    bool EnableBgColor = true;
+    int FillBg = 1;
+    int TemplateMarginLeft = 0, TemplateMarginRight = 0, TemplateMarginTop = 0,
+        TemplateMarginBottom = 0;
+    int CompressionRatio = 90;
+    bool CompressJPEG = false;
+    QString OutputFolder;
+    QString StyleSheetFile;
+    QString PhotoTileBgFileName;
+    QString IndexPageBgFileName;
+    QString ButtonIndexImage, ButtonNextImage, ButtonPrevImage, ButtonHomeImage;
+
+    AlbumColor BgColor = 0, LabelBgColor = 0, LabelTextColor = 0, ThumbBgColor = 0,
+               WebBgColor = 0, LinkColor = 0, WebPhotoBgColor = 0, WebPhotoTextColor = 0,
+               WebPhotoBorderColor = 0, WebPhotoDescColor = 0, WebTextColor = 0,
+               ThumbBorderColor = 0, AlbumTitleColor = 0, TitleFontColor = 0,
+               TitleBrushColor = 0;
+};
+
+// The running program's values.
+ProgramValues &program();
+
+// Colours of the main window (0x00BBGGRR).
+inline constexpr AlbumColor FormColor = 0xE0A081;
+inline constexpr AlbumColor EditColor = 0xDCDCDC;
