@@ -1,0 +1,312 @@
+#include "platform/ini/inidocument.h"
+
+#include "platform/ini/initext.h"
+
+namespace {
+
+QString fold(const QString &name)
+{
+    return name.trimmed().toCaseFolded();
+}
+
+// A line break inside a name or value would end the line early and let the rest pass for
+// another key or section; a blank takes its place.
+QString singleLine(QString text)
+{
+    for (QChar &c : text)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    return text;
+}
+
+} // namespace
+
+void IniDocument::Section::reindex()
+{
+    keyIndex.clear();
+    for (qsizetype i = 0; i < qsizetype(body.size()); ++i)
+        if (!body[i].key.isEmpty())
+            keyIndex.insert(fold(body[i].key), i); // later duplicates must not win
+}
+
+IniDocument::Line IniDocument::parseLine(QByteArray bytes, QByteArray eol, bool *isHeader, QString *headerName)
+{
+    Line line;
+    *isHeader = false;
+    const QString text = decodeIniLine(bytes);
+    if (!isValidUtf8(bytes))
+        bytes = text.toUtf8();
+    line.bytes = std::move(bytes);
+    line.eol = std::move(eol);
+
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(u'[')) {
+        const qsizetype close = trimmed.lastIndexOf(u']');
+        if (close > 0) {
+            *isHeader = true;
+            *headerName = trimmed.mid(1, close - 1).trimmed();
+            return line;
+        }
+    }
+    if (trimmed.startsWith(u';'))
+        return line;
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals > 0) {
+        const QString key = text.left(equals).trimmed();
+        if (!key.isEmpty()) {
+            line.key = key;
+            line.value = text.mid(equals + 1);
+        }
+    }
+    return line;
+}
+
+IniDocument IniDocument::fromBytes(const QByteArray &bytes)
+{
+    IniDocument doc;
+    qsizetype pos = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        doc.m_bom = true;
+        pos = 3;
+    }
+    bool eolSeen = false;
+    Section *current = nullptr;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        QByteArray eol;
+        qsizetype next;
+        if (end < 0) {
+            end = bytes.size();
+            next = end;
+        } else {
+            next = end + 1;
+            eol = "\n";
+            if (end > pos && bytes[end - 1] == '\r') {
+                --end;
+                eol = "\r\n";
+            }
+            if (!eolSeen) {
+                doc.m_eol = eol;
+                eolSeen = true;
+            }
+        }
+        bool isHeader = false;
+        QString name;
+        Line line = parseLine(bytes.mid(pos, end - pos), eol, &isHeader, &name);
+        pos = next;
+        if (isHeader) {
+            Section section;
+            section.name = name;
+            section.header = std::move(line);
+            doc.addSection(std::move(section));
+            current = &doc.m_sections.back();
+        } else if (current) {
+            if (!line.key.isEmpty() && !current->keyIndex.contains(fold(line.key)))
+                current->keyIndex.insert(fold(line.key), qsizetype(current->body.size()));
+            current->body.push_back(std::move(line));
+        } else {
+            line.key.clear(); // a key before any section belongs to none
+            doc.m_preamble.push_back(std::move(line));
+        }
+    }
+    return doc;
+}
+
+void IniDocument::addSection(Section section)
+{
+    m_sectionIndex[fold(section.name)].append(qsizetype(m_sections.size()));
+    m_sections.push_back(std::move(section));
+}
+
+QByteArray IniDocument::toBytes() const
+{
+    QByteArray out;
+    if (m_bom)
+        out += "\xEF\xBB\xBF";
+    for (const Line &line : m_preamble)
+        out += line.bytes + eolOf(line);
+    for (const Section &section : m_sections) {
+        if (!section.isWritten())
+            continue;
+        out += section.header.bytes + eolOf(section.header);
+        for (const Line &line : section.body)
+            out += line.bytes + eolOf(line);
+        if (section.body.empty() || !section.body.back().isBlank())
+            out += m_eol;
+    }
+    return out;
+}
+
+const QList<qsizetype> *IniDocument::sectionsNamed(const QString &name) const
+{
+    const auto it = m_sectionIndex.constFind(fold(name));
+    return it == m_sectionIndex.cend() ? nullptr : &it.value();
+}
+
+std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
+{
+    const QList<qsizetype> *list = sectionsNamed(section);
+    if (!list)
+        return std::nullopt;
+    const QString folded = fold(key);
+    for (qsizetype s : *list) {
+        const Section &sec = m_sections[s];
+        if (sec.dropped)
+            continue;
+        const auto it = sec.keyIndex.constFind(folded);
+        if (it != sec.keyIndex.cend())
+            return sec.body[it.value()].value;
+    }
+    return std::nullopt;
+}
+
+bool IniDocument::hasSection(const QString &section) const
+{
+    const QList<qsizetype> *list = sectionsNamed(section);
+    if (!list)
+        return false;
+    for (qsizetype s : *list)
+        if (m_sections[s].isWritten())
+            return true;
+    return false;
+}
+
+QStringList IniDocument::sectionNames() const
+{
+    QStringList names;
+    QHash<QString, bool> seen;
+    for (const Section &section : m_sections) {
+        if (!section.isWritten())
+            continue;
+        const QString folded = fold(section.name);
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded, true);
+        names.append(section.name);
+    }
+    return names;
+}
+
+QStringList IniDocument::keys(const QString &section) const
+{
+    QStringList names;
+    const QList<qsizetype> *list = sectionsNamed(section);
+    if (!list)
+        return names;
+    QHash<QString, bool> seen;
+    for (qsizetype s : *list) {
+        const Section &sec = m_sections[s];
+        if (sec.dropped)
+            continue;
+        for (const Line &line : sec.body) {
+            if (line.key.isEmpty())
+                continue;
+            const QString folded = fold(line.key);
+            if (seen.contains(folded))
+                continue;
+            seen.insert(folded, true);
+            names.append(line.key);
+        }
+    }
+    return names;
+}
+
+IniDocument::Line IniDocument::keyLine(const QString &key, const QString &value) const
+{
+    Line line;
+    line.key = key;
+    line.value = value;
+    line.bytes = (key + u'=' + value).toUtf8();
+    return line;
+}
+
+void IniDocument::setValue(const QString &sectionName, const QString &keyName, const QString &valueText)
+{
+    const QString section = singleLine(sectionName).trimmed();
+    const QString key = singleLine(keyName).trimmed();
+    const QString value = singleLine(valueText);
+    const QString folded = fold(key);
+
+    Section *target = nullptr;
+    if (const QList<qsizetype> *list = sectionsNamed(section)) {
+        for (qsizetype s : *list) {
+            Section &sec = m_sections[s];
+            if (sec.dropped)
+                continue;
+            if (!target)
+                target = &sec;
+            const auto it = sec.keyIndex.constFind(folded);
+            if (it == sec.keyIndex.cend())
+                continue;
+            Line &line = sec.body[it.value()];
+            if (line.value == value)
+                return;
+            Line changed = keyLine(line.key, value);
+            changed.eol = line.eol;
+            line = std::move(changed);
+            m_modified = true;
+            return;
+        }
+    }
+    if (!target) {
+        Section created;
+        created.name = section;
+        created.header.bytes = (u'[' + section + u']').toUtf8();
+        addSection(std::move(created));
+        target = &m_sections.back();
+    }
+    const qsizetype at = insertionPoint(*target);
+    target->body.insert(target->body.begin() + at, keyLine(key, value));
+    target->keyIndex.insert(folded, at);
+    target->changed = true;
+    m_modified = true;
+}
+
+// After the last key, so comments that follow it (often about the next section) stay below;
+// in a section without keys, before its closing blank lines.
+qsizetype IniDocument::insertionPoint(const Section &section)
+{
+    for (qsizetype i = qsizetype(section.body.size()) - 1; i >= 0; --i)
+        if (!section.body[i].key.isEmpty())
+            return i + 1;
+    qsizetype at = qsizetype(section.body.size());
+    while (at > 0 && section.body[at - 1].isBlank())
+        --at;
+    return at;
+}
+
+void IniDocument::removeKey(const QString &section, const QString &key)
+{
+    const QList<qsizetype> *list = sectionsNamed(section);
+    if (!list)
+        return;
+    const QString folded = fold(key);
+    for (qsizetype s : *list) {
+        Section &sec = m_sections[s];
+        if (sec.dropped || !sec.keyIndex.contains(folded))
+            continue;
+        std::erase_if(sec.body, [&](const Line &line) { return !line.key.isEmpty() && fold(line.key) == folded; });
+        sec.reindex();
+        sec.changed = true;
+        m_modified = true;
+    }
+}
+
+void IniDocument::eraseSection(const QString &section)
+{
+    const QList<qsizetype> *list = sectionsNamed(section);
+    if (!list)
+        return;
+    bool first = true;
+    for (qsizetype s : *list) {
+        Section &sec = m_sections[s];
+        if (sec.dropped)
+            continue;
+        sec.body.clear();
+        sec.keyIndex.clear();
+        sec.changed = true;
+        sec.dropped = !first;
+        first = false;
+        m_modified = true;
+    }
+}
