@@ -220,8 +220,18 @@ IniDocument::Line IniDocument::keyLine(const QString &key, const QString &value)
     return line;
 }
 
-void IniDocument::setValue(const QString &sectionName, const QString &keyName, const QString &valueText)
+bool IniDocument::isWritableName(const QString &sectionName, const QString &keyName)
 {
+    const QString section = singleLine(sectionName).trimmed();
+    const QString key = singleLine(keyName).trimmed();
+    return !section.isEmpty() && !key.isEmpty() && !key.contains(u'=') && !key.startsWith(u';')
+           && !key.startsWith(u'[');
+}
+
+bool IniDocument::setValue(const QString &sectionName, const QString &keyName, const QString &valueText)
+{
+    if (!isWritableName(sectionName, keyName))
+        return false;
     const QString section = singleLine(sectionName).trimmed();
     const QString key = singleLine(keyName).trimmed();
     const QString value = singleLine(valueText);
@@ -240,12 +250,12 @@ void IniDocument::setValue(const QString &sectionName, const QString &keyName, c
                 continue;
             Line &line = sec.body[it.value()];
             if (line.value == value)
-                return;
+                return true;
             Line changed = keyLine(line.key, value);
             changed.eol = line.eol;
             line = std::move(changed);
             m_modified = true;
-            return;
+            return true;
         }
     }
     if (!target) {
@@ -260,6 +270,7 @@ void IniDocument::setValue(const QString &sectionName, const QString &keyName, c
     target->keyIndex.insert(folded, at);
     target->changed = true;
     m_modified = true;
+    return true;
 }
 
 // After the last key, so comments that follow it (often about the next section) stay below;

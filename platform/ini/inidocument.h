@@ -29,7 +29,10 @@ public:
     QStringList keys(const QString &section) const;
     bool hasSection(const QString &section) const;
 
-    void setValue(const QString &section, const QString &key, const QString &value);
+    // Refuses (returns false) a name that would not read back as itself: an empty section or key,
+    // a key holding "=" or beginning with ";" or "[".
+    bool setValue(const QString &section, const QString &key, const QString &value);
+    static bool isWritableName(const QString &section, const QString &key);
     void removeKey(const QString &section, const QString &key);
     // Removes the section's lines. The section keeps its place for keys written to it later.
     void eraseSection(const QString &section);

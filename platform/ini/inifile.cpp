@@ -130,7 +130,10 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
 {
     const QString name = cutKey(key);
     const qsizetype room = MaxLength - utf8Length(name) - 1; // the line key=value is cut at 255
-    m_doc.setValue(cutName(section), name, cutToUtf8Bytes(value, room));
+    if (!m_doc.setValue(cutName(section), name, cutToUtf8Bytes(value, room)))
+        throw IniError(QStringLiteral("Cannot store the key \"%1\" in section \"%2\" of \"%3\": "
+                                      "the name would not read back as itself")
+                           .arg(key, section, m_fileName));
 }
 
 void IniFile::WriteInteger(const QString &section, const QString &key, int value)

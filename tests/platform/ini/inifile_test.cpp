@@ -242,3 +242,27 @@ TEST_F(IniFileTest, WindowsAnsiLinesAreReadAsWindows1252AndWrittenAsUtf8)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IniFileTest, RefusesNamesThatWouldReadBackAsOthers)
+{
+    IniFile ini(path());
+    for (const char *key : {"", "  ", "a=b", ";note", "[Evil]"})
+        EXPECT_THROW(ini.WriteString("Files", key, "v"), IniError) << key;
+    EXPECT_THROW(ini.WriteString("", "Key", "v"), IniError);
+    EXPECT_FALSE(ini.IsModified());
+}
+
+TEST_F(IniFileTest, ByteOrderMarkIsKept)
+{
+    writeBytes(path(), "\xEF\xBB\xBF[A]\nK=1\n\n");
+    {
+        IniFile ini(path());
+        EXPECT_EQ(ini.ReadSections(), QStringList({"A"}));
+        ini.WriteString("a", "k", "2");
+    }
+    EXPECT_EQ(readBytes(path()), "\xEF\xBB\xBF[A]\nK=2\n\n");
+}
+
+} // namespace
