@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Text helpers every check of the scan shares; the repair, the options and the start-up
+// manager use some of them too. All comparisons ignore case.
+
+// Empty for an empty or all-blank text; otherwise the text ending in exactly one added "\".
+QString GetPathWithSlash(const QString &text);
+
+// Lower-case text after the last "." of the last path component; empty when there is none.
+QString GetFileExtension(const QString &path);
+
+// Drops leading double quotes, carriage returns and blanks, and trailing double quotes,
+// line feeds and blanks.
+QString RemoveEnter(const QString &text);
+
+// Cuts a command line at its first "/" or, winning over that, its first ","; keeps the text
+// unchanged when the cut would leave nothing.
+QString RemoveBackSlashandComma(const QString &text);
+
+// The text after the first "%Systemroot%", else after the first "%ProgramFiles%"; empty when
+// neither occurs.
+QString CheckSystemRootDirectory(const QString &text);
+
+// The text after the first "%commonprogramfiles%"; empty when it does not occur.
+QString CheckCommonProgramFilesPath(const QString &text);

@@ -1,0 +1,98 @@
+#include "cleaner/scan/registrywalk.h"
+
+#include "cleaner/scan/errorlog.h"
+#include "cleaner/scan/pathchecks.h"
+#include "cleaner/scan/registrywrappers.h"
+#include "cleaner/scan/scansection.h"
+#include "cleaner/scan/textpos.h"
+
+namespace {
+
+// Windows refuses keys deeper than this; a registry link loop stops here too.
+constexpr int kMaxKeyDepth = 512;
+
+bool isEmptyKeyReported(const QString &path)
+{
+    using textpos::has;
+    if (has(path, QStringLiteral("TypeLib\\")) && has(path, QStringLiteral("\\HELPDIR")))
+        return true;
+    return has(path, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\"))
+           && has(path, QStringLiteral("\\OpenWithList"));
+}
+
+bool valuesAreChecked(const QString &section)
+{
+    return section != QLatin1String(SectionName::RegistryIntegrity)
+           && section != QLatin1String(SectionName::FileExtensions);
+}
+
+void walkKeys(ScanContext &context, RegRoot root, const QString &path, const QString &section, int depth)
+{
+    if (depth > kMaxKeyDepth)
+        return;
+    const std::optional<QStringList> names = context.environment.registry().subKeyNames(root, path);
+    if (!names)
+        return;
+    for (const QString &name : *names) {
+        const QString child = path + QLatin1Char('\\') + name;
+        context.keyShown(name);
+        EnumerateRegKeyValues(context, root, child, section);
+        walkKeys(context, root, child, section, depth + 1);
+        if (blnCancelScan)
+            return;
+        context.pendingEvents();
+    }
+}
+
+} // namespace
+
+void EnumerateRegKeys(ScanContext &context, RegRoot root, const QString &path, const QString &section)
+{
+    trapErrors(QStringLiteral("EnumerateRegKeys"), [&] { walkKeys(context, root, path, section, 0); });
+}
+
+void EnumerateRegKeyValues(ScanContext &context, RegRoot root, const QString &path, const QString &section)
+{
+    trapErrors(QStringLiteral("EnumerateRegKeyValues"), [&] {
+        const std::optional<QList<RegValue>> values = context.environment.registry().values(root, path);
+        if (!values)
+            return;
+        if (blnCancelScan)
+            return;
+        if (values->isEmpty()) {
+            if (isEmptyKeyReported(path))
+                CheckPathExistinDirectory(context, QString(), section, QString(), root, path);
+            return;
+        }
+        for (const RegValue &value : *values) {
+            if (blnCancelScan)
+                return;
+            const QString text = GetSubKeyValue(value);
+            context.valueShown(text);
+            if (blnCancelScan)
+                return;
+            if (valuesAreChecked(section))
+                CheckPathExistinDirectory(context, text, section, value.name, root, path);
+            if (blnCancelScan)
+                return;
+            context.pendingEvents();
+        }
+    });
+}
+
+void EnumerateRegKeyNames(ScanContext &context, RegRoot root, const QString &path)
+{
+    trapErrors(QStringLiteral("EnumerateRegKeys"), [&] {
+        const std::optional<QStringList> names = context.environment.registry().subKeyNames(root, path);
+        if (!names)
+            return;
+        for (const QString &name : *names) {
+            if (blnCancelScan)
+                return;
+            context.keyShown(name);
+            context.pendingEvents();
+            if (blnCancelScan)
+                return;
+        }
+    });
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cleaner/scan/scancontext.h"
+
+// The walks a scan section makes over registry areas. Each hands the values it reads to
+// the check dispatcher of the section, shows what it visits, lets pending events run after
+// every subkey and value, and returns as soon as blnCancelScan is set.
+
+// Every subkey below path at every depth, each subkey's values before its own subkeys.
+// The values of path itself are not read.
+void EnumerateRegKeys(ScanContext &context, RegRoot root, const QString &path, const QString &section);
+
+// The values of path alone. A key that holds no value at all is reported by the empty-key
+// rules (help folders below TypeLib, open-with lists below FileExts).
+void EnumerateRegKeyValues(ScanContext &context, RegRoot root, const QString &path, const QString &section);
+
+// Only shows the subkey names of path.
+void EnumerateRegKeyNames(ScanContext &context, RegRoot root, const QString &path);

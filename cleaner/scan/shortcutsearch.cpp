@@ -1,0 +1,262 @@
+#include "cleaner/scan/shortcutsearch.h"
+
+#include "cleaner/scan/errorlog.h"
+#include "cleaner/scan/pathhelpers.h"
+#include "cleaner/scan/textpos.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// File systems that describe the kernel rather than hold files; walking them is slow,
+// endless or has side effects (autofs mounts on lookup).
+bool isPseudoFileSystem(const struct statfs &fs)
+{
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case NSFS_MAGIC:
+    case AUTOFS_SUPER_MAGIC:
+    case 0x19800202: // mqueue
+    case 0x62656570: // configfs
+    case 0x65735543: // fusectl
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool hasEntry(int dirFd, const char *name)
+{
+    struct stat st;
+    return fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A folder with system.reg beside drive_c or dosdevices is a Wine prefix: the prefix under
+// search reached again through a link into the home folder, or another installation.
+bool isWinePrefix(int dirFd)
+{
+    return hasEntry(dirFd, "system.reg") && (hasEntry(dirFd, "drive_c") || hasEntry(dirFd, "dosdevices"));
+}
+
+class DriveSearch
+{
+public:
+    DriveSearch(ScanContext &context, const QString &section)
+        : m_context(context), m_section(section), m_cdRom(GetCdRom(context))
+    {
+        struct stat st;
+        struct statfs fs;
+        if (stat("/dev", &st) == 0 && statfs("/dev", &fs) == 0 && static_cast<unsigned long>(fs.f_type) == TMPFS_MAGIC)
+            m_devDevice = st.st_dev;
+    }
+
+    void findFiles(const QString &hostFolder, QString windowsFolder);
+
+private:
+    struct Listing
+    {
+        QStringList files;
+        QStringList folders;
+    };
+
+    bool openFolder(const QString &hostFolder, Listing &listing);
+    void examineShortcut(const QString &hostPath, const QString &windowsPath);
+
+    ScanContext &m_context;
+    QString m_section;
+    QString m_cdRom;
+    std::optional<dev_t> m_devDevice;
+    std::set<FileId> m_visited;
+};
+
+bool DriveSearch::openFolder(const QString &hostFolder, Listing &listing)
+{
+    const int dirFd = open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    struct stat st;
+    struct statfs fs;
+    const bool enter = fstat(dirFd, &st) == 0 && m_visited.insert({st.st_dev, st.st_ino}).second
+                       && !(m_devDevice && st.st_dev == *m_devDevice)
+                       && !(fstatfs(dirFd, &fs) == 0 && isPseudoFileSystem(fs)) && !isWinePrefix(dirFd);
+    DIR *dir = enter ? fdopendir(dirFd) : nullptr;
+    if (!dir) {
+        close(dirFd);
+        return false;
+    }
+    while (const dirent *entry = readdir(dir)) {
+        const char *name = entry->d_name;
+        if (!strcmp(name, ".") || !strcmp(name, ".."))
+            continue;
+        struct stat target;
+        // An entry that cannot be examined counts as a folder; listing it later yields nothing.
+        if (fstatat(dirfd(dir), name, &target, 0) != 0 || S_ISDIR(target.st_mode))
+            listing.folders.append(QFile::decodeName(name));
+        else if (S_ISREG(target.st_mode))
+            listing.files.append(QFile::decodeName(name));
+    }
+    closedir(dir);
+    const auto byName = [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    };
+    std::sort(listing.files.begin(), listing.files.end(), byName);
+    std::sort(listing.folders.begin(), listing.folders.end(), byName);
+    return true;
+}
+
+void DriveSearch::findFiles(const QString &hostFolder, QString windowsFolder)
+{
+    if (!windowsFolder.endsWith(QLatin1Char('\\')))
+        windowsFolder += QLatin1Char('\\');
+    Listing listing;
+    bool searched = trapErrors(QStringLiteral("FindFilesAPI"), [&] {
+        if (!openFolder(hostFolder, listing))
+            return;
+        for (const QString &name : std::as_const(listing.files)) {
+            m_context.pendingEvents();
+            if (blnCancelScan)
+                return;
+            const QString windowsPath = windowsFolder + name;
+            m_context.valueShown(windowsPath);
+            if (GetFileExtension(name) != QLatin1String("lnk"))
+                continue;
+            if (textpos::has(windowsPath, QStringLiteral("Temporary Internet Files"))
+                || textpos::has(windowsPath, QStringLiteral("Recycled")))
+                continue;
+            examineShortcut(hostFolder + QLatin1Char('/') + name, windowsPath);
+        }
+    });
+    if (!searched)
+        return;
+    for (const QString &name : std::as_const(listing.folders)) {
+        if (blnCancelScan)
+            return;
+        findFiles(hostFolder + QLatin1Char('/') + name, windowsFolder + name);
+        m_context.pendingEvents();
+    }
+}
+
+void DriveSearch::examineShortcut(const QString &hostPath, const QString &windowsPath)
+{
+    QString target;
+    trapErrors(QStringLiteral("GetTarget"),
+               [&] { target = m_context.environment.shortcutTarget(readShortcutFile(hostPath)); });
+    if (!m_cdRom.isEmpty() && textpos::has(target, m_cdRom + QLatin1Char('\\')))
+        return;
+    if (textpos::has(target, QStringLiteral("NODE")) || !textpos::has(target, QStringLiteral(".")))
+        return;
+    if (m_context.environment.pathState(target) != PathState::Missing)
+        return;
+    trapErrors(QStringLiteral("FileTargetPath"), [&] {
+        ProblemRecord record;
+        record.MainKey = m_section;
+        record.KeyValue = target + QStringLiteral(" -> ") + windowsPath;
+        record.Section = m_section;
+        record.FullKeyPath = windowsPath;
+        m_context.lvwErrors.append(record);
+    });
+}
+
+QString driveLabel(QChar letter)
+{
+    return QStringLiteral("Drive ") + letter + QStringLiteral(": ");
+}
+
+} // namespace
+
+QByteArray readShortcutFile(const QString &hostPath, qint64 maxBytes)
+{
+    const int fd = open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray bytes;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        bytes.resize(qMin<qint64>(st.st_size, maxBytes));
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = read(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        bytes.truncate(done);
+    }
+    close(fd);
+    return bytes;
+}
+
+QString GetCdRom(ScanContext &context)
+{
+    QString drive;
+    trapErrors(QStringLiteral("GetCdRom"), [&] {
+        for (const WindowsDrive &candidate : context.environment.drives()) {
+            if (candidate.type == WindowsDrive::CdRom)
+                drive = QString(candidate.letter) + QLatin1Char(':');
+        }
+    });
+    return drive;
+}
+
+void ScanDrive(ScanContext &context, const WindowsDrive &drive, const QString &section)
+{
+    trapErrors(QStringLiteral("ScanDrive"), [&] {
+        if (blnCancelScan)
+            return;
+        struct statvfs volume;
+        if (drive.hostRoot.isEmpty() || statvfs(QFile::encodeName(drive.hostRoot).constData(), &volume) != 0)
+            return;
+        DriveSearch search(context, section);
+        search.findFiles(drive.hostRoot, QString(drive.letter) + QStringLiteral(":\\"));
+    });
+}
+
+void GetAllHardDrives(ScanContext &context, const QList<ScanSection> &sections, const QString &section)
+{
+    trapErrors(QStringLiteral("GetAllHardDrives"), [&] {
+        for (const WindowsDrive &drive : context.environment.drives()) {
+            if (drive.type != WindowsDrive::Fixed)
+                continue;
+            for (const ScanSection &row : sections) {
+                if (blnCancelScan)
+                    return;
+                const int open = int(row.name.indexOf(QLatin1Char('(')));
+                if (!row.checked || open < 0)
+                    continue;
+                const int close = int(row.name.indexOf(QLatin1Char(')')));
+                const QString named = row.name.mid(open + 1, close < 0 ? -1 : close - open - 1);
+                if (named.trimmed() == driveLabel(drive.letter).trimmed() && drive.ready
+                    && shortcutSectionName(drive.letter) == section) {
+                    ScanDrive(context, drive, section);
+                    return;
+                }
+            }
+            context.pendingEvents();
+        }
+    });
+}
