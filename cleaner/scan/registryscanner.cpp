@@ -53,8 +53,8 @@ void RegistryScanner::LoadRegistryValuesDeep()
 void RegistryScanner::GetFixedDrives()
 {
     trapErrors(QStringLiteral("GetFixedDrives"), [&] {
-        for (const WindowsDrive &drive : m_environment.drives()) {
-            if (drive.type == WindowsDrive::Fixed)
+        for (const WinDrive &drive : m_environment.drives()) {
+            if (drive.type == WinDrive::Type::Fixed)
                 lvwRegistryvaluesScan.append({shortcutSectionName(drive.letter), QString(), QString(),
                                               QStringLiteral("High"), true});
             letPendingEventsRun();

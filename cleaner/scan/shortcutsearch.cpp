@@ -165,7 +165,7 @@ void DriveSearch::examineShortcut(const QString &hostPath, const QString &window
 {
     QString target;
     trapErrors(QStringLiteral("GetTarget"),
-               [&] { target = m_context.environment.shortcutTarget(readShortcutFile(hostPath)); });
+               [&] { target = m_context.environment.shortcutTarget(hostPath); });
     if (!m_cdRom.isEmpty() && textpos::has(target, m_cdRom + QLatin1Char('\\')))
         return;
     if (textpos::has(target, QStringLiteral("NODE")) || !textpos::has(target, QStringLiteral(".")))
@@ -189,41 +189,19 @@ QString driveLabel(QChar letter)
 
 } // namespace
 
-QByteArray readShortcutFile(const QString &hostPath, qint64 maxBytes)
-{
-    const int fd = open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray bytes;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        bytes.resize(qMin<qint64>(st.st_size, maxBytes));
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = read(fd, bytes.data() + done, size_t(bytes.size() - done));
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        bytes.truncate(done);
-    }
-    close(fd);
-    return bytes;
-}
-
 QString GetCdRom(ScanContext &context)
 {
     QString drive;
     trapErrors(QStringLiteral("GetCdRom"), [&] {
-        for (const WindowsDrive &candidate : context.environment.drives()) {
-            if (candidate.type == WindowsDrive::CdRom)
+        for (const WinDrive &candidate : context.environment.drives()) {
+            if (candidate.type == WinDrive::Type::CdRom)
                 drive = QString(candidate.letter) + QLatin1Char(':');
         }
     });
     return drive;
 }
 
-void ScanDrive(ScanContext &context, const WindowsDrive &drive, const QString &section)
+void ScanDrive(ScanContext &context, const WinDrive &drive, const QString &section)
 {
     trapErrors(QStringLiteral("ScanDrive"), [&] {
         if (blnCancelScan)
@@ -239,8 +217,8 @@ void ScanDrive(ScanContext &context, const WindowsDrive &drive, const QString &s
 void GetAllHardDrives(ScanContext &context, const QList<ScanSection> &sections, const QString &section)
 {
     trapErrors(QStringLiteral("GetAllHardDrives"), [&] {
-        for (const WindowsDrive &drive : context.environment.drives()) {
-            if (drive.type != WindowsDrive::Fixed)
+        for (const WinDrive &drive : context.environment.drives()) {
+            if (drive.type != WinDrive::Type::Fixed)
                 continue;
             for (const ScanSection &row : sections) {
                 if (blnCancelScan)

@@ -15,11 +15,7 @@
 void GetAllHardDrives(ScanContext &context, const QList<ScanSection> &sections, const QString &section);
 
 // Searches one drive (root "C:\") when its volume can be queried.
-void ScanDrive(ScanContext &context, const WindowsDrive &drive, const QString &section);
+void ScanDrive(ScanContext &context, const WinDrive &drive, const QString &section);
 
 // "D:" for the last CD-ROM drive of the drive list; empty when there is none.
 QString GetCdRom(ScanContext &context);
-
-// Reads a shortcut file: only a regular file is read (a FIFO or device named x.lnk is not),
-// at most maxBytes of it. Empty when it cannot be read.
-QByteArray readShortcutFile(const QString &hostPath, qint64 maxBytes = 1 << 20);
