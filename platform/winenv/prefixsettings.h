@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What a prefix's registry says about the installation, read once when the
+// prefix is opened. Only text values matter here.
+struct PrefixSettings
+{
+    struct Value {
+        QString name;
+        QString text;
+        bool expandable = false; // REG_EXPAND_SZ: holds %VARIABLES%
+    };
+
+    bool machineHiveRead = false;
+    bool is64Bit = false;
+    QList<Value> driveTypes;            // HKLM\Software\Wine\Drives: "c:" = "hd", ...
+    QString systemRoot;                 // HKLM\...\Windows NT\CurrentVersion SystemRoot
+    QList<Value> currentVersion;        // HKLM\Software\Microsoft\Windows\CurrentVersion
+    QList<Value> profileList;           // HKLM\...\Windows NT\CurrentVersion\ProfileList
+    QList<QList<Value>> userProfiles;   // its subkeys, one per account
+    QList<Value> systemEnvironment;     // HKLM\...\Session Manager\Environment
+    QList<Value> volatileEnvironment;   // HKCU\Volatile Environment
+    QList<Value> userEnvironment;       // HKCU\Environment
+
+    // The text of a named value, ignoring case; empty when absent.
+    static QString find(const QList<Value> &values, const QString &name);
+};
+
+// Reads the settings from the prefix's system.reg and user.reg.
+PrefixSettings readPrefixSettings(const QString &prefixDir);
