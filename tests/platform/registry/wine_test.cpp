@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(WineRegistry, Placeholder) { GTEST_SKIP() << "filled in below"; }
