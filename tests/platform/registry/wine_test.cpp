@@ -1,2 +1,0 @@
-#include <gtest/gtest.h>
-TEST(WineRegistry, Placeholder) { GTEST_SKIP() << "filled in below"; }
