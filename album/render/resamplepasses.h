@@ -1,0 +1,63 @@
+#pragma once
+
+// Internals of StretchAndResample shared by the plain and the vector kernels.
+
+#include "album/render/resamplefilters.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace render::detail {
+
+// Contributors of every output pixel along one direction, packed: output i uses
+// Pixel[First[i] .. First[i+1]) with the matching Weight.
+struct Contributors
+{
+    std::vector<int> First;
+    std::vector<int> Pixel;
+    std::vector<float> Weight;
+    int Count(int i) const { return First[i + 1] - First[i]; }
+};
+
+float ScaleFactor(int srcLen, int dstLen);
+Contributors BuildContributors(int srcLen, int dstLen, FilterFunction filter, float filterWidth);
+
+// A plane of 4-byte pixels (blue, green, red, fourth byte).
+struct Plane
+{
+    std::uint8_t *Bits;
+    std::ptrdiff_t Stride;
+};
+struct ConstPlane
+{
+    const std::uint8_t *Bits;
+    std::ptrdiff_t Stride;
+};
+
+// Row pass over source rows [rowBegin, rowEnd): writes dstW pixels per row into work.
+// Column pass over destination rows [rowBegin, rowEnd). The vector column passes read work
+// up to its stride rounded to whole 8-pixel groups: pad the work rows to that.
+using RowPass = void (*)(ConstPlane src, int srcW, Plane work, int dstW, const Contributors &c, int rowBegin,
+                         int rowEnd);
+using ColumnPass = void (*)(ConstPlane work, int dstW, Plane dst, const Contributors &c, int rowBegin, int rowEnd);
+
+void RowPassPlain(ConstPlane src, int srcW, Plane work, int dstW, const Contributors &c, int rowBegin, int rowEnd);
+void ColumnPassPlain(ConstPlane work, int dstW, Plane dst, const Contributors &c, int rowBegin, int rowEnd);
+void RowPassSse2(ConstPlane src, int srcW, Plane work, int dstW, const Contributors &c, int rowBegin, int rowEnd);
+void ColumnPassSse2(ConstPlane work, int dstW, Plane dst, const Contributors &c, int rowBegin, int rowEnd);
+void RowPassAvx2(ConstPlane src, int srcW, Plane work, int dstW, const Contributors &c, int rowBegin, int rowEnd);
+void ColumnPassAvx2(ConstPlane work, int dstW, Plane dst, const Contributors &c, int rowBegin, int rowEnd);
+bool CpuHasAvx2();
+
+// Clamp to 0..255, then round to nearest with ties to even.
+inline std::uint8_t ClampRound(float v)
+{
+    if (v > 255.0f)
+        return 255;
+    if (v < 0.0f)
+        return 0;
+    return static_cast<std::uint8_t>(__builtin_lrintf(v));
+}
+
+} // namespace render::detail

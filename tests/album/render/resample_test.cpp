@@ -1,0 +1,172 @@
+#include "album/render/rendererror.h"
+#include "album/render/resample.h"
+#include "album/render/resamplepasses.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <random>
+
+using namespace render;
+
+namespace {
+
+QImage RandomPicture(int w, int h, std::mt19937 &rng)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int y = 0; y < h; ++y) {
+        auto *p = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            p[x] = qRgb(byte(rng), byte(rng), byte(rng));
+    }
+    return img;
+}
+
+QImage Resample(const QImage &src, int w, int h, ResampleKernel kernel = ResampleKernel::Plain,
+                const ResampleFilter &f = ResampleFilters[5])
+{
+    QImage dst(w, h, QImage::Format_RGB32);
+    StretchAndResample(src, dst, f.Filter, f.Width, kernel);
+    return dst;
+}
+
+QImage Row(std::initializer_list<int> greys)
+{
+    QImage img(static_cast<int>(greys.size()), 1, QImage::Format_RGB32);
+    int x = 0;
+    for (int g : greys)
+        img.setPixel(x++, 0, qRgb(g, g / 2, 255 - g));
+    return img;
+}
+
+} // namespace
+
+TEST(Resample, SameSizeReproducesTheSource)
+{
+    std::mt19937 rng(1);
+    const QImage src = RandomPicture(10, 10, rng);
+    for (auto kernel : {ResampleKernel::Plain, ResampleKernel::Sse2, ResampleKernel::Avx2}) {
+        if (ResampleKernelAvailable(kernel)) {
+            EXPECT_EQ(Resample(src, 10, 10, kernel), src);
+        }
+    }
+}
+
+TEST(Resample, DoublingPutsEveryOtherPixelOnTheSource)
+{
+    const QImage src = Row({10, 200, 30, 240});
+    const QImage dst = Resample(src, 7, 1);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(dst.pixel(2 * x, 0), src.pixel(x, 0)) << x;
+}
+
+TEST(Resample, ReducingWidensTheSupportAndScalesTheWeights)
+{
+    const auto c = detail::BuildContributors(1000, 100, Lanczos3Filter, 3.0f);
+    const float scale = detail::ScaleFactor(1000, 100);
+    EXPECT_EQ(scale, 99.0f / 999.0f);
+    const int mid = 50;
+    EXPECT_GE(c.Count(mid), 59);
+    EXPECT_LE(c.Count(mid), 63);
+    float sum = 0;
+    for (int k = c.First[mid]; k < c.First[mid + 1]; ++k)
+        sum += c.Weight[k];
+    EXPECT_NEAR(sum, 1.0f, 0.01f);
+    EXPECT_NEAR(c.Weight[c.First[mid] + c.Count(mid) / 2], scale, 0.001f);
+}
+
+TEST(Resample, EdgesMirrorWithoutRepeatingTheFirstPixel)
+{
+    // 10 -> 10: column 0 reaches j = -3..3, column 9 reaches j = 6..12.
+    const auto wide = detail::BuildContributors(10, 10, [](float) { return 1.0f; }, 3.0f);
+    std::vector<int> first(wide.Pixel.begin() + wide.First[0], wide.Pixel.begin() + wide.First[1]);
+    EXPECT_EQ(first, (std::vector<int>{3, 2, 1, 0, 1, 2, 3}));
+    std::vector<int> last(wide.Pixel.begin() + wide.First[9], wide.Pixel.begin() + wide.First[10]);
+    EXPECT_EQ(last, (std::vector<int>{6, 7, 8, 9, 9, 8, 7}));
+}
+
+TEST(Resample, OvershootIsClampedNotWrapped)
+{
+    const QImage src = Row({0, 0, 0, 255, 255, 255});
+    const QImage dst = Resample(src, 16, 1);
+    for (int x = 0; x < 16; ++x) {
+        const int v = qRed(dst.pixel(x, 0));
+        if (x < 6) {
+            EXPECT_LT(v, 128) << x;
+        }
+        if (x > 9) {
+            EXPECT_GT(v, 128) << x;
+        }
+    }
+}
+
+TEST(Resample, RejectsAnEmptySource)
+{
+    QImage dst(4, 4, QImage::Format_RGB32);
+    try {
+        StretchAndResample(QImage(), dst, Lanczos3Filter, 3.0f);
+        FAIL();
+    } catch (const RenderError &e) {
+        EXPECT_STREQ(e.what(), "Source bitmap too small");
+    }
+}
+
+// The rule: 32-bit products and sums in tap order, no fused multiply-add, clamp, then round half
+// to even. These bytes were checked against a separate implementation that rounds every step
+// to 32 bits by hand.
+TEST(Resample, FixedRuleGivesKnownBytes)
+{
+    const QImage src = Row({0, 17, 250, 3, 128, 99, 255});
+    const QImage down = Resample(src, 3, 1);
+    const QImage up = Resample(src, 11, 1);
+    std::vector<int> got;
+    for (int x = 0; x < 3; ++x)
+        got.push_back(qRed(down.pixel(x, 0)));
+    for (int x = 0; x < 11; ++x)
+        got.push_back(qBlue(up.pixel(x, 0)));
+    const std::vector<int> expected = {61, 97, 190, 255, 255, 186, 16, 84, 252, 193, 121, 158, 106, 0};
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Resample, VectorKernelsMatchThePlainLoop)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> size(1, 70);
+    for (int round = 0; round < 60; ++round) {
+        const int sw = size(rng), sh = size(rng), dw = size(rng), dh = size(rng);
+        const QImage src = RandomPicture(sw, sh, rng);
+        const ResampleFilter &f = ResampleFilters[round % ResampleFilters.size()];
+        const QImage plain = Resample(src, dw, dh, ResampleKernel::Plain, f);
+        for (auto kernel : {ResampleKernel::Sse2, ResampleKernel::Avx2}) {
+            if (ResampleKernelAvailable(kernel)) {
+                ASSERT_EQ(Resample(src, dw, dh, kernel, f), plain)
+                    << f.Name << " " << sw << "x" << sh << " -> " << dw << "x" << dh;
+            }
+        }
+    }
+    // One big enough to run on several threads.
+    const QImage big = RandomPicture(1500, 1000, rng);
+    const QImage plain = Resample(big, 333, 217);
+    EXPECT_EQ(Resample(big, 333, 217, ResampleKernel::Auto), plain);
+}
+
+TEST(Resample, TinySizesStayInsideTheBitmap)
+{
+    std::mt19937 rng(3);
+    for (int s : {1, 2, 3, 5})
+        for (int d : {1, 2, 3, 9}) {
+            const QImage src = RandomPicture(s, s, rng);
+            for (auto kernel : {ResampleKernel::Plain, ResampleKernel::Auto}) {
+                const QImage dst = Resample(src, d, d, kernel);
+                EXPECT_EQ(dst.size(), QSize(d, d));
+            }
+        }
+    QImage grey(1, 1, QImage::Format_RGB32);
+    grey.fill(qRgb(90, 90, 90));
+    const QImage up = Resample(grey, 3, 2, ResampleKernel::Plain, ResampleFilters[1]);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(up.pixel(x, y), qRgb(90, 90, 90));
+}
