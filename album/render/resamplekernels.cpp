@@ -43,25 +43,29 @@ inline void StorePixelSse2(std::uint8_t *p, __m128 acc)
 }
 
 // Source rows y .. y+n-1 as floats, pixel-major: pixel j of row r at buf[(j * rows + r) * 4].
-// Missing rows of a short block repeat the last one; their results are dropped.
-void ConvertRowBlock(ConstPlane src, int srcW, int y, int n, int rows, float *buf)
+// Missing rows of a short block repeat the last one; their results are dropped. Each pixel's
+// floats of all rows are written together so that whole cache lines fill at once.
+void ConvertRowBlockSse2(ConstPlane src, int srcW, int y, int n, float *buf)
 {
-    for (int r = 0; r < rows; ++r) {
-        const std::uint8_t *s = src.Bits + (y + std::min(r, n - 1)) * src.Stride;
-        float *out = buf + r * 4;
-        const __m128i zero = _mm_setzero_si128();
-        int j = 0;
-        for (; j + 4 <= srcW; j += 4) {
-            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 4 * j));
+    const std::uint8_t *rows[kSse2Rows];
+    for (int r = 0; r < kSse2Rows; ++r)
+        rows[r] = src.Bits + (y + std::min(r, n - 1)) * src.Stride;
+    const __m128i zero = _mm_setzero_si128();
+    int j = 0;
+    for (; j + 4 <= srcW; j += 4) {
+        float *out = buf + j * kSse2Rows * 4;
+        for (int r = 0; r < kSse2Rows; ++r) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[r] + 4 * j));
             const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
-            _mm_storeu_ps(out + (j + 0) * rows * 4, _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)));
-            _mm_storeu_ps(out + (j + 1) * rows * 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)));
-            _mm_storeu_ps(out + (j + 2) * rows * 4, _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)));
-            _mm_storeu_ps(out + (j + 3) * rows * 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero)));
+            _mm_storeu_ps(out + 0 * kSse2Rows * 4 + r * 4, _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)));
+            _mm_storeu_ps(out + 1 * kSse2Rows * 4 + r * 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)));
+            _mm_storeu_ps(out + 2 * kSse2Rows * 4 + r * 4, _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)));
+            _mm_storeu_ps(out + 3 * kSse2Rows * 4 + r * 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero)));
         }
-        for (; j < srcW; ++j)
-            _mm_storeu_ps(out + j * rows * 4, LoadPixelSse2(s + 4 * j));
     }
+    for (; j < srcW; ++j)
+        for (int r = 0; r < kSse2Rows; ++r)
+            _mm_storeu_ps(buf + (j * kSse2Rows + r) * 4, LoadPixelSse2(rows[r] + 4 * j));
 }
 
 } // namespace
@@ -74,7 +78,7 @@ void RowPassSse2(ConstPlane src, int srcW, Plane work, int dstW, const Contribut
     const float *weight = c.Weight.data();
     for (int y = rowBegin; y < rowEnd; y += kSse2Rows) {
         const int n = std::min(kSse2Rows, rowEnd - y);
-        ConvertRowBlock(src, srcW, y, n, kSse2Rows, buf);
+        ConvertRowBlockSse2(src, srcW, y, n, buf);
         for (int i = 0; i < dstW; ++i) {
             __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
             for (int k = c.First[i]; k < c.First[i + 1]; ++k) {
@@ -144,6 +148,32 @@ AVX2 inline std::uint64_t PackTwoPixels(__m256 acc)
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(i8)) | 0xFF000000FF000000ull;
 }
 
+// As ConvertRowBlockSse2 for eight rows, each row pair's pixel in one 8-lane vector.
+AVX2 void ConvertRowBlockAvx2(ConstPlane src, int srcW, int y, int n, float *buf)
+{
+    const std::uint8_t *rows[kAvx2Rows];
+    for (int r = 0; r < kAvx2Rows; ++r)
+        rows[r] = src.Bits + (y + std::min(r, n - 1)) * src.Stride;
+    constexpr int perPixel = kAvx2Rows * 4;
+    int j = 0;
+    for (; j + 4 <= srcW; j += 4) {
+        float *out = buf + j * perPixel;
+        for (int pair = 0; pair < kAvx2Rows / 2; ++pair) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[2 * pair] + 4 * j));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[2 * pair + 1] + 4 * j));
+            const __m128i lo = _mm_unpacklo_epi32(a, b), hi = _mm_unpackhi_epi32(a, b);
+            float *o = out + pair * 8;
+            _mm256_storeu_ps(o + 0 * perPixel, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(lo)));
+            _mm256_storeu_ps(o + 1 * perPixel, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(lo, 8))));
+            _mm256_storeu_ps(o + 2 * perPixel, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(hi)));
+            _mm256_storeu_ps(o + 3 * perPixel, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(hi, 8))));
+        }
+    }
+    for (; j < srcW; ++j)
+        for (int r = 0; r < kAvx2Rows; ++r)
+            _mm_storeu_ps(buf + (j * kAvx2Rows + r) * 4, LoadPixelSse2(rows[r] + 4 * j));
+}
+
 } // namespace
 
 AVX2 void RowPassAvx2(ConstPlane src, int srcW, Plane work, int dstW, const Contributors &c, int rowBegin, int rowEnd)
@@ -154,7 +184,7 @@ AVX2 void RowPassAvx2(ConstPlane src, int srcW, Plane work, int dstW, const Cont
     const float *weight = c.Weight.data();
     for (int y = rowBegin; y < rowEnd; y += kAvx2Rows) {
         const int n = std::min(kAvx2Rows, rowEnd - y);
-        ConvertRowBlock(src, srcW, y, n, kAvx2Rows, buf);
+        ConvertRowBlockAvx2(src, srcW, y, n, buf);
         for (int i = 0; i < dstW; ++i) {
             __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(),
                    a3 = _mm256_setzero_ps();

@@ -1,0 +1,174 @@
+#include "album/render/blur.h"
+#include "album/render/rendererror.h"
+#include "album/render/thumbnail.h"
+#include "album/render/turns.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <random>
+
+using namespace render;
+
+namespace {
+
+QImage RandomPicture(int w, int h, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(int(rng() & 255), int(rng() & 255), int(rng() & 255)));
+    return img;
+}
+
+QImage Filled(int w, int h, QRgb c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+} // namespace
+
+TEST(Turns, MatchImageMagick)
+{
+    const QString convert = QStandardPaths::findExecutable("convert");
+    if (convert.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    QTemporaryDir dir;
+    const QImage src = RandomPicture(7, 4, 11);
+    ASSERT_TRUE(src.save(dir.filePath("in.ppm")));
+    const struct {
+        const char *angle;
+        void (*turn)(const QImage &, QImage &);
+    } cases[] = {{"90", RotateBitmapRight}, {"-90", RotateBitmapLeft}, {"180", RotateBitmap180}};
+    for (const auto &c : cases) {
+        const QString out = dir.filePath(QStringLiteral("out%1.ppm").arg(c.angle));
+        ASSERT_EQ(QProcess::execute(convert, {dir.filePath("in.ppm"), "-rotate", c.angle, out}), 0);
+        QImage ours;
+        c.turn(src, ours);
+        EXPECT_EQ(ours, QImage(out).convertToFormat(QImage::Format_RGB32)) << c.angle;
+    }
+}
+
+TEST(Turns, RotationZeroLeavesTheDestination)
+{
+    QImage dst = Filled(2, 2, qRgb(1, 2, 3));
+    RotateBitmap(0, RandomPicture(5, 3, 1), dst);
+    EXPECT_EQ(dst, Filled(2, 2, qRgb(1, 2, 3)));
+}
+
+TEST(Blur, KernelAtRadiusFourKeepsElevenTaps)
+{
+    EXPECT_EQ(BuildBlurKernel(4.0001, 255, 1).HalfWidth, 11);
+}
+
+TEST(Blur, WhiteStaysWhite)
+{
+    QImage white = Filled(30, 20, qRgb(255, 255, 255));
+    GSBlur(white, 4);
+    EXPECT_EQ(white, Filled(30, 20, qRgb(255, 255, 255)));
+}
+
+TEST(Blur, RejectsOtherFormats)
+{
+    QImage grey(4, 4, QImage::Format_Grayscale8);
+    EXPECT_THROW(GSBlur(grey, 4), RenderError);
+}
+
+TEST(Thumbnail, PreScaleSteps)
+{
+    const struct {
+        QSize in, out;
+    } cases[] = {{{601, 400}, {300, 200}}, {{1001, 500}, {300, 150}}, {{600, 600}, {600, 600}},
+                 {{2000, 1500}, {600, 450}}, {{5000, 3}, {1000, 1}}};
+    for (const auto &c : cases) {
+        QImage out;
+        PreScaleGraphic(Filled(c.in.width(), c.in.height(), qRgb(9, 9, 9)), out);
+        EXPECT_EQ(out.size(), c.out) << c.in.width();
+    }
+}
+
+TEST(Thumbnail, FitNeverGoesBelowOnePixel)
+{
+    for (QSize photo : {QSize(10000, 3), QSize(3, 10000), QSize(1, 1)}) {
+        for (int rotation : {0, 1}) {
+            const ThumbnailFit fit = FitThumbnail(photo, rotation, 100, 75, 0, 0);
+            EXPECT_GE(fit.NewWidth, 1);
+            EXPECT_GE(fit.NewHeight, 1);
+            EXPECT_GE(fit.Thumbnail.width(), 1);
+            EXPECT_GE(fit.Thumbnail.height(), 1);
+        }
+    }
+    const ThumbnailFit fit = FitThumbnail({2048, 1536}, 0, 100, 75, 10, 20);
+    EXPECT_EQ(fit.NewWidth, 100);
+    EXPECT_EQ(fit.NewHeight, 75);
+    EXPECT_EQ(fit.Thumbnail, QSize(98, 73));
+}
+
+TEST(Thumbnail, ButtonizeChangesFiveRowsAndColumnsAtEachEdge)
+{
+    QImage img = Filled(20, 16, qRgb(128, 128, 128));
+    Buttonize(img, 4, 100);
+    EXPECT_NE(img.pixel(4, 8), qRgb(128, 128, 128));
+    EXPECT_NE(img.pixel(15, 8), qRgb(128, 128, 128));
+    EXPECT_EQ(img.pixel(5, 8), qRgb(128, 128, 128));
+    EXPECT_EQ(img.pixel(14, 8), qRgb(128, 128, 128));
+    EXPECT_NE(img.pixel(10, 4), qRgb(128, 128, 128));
+    EXPECT_EQ(img.pixel(10, 5), qRgb(128, 128, 128));
+    // lighten: 128 + 100 * 127 div 255 = 177; darken: 128 - 100 * 128 div 255 = 78
+    EXPECT_EQ(img.pixel(10, 0), qRgb(177, 177, 177));
+    EXPECT_EQ(img.pixel(10, 15), qRgb(78, 78, 78));
+}
+
+TEST(Thumbnail, ButtonizeOnASmallBitmapStaysInside)
+{
+    for (QSize s : {QSize(1, 1), QSize(3, 9), QSize(9, 2)}) {
+        QImage img = Filled(s.width(), s.height(), qRgb(100, 100, 100));
+        Buttonize(img, 4, 100);
+        EXPECT_EQ(img.size(), s);
+    }
+}
+
+TEST(Thumbnail, BasicAlbumDefaultsFrameAndShadow)
+{
+    ThumbnailSettings s; // border and shadow on, no backdrop
+    s.WebBgColor = 0x00FF00; // green page
+    QImage thumb = Filled(40, 30, qRgb(200, 100, 50));
+    DecorateThumbnail(nullptr, 0, 0, QRect(0, 0, 100, 75), thumb, s);
+    EXPECT_EQ(thumb.size(), QSize(56, 46));
+    EXPECT_EQ(thumb.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(thumb.pixel(39, 29), qRgb(0, 0, 0));
+    EXPECT_EQ(thumb.pixel(1, 1), qRgb(200, 100, 50));
+    // Far corner of the shadow: the page colour untouched; under the bar: darkened page colour.
+    EXPECT_EQ(thumb.pixel(55, 45), qRgb(0, 255, 0));
+    const QRgb shade = thumb.pixel(41, 20);
+    EXPECT_EQ(qRed(shade), 0);
+    EXPECT_LT(qGreen(shade), 128);
+
+    s.IndexPageBackground = true;
+    QImage plain = Filled(40, 30, qRgb(200, 100, 50));
+    DecorateThumbnail(nullptr, 0, 0, QRect(0, 0, 100, 75), plain, s);
+    EXPECT_EQ(plain.size(), QSize(40, 30));
+}
+
+TEST(Thumbnail, TemplateBackdropTakesTheCellAndShadowsTheTemplate)
+{
+    ThumbnailSettings s;
+    s.TemplateAlbum = true;
+    s.Backdrop = true;
+    s.Border = false;
+    s.ThumbBgColor = 0x0000FF; // red
+    const QImage page = Filled(300, 200, qRgb(0, 0, 255));
+    QImage thumb = Filled(20, 10, qRgb(1, 2, 3));
+    DecorateThumbnail(&page, 50, 60, QRect(40, 50, 60, 40), thumb, s);
+    EXPECT_EQ(thumb.size(), QSize(76, 56));
+    EXPECT_EQ(thumb.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(thumb.pixel(20, 15), qRgb(1, 2, 3));
+    EXPECT_EQ(thumb.pixel(75, 55), qRgb(0, 0, 255)); // blended over the blue template
+}
