@@ -1,0 +1,70 @@
+#pragma once
+
+#include "album/document/naming.h"
+#include "album/render/colorref.h"
+#include "album/render/watermark.h"
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class FileStorage;
+
+namespace render {
+
+// The album settings that rendering reads; the preferences dialog and the program values feed them.
+struct RenderSettings
+{
+    bool CompressJPEG = false;           // cbCompressJPEG
+    int RemoteResize = 0;                // rgRemoteResize: 0 keep, 1 fit into the box, 2 percentage
+    int RemotePhotoWidth = 600;          // edRemotePhotoWidth
+    int RemotePhotoHeight = 400;         // edRemotePhotoHeight
+    double PhotoResizePercentage = 100;  // edPhotoResizePercentage
+    bool Resample = false;               // cbResample
+    bool SoftEdge = false;               // cbSoftEdge
+    WatermarkSettings Watermark;         // rgWatermark, rgWatermarkOrientation, edWatermarkText, edWatermarkFontSize
+    QString WatermarkImage;              // edWatermarkImage
+    int CompressionRatio = 90;           // JPEG quality of rendered photos
+    int Compression2 = 97;               // JPEG quality of photos converted to JPEG
+    ColorRef WebPhotoBgColor = 0xFFFFFF; // the soft edge fades into it
+    QString ProgramFolder;               // ends in "/"; holds mask.jpg
+    QString OutputFolder;                // ends in "/"
+    NamingOptions Naming;                // cbUnderscore, cbLowercase
+};
+
+// LogMessage of the main window: an error box and a line in error.log.
+using LogFunction = std::function<void(const QString &message)>;
+
+enum class RenderOutcome {
+    Copied,          // the photo was copied byte for byte
+    AlreadyInPlace,  // the output is the photo itself and nothing had to change
+    Turned,          // copy route with a quarter turn
+    Rendered,        // the full route wrote a new JPEG
+    CopiedUnturned,  // a picture in a format we cannot write was copied without its turn (reported)
+    SkippedSameFile, // writing would have replaced the photo itself (reported)
+    Failed,          // nothing new was written; Message says why
+};
+
+struct RenderResult
+{
+    RenderOutcome Outcome = RenderOutcome::Failed;
+    QString Target;  // the output file
+    QString Message; // for Failed: the error; otherwise what was reported, if anything
+    bool ok() const { return Outcome != RenderOutcome::Failed && Outcome != RenderOutcome::SkippedSameFile; }
+};
+
+// Renders one photo (its SourcePath and Rotation) into the output folder: a byte copy when nothing
+// changes it, else resize, soft edge, turn and watermark into a JPEG. Never deletes or overwrites
+// the photo itself. Converts other formats first (GraphicToJPEG), which updates the record.
+RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &settings, const LogFunction &log);
+
+// Converts a photo that is not JPEG, PNG or GIF into a JPEG in the output folder (quality
+// Compression2) and points the record's WorkingPath at it. Read and conversion failures are
+// reported through log, as the album always did; the result carries them too.
+RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &settings, const LogFunction &log);
+
+// The size a photo of w0 x h0 gets under the resize settings (rotation 1 and 2 swap the box).
+QSize RenderedSize(QSize original, int rotation, const RenderSettings &settings);
+
+} // namespace render

@@ -1,0 +1,235 @@
+#include "album/document/filestorage.h"
+#include "album/render/photorenderer.h"
+#include "platform/picture/jpegcodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace render;
+
+namespace {
+
+QImage Gradient(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, 90));
+    return img;
+}
+
+QByteArray Hash(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString folder = dir.path() + "/";
+    QStringList logged;
+    LogFunction log = [this](const QString &m) { logged << m; };
+
+    QString Jpeg(const QString &name, int w, int h)
+    {
+        picture::writeJpeg(Gradient(w, h), folder + name, 92);
+        return folder + name;
+    }
+    RenderSettings Settings(const QString &output)
+    {
+        RenderSettings s;
+        s.OutputFolder = output;
+        s.ProgramFolder = folder;
+        return s;
+    }
+};
+
+RenderResult Render(const QString &source, int rotation, const RenderSettings &s, const LogFunction &log)
+{
+    FileStorage photo;
+    photo.SourcePath = source;
+    photo.WorkingPath = source;
+    photo.Rotation = rotation;
+    return RenderPhoto(photo, s, log);
+}
+
+} // namespace
+
+TEST(RenderedSize, FitAndPercentage)
+{
+    RenderSettings fit;
+    fit.RemoteResize = 1;
+    const struct {
+        QSize photo;
+        int rotation;
+        QSize expected;
+    } cases[] = {
+        {{3000, 2000}, 0, {600, 400}}, {{2000, 3000}, 1, {400, 600}}, {{2000, 3000}, 2, {400, 600}},
+        {{300, 200}, 0, {600, 400}},   {{2048, 1536}, 0, {533, 399}}, {{100000, 2}, 0, {600, 1}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RenderedSize(c.photo, c.rotation, fit), c.expected) << c.photo.width() << "x" << c.photo.height();
+    RenderSettings percent;
+    percent.RemoteResize = 2;
+    percent.PhotoResizePercentage = 50;
+    EXPECT_EQ(RenderedSize({1001, 10}, 0, percent), QSize(500, 5));
+}
+
+TEST(RenderPhoto, FitsTurnsAndReencodes)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    RenderSettings s = f.Settings(f.folder + "out/");
+    s.RemoteResize = 1;
+    s.Resample = true;
+    const QString photo = f.Jpeg("tall.jpg", 200, 300);
+    const RenderResult r = Render(photo, 1, s, f.log);
+    ASSERT_EQ(r.Outcome, RenderOutcome::Rendered) << r.Message.toStdString();
+    EXPECT_EQ(picture::readJpegSize(f.folder + "out/tall.jpg"), QSize(600, 400));
+    EXPECT_TRUE(f.logged.isEmpty());
+}
+
+TEST(RenderPhoto, NothingToChangeCopiesByteForByte)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    const QString photo = f.Jpeg("a.jpg", 40, 30);
+    const RenderResult r = Render(photo, 0, f.Settings(f.folder + "out/"), f.log);
+    EXPECT_EQ(r.Outcome, RenderOutcome::Copied);
+    EXPECT_EQ(Hash(f.folder + "out/a.jpg"), Hash(photo));
+}
+
+// The output folder is the photo's own folder: whatever the route, the photo survives whole.
+TEST(RenderPhoto, OutputIntoThePhotosOwnFolderLosesNothing)
+{
+    const struct {
+        int rotation;
+        int resize;
+        RenderOutcome outcome;
+    } cases[] = {
+        {0, 0, RenderOutcome::AlreadyInPlace},
+        {2, 0, RenderOutcome::SkippedSameFile},
+        {0, 1, RenderOutcome::SkippedSameFile},
+        {3, 1, RenderOutcome::SkippedSameFile},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        const QString photo = f.Jpeg("mine.jpg", 64, 48);
+        const QByteArray before = Hash(photo);
+        RenderSettings s = f.Settings(f.folder);
+        s.RemoteResize = c.resize;
+        const RenderResult r = Render(photo, c.rotation, s, f.log);
+        EXPECT_EQ(r.Outcome, c.outcome) << c.rotation << " " << c.resize;
+        EXPECT_EQ(Hash(photo), before);
+        EXPECT_EQ(f.logged.size(), c.outcome == RenderOutcome::SkippedSameFile ? 1 : 0);
+    }
+}
+
+TEST(RenderPhoto, SameFileUnderAnotherNameIsFound)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    const QString photo = f.Jpeg("p.jpg", 64, 48);
+    ASSERT_EQ(::link(QFile::encodeName(photo).constData(), QFile::encodeName(f.folder + "out/p.jpg").constData()), 0);
+    const QByteArray before = Hash(photo);
+    RenderSettings s = f.Settings(f.folder + "out/");
+    s.CompressJPEG = true;
+    EXPECT_EQ(Render(photo, 0, s, f.log).Outcome, RenderOutcome::SkippedSameFile);
+    EXPECT_EQ(Hash(photo), before);
+
+    // A lower-case output name in the same folder is another file: it is written, the photo kept.
+    const QString upper = f.Jpeg("Big.JPG", 64, 48);
+    s.OutputFolder = f.folder;
+    s.Naming.lowercase = true;
+    EXPECT_EQ(Render(upper, 0, s, f.log).Outcome, RenderOutcome::Rendered);
+    EXPECT_TRUE(QFile::exists(f.folder + "big.jpg"));
+    EXPECT_TRUE(QFile::exists(upper));
+}
+
+TEST(RenderPhoto, TurnsPngAndCopiesGifWithAReport)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    const QImage img = Gradient(5, 3);
+    ASSERT_TRUE(img.save(f.folder + "p.png"));
+    ASSERT_TRUE(img.save(f.folder + "g.gif") || img.convertToFormat(QImage::Format_Indexed8).save(f.folder + "g.gif")
+                || QFile::copy(f.folder + "p.png", f.folder + "g.gif"));
+    const RenderSettings s = f.Settings(f.folder + "out/");
+
+    const RenderResult png = Render(f.folder + "p.png", 2, s, f.log);
+    EXPECT_EQ(png.Outcome, RenderOutcome::Turned) << png.Message.toStdString();
+    const QImage turned(f.folder + "out/p.png");
+    ASSERT_EQ(turned.size(), QSize(3, 5));
+    EXPECT_EQ(turned.pixel(2, 0), img.pixel(0, 0));
+
+    const RenderResult gif = Render(f.folder + "g.gif", 1, s, f.log);
+    EXPECT_EQ(gif.Outcome, RenderOutcome::CopiedUnturned);
+    EXPECT_EQ(Hash(f.folder + "out/g.gif"), Hash(f.folder + "g.gif"));
+    EXPECT_EQ(f.logged.size(), 1);
+}
+
+TEST(RenderPhoto, UnreadableJpegLeavesNoStalePictureAndSaysWhy)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    QFile bad(f.folder + "bad.jpg");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a jpeg");
+    bad.close();
+    QFile old(f.folder + "out/bad.jpg");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old rendering");
+    old.close();
+    RenderSettings s = f.Settings(f.folder + "out/");
+    s.CompressJPEG = true;
+    const RenderResult r = Render(f.folder + "bad.jpg", 0, s, f.log);
+    EXPECT_EQ(r.Outcome, RenderOutcome::Failed);
+    EXPECT_FALSE(r.Message.isEmpty());
+    EXPECT_FALSE(QFile::exists(f.folder + "out/bad.jpg"));
+    EXPECT_TRUE(f.logged.isEmpty());
+}
+
+TEST(RenderPhoto, ConvertsOtherFormatsFirst)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    ASSERT_TRUE(Gradient(30, 20).save(f.folder + "scan.bmp"));
+    RenderSettings s = f.Settings(f.folder + "out/");
+    s.RemoteResize = 2;
+    s.PhotoResizePercentage = 50;
+    FileStorage photo;
+    photo.SourcePath = f.folder + "scan.bmp";
+    photo.WorkingPath = photo.SourcePath;
+    const RenderResult r = RenderPhoto(photo, s, f.log);
+    ASSERT_EQ(r.Outcome, RenderOutcome::Rendered) << r.Message.toStdString();
+    EXPECT_TRUE(photo.ConvertedToJPEG);
+    EXPECT_EQ(photo.WorkingPath, f.folder + "out/scan.jpg");
+    EXPECT_EQ(picture::readJpegSize(photo.WorkingPath), QSize(15, 10));
+    EXPECT_TRUE(QFile::exists(photo.SourcePath));
+}
+
+TEST(GraphicToJPEG, ReportsAnUnreadablePicture)
+{
+    Fixture f;
+    QFile bad(f.folder + "broken.bmp");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("BM nonsense");
+    bad.close();
+    FileStorage photo;
+    photo.SourcePath = f.folder + "broken.bmp";
+    const RenderResult r = GraphicToJPEG(photo, f.Settings(f.folder), f.log);
+    EXPECT_EQ(r.Outcome, RenderOutcome::Failed);
+    ASSERT_EQ(f.logged.size(), 2);
+    EXPECT_TRUE(f.logged[0].startsWith("Error reading file " + photo.SourcePath + "\r\n "));
+    EXPECT_TRUE(f.logged[1].startsWith("Error converting [" + photo.SourcePath + "] to JPEG \n\r"));
+}
