@@ -16,3 +16,23 @@ inline bool pictureSizeAllowed(qint64 width, qint64 height)
 }
 
 } // namespace picture
+
+#include "platform/picture/pictureerror.h"
+
+#include <QImage>
+
+namespace picture {
+
+// An RGB32 picture of the size a file's header gives, refused when the size is out of bounds
+// or cannot be allocated.
+inline QImage newPicture(qint64 width, qint64 height, const QString &fileName)
+{
+    if (!pictureSizeAllowed(width, height))
+        throw PictureError(fileName, QStringLiteral("Unsupported picture size %1 x %2").arg(width).arg(height));
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        throw PictureError(fileName, QStringLiteral("Not enough memory for %1 x %2 pixels").arg(width).arg(height));
+    return image;
+}
+
+} // namespace picture

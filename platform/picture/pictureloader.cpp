@@ -1,15 +1,17 @@
 #include "platform/picture/pictureloader.h"
 
+#include "platform/picture/formatreaders.h"
 #include "platform/picture/jpegcodec.h"
 #include "platform/picture/picturelimits.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 namespace picture {
 namespace {
 
-enum class Reader { None, Jpeg, Qt, Pcx, Psd, Psp };
+enum class Reader { None, Jpeg, Qt, Pcx, Psd, Psp, Tga };
 
 struct Choice
 {
@@ -24,10 +26,19 @@ Choice chooseReader(const QString &fileName)
         return {Reader::Jpeg, {}};
     if (ext == u"bmp" || ext == u"dib" || ext == u"rle")
         return {Reader::Qt, "bmp"};
-    if (ext == u"png" || ext == u"gif" || ext == u"tga")
+    if (ext == u"png" || ext == u"gif")
         return {Reader::Qt, ext.toLatin1()};
     if (ext == u"tif" || ext == u"tiff")
         return {Reader::Qt, "tiff"};
+    // Qt's Targa reader takes only uncompressed files with the version 2 footer.
+    if (ext == u"tga")
+        return {Reader::Tga, {}};
+    if (ext == u"pcx")
+        return {Reader::Pcx, {}};
+    if (ext == u"psd" || ext == u"psb")
+        return {Reader::Psd, {}};
+    if (ext == u"psp" || ext == u"pspimage")
+        return {Reader::Psp, {}};
     return {};
 }
 
@@ -76,6 +87,17 @@ QImage readWithQt(const QString &fileName, const QByteArray &format)
     return toOpaqueRgb32(image);
 }
 
+QByteArray readWholeFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PictureError(fileName, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PictureError(fileName, file.errorString());
+    return bytes;
+}
+
 } // namespace
 
 QImage LoadPicture(const QString &fileName)
@@ -87,8 +109,13 @@ QImage LoadPicture(const QString &fileName)
     case Reader::Qt:
         return readWithQt(fileName, choice.qtFormat);
     case Reader::Pcx:
+        return readPcx(readWholeFile(fileName), fileName);
     case Reader::Psd:
+        return readPsd(readWholeFile(fileName), fileName);
     case Reader::Psp:
+        return readPsp(readWholeFile(fileName), fileName);
+    case Reader::Tga:
+        return readTga(readWholeFile(fileName), fileName);
     case Reader::None:
         break;
     }

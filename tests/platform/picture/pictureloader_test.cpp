@@ -22,11 +22,8 @@ TEST_F(PictureLoader, PhotoExtensionsAreTheListsElevenInOrder)
 {
     EXPECT_EQ(PhotoExtensions(), QStringList({".jpg", ".jpeg", ".jpe", ".gif", ".bmp", ".png", ".tif", ".psp",
                                               ".pcx", ".psd", ".tga"}));
-    for (const QString &ext : PhotoExtensions()) {
-        if (ext != ".psp" && ext != ".pcx" && ext != ".psd") {
-            EXPECT_TRUE(canLoadPicture("photo" + ext.toUpper())) << ext.toStdString();
-        }
-    }
+    for (const QString &ext : PhotoExtensions())
+        EXPECT_TRUE(canLoadPicture("photo" + ext.toUpper())) << ext.toStdString();
     EXPECT_FALSE(canLoadPicture("notes.txt"));
     EXPECT_FALSE(canLoadPicture("noextension"));
 }
