@@ -183,29 +183,41 @@ void cmykRowToRgb32(const JSAMPLE *cmyk, uchar *out, JDIMENSION width, bool inve
     }
 }
 
+struct RowTarget
+{
+    uchar *bits;
+    qsizetype stride;
+    JSAMPLE *cmykRow; // set for CMYK files, which decode through one row of their own
+    const QImage *image;
+    const JpegRowsDecoded *rowsDecoded;
+};
+
 // The decode loop: rows go straight into the picture's scan lines (or through one CMYK row).
-void readRows(jpeg_decompress_struct &c, uchar *bits, qsizetype stride, JSAMPLE *cmykRow)
+void readRows(jpeg_decompress_struct &c, const RowTarget &t)
 {
     constexpr int Batch = 16;
     JSAMPROW rows[Batch];
     const bool inverted = c.saw_Adobe_marker;
     while (c.output_scanline < c.output_height) {
-        uchar *first = bits + qsizetype(c.output_scanline) * stride;
-        if (cmykRow) {
-            rows[0] = cmykRow;
+        uchar *first = t.bits + qsizetype(c.output_scanline) * t.stride;
+        if (t.cmykRow) {
+            rows[0] = t.cmykRow;
             if (jpeg_read_scanlines(&c, rows, 1) == 1)
-                cmykRowToRgb32(cmykRow, first, c.output_width, inverted);
-            continue;
+                cmykRowToRgb32(t.cmykRow, first, c.output_width, inverted);
+        } else {
+            const int count = int(std::min<JDIMENSION>(Batch, c.output_height - c.output_scanline));
+            for (int i = 0; i < count; ++i)
+                rows[i] = first + qsizetype(i) * t.stride;
+            jpeg_read_scanlines(&c, rows, JDIMENSION(count));
         }
-        const int count = int(std::min<JDIMENSION>(Batch, c.output_height - c.output_scanline));
-        for (int i = 0; i < count; ++i)
-            rows[i] = first + qsizetype(i) * stride;
-        jpeg_read_scanlines(&c, rows, JDIMENSION(count));
+        if (t.rowsDecoded)
+            (*t.rowsDecoded)(*t.image, int(c.output_scanline));
     }
     jpeg_finish_decompress(&c);
 }
 
-QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator)
+QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator,
+                    const JpegRowsDecoded *rowsDecoded = nullptr)
 {
     readHeader(d, fileName);
     chooseOutput(d, scaleDenominator, fileName);
@@ -216,10 +228,9 @@ QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominat
                                          .arg(c.output_width)
                                          .arg(c.output_height));
     std::vector<JSAMPLE> cmykRow(isCmyk(c.jpeg_color_space) ? size_t(c.output_width) * 4 : 0);
-    uchar *bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    JSAMPLE *row = cmykRow.empty() ? nullptr : cmykRow.data();
-    if (!guarded(d.err, [&] { readRows(c, bits, stride, row); }))
+    const RowTarget target{image.bits(), image.bytesPerLine(), cmykRow.empty() ? nullptr : cmykRow.data(), &image,
+                           rowsDecoded && *rowsDecoded ? rowsDecoded : nullptr};
+    if (!guarded(d.err, [&] { readRows(c, target); }))
         throwJpegError(d.err, fileName);
     return image;
 }
@@ -300,6 +311,13 @@ QImage readJpeg(const QString &fileName, int scaleDenominator)
     Decompressor d;
     openFile(d, fileName);
     return decodeOpened(d, fileName, scaleDenominator);
+}
+
+QImage readJpeg(const QString &fileName, int scaleDenominator, const JpegRowsDecoded &rowsDecoded)
+{
+    Decompressor d;
+    openFile(d, fileName);
+    return decodeOpened(d, fileName, scaleDenominator, &rowsDecoded);
 }
 
 QImage decodeJpeg(const QByteArray &data, const QString &fileName, int scaleDenominator)

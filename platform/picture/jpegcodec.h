@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 // JPEG files over libjpeg-turbo. Pictures come out and go in as QImage::Format_RGB32
 // (bytes blue, green, red, 0xFF). Every libjpeg failure is thrown as PictureError.
 namespace picture {
@@ -18,6 +20,12 @@ QSize readJpegSize(const QString &fileName);
 // size (DCT scaling, each side rounded up), far faster than a full decode followed by a shrink.
 // Grayscale, RGB, YCbCr, CMYK and YCCK files are all returned as RGB32.
 QImage readJpeg(const QString &fileName, int scaleDenominator = 1);
+// The same, calling rowsDecoded after each batch of rows with the picture being filled (already
+// at its final size) and the number of rows from the top that are final, so a caller can work on
+// rows while the rest decode. The callback must not keep a copy of the picture or change it; an
+// exception it throws ends the decode.
+using JpegRowsDecoded = std::function<void(const QImage &image, int rowsDone)>;
+QImage readJpeg(const QString &fileName, int scaleDenominator, const JpegRowsDecoded &rowsDecoded);
 // The same from bytes in memory; fileName only names the picture in error messages.
 QImage decodeJpeg(const QByteArray &data, const QString &fileName = {}, int scaleDenominator = 1);
 

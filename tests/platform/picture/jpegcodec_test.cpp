@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace picture;
@@ -107,6 +109,33 @@ TEST_F(JpegCodec, GrayscaleAndCmykFilesDecodeLikeImageMagick)
         EXPECT_LE(maxChannelDifference(ours, fromRawRgb(*raw, 40, 30)), c.tolerance) << c.name;
         EXPECT_TRUE(allOpaque(ours)) << c.name;
     }
+}
+
+TEST_F(JpegCodec, RowsDecodedReportsFinishedRowsInOrder)
+{
+    writeJpeg(makeTestPicture(40, 70), path("rows.jpg"), 85);
+    const QImage whole = readJpeg(path("rows.jpg"));
+    int last = 0;
+    bool rowsFinal = true;
+    const QImage progressive = readJpeg(path("rows.jpg"), 1, [&](const QImage &image, int rowsDone) {
+        EXPECT_GT(rowsDone, last);
+        for (int y = last; y < rowsDone; ++y)
+            rowsFinal = rowsFinal && std::memcmp(image.constScanLine(y), whole.constScanLine(y), 40 * 4) == 0;
+        last = rowsDone;
+    });
+    EXPECT_EQ(last, 70);
+    EXPECT_TRUE(rowsFinal);
+    EXPECT_EQ(progressive, whole);
+
+    // A caller may stop the decode by throwing from the callback.
+    struct Stop
+    {
+    };
+    EXPECT_THROW(readJpeg(path("rows.jpg"), 2, [](const QImage &, int rowsDone) {
+        if (rowsDone > 10)
+            throw Stop{};
+    }),
+                 Stop);
 }
 
 TEST_F(JpegCodec, ScaleDenominatorChoosesTheLargestReductionThatStillCovers)
