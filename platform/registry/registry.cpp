@@ -262,8 +262,11 @@ RegResult Registry::fail(RegResult result, const QString &message) const {
 }
 
 RegResult Registry::prepareChange() {
+  // A batch asks about the wineserver at its first change and again at flush().
+  bool pending = false;
+  for (const auto &hive : m_hives) pending = pending || hive->isModified();
   QString why;
-  if (!canWrite(&why)) return fail(RegResult::AccessDenied, why);
+  if (!(pending && !m_writeThrough) && !canWrite(&why)) return fail(RegResult::AccessDenied, why);
   // A file that another program rewrote since we read it is read again first, so the
   // change goes onto what is there now. Keys are looked up only after this.
   for (const auto &hive : m_hives) {
