@@ -88,6 +88,13 @@ public:
         return remaining() >= count && std::memcmp(here(), bytes, size_t(count)) == 0;
     }
 
+    // Refuses, before anything is allocated, data that cannot hold what the header promises.
+    void expectAtLeast(qint64 count)
+    {
+        if (count > remaining())
+            truncated();
+    }
+
     [[noreturn]] void fail(const QString &reason) const { throw PictureError(m_fileName, reason); }
     [[noreturn]] void truncated() const { fail(QStringLiteral("The file is truncated or damaged")); }
 

@@ -146,8 +146,11 @@ QImage readPcx(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);
     const PcxHeader h = readHeader(in);
-    QImage image = newPicture(h.width, h.height, fileName);
     const int lineLength = h.bytesPerLine * h.planes;
+    // A run packs at most 63 bytes into two.
+    const qint64 encoded = qint64(lineLength) * h.height;
+    in.expectAtLeast(h.encoding == 1 ? (encoded + 62) / 63 * 2 : encoded);
+    QImage image = newPicture(h.width, h.height, fileName);
     std::vector<uchar> line(static_cast<size_t>(lineLength));
     RleLines lines(in, h.encoding == 1);
     const bool trueColour = h.planes >= 3 && h.bitsPerPixel == 8;

@@ -235,6 +235,13 @@ QImage readPsd(const QByteArray &data, const QString &fileName)
         in.fail(QStringLiteral("Too few channels (%1) for the colour mode").arg(h.channels));
     readSections(in, h);
     const int compression = in.u16be();
+    // Raw planes are stored whole; a PackBits row packs at most 128 bytes into two, after a
+    // table of row lengths.
+    const qint64 planeBytes = qint64(rowBytes(h)) * h.height * channelsUsed(h);
+    if (compression == Raw)
+        in.expectAtLeast(planeBytes);
+    else if (compression == Rle)
+        in.expectAtLeast(qint64(h.channels) * h.height * (h.large ? 4 : 2) + (planeBytes + 127) / 128 * 2);
     QImage image = newPicture(h.width, h.height, fileName);
     image.fill(0);
     switch (compression) {

@@ -32,7 +32,15 @@ enum BlockId {
     JpegImageBlock = 18,
 };
 enum Compression { Uncompressed = 0, Rle = 1, Lz77 = 2, Jpeg = 3 };
-enum BitmapType { ImageBitmap = 0, TransparencyMask = 1 };
+// A layer's colour and transparency; a thumbnail's; a composite's.
+enum BitmapType {
+    ImageBitmap = 0,
+    TransparencyMask = 1,
+    ThumbnailBitmap = 5,
+    ThumbnailMask = 6,
+    CompositeBitmap = 8,
+    CompositeMask = 9,
+};
 enum ChannelType { IndexOrGrey = 0, RedChannel = 1, GreenChannel = 2, BlueChannel = 3 };
 enum LayerType { UndefinedLayer = 0, RasterLayer = 1, FloatingSelectionLayer = 2 };
 enum CompositeType { FullComposite = 0 };
@@ -240,6 +248,11 @@ struct Document
     std::vector<QRgb> palette;
 };
 
+bool supportedDepth(int bitDepth)
+{
+    return bitDepth == 1 || bitDepth == 4 || bitDepth == 8 || bitDepth == 24 || bitDepth == 48;
+}
+
 int sampleBits(int bitDepth)
 {
     switch (bitDepth) {
@@ -258,9 +271,10 @@ void drawBitmap(QImage &canvas, const Bitmap &bitmap, const Document &doc, const
     const int bits = sampleBits(doc.attributes.bitDepth);
     std::optional<Samples> red, green, blue, index, mask;
     for (const Channel &c : bitmap.channels) {
-        if (c.bitmapType == TransparencyMask)
+        const int type = c.bitmapType;
+        if (type == TransparencyMask || type == ThumbnailMask || type == CompositeMask)
             mask.emplace(c, size, 8, in);
-        else if (c.bitmapType != ImageBitmap)
+        else if (type != ImageBitmap && type != ThumbnailBitmap && type != CompositeBitmap)
             continue;
         else if (c.channelType == RedChannel)
             red.emplace(c, size, bits, in);
@@ -435,6 +449,8 @@ bool drawComposite(QImage &canvas, ByteReader bank, const Document &doc)
         in.skip(2); // bitmap count
         const int channelCount = in.u16le();
         endChunk(in, infoStart, infoChunk, 8);
+        if (!supportedDepth(a.bitDepth))
+            in.fail(QStringLiteral("Unsupported Paint Shop Pro bit depth %1").arg(a.bitDepth));
         Document composite = doc;
         composite.attributes.bitDepth = a.bitDepth;
         Bitmap bitmap;
@@ -490,9 +506,8 @@ QImage readPsp(const QByteArray &data, const QString &fileName)
     }
     if (!haveAttributes)
         in.fail(QStringLiteral("Paint Shop Pro file without image attributes"));
-    const int depth = doc.attributes.bitDepth;
-    if (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 48)
-        in.fail(QStringLiteral("Unsupported Paint Shop Pro bit depth %1").arg(depth));
+    if (!supportedDepth(doc.attributes.bitDepth))
+        in.fail(QStringLiteral("Unsupported Paint Shop Pro bit depth %1").arg(doc.attributes.bitDepth));
 
     QImage canvas = newPicture(doc.attributes.width, doc.attributes.height, fileName);
     canvas.fill(Qt::white);

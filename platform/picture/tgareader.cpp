@@ -128,9 +128,12 @@ QImage readTga(const QByteArray &data, const QString &fileName)
     const TgaHeader h = readHeader(in);
     in.skip(h.idLength);
     const std::vector<QRgb> map = readColourMap(in, h);
-    QImage image = newPicture(h.width, h.height, fileName);
     const int pixelBytes = (h.pixelBits + 7) / 8;
     const bool rle = h.imageType >= RleColourMapped;
+    // A packet holds at most 128 pixels.
+    const qint64 pixels = qint64(h.width) * h.height;
+    in.expectAtLeast(rle ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes);
+    QImage image = newPicture(h.width, h.height, fileName);
     int pending = 0; // pixels left in the current packet; a packet may run on into the next row
     bool repeat = false;
     QRgb repeated = 0;

@@ -113,7 +113,8 @@ TEST_F(FormatReaders, PspLayersAreComposedOverWhite)
 
 TEST_F(FormatReaders, PspVariantsRead)
 {
-    const PspFixture fixtures[] = {makeVersion5RlePsp(), makePalettePsp(), makeJpegCompositePsp()};
+    const PspFixture fixtures[] = {makeVersion5RlePsp(), makePalettePsp(), makeChannelCompositePsp(),
+                                   makeJpegCompositePsp()};
     for (const PspFixture &f : fixtures) {
         writeBytes(path(f.name), f.bytes);
         EXPECT_EQ(maxChannelDifference(LoadPicture(path(f.name)), f.expected), 0) << f.name.toStdString();
@@ -156,11 +157,14 @@ TEST_F(FormatReaders, BrokenFilesGiveAClearError)
         {"half.psd", psd.left(psd.size() / 2), truncatedReason},
         {"header.psd", psd.left(26), truncatedReason},
         {"huge.psd", withBytes(psd, 14, QByteArray("\x00\x01\x00\x00\x00\x01\x00\x00", 8)), "size"},
+        // 20000 x 20000 claimed by a file of a few kilobytes: refused before allocating.
+        {"claim.psd", withBytes(psd, 14, QByteArray("\x00\x00\x4E\x20\x00\x00\x4E\x20", 8)), truncatedReason},
         {"lab.psd", withBytes(psd, 24, QByteArray("\x00\x09", 2)), "Unsupported"},
         {"channels.psd", withBytes(psd, 12, QByteArray("\x00\x00", 2)), "channel"},
         {"empty.tga", {}, truncatedReason},
         {"type.tga", withBytes(tga, 2, QByteArray("\x05", 1)), "type"},
         {"half.tga", tga.left(tga.size() / 2), truncatedReason},
+        {"claim.tga", withBytes(tga, 12, QByteArray("\x20\x4E\x20\x4E", 4)), truncatedReason},
         {"nopixels.tga", withBytes(tga, 12, QByteArray("\x00\x00", 2)), "without pixels"},
         {"empty.psp", {}, "Not a Paint Shop Pro"},
         {"text.psp", "not a picture at all, only text", "Not a Paint Shop Pro"},
@@ -205,10 +209,13 @@ TEST_F(FormatReaders, RandomDamageNeverCrashes)
         {makeLayeredPsp().bytes, readPsp},
         {makeVersion5RlePsp().bytes, readPsp},
         {makePalettePsp().bytes, readPsp},
+        {makeChannelCompositePsp().bytes, readPsp},
     };
     QRandomGenerator random(20261212);
+    // PICTURE_FUZZ_ROUNDS raises the count for a longer run under the sanitizers.
+    const int rounds = qEnvironmentVariableIsSet("PICTURE_FUZZ_ROUNDS") ? qEnvironmentVariableIntValue("PICTURE_FUZZ_ROUNDS") : 300;
     for (const auto &[good, reader] : samples) {
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             QByteArray bytes = good;
             const int changes = 1 + random.bounded(4);
             for (int i = 0; i < changes; ++i)

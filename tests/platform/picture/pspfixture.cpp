@@ -133,10 +133,18 @@ QByteArray plane(const QImage &image, int which)
     return out;
 }
 
-QList<QByteArray> rgbChannels(const QImage &image, int major, int compression)
+QList<QByteArray> rgbChannels(const QImage &image, int major, int compression, int bitmapType = 0)
 {
-    return {channel(major, compression, 0, 1, plane(image, 1)), channel(major, compression, 0, 2, plane(image, 2)),
-            channel(major, compression, 0, 3, plane(image, 3))};
+    return {channel(major, compression, bitmapType, 1, plane(image, 1)),
+            channel(major, compression, bitmapType, 2, plane(image, 2)),
+            channel(major, compression, bitmapType, 3, plane(image, 3))};
+}
+
+QByteArray compositeAttributes(int major, int width, int height, int compression, int type)
+{
+    return block(17, le32(24) + le32(width) + le32(height) + le16(24) + le16(compression) + le16(1) + le32(1 << 24)
+                         + le16(type),
+                 major);
 }
 
 QImage solid(int width, int height, QRgb colour)
@@ -218,20 +226,34 @@ PspFixture makePalettePsp()
     return {QStringLiteral("palette.psp"), bytes, expected};
 }
 
+PspFixture makeChannelCompositePsp()
+{
+    const int major = 5, width = 11, height = 6;
+    const QImage picture = makeTestPicture(width, height);
+    const QByteArray composite = le32(8) + le16(1) + le16(3);
+    QByteArray channels;
+    for (const QByteArray &c : rgbChannels(picture, major, Rle, 8))
+        channels += c;
+    const QByteArray compositeBank = le32(8) + le32(1) + compositeAttributes(major, width, height, Rle, 0)
+                                     + block(9, composite + channels, major);
+    const QByteArray layers = layer(major, QRect(0, 0, width, height), 255, true,
+                                    rgbChannels(solid(width, height, qRgb(0, 0, 0)), major, Lz77));
+    const QByteArray bytes = fileHeader(major) + attributes(width, height, Lz77, 24, 1, major)
+                             + block(16, compositeBank, major) + block(3, layers, major);
+    return {QStringLiteral("channels.psp"), bytes, picture};
+}
+
 PspFixture makeJpegCompositePsp()
 {
     const int major = 6, width = 16, height = 16;
     const QByteArray full = picture::encodeJpeg(makeTestPicture(width, height), 90);
     const QByteArray thumbnail = picture::encodeJpeg(makeTestPicture(8, 8), 90);
-    auto compositeAttributes = [&](int w, int h, int type) {
-        return block(17, le32(24) + le32(w) + le32(h) + le16(24) + le16(3) + le16(1) + le32(1 << 24) + le16(type),
-                     major);
-    };
     auto jpegBlock = [&](const QByteArray &jpeg) {
         return block(18, le32(14) + le32(jpeg.size()) + le32(0) + le16(0) + jpeg, major);
     };
-    const QByteArray compositeBank = le32(8) + le32(2) + compositeAttributes(8, 8, 1)
-                                     + compositeAttributes(width, height, 0) + jpegBlock(thumbnail) + jpegBlock(full);
+    const QByteArray compositeBank = le32(8) + le32(2) + compositeAttributes(major, 8, 8, 3, 1)
+                                     + compositeAttributes(major, width, height, 3, 0) + jpegBlock(thumbnail)
+                                     + jpegBlock(full);
     const QByteArray layers = layer(major, QRect(0, 0, width, height), 255, true,
                                     rgbChannels(solid(width, height, qRgb(0, 0, 0)), major, Lz77));
     const QByteArray bytes = fileHeader(major) + attributes(width, height, Lz77, 24, 1, major)

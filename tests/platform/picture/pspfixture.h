@@ -20,5 +20,7 @@ PspFixture makeLayeredPsp();
 PspFixture makeVersion5RlePsp();
 // 8 bits with a colour palette, uncompressed, rows padded to four bytes.
 PspFixture makePalettePsp();
+// A composite image bank whose full composite is stored as channels (RLE), which wins over the layers.
+PspFixture makeChannelCompositePsp();
 // A composite image bank with a JPEG thumbnail and a full JPEG composite, which wins over the layers.
 PspFixture makeJpegCompositePsp();
