@@ -33,7 +33,7 @@ bool writeAll(int fd, const QByteArray &data) {
 
 }  // namespace
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error) {
+bool replaceFileAtomically(const QString &path, const QByteArray &data, QString *error) {
   QString target = path;
   const QFileInfo info(path);
   if (info.isSymLink()) {

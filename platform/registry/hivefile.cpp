@@ -596,7 +596,7 @@ bool HiveFile::save() {
     return false;
   }
   const QByteArray bytes = toBytes();
-  if (!writeFileAtomically(m_path, bytes, &m_error)) return false;
+  if (!replaceFileAtomically(m_path, bytes, &m_error)) return false;
   // What is on disk now is the text to keep from here on.
   const bool wasNew = !m_exists;
   m_exists = true;

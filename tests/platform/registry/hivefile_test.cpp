@@ -140,6 +140,25 @@ TEST(HiveFile, GarbageNeverCrashesTheReader) {
   }
 }
 
+TEST(HiveFile, HandEditedFileWithCarriageReturnsAndNoFinalNewline) {
+  const QByteArray text =
+      "WINE REGISTRY Version 2\r\n;; All keys relative to REGISTRY\\\\Machine\r\n\r\n"
+      "[Software\\\\A] 1797100104\r\n\"v\"=hex:01,\\\r\n  02\r\n\"w\"=\"x\"";
+  HiveFile hive;
+  hive.parse(text, QStringLiteral("crlf.reg"));
+  EXPECT_TRUE(hive.warnings().isEmpty());
+  EXPECT_EQ(hive.toBytes(), text);
+  HiveFile::Key *a = keyAt(hive, QStringLiteral("Software\\A"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(hive.value(a, QStringLiteral("v"))->data(), QByteArray::fromHex("0102"));
+  EXPECT_EQ(hive.value(a, QStringLiteral("w"))->toText(), QStringLiteral("x"));
+  hive.setValue(a, RegValue::fromString(QStringLiteral("z"), QStringLiteral("new")));
+  HiveFile again;
+  again.parse(hive.toBytes(), QStringLiteral("again.reg"));
+  EXPECT_TRUE(again.warnings().isEmpty());
+  EXPECT_EQ(again.values(keyAt(again, QStringLiteral("Software\\A"))).size(), 3);
+}
+
 TEST(HiveFile, ChangedKeyIsWrittenInWineFormatAndTheRestStays) {
   HiveFile hive;
   ASSERT_TRUE(hive.load(kFixture));

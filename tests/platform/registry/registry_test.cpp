@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,23 +235,41 @@ TEST(Registry, AFileNotInWineFormatIsNeverWritten) {
   EXPECT_EQ(readAll(file), text);
 }
 
+// Writes beyond `bytes` fail (EFBIG) while it lives, for root as for anyone.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+
+ private:
+  struct rlimit m_old {};
+  void (*m_oldHandler)(int) = nullptr;
+};
+
 TEST(Registry, AFailedSaveLeavesFileAndMemoryAsTheyWere) {
   QTemporaryDir dir;
-  const QString sub = dir.filePath(QStringLiteral("ro"));
-  ASSERT_TRUE(QDir().mkpath(sub));
-  const QString file = sub + QStringLiteral("/s.reg");
+  const QString file = dir.filePath(QStringLiteral("s.reg"));
   writeAll(file, kUser);
   Registry reg;
   ASSERT_TRUE(reg.openHiveFile(file, HKEY_CURRENT_USER));
-  ASSERT_EQ(::chmod(QFile::encodeName(sub).constData(), 0555), 0);
-  if (::access(QFile::encodeName(sub).constData(), W_OK) == 0) {
-    ::chmod(QFile::encodeName(sub).constData(), 0755);
-    GTEST_SKIP() << "this user writes into read-only folders (root)";
+  {
+    FileSizeLimit limit(64);
+    EXPECT_EQ(reg.deleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both\\UserSub")),
+              RegResult::WriteFault);
   }
-  EXPECT_EQ(reg.deleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both")), RegResult::WriteFault);
-  ::chmod(QFile::encodeName(sub).constData(), 0755);
+  EXPECT_FALSE(reg.errorString().isEmpty());
   EXPECT_EQ(readAll(file), kUser);
-  EXPECT_TRUE(reg.keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both")));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("s.reg")}));
+  EXPECT_TRUE(reg.keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both\\UserSub")));
 }
 
 }  // namespace

@@ -296,6 +296,14 @@ TEST_F(WineServerTest, WritesAreRefusedWhileTheServerRuns) {
   EXPECT_EQ(readAll(prefix + QStringLiteral("/system.reg")), before);
   EXPECT_FALSE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X")));
 
+  // Found by its process alone when its socket folder cannot be told from the prefix.
+  const QString pointer = prefix + QStringLiteral("/wineserver");
+  if (QFile::exists(pointer)) {
+    ASSERT_TRUE(QFile::rename(pointer, pointer + QStringLiteral(".moved")));
+    EXPECT_TRUE(wineServerStatus(prefix).running);
+    ASSERT_TRUE(QFile::rename(pointer + QStringLiteral(".moved"), pointer));
+  }
+
   Registry elsewhere;
   ASSERT_TRUE(elsewhere.openPrefix(other));
   EXPECT_TRUE(elsewhere.canWrite());
