@@ -142,10 +142,17 @@ std::vector<Registry::Base> Registry::basesOf(RegRoot root) const {
   return bases;
 }
 
+// Older Wine names the hive's root without the leading "REGISTRY" ("\\Machine").
+QStringList withoutRegistryPrefix(QStringList parts) {
+  if (!parts.isEmpty() && parts.first().compare(QStringLiteral("REGISTRY"), Qt::CaseInsensitive) == 0)
+    parts.removeFirst();
+  return parts;
+}
+
 HiveFile *Registry::hiveForLink(const QString &target, QStringList *rest) const {
-  const QStringList parts = splitPath(target);
+  const QStringList parts = withoutRegistryPrefix(splitPath(target));
   for (const auto &hive : m_hives) {
-    const QStringList root = splitPath(hive->rootPath());
+    const QStringList root = withoutRegistryPrefix(splitPath(hive->rootPath()));
     if (root.isEmpty() || parts.size() < root.size()) continue;
     bool match = true;
     for (qsizetype i = 0; i < root.size() && match; ++i)

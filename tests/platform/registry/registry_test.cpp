@@ -141,6 +141,16 @@ TEST_F(PrefixTest, LinkKeysAreFollowed) {
   EXPECT_FALSE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both")));
 }
 
+TEST(Registry, LinksResolveInHivesOfOlderWine) {
+  QTemporaryDir dir;
+  QByteArray system = kSystem;
+  system.replace(";; All keys relative to REGISTRY\\\\Machine", ";; All keys relative to \\\\Machine");
+  writeAll(dir.filePath(QStringLiteral("system.reg")), system);
+  Registry reg;
+  ASSERT_TRUE(reg.openPrefix(dir.path()));
+  EXPECT_TRUE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both\\Shared")));
+}
+
 TEST_F(PrefixTest, ChangesAreWrittenAtOnceKeepingModeAndOtherKeys) {
   ASSERT_EQ(::chmod(QFile::encodeName(system()).constData(), 0640), 0);
   ASSERT_EQ(reg.deleteValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
