@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace picture;
@@ -62,11 +64,67 @@ TEST_F(FormatReaders, PcxMadeByImageMagickReadsTheSame)
         {"truecolour.pcx", {"-type", "TrueColor"}, 0},
         {"palette256.pcx", {"-colors", "200"}, 0},
         {"palette16.pcx", {"-colors", "16"}, 0},
-        {"bilevel.pcx", {"-type", "Bilevel"}, 0},
         {"grey.pcx", {"-colorspace", "Gray"}, 0},
     };
     for (const ImageMagickCase &c : cases)
         expectSameAsImageMagick(path("src.png"), path(c.name), c);
+}
+
+// The classic 16-colour layout (four 1-bit planes) and plain 1-bit files, which ImageMagick 6.9
+// does not write: built by hand, every byte as a run of one.
+QByteArray handMadePcx(int width, int height, int planes, const QList<QRgb> &palette,
+                       const std::function<int(int, int)> &indexAt)
+{
+    const int bytesPerLine = (width + 15) / 16 * 2;
+    QByteArray bytes(128, '\0');
+    bytes[0] = 0x0A;
+    bytes[1] = 5;
+    bytes[2] = 1;
+    bytes[3] = 1;
+    bytes[8] = char(width - 1);
+    bytes[10] = char(height - 1);
+    for (int i = 0; i < palette.size(); ++i) {
+        bytes[16 + i * 3] = char(qRed(palette[i]));
+        bytes[17 + i * 3] = char(qGreen(palette[i]));
+        bytes[18 + i * 3] = char(qBlue(palette[i]));
+    }
+    bytes[65] = char(planes);
+    bytes[66] = char(bytesPerLine);
+    for (int y = 0; y < height; ++y) {
+        for (int p = 0; p < planes; ++p) {
+            for (int b = 0; b < bytesPerLine; ++b) {
+                int value = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int x = b * 8 + bit;
+                    if (x < width && (indexAt(x, y) >> p) & 1)
+                        value |= 0x80 >> bit;
+                }
+                bytes += char(0xC1);
+                bytes += char(value);
+            }
+        }
+    }
+    return bytes;
+}
+
+TEST_F(FormatReaders, PcxPlanesAndOneBitRead)
+{
+    QList<QRgb> ega;
+    for (int i = 0; i < 16; ++i)
+        ega << qRgb(i * 16, 255 - i * 16, (i * 53) % 256);
+    auto pattern = [](int x, int y) { return (x + 3 * y) % 16; };
+    const QImage planar = readPcx(handMadePcx(19, 5, 4, ega, pattern), "ega.pcx");
+    ASSERT_EQ(planar.size(), QSize(19, 5));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 19; ++x)
+            ASSERT_EQ(planar.pixel(x, y), ega[pattern(x, y)]) << x << "," << y;
+
+    // A zeroed palette in a 1-bit file means black and white.
+    auto checker = [](int x, int y) { return (x + y) % 2; };
+    const QImage mono = readPcx(handMadePcx(9, 4, 1, {}, checker), "mono.pcx");
+    EXPECT_EQ(mono.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(mono.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(mono.pixel(8, 3), qRgb(255, 255, 255));
 }
 
 TEST_F(FormatReaders, PsdMadeByImageMagickReadsTheSame)
@@ -82,10 +140,26 @@ TEST_F(FormatReaders, PsdMadeByImageMagickReadsTheSame)
         {"grey.psd", {"-colorspace", "Gray"}, 0},
         {"cmyk.psd", {"-colorspace", "CMYK"}, 1},
         {"deep.psd", {"-depth", "16"}, 0},
-        {"bilevel.psd", {"-type", "Bilevel"}, 0},
     };
     for (const ImageMagickCase &c : cases)
         expectSameAsImageMagick(path("src.png"), path(c.name), c);
+}
+
+TEST_F(FormatReaders, PsdBitmapModeReads)
+{
+    // 10 x 2 pixels, one bit each, a set bit black; ImageMagick writes such files as grey.
+    QByteArray bytes("8BPS\x00\x01", 6);
+    bytes += QByteArray(6, '\0');
+    bytes += QByteArray("\x00\x01" "\x00\x00\x00\x02" "\x00\x00\x00\x0A" "\x00\x01" "\x00\x00", 14);
+    bytes += QByteArray(12, '\0');             // colour data, resources, layers: all empty
+    bytes += QByteArray("\x00\x00", 2);        // raw
+    bytes += QByteArray("\xA0\x40\x00\xC0", 4); // rows: 1010000001, 0000000011
+    const QImage image = readPsd(bytes, "bitmap.psd");
+    ASSERT_EQ(image.size(), QSize(10, 2));
+    const char *rows[] = {"1010000001", "0000000011"};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(image.pixel(x, y), rows[y][x] == '1' ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x << "," << y;
 }
 
 TEST_F(FormatReaders, TargaMadeByImageMagickReadsTheSame)
