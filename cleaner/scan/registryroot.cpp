@@ -14,6 +14,8 @@ QString mainKeyName(RegRoot root)
         return QStringLiteral("HKEY_CURRENT_USER");
     case RegRoot::LocalMachine:
         return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case RegRoot::Users:
+        return QStringLiteral("HKEY_USERS");
     }
     return QString();
 }

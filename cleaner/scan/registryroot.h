@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
+#include "platform/registry/registry.h"
 
-// A registry root as the cleaner names it: by its Win32 handle value, which the problem
-// list and the backup files keep as signed decimal text, and by its name text.
-enum class RegRoot : quint32 {
-    ClassesRoot = 0x80000000u,
-    CurrentUser = 0x80000001u,
-    LocalMachine = 0x80000002u,
-};
+#include <QString>
+
+// A root is named by its handle value (platform/registry's RegRoot), which the problem list and
+// the backup files keep as signed decimal text, and by its name text.
 
 // "-2147483648" for the classes root: the handle read as a signed 32-bit integer.
 QString mainKeyText(RegRoot root);

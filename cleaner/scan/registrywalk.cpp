@@ -30,10 +30,11 @@ void walkKeys(ScanContext &context, RegRoot root, const QString &path, const QSt
 {
     if (depth > kMaxKeyDepth)
         return;
-    const std::optional<QStringList> names = context.environment.registry().subKeyNames(root, path);
-    if (!names)
+    const Registry &registry = context.environment.registry();
+    if (!registry.keyExists(root, path))
         return;
-    for (const QString &name : *names) {
+    const QStringList names = registry.subKeyNames(root, path);
+    for (const QString &name : names) {
         const QString child = path + QLatin1Char('\\') + name;
         context.keyShown(name);
         EnumerateRegKeyValues(context, root, child, section);
@@ -54,17 +55,18 @@ void EnumerateRegKeys(ScanContext &context, RegRoot root, const QString &path, c
 void EnumerateRegKeyValues(ScanContext &context, RegRoot root, const QString &path, const QString &section)
 {
     trapErrors(QStringLiteral("EnumerateRegKeyValues"), [&] {
-        const std::optional<QList<RegValue>> values = context.environment.registry().values(root, path);
-        if (!values)
+        const Registry &registry = context.environment.registry();
+        if (!registry.keyExists(root, path))
             return;
+        const QList<RegValue> values = registry.values(root, path);
         if (blnCancelScan)
             return;
-        if (values->isEmpty()) {
+        if (values.isEmpty()) {
             if (isEmptyKeyReported(path))
                 CheckPathExistinDirectory(context, QString(), section, QString(), root, path);
             return;
         }
-        for (const RegValue &value : *values) {
+        for (const RegValue &value : values) {
             if (blnCancelScan)
                 return;
             const QString text = GetSubKeyValue(value);
@@ -72,7 +74,7 @@ void EnumerateRegKeyValues(ScanContext &context, RegRoot root, const QString &pa
             if (blnCancelScan)
                 return;
             if (valuesAreChecked(section))
-                CheckPathExistinDirectory(context, text, section, value.name, root, path);
+                CheckPathExistinDirectory(context, text, section, value.name(), root, path);
             if (blnCancelScan)
                 return;
             context.pendingEvents();
@@ -83,10 +85,11 @@ void EnumerateRegKeyValues(ScanContext &context, RegRoot root, const QString &pa
 void EnumerateRegKeyNames(ScanContext &context, RegRoot root, const QString &path)
 {
     trapErrors(QStringLiteral("EnumerateRegKeys"), [&] {
-        const std::optional<QStringList> names = context.environment.registry().subKeyNames(root, path);
-        if (!names)
+        const Registry &registry = context.environment.registry();
+        if (!registry.keyExists(root, path))
             return;
-        for (const QString &name : *names) {
+        const QStringList names = registry.subKeyNames(root, path);
+        for (const QString &name : names) {
             if (blnCancelScan)
                 return;
             context.keyShown(name);

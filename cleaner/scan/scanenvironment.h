@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cleaner/scan/scanregistry.h"
+#include "platform/registry/registry.h"
 #include "platform/winenv/pathlookup.h"
 #include "platform/winenv/windrive.h"
 
@@ -14,7 +14,9 @@ class ScanEnvironment
 public:
     virtual ~ScanEnvironment() = default;
 
-    virtual ScanRegistry &registry() = 0;
+    // The installation's registry. Its changes reach the hive files as its write-through
+    // setting says; it refuses them while Wine runs on the installation (canWrite()).
+    virtual Registry &registry() = 0;
 
     // Existence of a file or folder, whatever its attributes. "*" and "?" in the last
     // component match as in a directory search.

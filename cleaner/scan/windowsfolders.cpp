@@ -14,7 +14,7 @@ QString folderOf(const char *label, const std::function<QString()> &read)
     return folder;
 }
 
-QString currentVersionFolder(ScanRegistry &registry, const char *name, const char *label)
+QString currentVersionFolder(Registry &registry, const char *name, const char *label)
 {
     return folderOf(label, [&] {
         QString text;
@@ -36,12 +36,12 @@ QString GetSystemDirectory(ScanEnvironment &environment)
     return folderOf("GetSystemDirectory", [&] { return environment.systemDirectory(); });
 }
 
-QString GetProgramFilesPath(ScanRegistry &registry)
+QString GetProgramFilesPath(Registry &registry)
 {
     return currentVersionFolder(registry, "ProgramFilesDir", "GetProgramFilesPath");
 }
 
-QString GetCommonProgramFilesPath(ScanRegistry &registry)
+QString GetCommonProgramFilesPath(Registry &registry)
 {
     return currentVersionFolder(registry, "CommonFilesDir", "GetCommonProgramFilesPath");
 }

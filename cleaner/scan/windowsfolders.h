@@ -11,5 +11,5 @@ QString GetSystemDirectory(ScanEnvironment &environment);
 
 // "ProgramFilesDir" and "CommonFilesDir" of HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion,
 // trimmed of blanks; empty when they cannot be read.
-QString GetProgramFilesPath(ScanRegistry &registry);
-QString GetCommonProgramFilesPath(ScanRegistry &registry);
+QString GetProgramFilesPath(Registry &registry);
+QString GetCommonProgramFilesPath(Registry &registry);
