@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleaner/scan/registryroot.h"
 #include "cleaner/scan/scancontext.h"
 
 // What a check is given about one registry value. path is the text the check turns into a
