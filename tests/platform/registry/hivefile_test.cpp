@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace {
@@ -137,6 +138,32 @@ TEST(HiveFile, GarbageNeverCrashesTheReader) {
     HiveFile hive;
     hive.parse(input, QStringLiteral("garbage.reg"));
     EXPECT_EQ(hive.toBytes(), input);
+  }
+}
+
+TEST(HiveFile, DamagedCopiesOfTheFixtureRoundTripAndTakeEdits) {
+  const QByteArray original = readAll(kFixture);
+  QRandomGenerator random(7);
+  static const char alphabet[] = "[]\\\"@=:,#\n\r\x80\xe9 0aFx(";
+  for (int round = 0; round < 500; ++round) {
+    QByteArray damaged = original;
+    for (int n = 0; n < 4; ++n) {
+      const auto at = qsizetype(random.bounded(int(damaged.size())));
+      switch (random.bounded(3)) {
+        case 0: damaged[at] = alphabet[random.bounded(int(sizeof alphabet) - 1)]; break;
+        case 1: damaged.remove(at, 1 + random.bounded(8)); break;
+        default: damaged.insert(at, alphabet[random.bounded(int(sizeof alphabet) - 1)]); break;
+      }
+    }
+    HiveFile hive;
+    hive.parse(damaged, QStringLiteral("damaged.reg"));
+    ASSERT_EQ(hive.toBytes(), damaged) << "round " << round;
+    HiveFile::Key *key = hive.createPath(hive.rootKey(), {QStringLiteral("Software"), QStringLiteral("Test")});
+    hive.setValue(key, RegValue::fromDWord(QStringLiteral("DWord"), 1));
+    hive.deleteValue(key, QStringLiteral("Binary"));
+    if (HiveFile::Key *gone = hive.child(hive.rootKey(), QStringLiteral("Software"))) hive.deleteKey(gone);
+    HiveFile again;
+    again.parse(hive.toBytes(), QStringLiteral("again.reg"));
   }
 }
 
