@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace render {
@@ -107,27 +106,31 @@ void ColumnPassPlain(ConstPlane work, int dstW, Plane dst, const Contributors &c
     }
 }
 
-// Splits [0, count) over the cores when the work is big enough to pay for the threads.
-template<typename Fn>
-static void ParallelRows(int count, long long costPerRow, Fn fn)
+Passes SelectPasses(ResampleKernel kernel)
 {
-    const long long total = costPerRow * count;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int threads = static_cast<int>(std::min<long long>({cores, count / 8 + 1, total / 200000 + 1}));
-    if (threads <= 1) {
-        fn(0, count);
-        return;
+    if (kernel == ResampleKernel::Auto)
+        kernel = CpuHasAvx2() ? ResampleKernel::Avx2 : ResampleKernel::Sse2;
+    if (kernel == ResampleKernel::Avx2 && !CpuHasAvx2())
+        kernel = ResampleKernel::Sse2;
+    switch (kernel) {
+    case ResampleKernel::Sse2:
+        return {RowPassSse2, ColumnPassSse2};
+    case ResampleKernel::Avx2:
+        return {RowPassAvx2, ColumnPassAvx2};
+    default:
+        return {RowPassPlain, ColumnPassPlain};
     }
-    std::vector<std::jthread> pool;
-    pool.reserve(static_cast<size_t>(threads) - 1);
-    const int step = (count + threads - 1) / threads;
-    for (int t = 1; t < threads; ++t) {
-        const int begin = std::min(count, t * step);
-        const int end = std::min(count, begin + step);
-        if (begin < end)
-            pool.emplace_back([=] { fn(begin, end); });
-    }
-    fn(0, std::min(count, step));
+}
+
+std::ptrdiff_t WorkStride(int dstW)
+{
+    return static_cast<std::ptrdiff_t>((dstW + 7) / 8 * 8) * 4;
+}
+
+void RunColumnPass(const Passes &passes, ConstPlane work, int dstW, int dstH, Plane dst, const Contributors &vertical)
+{
+    const long long cost = static_cast<long long>(dstW) * (static_cast<long long>(vertical.Pixel.size()) / dstH + 1);
+    ParallelRows(dstH, cost, [&](int begin, int end) { passes.Column(work, dstW, dst, vertical, begin, end); });
 }
 
 } // namespace detail
@@ -147,20 +150,7 @@ void StretchAndResample(const QImage &source, QImage &destination, FilterFunctio
     const int dstW = destination.width(), dstH = destination.height();
     if (dstW < 1 || dstH < 1)
         return;
-
-    if (kernel == ResampleKernel::Auto)
-        kernel = CpuHasAvx2() ? ResampleKernel::Avx2 : ResampleKernel::Sse2;
-    if (!ResampleKernelAvailable(kernel))
-        kernel = ResampleKernel::Sse2;
-    RowPass rowPass = RowPassPlain;
-    ColumnPass columnPass = ColumnPassPlain;
-    if (kernel == ResampleKernel::Sse2) {
-        rowPass = RowPassSse2;
-        columnPass = ColumnPassSse2;
-    } else if (kernel == ResampleKernel::Avx2) {
-        rowPass = RowPassAvx2;
-        columnPass = ColumnPassAvx2;
-    }
+    const Passes passes = SelectPasses(kernel);
 
     const QImage src = (source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32)
                            ? source
@@ -172,20 +162,17 @@ void StretchAndResample(const QImage &source, QImage &destination, FilterFunctio
     const Contributors vertical = BuildContributors(srcH, dstH, filter, filterWidth);
 
     // The work bitmap: dstW wide, padded to whole 8-pixel groups for the vector column pass.
-    const std::ptrdiff_t workStride = static_cast<std::ptrdiff_t>((dstW + 7) / 8 * 8) * 4;
+    const std::ptrdiff_t workStride = WorkStride(dstW);
     std::vector<std::uint8_t> workBits(static_cast<size_t>(workStride) * srcH, 0);
     const ConstPlane srcPlane{src.constBits(), src.bytesPerLine()};
     const Plane work{workBits.data(), workStride};
-    const Plane dst{destination.bits(), destination.bytesPerLine()};
 
     const long long rowCost = static_cast<long long>(horizontal.Pixel.size()) + srcW;
     ParallelRows(srcH, rowCost, [&](int begin, int end) {
-        rowPass(srcPlane, srcW, work, dstW, horizontal, begin, end);
+        passes.Row(srcPlane, srcW, work, dstW, horizontal, begin, end);
     });
-    const long long columnCost = static_cast<long long>(dstW) * (vertical.Pixel.size() / dstH + 1);
-    ParallelRows(dstH, columnCost, [&](int begin, int end) {
-        columnPass(ConstPlane{work.Bits, work.Stride}, dstW, dst, vertical, begin, end);
-    });
+    RunColumnPass(passes, ConstPlane{work.Bits, work.Stride}, dstW, dstH,
+                  Plane{destination.bits(), destination.bytesPerLine()}, vertical);
 }
 
 } // namespace render

@@ -2,7 +2,11 @@
 
 // Internals of StretchAndResample shared by the plain and the vector kernels.
 
+#include "album/render/resample.h"
 #include "album/render/resamplefilters.h"
+
+#include <algorithm>
+#include <thread>
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +53,41 @@ void ColumnPassSse2(ConstPlane work, int dstW, Plane dst, const Contributors &c,
 void RowPassAvx2(ConstPlane src, int srcW, Plane work, int dstW, const Contributors &c, int rowBegin, int rowEnd);
 void ColumnPassAvx2(ConstPlane work, int dstW, Plane dst, const Contributors &c, int rowBegin, int rowEnd);
 bool CpuHasAvx2();
+
+struct Passes
+{
+    RowPass Row;
+    ColumnPass Column;
+};
+// The kernel's passes; one the processor lacks falls back to SSE2.
+Passes SelectPasses(ResampleKernel kernel);
+// Bytes per work row: dstW pixels padded to whole 8-pixel groups.
+std::ptrdiff_t WorkStride(int dstW);
+void RunColumnPass(const Passes &passes, ConstPlane work, int dstW, int dstH, Plane dst, const Contributors &vertical);
+
+// Splits [0, count) over the cores when the work is big enough to pay for the threads. The
+// split never changes a byte: every row is computed the same way wherever it runs.
+template<typename Fn>
+void ParallelRows(int count, long long costPerRow, Fn fn)
+{
+    const long long total = costPerRow * count;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int threads = static_cast<int>(std::min<long long>({cores, count / 8 + 1, total / 200000 + 1}));
+    if (threads <= 1) {
+        fn(0, count);
+        return;
+    }
+    std::vector<std::jthread> pool;
+    pool.reserve(static_cast<size_t>(threads) - 1);
+    const int step = (count + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t) {
+        const int begin = std::min(count, t * step);
+        const int end = std::min(count, begin + step);
+        if (begin < end)
+            pool.emplace_back([=] { fn(begin, end); });
+    }
+    fn(0, std::min(count, step));
+}
 
 // Clamp to 0..255, then round to nearest with ties to even.
 inline std::uint8_t ClampRound(float v)

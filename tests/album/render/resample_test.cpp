@@ -1,11 +1,13 @@
 #include "album/render/rendererror.h"
 #include "album/render/resample.h"
 #include "album/render/resamplepasses.h"
+#include "album/render/resamplestream.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <cstring>
 #include <random>
 
 using namespace render;
@@ -169,4 +171,30 @@ TEST(Resample, TinySizesStayInsideTheBitmap)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(up.pixel(x, y), qRgb(90, 90, 90));
+}
+
+TEST(ResampleStream, RowsArrivingInBatchesGiveTheSameBytes)
+{
+    std::mt19937 rng(5);
+    for (QSize size : {QSize(900, 700), QSize(37, 5), QSize(64, 1)}) {
+        const QImage src = RandomPicture(size.width(), size.height(), rng);
+        const QSize out(size.width() / 3 + 1, size.height() / 3 + 1);
+        // The stream reads the rows of the buffer it was shown, as a decoder fills them.
+        QImage filling(size, QImage::Format_RGB32);
+        filling.fill(0);
+        ResampleStream stream(size, out, Lanczos3Filter, 3.0f);
+        int done = 0;
+        while (done < size.height()) {
+            const int next = std::min(size.height(), done + 1 + static_cast<int>(rng() % 40));
+            for (int y = done; y < next; ++y)
+                std::memcpy(filling.scanLine(y), src.constScanLine(y), static_cast<size_t>(src.bytesPerLine()));
+            done = next;
+            stream.RowsReady(filling, done);
+        }
+        EXPECT_EQ(stream.Finish(filling), Resample(src, out.width(), out.height()));
+    }
+    // A picture other than the one announced is resampled from scratch.
+    const QImage other = RandomPicture(50, 40, rng);
+    ResampleStream stream(QSize(50, 40), QSize(20, 10), Lanczos3Filter, 3.0f);
+    EXPECT_EQ(stream.Finish(other), Resample(other, 20, 10));
 }
