@@ -3,6 +3,7 @@
 #include "album/document/filestorage.h"
 #include "album/render/rendererror.h"
 #include "album/render/resample.h"
+#include "album/render/resamplestream.h"
 #include "album/render/softedge.h"
 #include "album/render/stretchdraw.h"
 #include "album/render/turns.h"
@@ -157,6 +158,18 @@ QImage Resized(const QImage &source, QSize size, bool resample)
     return out;
 }
 
+// Resamples the rows already decoded on the other cores while the decoder goes on.
+QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &s)
+{
+    const QSize announced = picture::readJpegSize(path);
+    ResampleStream stream(announced, RenderedSize(announced, rotation, s), Lanczos3Filter, 3.0f);
+    const QImage original =
+        picture::readJpeg(path, 1, [&stream](const QImage &image, int rows) { stream.RowsReady(image, rows); });
+    if (original.size() != announced)
+        return Resized(original, RenderedSize(original.size(), rotation, s), true);
+    return stream.Finish(original);
+}
+
 RenderResult FullRoute(const QString &source, const QString &path, const QString &target, int rotation,
                        bool converted, const RenderSettings &s, const LogFunction &log)
 {
@@ -171,8 +184,13 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     if (!converted)
         QFile::remove(target);
 
-    const QImage original = picture::readJpeg(path);
-    QImage output = Resized(original, RenderedSize(original.size(), rotation, s), s.Resample);
+    QImage output;
+    if (s.Resample) {
+        output = DecodeResampled(path, rotation, s);
+    } else {
+        const QImage original = picture::readJpeg(path);
+        output = Resized(original, RenderedSize(original.size(), rotation, s), false);
+    }
     if (s.SoftEdge)
         Mask(output, picture::readJpeg(s.ProgramFolder + QStringLiteral("mask.jpg")), s.WebPhotoBgColor);
     if (rotation >= 1 && rotation <= 3)

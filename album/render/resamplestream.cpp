@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,17 +26,45 @@ struct ResampleStream::Private
     float FilterWidth;
     Passes Kernel;
     Contributors Horizontal, Vertical;
-    std::vector<std::uint8_t> Work;
+    std::unique_ptr<std::uint8_t[]> Work;
     std::ptrdiff_t WorkStrideBytes = 0;
 
+    // Picture mode: the rows live in the picture being filled.
     const std::uint8_t *Bits = nullptr;
     std::ptrdiff_t Stride = 0;
+    // Batch mode: chunk c lives in ring slot c % slots until a worker has reduced it.
+    std::vector<std::uint8_t> Ring;
+    std::ptrdiff_t RingStride = 0;
+    std::vector<int> SlotChunk; // the chunk a slot holds, -1 when none
+    std::vector<char> SlotBusy; // the slot's rows are not reduced yet
+
     std::mutex Lock;
     std::condition_variable Changed;
     int Available = 0;
     int NextRow = 0;
     bool Stopping = false;
     std::vector<std::thread> Workers;
+
+    int Chunks() const { return (SourceSize.height() + kChunkRows - 1) / kChunkRows; }
+    int Slots() const { return static_cast<int>(SlotChunk.size()); }
+
+    void ReduceRows(int begin, int end)
+    {
+        if (Bits) {
+            Kernel.Row(ConstPlane{Bits, Stride}, SourceSize.width(), Plane{Work.get(), WorkStrideBytes},
+                       DestinationSize.width(), Horizontal, begin, end);
+            return;
+        }
+        const int slot = (begin / kChunkRows) % Slots();
+        Kernel.Row(ConstPlane{Ring.data() + slot * kChunkRows * RingStride, RingStride}, SourceSize.width(),
+                   Plane{Work.get() + begin * WorkStrideBytes, WorkStrideBytes}, DestinationSize.width(), Horizontal,
+                   0, end - begin);
+        {
+            std::lock_guard lock(Lock);
+            SlotBusy[static_cast<size_t>(slot)] = 0;
+        }
+        Changed.notify_all();
+    }
 
     void Worker()
     {
@@ -50,19 +79,20 @@ struct ResampleStream::Private
             if (Stopping)
                 return;
             lock.unlock();
-            Kernel.Row(ConstPlane{Bits, Stride}, SourceSize.width(), Plane{Work.data(), WorkStrideBytes},
-                       DestinationSize.width(), Horizontal, begin, end);
+            ReduceRows(begin, end);
         }
     }
 
-    void Start(const QImage &source)
+    int WorkerCount() const
     {
-        Bits = source.constBits();
-        Stride = source.bytesPerLine();
         // One core keeps decoding.
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        const int count = static_cast<int>(std::min<unsigned>(cores - 1, (SourceSize.height() + kChunkRows - 1) / kChunkRows));
-        for (int i = 0; i < count; ++i)
+        return static_cast<int>(std::min<unsigned>(cores - 1, static_cast<unsigned>(Chunks())));
+    }
+
+    void StartWorkers()
+    {
+        for (int i = WorkerCount(); i > 0; --i)
             Workers.emplace_back([this] { Worker(); });
     }
 
@@ -84,9 +114,26 @@ struct ResampleStream::Private
         Workers.clear();
     }
 
+    void Announce(int rows)
+    {
+        {
+            std::lock_guard lock(Lock);
+            Available = std::max(Available, std::min(rows, SourceSize.height()));
+        }
+        Changed.notify_all();
+    }
+
     bool Matches(const QImage &source) const
     {
         return source.size() == SourceSize && source.format() == QImage::Format_RGB32 && source.constBits() == Bits;
+    }
+
+    QImage ColumnPass()
+    {
+        QImage destination(DestinationSize, QImage::Format_RGB32);
+        RunColumnPass(Kernel, ConstPlane{Work.get(), WorkStrideBytes}, DestinationSize.width(),
+                      DestinationSize.height(), Plane{destination.bits(), destination.bytesPerLine()}, Vertical);
+        return destination;
     }
 };
 
@@ -104,7 +151,11 @@ ResampleStream::ResampleStream(QSize sourceSize, QSize destinationSize, FilterFu
     d->Horizontal = BuildContributors(sourceSize.width(), d->DestinationSize.width(), filter, filterWidth);
     d->Vertical = BuildContributors(sourceSize.height(), d->DestinationSize.height(), filter, filterWidth);
     d->WorkStrideBytes = WorkStride(d->DestinationSize.width());
-    d->Work.assign(static_cast<size_t>(d->WorkStrideBytes) * sourceSize.height(), 0);
+    // Every row is written by the row pass; only the padding the vector column pass reads is set here.
+    d->Work.reset(new std::uint8_t[static_cast<size_t>(d->WorkStrideBytes) * sourceSize.height()]);
+    const std::ptrdiff_t used = std::ptrdiff_t(d->DestinationSize.width()) * 4;
+    for (int y = 0; y < sourceSize.height(); ++y)
+        std::memset(d->Work.get() + y * d->WorkStrideBytes + used, 0, static_cast<size_t>(d->WorkStrideBytes - used));
 }
 
 ResampleStream::~ResampleStream()
@@ -114,33 +165,68 @@ ResampleStream::~ResampleStream()
 
 void ResampleStream::RowsReady(const QImage &source, int rowsDone)
 {
-    if (d->Workers.empty() && d->Bits == nullptr) {
-        if (source.size() != d->SourceSize || source.format() != QImage::Format_RGB32)
+    if (d->Bits == nullptr) {
+        if (!d->Ring.empty() || source.size() != d->SourceSize || source.format() != QImage::Format_RGB32)
             return; // Finish will start over from the whole picture
-        d->Start(source);
+        d->Bits = source.constBits();
+        d->Stride = source.bytesPerLine();
+        d->StartWorkers();
     }
-    if (!d->Matches(source))
-        return;
-    {
-        std::lock_guard lock(d->Lock);
-        d->Available = std::max(d->Available, std::min(rowsDone, d->SourceSize.height()));
-    }
-    d->Changed.notify_all();
+    if (d->Matches(source))
+        d->Announce(rowsDone);
 }
 
 QImage ResampleStream::Finish(const QImage &source)
 {
-    QImage destination(d->DestinationSize, QImage::Format_RGB32);
     if (d->Bits == nullptr || !d->Matches(source)) {
         d->Stop();
+        QImage destination(d->DestinationSize, QImage::Format_RGB32);
         StretchAndResample(source, destination, d->Filter, d->FilterWidth);
         return destination;
     }
-    RowsReady(source, d->SourceSize.height());
+    d->Announce(d->SourceSize.height());
     d->Join();
-    RunColumnPass(d->Kernel, ConstPlane{d->Work.data(), d->WorkStrideBytes}, d->DestinationSize.width(),
-                  d->DestinationSize.height(), Plane{destination.bits(), destination.bytesPerLine()}, d->Vertical);
-    return destination;
+    return d->ColumnPass();
+}
+
+void ResampleStream::RowsArrived(const uchar *bits, qsizetype stride, int firstRow, int count)
+{
+    if (d->Bits != nullptr)
+        throw RenderError("Rows arrived for a picture that is filled in place");
+    if (d->Ring.empty()) {
+        const int slotCount = 2 * d->WorkerCount() + 2;
+        d->RingStride = std::ptrdiff_t(d->SourceSize.width()) * 4;
+        d->Ring.resize(static_cast<size_t>(slotCount) * kChunkRows * static_cast<size_t>(d->RingStride));
+        d->SlotChunk.assign(static_cast<size_t>(slotCount), -1);
+        d->SlotBusy.assign(static_cast<size_t>(slotCount), 0);
+        d->StartWorkers();
+    }
+    const int end = std::min(firstRow + count, d->SourceSize.height());
+    for (int y = std::max(firstRow, 0); y < end; ++y) {
+        const int chunk = y / kChunkRows;
+        const auto slot = static_cast<size_t>(chunk % d->Slots());
+        if (d->SlotChunk[slot] != chunk) {
+            // The slot still holds an older chunk until a worker has reduced it.
+            std::unique_lock lock(d->Lock);
+            d->Changed.wait(lock, [&] { return !d->SlotBusy[slot] || d->Stopping; });
+            d->SlotChunk[slot] = chunk;
+            d->SlotBusy[slot] = 1;
+        }
+        std::memcpy(d->Ring.data() + (slot * kChunkRows + static_cast<size_t>(y % kChunkRows)) * static_cast<size_t>(d->RingStride),
+                    bits + (y - firstRow) * stride, static_cast<size_t>(d->RingStride));
+        if (y % kChunkRows == kChunkRows - 1 || y == d->SourceSize.height() - 1)
+            d->Announce(y + 1);
+    }
+}
+
+QImage ResampleStream::Finish()
+{
+    if (d->Available < d->SourceSize.height()) {
+        d->Stop();
+        throw RenderError("The picture ended before its last row");
+    }
+    d->Join();
+    return d->ColumnPass();
 }
 
 } // namespace render

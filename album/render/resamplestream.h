@@ -3,6 +3,7 @@
 #include "album/render/resample.h"
 
 #include <QSize>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -10,9 +11,11 @@ class QImage;
 
 namespace render {
 
-// StretchAndResample for a picture that is still being filled from the top (a JPEG decode):
-// the row pass runs on other cores over the rows already final, so little is left when the
-// last row arrives. Gives the same bytes as StretchAndResample.
+// StretchAndResample for a picture that arrives from the top (a JPEG decode): the row pass runs
+// on the other cores over rows already there, so little is left when the last row arrives.
+// Gives the same bytes as StretchAndResample. Feed it either the picture being filled
+// (RowsReady, then Finish(picture)) or batches of rows that are not kept (RowsArrived, then
+// Finish()); not both.
 class ResampleStream
 {
 public:
@@ -28,6 +31,12 @@ public:
     // The whole source is final: completes the row pass and runs the column pass. A source that
     // is not the one announced (another buffer, size or format) is resampled from scratch.
     QImage Finish(const QImage &source);
+
+    // count rows of 4-byte pixels starting at firstRow; they are copied before this returns.
+    // Rows must come in order from the top. May wait while the other cores catch up.
+    void RowsArrived(const uchar *bits, qsizetype stride, int firstRow, int count);
+    // Every row has arrived: completes the passes. Raises RenderError when rows are missing.
+    QImage Finish();
 
 private:
     struct Private;

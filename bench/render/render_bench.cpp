@@ -16,23 +16,44 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
-double BestOf(const std::function<bool()> &run)
+double CpuMs()
 {
-    double best = 1e30;
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(self.ru_utime) + ms(self.ru_stime) + ms(children.ru_utime) + ms(children.ru_stime);
+}
+
+// Best wall time of a few runs, and the processor time (all threads and child processes) of that run.
+struct Timing
+{
+    double Wall = -1;
+    double Cpu = -1;
+};
+
+Timing BestOf(const std::function<bool()> &run)
+{
+    Timing best{1e30, 0};
     for (int i = 0; i < kRuns; ++i) {
+        const double cpu = CpuMs();
         QElapsedTimer t;
         t.start();
         if (!run())
-            return -1;
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+            return {};
+        const double wall = t.nsecsElapsed() / 1e6;
+        if (wall < best.Wall)
+            best = {wall, CpuMs() - cpu};
     }
     return best;
 }
@@ -90,34 +111,35 @@ int main(int argc, char **argv)
     s.Resample = true;
     s.CompressionRatio = 90;
 
-    std::printf("%-34s %6s %9s %9s %9s %9s %9s\n", "photo", "MP", "ours ms", "IM ms", "djpeg ms", "IM/ours",
-                "ours/djpeg");
+    std::printf("%-24s %5s | %8s %8s %8s | %7s %10s | %8s %8s %8s\n", "photo", "MP", "ours ms", "IM ms",
+                "djpeg ms", "IM/ours", "ours/djpeg", "ours cpu", "IM cpu", "djpeg cpu");
     double sumOurs = 0, sumIm = 0, sumDjpeg = 0;
     for (const QString &file : photos) {
         const QSize size = picture::readJpegSize(file);
-        const double ours = BestOf([&] {
+        const Timing ours = BestOf([&] {
             FileStorage photo;
             photo.SourcePath = file;
             photo.WorkingPath = file;
             return render::RenderPhoto(photo, s, {}).Outcome == render::RenderOutcome::Rendered;
         });
-        const double im = BestOf([&] {
+        const Timing im = BestOf([&] {
             return Run(convert, {file, "-filter", "Lanczos", "-resize", "640x480", "-quality", "90",
                                  out.filePath("im.jpg")});
         });
-        const double dj = BestOf([&] { return Run(djpeg, {"-outfile", "/dev/null", file}); });
-        if (ours < 0 || im < 0 || dj < 0) {
-            std::printf("%-34s failed\n", qPrintable(QFileInfo(file).fileName()));
+        const Timing dj = BestOf([&] { return Run(djpeg, {"-outfile", "/dev/null", file}); });
+        if (ours.Wall < 0 || im.Wall < 0 || dj.Wall < 0) {
+            std::printf("%-24s failed\n", qPrintable(QFileInfo(file).fileName()));
             continue;
         }
-        sumOurs += ours;
-        sumIm += im;
-        sumDjpeg += dj;
-        std::printf("%-34s %6.1f %9.1f %9.1f %9.1f %9.2f %9.2f\n", qPrintable(QFileInfo(file).fileName()),
-                    size.width() * double(size.height()) / 1e6, ours, im, dj, im / ours, ours / dj);
+        sumOurs += ours.Wall;
+        sumIm += im.Wall;
+        sumDjpeg += dj.Wall;
+        std::printf("%-24s %5.1f | %8.1f %8.1f %8.1f | %7.2f %10.2f | %8.1f %8.1f %8.1f\n",
+                    qPrintable(QFileInfo(file).fileName()), size.width() * double(size.height()) / 1e6, ours.Wall,
+                    im.Wall, dj.Wall, im.Wall / ours.Wall, ours.Wall / dj.Wall, ours.Cpu, im.Cpu, dj.Cpu);
     }
     if (sumOurs > 0)
-        std::printf("%-34s %6s %9.1f %9.1f %9.1f %9.2f %9.2f\n", "all", "", sumOurs, sumIm, sumDjpeg,
+        std::printf("%-24s %5s | %8.1f %8.1f %8.1f | %7.2f %10.2f |\n", "all", "", sumOurs, sumIm, sumDjpeg,
                     sumIm / sumOurs, sumOurs / sumDjpeg);
     std::printf("targets: IM/ours >= 2, ours/djpeg <= 1.3\n");
     return 0;

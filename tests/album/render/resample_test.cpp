@@ -198,3 +198,28 @@ TEST(ResampleStream, RowsArrivingInBatchesGiveTheSameBytes)
     ResampleStream stream(QSize(50, 40), QSize(20, 10), Lanczos3Filter, 3.0f);
     EXPECT_EQ(stream.Finish(other), Resample(other, 20, 10));
 }
+
+TEST(ResampleStream, BatchesCopiedAwayGiveTheSameBytes)
+{
+    std::mt19937 rng(9);
+    for (QSize size : {QSize(700, 2000), QSize(13, 3)}) {
+        const QImage src = RandomPicture(size.width(), size.height(), rng);
+        const QSize out(size.width() / 4 + 1, size.height() / 4 + 1);
+        ResampleStream stream(size, out, Lanczos3Filter, 3.0f);
+        std::vector<uchar> batch(static_cast<size_t>(src.bytesPerLine()) * 40);
+        for (int done = 0; done < size.height();) {
+            const int count = std::min(size.height() - done, 1 + static_cast<int>(rng() % 40));
+            for (int i = 0; i < count; ++i)
+                std::memcpy(batch.data() + i * src.bytesPerLine(), src.constScanLine(done + i),
+                            static_cast<size_t>(src.bytesPerLine()));
+            stream.RowsArrived(batch.data(), src.bytesPerLine(), done, count);
+            std::fill(batch.begin(), batch.end(), uchar(0x5A)); // the rows are not kept
+            done += count;
+        }
+        EXPECT_EQ(stream.Finish(), Resample(src, out.width(), out.height()));
+    }
+    ResampleStream cut(QSize(20, 20), QSize(5, 5), Lanczos3Filter, 3.0f);
+    std::vector<uchar> rows(20 * 4 * 10, 0);
+    cut.RowsArrived(rows.data(), 20 * 4, 0, 10);
+    EXPECT_THROW(cut.Finish(), RenderError);
+}
