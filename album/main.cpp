@@ -1,14 +1,31 @@
+#include "album/document/programsettings.h"
+#include "album/document/programvalues.h"
+#include "album/ui/forms.h"
+#include "album/ui/tfrmmain.h"
+#include "platform/ui/guard.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixoria"));
-    QMainWindow frmMain;
-    frmMain.setObjectName(QStringLiteral("frmMain"));
-    frmMain.setWindowTitle(QStringLiteral("Pixoria 3.10"));
-    frmMain.resize(800, 600);
-    frmMain.show();
-    return app.exec();
+    QApplication::setApplicationDisplayName(program().ProgramTitle);
+    int result = 0;
+    platform::guard([&] {
+        // Placeholder store until the registry hive lands.
+        class Memory : public MachineSettings
+        {
+        public:
+            std::optional<QString> value(const QString &) const override { return std::nullopt; }
+            bool exists(const QString &) const override { return false; }
+            void write(const QString &, const QString &) override {}
+        };
+        static Memory machine;
+        CreateForms(program(), QCoreApplication::applicationDirPath(), machine);
+        frmMain->show();
+        result = app.exec();
+        DestroyForms();
+    });
+    return result;
 }

@@ -113,7 +113,7 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
         values.*row.boolMirror = file.readInteger(section, key, row.defaultNumber) == 1;
         break;
     case KeyForm::OutputFolder: {
-        QString folder = file.readString(section, key, values.ProgramFolder + QLatin1String("PROJECTS"));
+        QString folder = file.readString(section, key, values.ProgramFolder + QLatin1String("Projects"));
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         values.OutputFolder = folder;

@@ -81,7 +81,7 @@ TEST_F(ConfigFile, EmptyFileGivesEveryDefault)
     EXPECT_EQ(controls.items[QStringLiteral("rgWatermarkOrientation")], 3);
     EXPECT_EQ(controls.texts[QStringLiteral("edMetaDesc")], defaultMetaDescription());
     EXPECT_EQ(controls.texts[QStringLiteral("cbFrameName")], QStringLiteral("_parent"));
-    EXPECT_EQ(values.OutputFolder, QStringLiteral("/prog/PROJECTS/"));
+    EXPECT_EQ(values.OutputFolder, QStringLiteral("/prog/Projects/"));
     EXPECT_EQ(controls.folderSeen, values.OutputFolder);
     EXPECT_EQ(values.LabelBgColor, 0xFF0000);
     EXPECT_EQ(values.TitleFontSize, 18);

@@ -1,0 +1,33 @@
+#include "album/document/inisettingsfile.h"
+
+QString IniSettingsFile::readString(const QString &section, const QString &key, const QString &defaultValue)
+{
+    return m_ini.ReadString(section, key, defaultValue);
+}
+
+int IniSettingsFile::readInteger(const QString &section, const QString &key, int defaultValue)
+{
+    return m_ini.ReadInteger(section, key, defaultValue);
+}
+
+void IniSettingsFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    m_ini.WriteString(section, key, value);
+}
+
+void ReadConfigFile(const QString &path, bool full, SettingsControls &controls, ProgramValues &values)
+{
+    CheckSettingsPath(path);
+    IniFile ini(path);
+    IniSettingsFile file(ini);
+    ReadConfigFile(file, full, controls, values);
+}
+
+void WriteConfigFile(const QString &path, const SettingsControls &controls, const ProgramValues &values)
+{
+    CheckSettingsPath(path);
+    IniFile ini(path);
+    IniSettingsFile file(ini);
+    WriteConfigFile(file, controls, values);
+    ini.UpdateFile();
+}

@@ -1,0 +1,76 @@
+#include "album/document/programsettings.h"
+
+#include "platform/ini/profile.h"
+#include "platform/ui/numbers.h"
+
+namespace {
+
+int wholeNumber(const MachineSettings &settings, const char *name, int defaultValue)
+{
+    const std::optional<QString> text = settings.value(QString::fromLatin1(name));
+    if (!text)
+        return defaultValue;
+    return platform::parseInt(*text).value_or(defaultValue);
+}
+
+QString shiftCodes(const QString &text, int direction)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const int code = out[i].unicode();
+        if (code > 0xFF)
+            continue; // the transform is defined on byte codes only
+        out[i] = QChar((code + direction * int(i + 1)) & 0xFF);
+    }
+    return out;
+}
+
+} // namespace
+
+void ReadMachineSettings(MachineSettings &settings, ProgramValues &values)
+{
+    if (!settings.exists(QStringLiteral("FileMask")))
+        settings.write(QStringLiteral("FileMask"), QStringLiteral("*.jpg;*.gif;*.png"));
+    if (settings.exists(QStringLiteral("LastProfile"))) {
+        values.ProfileName = settings.value(QStringLiteral("LastProfile")).value_or(QString());
+    } else {
+        values.ProfileName = QStringLiteral("default.prf");
+        settings.write(QStringLiteral("LastProfile"), values.ProfileName);
+    }
+    values.SmallFileSize = wholeNumber(settings, "SmallFileSize", 10);
+    values.SkipSmallFiles = wholeNumber(settings, "SkipSmallFiles", 0) != 0;
+    values.LargeFileSize = wholeNumber(settings, "LargeFileSize", 200);
+    values.SkipLargeFiles = wholeNumber(settings, "SkipLargeFiles", 0) != 0;
+    values.Compression1 = wholeNumber(settings, "Compression1", 80);
+    values.Compression2 = wholeNumber(settings, "Compression2", 97);
+}
+
+QString ReadAlbumCfg(const QString &fileName, ProgramValues &values)
+{
+    const QString catalog = QStringLiteral("Catalog");
+    const QString proxy = QStringLiteral("Proxy");
+    values.LastCatalogPath = ProfileString(fileName, catalog, QStringLiteral("Last Catalog"));
+    const QString lastDirectory = ProfileString(fileName, catalog, QStringLiteral("LastDirectory"));
+    values.WindowTop = ProfileInt(fileName, catalog, QStringLiteral("Top"), 0);
+    values.WindowLeft = ProfileInt(fileName, catalog, QStringLiteral("Left"), 0);
+    values.WindowWidth = ProfileInt(fileName, catalog, QStringLiteral("Width"), 785);
+    values.WindowHeight = ProfileInt(fileName, catalog, QStringLiteral("Height"), 570);
+    values.ProxyEnabled = ProfileInt(fileName, proxy, QStringLiteral("Enable Proxy"), 0) != 0;
+    values.ProxyName = ProfileString(fileName, proxy, QStringLiteral("Proxy Name"), QStringLiteral("ProxyAddress"));
+    values.ProxyPort = ProfileInt(fileName, proxy, QStringLiteral("Proxy Port"), 21);
+    values.FirewallType = ProfileString(fileName, proxy, QStringLiteral("Firewall Type"), QStringLiteral("User"));
+    values.ProxyPassiveMode = ProfileInt(fileName, proxy, QStringLiteral("Passive Mode"), 0) != 0;
+    values.ProxyUser = ProfileString(fileName, proxy, QStringLiteral("Proxy User"));
+    values.ProxyPassword = UnscramblePassword(ProfileString(fileName, proxy, QStringLiteral("Proxy Password")));
+    return lastDirectory;
+}
+
+QString ScramblePassword(const QString &plain)
+{
+    return shiftCodes(plain, 1);
+}
+
+QString UnscramblePassword(const QString &stored)
+{
+    return shiftCodes(stored, -1);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "album/document/programvalues.h"
+
+#include <QString>
+
+#include <optional>
+
+// The per-machine settings of the album program: one registry key per setting
+// under SOFTWARE\Morvane Software\Thumbs, holding one string value of the same
+// name.
+class MachineSettings
+{
+public:
+    virtual ~MachineSettings() = default;
+
+    // The value of setting name; nullopt when its key does not exist.
+    virtual std::optional<QString> value(const QString &name) const = 0;
+    virtual bool exists(const QString &name) const = 0;
+    // Creates the key when missing, then writes the value.
+    virtual void write(const QString &name, const QString &value) = 0;
+};
+
+// The start-up reads: FileMask and LastProfile created when missing, then the
+// size filter and the JPEG qualities. A value that is not a whole number is
+// taken as missing, so the default applies and the start goes on.
+void ReadMachineSettings(MachineSettings &settings, ProgramValues &values);
+
+// album.cfg at start: last album, window placement and proxy settings.
+// Returns the [Catalog] LastDirectory value (empty when missing).
+QString ReadAlbumCfg(const QString &fileName, ProgramValues &values);
+
+// The stored-password transform: each character's code raised (scramble) or
+// lowered (unscramble) by its 1-based position, modulo 256.
+QString ScramblePassword(const QString &plain);
+QString UnscramblePassword(const QString &stored);

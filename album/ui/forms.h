@@ -1,0 +1,10 @@
+#pragma once
+
+class MachineSettings;
+class QString;
+struct ProgramValues;
+
+// Creates every form of the program once, in its fixed order; the main window
+// first. They live until DestroyForms.
+void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine);
+void DestroyForms();

@@ -1,0 +1,89 @@
+#include "album/ui/placeholderforms.h"
+
+TfrmFileTypes *frmFileTypes = nullptr;
+
+TfrmFileTypes::TfrmFileTypes(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmFileTypes"));
+    setWindowTitle(QStringLiteral("Formats and size filter"));
+}
+
+TfrmJPEG *frmJPEG = nullptr;
+
+TfrmJPEG::TfrmJPEG(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmJPEG"));
+    setWindowTitle(QStringLiteral("JPEG Compression"));
+}
+
+TfrmSelectDir *frmSelectDir = nullptr;
+
+TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelectDir"));
+    setWindowTitle(QStringLiteral("Select Folder"));
+}
+
+TfrmFTP *frmFTP = nullptr;
+
+TfrmFTP::TfrmFTP(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmFTP"));
+    setWindowTitle(QStringLiteral("Remote Settings"));
+}
+
+TfrmPreview *frmPreview = nullptr;
+
+TfrmPreview::TfrmPreview(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(QStringLiteral("Colour Preview"));
+}
+
+TfrmEditor *frmEditor = nullptr;
+
+TfrmEditor::TfrmEditor(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEditor"));
+    setWindowTitle(QStringLiteral("Photo Album Editor"));
+}
+
+TfrmWizard *frmWizard = nullptr;
+
+TfrmWizard::TfrmWizard(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmWizard"));
+    setWindowTitle(QStringLiteral("FTP Set-up Wizard"));
+}
+
+TfrmLog *frmLog = nullptr;
+
+TfrmLog::TfrmLog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLog"));
+    setWindowTitle(QStringLiteral("Settings Report"));
+}
+
+TfrmFirewall *frmFirewall = nullptr;
+
+TfrmFirewall::TfrmFirewall(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmFirewall"));
+    setWindowTitle(QStringLiteral("Firewall and Proxy Settings"));
+}
+
+TfrmNewCatalog *frmNewCatalog = nullptr;
+
+TfrmNewCatalog::TfrmNewCatalog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNewCatalog"));
+    setWindowTitle(QStringLiteral("New Photo Album"));
+}
+
+TfrmFullScreen *frmFullScreen = nullptr;
+
+TfrmFullScreen::TfrmFullScreen(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmFullScreen"));
+    setWindowTitle(QStringLiteral("Full Screen"));
+}

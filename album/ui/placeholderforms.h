@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QDialog>
+
+// Dialog forms that the program creates once at start and whose pages the
+// commands that show them build. Each keeps its class and object name.
+
+class TfrmFileTypes : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmFileTypes(QWidget *parent = nullptr);
+};
+extern TfrmFileTypes *frmFileTypes;
+
+class TfrmJPEG : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmJPEG(QWidget *parent = nullptr);
+};
+extern TfrmJPEG *frmJPEG;
+
+class TfrmSelectDir : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmSelectDir(QWidget *parent = nullptr);
+};
+extern TfrmSelectDir *frmSelectDir;
+
+class TfrmFTP : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmFTP(QWidget *parent = nullptr);
+};
+extern TfrmFTP *frmFTP;
+
+class TfrmPreview : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmPreview(QWidget *parent = nullptr);
+};
+extern TfrmPreview *frmPreview;
+
+class TfrmEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmEditor(QWidget *parent = nullptr);
+};
+extern TfrmEditor *frmEditor;
+
+class TfrmWizard : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmWizard(QWidget *parent = nullptr);
+};
+extern TfrmWizard *frmWizard;
+
+class TfrmLog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmLog(QWidget *parent = nullptr);
+};
+extern TfrmLog *frmLog;
+
+class TfrmFirewall : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmFirewall(QWidget *parent = nullptr);
+};
+extern TfrmFirewall *frmFirewall;
+
+class TfrmNewCatalog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmNewCatalog(QWidget *parent = nullptr);
+};
+extern TfrmNewCatalog *frmNewCatalog;
+
+class TfrmFullScreen : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmFullScreen(QWidget *parent = nullptr);
+};
+extern TfrmFullScreen *frmFullScreen;

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "album/document/naming.h"
+#include "album/document/programvalues.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class MachineSettings;
+class PhotoList;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTreeView;
+class StepPageControl;
+class TColorSpeedButton;
+
+// The album program's main window: the toolbar, the five step panels with the
+// hover help, and the page control with the five step pages. Its constructor
+// prepares the program folder and reads the machine settings; its first
+// showing shows the splash and loads the basic album's settings.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // values: the program's values; programFolder: the program folder (with
+    // the trailing "/"); machine: the per-machine settings store.
+    TfrmMain(ProgramValues &values, const QString &programFolder, MachineSettings &machine,
+             QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // Menu
+    QMenu *File1 = nullptr;
+    QAction *LastCatalogMenuItem = nullptr;
+
+    // Toolbar
+    std::array<TColorSpeedButton *, 9> ToolButtons{};
+    TColorSpeedButton *SaveButton = nullptr;
+
+    // Step panels
+    std::array<QFrame *, 5> PanelStep{};
+    std::array<QLabel *, 5> lblStep{};
+    QLabel *imgFolders, *imgPixelSize, *imgFileDrawer, *imgGrinder, *imgFTP;
+    QLabel *lblHelp;
+
+    StepPageControl *PageControl1;
+    QWidget *tsOne, *tsTwo, *tsThree, *tsFour, *tsFive;
+
+    // Step 1
+    QFrame *Panel1, *Panel2, *Panel3, *Panel5;
+    QLabel *lblDirectoryTree, *lblPhotographs, *lblCatalog, *imageViewStyle;
+    QPushButton *btnOptions;
+    QTreeView *dirTree;
+    QListView *fileList;
+    QListView *lbImages;
+    PhotoList *Photos;
+
+    // Step 2
+    QComboBox *cbPhotoAlbum, *cbStyleTheme;
+    QLineEdit *edAlbumTitle, *edShortAlbumName;
+    QPushButton *btnConfigure, *btnRestore;
+
+    // Step 3
+    QTreeView *DirectoryListBoxStep4;
+    QLabel *Label11, *Label12, *Label5, *Label10;
+    QLineEdit *edIndexPageBgFileName, *edPhotoTileBgFileName;
+    QPushButton *btnThumbBgImageBrowse, *btnBgImageBrowse;
+
+    // Step 4
+    QWidget *pnlGenerate;
+    QComboBox *cbMultipleFrames, *cbSneakPeek;
+    QCheckBox *cbRenderPhotos, *cbDeleteFolder, *cbCDROM, *cbUnderscore, *cbLowercase;
+    QLabel *lblGenerate, *lblPerc;
+    QProgressBar *ProgressBar1;
+
+    // Step 5
+    QLineEdit *edUploadDirectory;
+    QCheckBox *cbOverwritePhotos, *cbUploadAudio, *cbPassiveMode;
+    QLabel *lblFTPStatus, *lblUploadDirectory;
+    QPushButton *btnFTP, *btnCancel;
+
+    // Folders the album open and save dialogs start in.
+    QString OpenCatalogFolder, SaveCatalogFolder;
+    QString HelpFile;
+
+    ProgramValues &values() { return m_values; }
+
+    // The work of the first showing; later calls do nothing.
+    void FormShow();
+
+    void BuildToolbar();
+    void HighlightStep(int step);
+    int highlightedStep() const { return m_highlighted; }
+
+    // Step gates, by the control that runs them.
+    void lblStep1Click();
+    void pnlStepOneClick();
+    void PanelStep1Click(); // the step-2 panel gate
+    void lblStep2Click();
+    void PanelStep3Click();
+    void lblStep3Click();
+    void imgFileDrawerClick();
+    void PanelStep4Click();
+    void lblStep4Click();
+    void PanelStep5Click();
+    void lblStep5Click();
+    // Runs before the page control changes to index; false keeps the page.
+    bool PageControl1Changing(int index);
+    void tsTwoEnter();
+    void tsThreeExit();
+    void FormActivate();
+
+    // Shows msg in an error box and appends it to error.log.
+    void LogMessage(const QString &msg);
+
+    // The settings files: template and album settings keys.
+    void ReadConfigFile(const QString &path, bool full);
+    void WriteConfigFile(const QString &path);
+
+    NamingOptions namingOptions() const;
+
+    // Lists the album templates into cbPhotoAlbum. Filled in with the template
+    // commands; until then the list holds only the basic album.
+    void AddAlbums();
+
+    // The background picture tiled over the window.
+    void TileFormBackground(QPainter &painter, const QSize &area);
+    void FormResize();
+
+    void btnConfigureClick();
+    void btnHelpClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildStepPanels(QWidget *client);
+    void buildPages(QWidget *client);
+    void buildStepOne();
+    void buildStepTwo();
+    void buildStepThree();
+    void buildStepFour();
+    void buildStepFive();
+    void startUp(MachineSettings &machine);
+    void placeWindow();
+    void setPageNames();
+    void recomputeFlags();
+    bool refuse(bool panelForm);
+    void goToPage(QWidget *page);
+    void focusMoved(QWidget *old, QWidget *now);
+    QSize outerSize() const;
+    void setOuterGeometry(int left, int top, int width, int height);
+
+    ProgramValues &m_values;
+    int m_highlighted = 1;
+    QWidget *m_client = nullptr;
+};
+
+extern TfrmMain *frmMain;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "album/document/photolist.h"
+#include "album/document/programsettings.h"
+#include "album/document/programvalues.h"
+#include "album/ui/forms.h"
+#include "album/ui/tfrmcatalogpref.h"
+#include "album/ui/tfrmmain.h"
+#include "platform/ui/scripteddialogs.h"
+
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Per-machine settings held in memory.
+class MemoryMachineSettings : public MachineSettings
+{
+public:
+    std::optional<QString> value(const QString &name) const override
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? std::nullopt : std::optional<QString>(*it);
+    }
+    bool exists(const QString &name) const override { return values.contains(name); }
+    void write(const QString &name, const QString &value) override { values.insert(name, value); }
+
+    QMap<QString, QString> values;
+};
+
+// The program's forms over an empty program folder in a temporary directory,
+// with scripted message boxes.
+class FormFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+    }
+    void TearDown() override { DestroyForms(); }
+
+    void start()
+    {
+        values = std::make_unique<ProgramValues>();
+        CreateForms(*values, folder, machine);
+    }
+    void startAndShow()
+    {
+        start();
+        frmMain->FormShow();
+    }
+    void addPhoto(const QString &name)
+    {
+        frmMain->Photos->append(name, PhotoList::makeRecord(folder + name));
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    MemoryMachineSettings machine;
+    std::unique_ptr<ProgramValues> values;
+    platform::ScriptedDialogs dialogs;
+};

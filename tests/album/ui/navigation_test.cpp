@@ -1,0 +1,166 @@
+#include "formfixture.h"
+
+#include "album/ui/steppagecontrol.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QWheelEvent>
+
+namespace {
+
+const QString M1 = QStringLiteral("You did not add any photographs to your photo album in Step 1.\r\n\r\n"
+                                  "The \"Options\" button contains options for moving photos to/from the photo album.");
+const QString M2 = QStringLiteral("You must first select an Output Folder from Step 3.");
+const QString M3 = QStringLiteral("You must first generate a photo album in Step 4.\r\n");
+
+class Navigation : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        startAndShow();
+        dialogs.clear();
+    }
+    // A click on tab index as the user makes it.
+    void clickTab(int index)
+    {
+        QTabBar *bar = frmMain->PageControl1->tabBar();
+        const QPoint at = bar->tabRect(index).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+    }
+    int page() const { return frmMain->PageControl1->currentIndex(); }
+    // The one box shown since the last check, and whether it came with a beep.
+    void expectRefusal(platform::BoxKind kind, const QString &text)
+    {
+        ASSERT_EQ(dialogs.boxes().size(), 1);
+        EXPECT_EQ(dialogs.boxes()[0].kind, kind);
+        EXPECT_EQ(dialogs.boxes()[0].text, text);
+        EXPECT_EQ(dialogs.beeps(), 1);
+        dialogs.clear();
+    }
+};
+
+TEST_F(Navigation, EachTabRefusesWithItsMessageThenLetsThrough)
+{
+    clickTab(1);
+    expectRefusal(platform::BoxKind::Warning, M1);
+    EXPECT_EQ(page(), 0);
+
+    addPhoto(QStringLiteral("a.jpg"));
+    clickTab(1);
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(frmMain->highlightedStep(), 2);
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+
+    frmMain->PageControl1->setCurrentIndex(0);
+    values->OutputFolderOK = false;
+    clickTab(3);
+    expectRefusal(platform::BoxKind::Error, M2);
+    EXPECT_EQ(page(), 0);
+    clickTab(3); // the refused tab gate counted as a visit to step 3
+    EXPECT_EQ(page(), 3);
+
+    clickTab(4);
+    expectRefusal(platform::BoxKind::Warning, M3);
+    EXPECT_EQ(page(), 3);
+    values->AlbumGenerated = true;
+    clickTab(4);
+    EXPECT_EQ(page(), 4);
+    EXPECT_EQ(frmMain->highlightedStep(), 5);
+
+    clickTab(2);
+    EXPECT_EQ(page(), 2);
+    EXPECT_TRUE(values->OutputFolderOK);
+}
+
+TEST_F(Navigation, WheelAndKeysGoThroughTheGate)
+{
+    QTabBar *bar = frmMain->PageControl1->tabBar();
+    QWheelEvent wheel(QPointF(5, 5), bar->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    expectRefusal(platform::BoxKind::Warning, M1);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(bar, &right);
+    expectRefusal(platform::BoxKind::Warning, M1);
+    QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(frmMain->PageControl1, &ctrlTab);
+    expectRefusal(platform::BoxKind::Warning, M1);
+    EXPECT_EQ(page(), 0);
+
+    addPhoto(QStringLiteral("a.jpg"));
+    QApplication::sendEvent(bar, &right);
+    EXPECT_EQ(page(), 1);
+}
+
+TEST_F(Navigation, LabelsPanelsAndPictures)
+{
+    frmMain->lblStep4Click();
+    expectRefusal(platform::BoxKind::Warning, M1);
+    frmMain->PanelStep1Click();
+    expectRefusal(platform::BoxKind::Warning, M1);
+    EXPECT_TRUE(values->StepRefused);
+
+    addPhoto(QStringLiteral("a.jpg"));
+    frmMain->PanelStep1Click(); // highlights step 2 without changing the page
+    EXPECT_EQ(frmMain->highlightedStep(), 2);
+    EXPECT_EQ(page(), 0);
+
+    frmMain->lblStep4Click();
+    expectRefusal(platform::BoxKind::Error, M2);
+    frmMain->lblStep5Click();
+    expectRefusal(platform::BoxKind::Error, M2);
+
+    values->ConfigureOK = false;
+    frmMain->imgFileDrawerClick(); // nothing at all
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+    EXPECT_EQ(dialogs.beeps(), 0);
+    frmMain->lblStep3Click(); // a beep only
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+    EXPECT_EQ(dialogs.beeps(), 1);
+    dialogs.clear();
+
+    values->ConfigureOK = true;
+    frmMain->lblStep3Click();
+    EXPECT_EQ(page(), 2);
+    EXPECT_TRUE(values->OutputFolderOK);
+    frmMain->lblStep4Click();
+    EXPECT_EQ(page(), 3);
+    frmMain->lblStep5Click();
+    expectRefusal(platform::BoxKind::Warning, M3);
+
+    frmMain->FormActivate(); // every activation shows step 1, the highlight stays
+    EXPECT_EQ(page(), 0);
+    EXPECT_EQ(frmMain->highlightedStep(), 4);
+}
+
+TEST_F(Navigation, HoverHelp)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(frmMain->imgGrinder, &move);
+    EXPECT_EQ(frmMain->lblHelp->text(),
+              QStringLiteral("Generate the photo album including all HTML documents and thumbnails"));
+    QApplication::sendEvent(frmMain->centralWidget(), &move);
+    EXPECT_TRUE(frmMain->lblHelp->text().isEmpty());
+}
+
+TEST_F(Navigation, NegativeLayoutNumberMakesConfigureFail)
+{
+    addPhoto(QStringLiteral("a.jpg"));
+    frmCatalogPref->edSpacingRows->setText(QStringLiteral("-5"));
+    clickTab(1);
+    EXPECT_FALSE(values->ConfigureOK);
+    frmMain->PageControl1->setCurrentIndex(0);
+    clickTab(2); // the step-3 gate only beeps; it does not refuse the tab
+    EXPECT_EQ(dialogs.beeps(), 1);
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+    EXPECT_FALSE(values->ConfigureOK);
+}
+
+} // namespace

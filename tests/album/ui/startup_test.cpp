@@ -1,0 +1,102 @@
+#include "formfixture.h"
+
+#include "album/ui/tcolorspeedbutton.h"
+#include "platform/ini/profile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+using StartUp = FormFixture;
+
+TEST_F(StartUp, FirstStartOnAnEmptyProgramFolder)
+{
+    startAndShow();
+    for (const char *sub : {"CDROM", "Projects", "temp"})
+        EXPECT_TRUE(QFileInfo(folder + QLatin1String(sub)).isDir()) << sub;
+    EXPECT_EQ(machine.values.value(QStringLiteral("FileMask")), QStringLiteral("*.jpg;*.gif;*.png"));
+    EXPECT_EQ(machine.values.value(QStringLiteral("LastProfile")), QStringLiteral("default.prf"));
+    EXPECT_EQ(machine.values.size(), 2);
+    EXPECT_EQ(values->SmallFileSize, 10);
+    EXPECT_EQ(values->LargeFileSize, 200);
+    EXPECT_FALSE(values->SkipSmallFiles || values->SkipLargeFiles);
+    EXPECT_EQ(values->Compression1, 80);
+    EXPECT_EQ(values->Compression2, 97);
+    EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Pixoria 3.10"));
+    EXPECT_EQ(dialogs.modalDialogs(), QStringList{QStringLiteral("frmAbout")});
+
+    EXPECT_EQ(values->OutputFolder, folder + QLatin1String("Projects/"));
+    EXPECT_EQ(values->IndexPageName, folder + QLatin1String("Projects/myalbum.htm"));
+    EXPECT_EQ(values->FramePageName, folder + QLatin1String("Projects/myalbum_frame.htm"));
+    EXPECT_EQ(values->IndexPictureName, folder + QLatin1String("Projects/myalbum_thumb.jpg"));
+    EXPECT_EQ(values->NavHomeImage, folder + QLatin1String("NAVBUTS/home.gif"));
+    EXPECT_FALSE(values->PhotosAdded);
+    EXPECT_TRUE(values->ConfigureOK);
+    EXPECT_FALSE(values->OutputFolderOK);
+    EXPECT_FALSE(values->AlbumGenerated);
+    EXPECT_EQ(frmMain->width(), 785);
+
+    // Without DEFAULT.CFG every template key takes its default.
+    EXPECT_EQ(frmCatalogPref->edThumbsPerRow->text(), QStringLiteral("4"));
+    EXPECT_EQ(values->ThumbsPerRow, 4);
+
+    // Glyph files missing: the buttons are there, without pictures.
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(frmMain->ToolButtons[i]->geometry(), QRect(10 + 42 * i, 1, 40, 26));
+        EXPECT_TRUE(frmMain->ToolButtons[i]->Glyph().isNull());
+    }
+    EXPECT_EQ(frmMain->ToolButtons[5]->toolTip(), QStringLiteral("File Transfer Protocal (Upload)"));
+
+    frmMain->FormShow(); // a later showing repeats nothing
+    EXPECT_EQ(dialogs.modalDialogs().size(), 1);
+}
+
+TEST_F(StartUp, RegistryValueThatIsNotANumberTakesTheDefault)
+{
+    machine.values.insert(QStringLiteral("SmallFileSize"), QStringLiteral("ten"));
+    machine.values.insert(QStringLiteral("Compression2"), QString());
+    machine.values.insert(QStringLiteral("Compression1"), QStringLiteral("0x20"));
+    machine.values.insert(QStringLiteral("SkipLargeFiles"), QStringLiteral("2"));
+    machine.values.insert(QStringLiteral("LastProfile"), QStringLiteral("home.prf"));
+    start();
+    EXPECT_EQ(values->SmallFileSize, 10);
+    EXPECT_EQ(values->Compression2, 97);
+    EXPECT_EQ(values->Compression1, 32);
+    EXPECT_TRUE(values->SkipLargeFiles);
+    EXPECT_EQ(values->ProfileName, QStringLiteral("home.prf"));
+}
+
+TEST_F(StartUp, StoredPlacementWithLeftZero)
+{
+    const QString cfg = folder + QLatin1String("album.cfg");
+    WriteProfileString(cfg, QStringLiteral("Catalog"), QStringLiteral("Left"), QStringLiteral("0"));
+    WriteProfileString(cfg, QStringLiteral("Catalog"), QStringLiteral("Top"), QStringLiteral("120"));
+    WriteProfileString(cfg, QStringLiteral("Catalog"), QStringLiteral("Width"), QStringLiteral("900"));
+    startAndShow();
+    EXPECT_EQ(frmMain->pos(), QPoint(0, 120));
+    EXPECT_EQ(frmMain->width(), 900);
+}
+
+TEST_F(StartUp, ShippedProgramFolderContent)
+{
+    const QString shipped = QStringLiteral(TEST_SOURCE_DIR "/../../../resources/album");
+    QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = folder + QDir(shipped).relativeFilePath(from);
+        QDir().mkpath(QFileInfo(to).path());
+        ASSERT_TRUE(QFile::copy(from, to));
+    }
+    startAndShow();
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(frmMain->ToolButtons[i]->Glyph().isNull()) << i;
+    EXPECT_EQ(frmCatalogPref->edThumbWidth->text(), QStringLiteral("100"));
+    EXPECT_EQ(values->ThumbWidth, 100);
+    EXPECT_EQ(values->RowsPerPage, 3);
+}
+
+} // namespace
