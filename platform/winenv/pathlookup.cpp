@@ -148,10 +148,8 @@ PathLookup::Walk PathLookup::walk(const QString &root, const QStringList &compon
             const Listing &l = listing(w.hostPath);
             if (!l.readable)
                 return w;
-            const auto match = std::find_if(l.names.begin(), l.names.end(), [&](const QString &e) {
-                return e.compare(name, Qt::CaseInsensitive) == 0;
-            });
-            if (match == l.names.end()) {
+            const auto match = l.byFoldedName.constFind(name.toCaseFolded());
+            if (match == l.byFoldedName.constEnd()) {
                 // Short names exist only on Windows volumes; one that is not a
                 // real name here says nothing about the long name it stood for.
                 w.state = looksLikeShortName(name) ? PathState::Unknown : PathState::Missing;
@@ -185,8 +183,12 @@ const PathLookup::Listing &PathLookup::listing(const QString &folder)
         errno = 0;
         while (const dirent *e = ::readdir(dir)) {
             const QString name = QFile::decodeName(e->d_name);
-            if (name != QLatin1String(".") && name != QLatin1String(".."))
-                l.names.append(name);
+            if (name == QLatin1String(".") || name == QLatin1String(".."))
+                continue;
+            l.names.append(name);
+            const QString folded = name.toCaseFolded();
+            if (!l.byFoldedName.contains(folded))
+                l.byFoldedName.insert(folded, name);
         }
         if (errno != 0)
             l.readable = false;

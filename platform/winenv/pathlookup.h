@@ -42,6 +42,7 @@ private:
     struct Listing {
         bool readable = false;
         QStringList names;
+        QHash<QString, QString> byFoldedName; // case-folded name -> first entry of that name
     };
     struct Walk {
         PathState state = PathState::Unknown;

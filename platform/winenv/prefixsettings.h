@@ -3,15 +3,18 @@
 #include <QList>
 #include <QString>
 
+struct PrefixSettingsValue
+{
+    QString name;
+    QString text;
+    bool expandable = false; // REG_EXPAND_SZ: holds %VARIABLES%
+};
+
 // What a prefix's registry says about the installation, read once when the
 // prefix is opened. Only text values matter here.
 struct PrefixSettings
 {
-    struct Value {
-        QString name;
-        QString text;
-        bool expandable = false; // REG_EXPAND_SZ: holds %VARIABLES%
-    };
+    using Value = PrefixSettingsValue;
 
     bool machineHiveRead = false;
     bool is64Bit = false;

@@ -51,63 +51,78 @@ WinPrefix WinPrefix::open(const QString &prefixDir)
     }
     prefix.m_valid = true;
     prefix.m_is64Bit = settings.is64Bit;
+    prefix.readDrives(settings);
+    prefix.readFolders(settings);
+    prefix.setWineVariables(settings);
+    // Then the registry's, in the order a logon sets them.
+    prefix.setRegistryVariables(settings.systemEnvironment);
+    prefix.setRegistryVariables(settings.volatileEnvironment);
+    prefix.setRegistryVariables(settings.userEnvironment);
+    return prefix;
+}
 
-    prefix.m_drives = listDriveFolders(prefixDir);
-    for (WinDrive &d : prefix.m_drives)
-        d.type = driveTypeFromWineSetting(
-            PrefixSettings::find(settings.driveTypes, QString(d.letter.toLower()) + u':'));
-
-    prefix.m_windowsDirectory = withoutTrailingBackslash(
-        settings.systemRoot.isEmpty() ? QStringLiteral("C:\\windows") : settings.systemRoot);
-    prefix.m_systemDirectory = prefix.m_windowsDirectory + QLatin1String("\\system32");
-    prefix.m_programFilesDir =
-        PrefixSettings::find(settings.currentVersion, QStringLiteral("ProgramFilesDir")).trimmed();
-    prefix.m_commonFilesDir =
-        PrefixSettings::find(settings.currentVersion, QStringLiteral("CommonFilesDir")).trimmed();
-
-    // The variables Wine sets for every process, from the same registry.
-    const QString &windows = prefix.m_windowsDirectory;
-    prefix.setVariable(QStringLiteral("SystemRoot"), windows);
-    prefix.setVariable(QStringLiteral("windir"), windows);
-    prefix.setVariable(QStringLiteral("SystemDrive"), windows.left(2));
-    prefix.setVariable(QStringLiteral("ProgramFiles"), prefix.m_programFilesDir);
-    prefix.setVariable(QStringLiteral("CommonProgramFiles"), prefix.m_commonFilesDir);
-    if (prefix.m_is64Bit) {
-        const auto &cv = settings.currentVersion;
-        prefix.setVariable(QStringLiteral("ProgramFiles(x86)"),
-                           PrefixSettings::find(cv, QStringLiteral("ProgramFilesDir (x86)")));
-        prefix.setVariable(QStringLiteral("CommonProgramFiles(x86)"),
-                           PrefixSettings::find(cv, QStringLiteral("CommonFilesDir (x86)")));
-        prefix.setVariable(QStringLiteral("ProgramW6432"), prefix.m_programFilesDir);
-        prefix.setVariable(QStringLiteral("CommonProgramW6432"), prefix.m_commonFilesDir);
+void WinPrefix::readDrives(const PrefixSettings &settings)
+{
+    m_drives = listDriveFolders(m_path);
+    for (WinDrive &d : m_drives) {
+        const QString name = QString(d.letter.toLower()) + u':';
+        d.type = driveTypeFromWineSetting(PrefixSettings::find(settings.driveTypes, name));
     }
-    auto expandAll = [&prefix](const QList<PrefixSettings::Value> &values) {
-        for (const auto &v : values)
-            prefix.setVariable(v.name, prefix.expandEnvironment(v.text));
-    };
-    const QString programData = PrefixSettings::find(settings.profileList, QStringLiteral("ProgramData"));
-    prefix.setVariable(QStringLiteral("ProgramData"), prefix.expandEnvironment(programData));
-    prefix.setVariable(QStringLiteral("ALLUSERSPROFILE"), prefix.expandEnvironment(programData));
-    prefix.setVariable(QStringLiteral("PUBLIC"), prefix.expandEnvironment(
-        PrefixSettings::find(settings.profileList, QStringLiteral("Public"))));
+}
+
+void WinPrefix::readFolders(const PrefixSettings &settings)
+{
+    m_windowsDirectory = withoutTrailingBackslash(
+        settings.systemRoot.isEmpty() ? QStringLiteral("C:\\windows") : settings.systemRoot);
+    m_systemDirectory = m_windowsDirectory + QLatin1String("\\system32");
+    m_programFilesDir =
+        PrefixSettings::find(settings.currentVersion, QStringLiteral("ProgramFilesDir")).trimmed();
+    m_commonFilesDir =
+        PrefixSettings::find(settings.currentVersion, QStringLiteral("CommonFilesDir")).trimmed();
+}
+
+// The variables Wine sets for every process, from the same registry.
+void WinPrefix::setWineVariables(const PrefixSettings &settings)
+{
+    setVariable(QStringLiteral("SystemRoot"), m_windowsDirectory);
+    setVariable(QStringLiteral("windir"), m_windowsDirectory);
+    setVariable(QStringLiteral("SystemDrive"), m_windowsDirectory.left(2));
+    setVariable(QStringLiteral("ProgramFiles"), m_programFilesDir);
+    setVariable(QStringLiteral("CommonProgramFiles"), m_commonFilesDir);
+    if (m_is64Bit) {
+        const auto &cv = settings.currentVersion;
+        setVariable(QStringLiteral("ProgramFiles(x86)"),
+                    PrefixSettings::find(cv, QStringLiteral("ProgramFilesDir (x86)")));
+        setVariable(QStringLiteral("CommonProgramFiles(x86)"),
+                    PrefixSettings::find(cv, QStringLiteral("CommonFilesDir (x86)")));
+        setVariable(QStringLiteral("ProgramW6432"), m_programFilesDir);
+        setVariable(QStringLiteral("CommonProgramW6432"), m_commonFilesDir);
+    }
+    const QString programData =
+        expandEnvironment(PrefixSettings::find(settings.profileList, QStringLiteral("ProgramData")));
+    setVariable(QStringLiteral("ProgramData"), programData);
+    setVariable(QStringLiteral("ALLUSERSPROFILE"), programData);
+    setVariable(QStringLiteral("PUBLIC"),
+                expandEnvironment(PrefixSettings::find(settings.profileList, QStringLiteral("Public"))));
+    // The host user's profile; the volatile environment, read later, names it too.
+    const QString user = hostUserName();
     for (const auto &profile : settings.userProfiles) {
         const QString image = PrefixSettings::find(profile, QStringLiteral("ProfileImagePath"));
-        if (!image.isEmpty() && !image.endsWith(QLatin1String("\\") + hostUserName(), Qt::CaseInsensitive))
-            continue;
-        prefix.setVariable(QStringLiteral("USERPROFILE"), prefix.expandEnvironment(image));
+        if (image.endsWith(u'\\' + user, Qt::CaseInsensitive))
+            setVariable(QStringLiteral("USERPROFILE"), expandEnvironment(image));
     }
-    prefix.setVariable(QStringLiteral("USERNAME"), hostUserName());
+    setVariable(QStringLiteral("USERNAME"), user);
+}
 
-    // Plain values first: an expandable one may name any of them.
-    for (const auto *list : {&settings.systemEnvironment, &settings.volatileEnvironment,
-                             &settings.userEnvironment}) {
-        QList<PrefixSettings::Value> plain, expandable;
-        for (const auto &v : *list)
-            (v.expandable ? expandable : plain).append(v);
-        expandAll(plain);
-        expandAll(expandable);
+// Plain values first: an expandable one may name any of them.
+void WinPrefix::setRegistryVariables(const QList<PrefixSettingsValue> &values)
+{
+    for (const bool expandable : {false, true}) {
+        for (const auto &v : values) {
+            if (v.expandable == expandable)
+                setVariable(v.name, expandable ? expandEnvironment(v.text) : v.text);
+        }
     }
-    return prefix;
 }
 
 void WinPrefix::setVariable(const QString &name, const QString &value)

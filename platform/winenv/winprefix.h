@@ -5,6 +5,9 @@
 
 #include <QList>
 #include <QPair>
+
+struct PrefixSettings;
+struct PrefixSettingsValue;
 #include <QString>
 
 // A Wine prefix seen as a Windows installation: its drives, its folders as
@@ -46,6 +49,10 @@ public:
     PathLookup createLookup() const;
 
 private:
+    void readDrives(const PrefixSettings &settings);
+    void readFolders(const PrefixSettings &settings);
+    void setWineVariables(const PrefixSettings &settings);
+    void setRegistryVariables(const QList<PrefixSettingsValue> &values);
     void setVariable(const QString &name, const QString &value);
 
     bool m_valid = false;
