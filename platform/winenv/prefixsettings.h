@@ -31,5 +31,9 @@ struct PrefixSettings
     static QString find(const QList<Value> &values, const QString &name);
 };
 
-// Reads the settings from the prefix's system.reg and user.reg.
+class Registry;
+
+// Reads the settings from a prefix's registry, or from the hive files of the
+// prefix folder (machineHiveRead is false when they cannot be read).
+PrefixSettings readPrefixSettings(const Registry &registry);
 PrefixSettings readPrefixSettings(const QString &prefixDir);

@@ -43,7 +43,18 @@ WinPrefix WinPrefix::open(const QString &prefixDir)
                              .arg(QDir::toNativeSeparators(prefixDir));
         return prefix;
     }
-    const PrefixSettings settings = readPrefixSettings(prefixDir);
+    return fromSettings(prefixDir, readPrefixSettings(prefixDir));
+}
+
+WinPrefix WinPrefix::open(const QString &prefixDir, const Registry &registry)
+{
+    return fromSettings(prefixDir, readPrefixSettings(registry));
+}
+
+WinPrefix WinPrefix::fromSettings(const QString &prefixDir, const PrefixSettings &settings)
+{
+    WinPrefix prefix;
+    prefix.m_path = prefixDir;
     if (!settings.machineHiveRead) {
         prefix.m_error = QStringLiteral("%1 is not a Wine prefix: it holds no readable system.reg.")
                              .arg(QDir::toNativeSeparators(prefixDir));

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 
+class Registry;
 struct PrefixSettings;
 struct PrefixSettingsValue;
 #include <QString>
@@ -21,6 +22,8 @@ public:
     // Reads the prefix. When the folder is not a prefix, isValid() is false and
     // errorString() says so in a sentence for the user.
     static WinPrefix open(const QString &prefixDir = defaultPath());
+    // The same over the prefix's registry that the caller has opened already.
+    static WinPrefix open(const QString &prefixDir, const Registry &registry);
 
     bool isValid() const { return m_valid; }
     QString errorString() const { return m_error; }
@@ -49,6 +52,7 @@ public:
     PathLookup createLookup() const;
 
 private:
+    static WinPrefix fromSettings(const QString &prefixDir, const PrefixSettings &settings);
     void readDrives(const PrefixSettings &settings);
     void readFolders(const PrefixSettings &settings);
     void setWineVariables(const PrefixSettings &settings);

@@ -1,5 +1,7 @@
 #include "platform/winenv/winprefix.h"
 
+#include "platform/registry/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -46,6 +48,7 @@ protected:
                   "WINE REGISTRY Version 2\n"
                   ";; All keys relative to \\\\Machine\n\n"
                   "#arch=win64\n\n"
+                  "[Software\\\\Wow6432Node] 1700000000\n\n"
                   "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion] 1700000000\n"
                   "#time=1d9\n"
                   "\"CommonFilesDir\"=\"C:\\\\Program Files\\\\Common Files \"\n"
@@ -216,7 +219,9 @@ TEST_F(WinebootPrefix, FoldersDrivesAndFilesAreFound)
 
 TEST_F(WinebootPrefix, VariablesMatchWhatWineSets)
 {
-    const WinPrefix prefix = WinPrefix::open(prefixDir());
+    Registry registry;
+    ASSERT_TRUE(registry.openPrefix(prefixDir()));
+    const WinPrefix prefix = WinPrefix::open(prefixDir(), registry);
     QHash<QString, QString> wine;
     for (QString line : s_wineSet.split(u'\n')) {
         line.remove(u'\r');
