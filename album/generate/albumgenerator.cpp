@@ -1,0 +1,364 @@
+#include "album/generate/albumgenerator.h"
+
+#include "album/document/photolist.h"
+#include "album/document/programvalues.h"
+#include "album/generate/indexpagewriter.h"
+#include "album/generate/indexpictures.h"
+#include "album/generate/pagecontext.h"
+#include "album/generate/pagenames.h"
+#include "album/generate/photopagewriter.h"
+#include "album/generate/renderpass.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/error.h"
+#include "platform/ui/numbers.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+const QString FailureStatus = QStringLiteral("Failure or User Cancellation occurred");
+
+class RunningFlag
+{
+public:
+    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~RunningFlag() { m_flag = false; }
+    RunningFlag(const RunningFlag &) = delete;
+    RunningFlag &operator=(const RunningFlag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+QString withSlash(const QString &folder)
+{
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// A picture copied next to the pages: the name the render-and-copy pass gives it.
+QString copiedName(const PageContext &c, const QString &path)
+{
+    return path.isEmpty() ? path : c.paths.OutputFolder + WebFileName(FileNamePart(path), c.naming());
+}
+
+bool convertedToJpeg(const QString &sourcePath)
+{
+    const QString lower = AsciiLower(sourcePath);
+    return !lower.contains(QLatin1String(".jp")) && !lower.contains(QLatin1String(".png"))
+        && !lower.contains(QLatin1String(".gif"));
+}
+
+QString withJpgExtension(const QString &name)
+{
+    const int d = LastDotPos(name);
+    return (d > 0 ? name.left(d - 1) : name) + QLatin1String(".jpg");
+}
+
+} // namespace
+
+AlbumGenerator::AlbumGenerator(ProgramValues &values, PhotoList &photos, IndexPictures &pictures)
+    : m_values(values), m_photos(photos), m_pictures(pictures)
+{
+}
+
+AlbumGenerator::~AlbumGenerator() = default;
+
+AlbumGenerator::Outcome AlbumGenerator::generate(const GenerateSettings &settings)
+{
+    if (m_running)
+        return Outcome::Ignored;
+    RunningFlag running(m_running);
+
+    PageContext c(settings, m_values, m_hooks);
+    std::vector<FileStorage *> records;
+    for (int i = 0; i < m_photos.count(); ++i) {
+        FileStorage *record = m_photos.record(i);
+        records.push_back(record);
+        c.protectedFiles.add(record->SourcePath);
+        c.protectedFiles.add(record->AudioFile);
+    }
+    // Sources of the files the pass copies.
+    const ProgramValues &v = m_values;
+    for (const QString &source :
+         {v.PhotoTileBgFileName, v.IndexPageBgFileName, settings.StyleSheetPath, v.ButtonNextImage,
+          v.ButtonPrevImage, v.ButtonIndexImage, v.ButtonHomeImage, v.NavHomeImage, v.NavFirstImage,
+          v.NavPrevImage, v.NavNextImage, v.NavLastImage, v.SpeakerImage,
+          v.ProgramFolder + QStringLiteral("WINOPEN.EXE")})
+        c.protectedFiles.add(source);
+
+    RenderPass pass(c, records);
+    if (settings.DeleteFolder && settings.RenderPhotos)
+        pass.EmptyOutputFolder();
+    const RenderPass::Result rendered = pass.RenderPhotos();
+    if (rendered == RenderPass::Result::Cancelled) {
+        m_values.CancelGenerate = false;
+        m_values.RenderNeeded = true;
+        c.progress(-1, FailureStatus);
+        return Outcome::Failed;
+    }
+    if (rendered == RenderPass::Result::PhotoMissing)
+        platform::showError(QStringLiteral(
+            "Some photos in the Photo Album no longer exist.\r\nThis can happen if you have renamed a file or if you have\r\n"
+            "renamed a folder and thus invalidated the photo's pathname.\r\nYou may want to consider removing these photos "
+            "and adding them again.\r\nSome files will not be copied to the Output Folder."));
+
+    pointPaths(c);
+    bool written = false;
+    try {
+        written = GenerateHTML(c);
+    } catch (const std::exception &error) {
+        const auto *own = dynamic_cast<const platform::Error *>(&error);
+        c.log(own ? own->message() : QString::fromUtf8(error.what()));
+        c.progress(-1, FailureStatus);
+        written = false;
+    }
+    keepResults(c, written);
+    reportProblems(c);
+    if (!written)
+        return Outcome::Failed;
+
+    const bool problems = !c.failedPhotos.empty() || !c.skippedFiles.isEmpty();
+    if (problems)
+        c.progress(100, QStringLiteral("Photo album generated with errors - see the error log"));
+    else
+        c.progress(100, settings.quickMode() ? QStringLiteral("Generate Test Mode Photo Album")
+                                             : QStringLiteral("Finished generating photo album!"));
+    if (!settings.quickMode())
+        m_values.AlbumGenerated = true;
+    return problems ? Outcome::FinishedWithErrors : Outcome::Finished;
+}
+
+void AlbumGenerator::pointPaths(PageContext &c) const
+{
+    const GenerateSettings &s = c.settings;
+    const ProgramValues &v = m_values;
+    PagePaths &p = c.paths;
+    p.OutputFolder = withSlash(v.OutputFolder);
+    p.IndexPageName = PointInto(p.OutputFolder, v.IndexPageName);
+    p.IndexPictureName = PointInto(p.OutputFolder, v.IndexPictureName);
+    p.FramePageName = PointInto(p.OutputFolder, v.FramePageName);
+    p.PhotoTileBgFileName = copiedName(c, v.PhotoTileBgFileName);
+    p.IndexPageBgFileName = copiedName(c, v.IndexPageBgFileName);
+    if (s.DisplayNavigationButtons) {
+        p.ButtonNextImage = copiedName(c, v.ButtonNextImage);
+        p.ButtonPrevImage = copiedName(c, v.ButtonPrevImage);
+        p.ButtonIndexImage = copiedName(c, v.ButtonIndexImage);
+        p.ButtonHomeImage = copiedName(c, v.ButtonHomeImage);
+    } else {
+        p.ButtonNextImage = v.ButtonNextImage;
+        p.ButtonPrevImage = v.ButtonPrevImage;
+        p.ButtonIndexImage = v.ButtonIndexImage;
+        p.ButtonHomeImage = v.ButtonHomeImage;
+    }
+    p.NavHomeImage = copiedName(c, v.NavHomeImage);
+    p.NavFirstImage = copiedName(c, v.NavFirstImage);
+    p.NavPrevImage = copiedName(c, v.NavPrevImage);
+    p.NavNextImage = copiedName(c, v.NavNextImage);
+    p.NavLastImage = copiedName(c, v.NavLastImage);
+    p.SpeakerImage = copiedName(c, v.SpeakerImage);
+    p.StyleSheetFile = s.StyleSheet == 1 ? copiedName(c, v.StyleSheetFile) : v.StyleSheetFile;
+
+    c.photos.clear();
+    for (int i = 0; i < m_photos.count(); ++i) {
+        FileStorage *record = m_photos.record(i);
+        GeneratePhoto photo;
+        photo.record = record;
+        photo.SourcePath = record->SourcePath;
+        photo.WorkingPath = PointInto(p.OutputFolder, record->WorkingPath);
+        if (!record->AudioFile.isEmpty())
+            photo.AudioFile = PointInto(p.OutputFolder, record->AudioFile);
+        photo.Caption = record->Caption;
+        photo.WebTitle = record->WebTitle;
+        photo.Description = record->Description;
+        photo.Rotation = record->Rotation;
+        c.photos.push_back(std::move(photo));
+    }
+}
+
+bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
+{
+    const GenerateSettings &s = c.settings;
+    PageLayout &l = c.layout;
+    const QString picture = m_values.ProgramFolder + QStringLiteral("ALBUMS/") + s.PhotoAlbumText + QStringLiteral(".bmp");
+    const QSize size = m_pictures.templateSize(picture);
+    if (size.isEmpty()) {
+        c.log(QStringLiteral("Running low on resources - could not load graphic.\r\n"
+                             "You will need to free some system resources to continue.\r\n"));
+        return false;
+    }
+    l.PictureWidth = size.width();
+    l.PictureHeight = size.height();
+    l.MarginLeft = platform::StrToInt(s.Left);
+    l.MarginTop = platform::StrToInt(s.Top);
+    l.MarginRight = platform::StrToInt(s.Right);
+    l.MarginBottom = platform::StrToInt(s.Bottom);
+    const int wantedRows = platform::StrToInt(s.RowsPerPage);
+    const int wantedColumns = platform::StrToInt(s.ThumbsPerRow);
+    if (wantedRows > 0 && wantedColumns > 0) {
+        l.ThumbWidth = (l.PictureWidth - l.MarginLeft - l.MarginRight
+                        - platform::StrToInt(s.SpacingCols) * (wantedColumns - 1)) / wantedColumns;
+        if (!s.Labels)
+            l.LabelHeight = 0;
+        l.ThumbHeight = (l.PictureHeight - l.MarginTop - l.MarginBottom
+                         - (platform::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1)) / wantedRows;
+        m_values.ThumbWidth = l.ThumbWidth;
+        m_values.ThumbHeight = l.ThumbHeight;
+        if (c.hooks.thumbSizeFitted)
+            c.hooks.thumbSizeFitted(l.ThumbWidth, l.ThumbHeight);
+    }
+    l.ThumbsAreaWidth = l.PictureWidth - l.MarginRight;
+    l.ThumbsAreaHeight = l.PictureHeight - l.MarginBottom;
+
+    // The same walk that places the thumbnails.
+    *rows = 0;
+    *columns = 0;
+    const int stepX = l.ThumbWidth + l.SpacingCols;
+    const int stepY = l.ThumbHeight + l.SpacingRows + l.LabelHeight;
+    if (wantedRows > 0 && wantedColumns > 0 && l.ThumbWidth > 0 && l.ThumbHeight > 0 && stepX > 0 && stepY > 0) {
+        for (int y = l.MarginTop; y + l.ThumbHeight <= l.ThumbsAreaHeight; y += stepY) {
+            for (int x = l.MarginLeft; x + l.ThumbWidth <= l.ThumbsAreaWidth; x += stepX) {
+                if (*rows == 0)
+                    ++*columns;
+            }
+            ++*rows;
+        }
+    }
+    return true;
+}
+
+bool AlbumGenerator::GenerateHTML(PageContext &c)
+{
+    const GenerateSettings &s = c.settings;
+    PageLayout &l = c.layout;
+    c.progress(-1, QStringLiteral("Generating Photo Album"));
+    l.ThumbWidth = m_values.ThumbWidth;
+    l.ThumbHeight = m_values.ThumbHeight;
+    l.SpacingRows = m_values.SpacingRows;
+    l.SpacingCols = m_values.SpacingCols;
+    l.ThumbsPerRow = m_values.ThumbsPerRow;
+    l.RowsPerPage = m_values.RowsPerPage;
+    l.LabelHeight = m_values.LabelHeight;
+
+    int rows = 0;
+    int columns = 0;
+    if (s.templateAlbum()) {
+        if (!fitTemplate(c, &rows, &columns))
+            return false;
+    } else {
+        rows = l.RowsPerPage;
+        columns = l.ThumbsPerRow;
+        if (l.ThumbWidth + l.SpacingCols <= 0 || l.ThumbHeight + l.SpacingRows + l.LabelHeight <= 0)
+            rows = 0;
+    }
+    if (rows <= 0 || columns <= 0) {
+        platform::showError(QStringLiteral("An error was detecting - Album is not large enough to display thumbnails"));
+        return false;
+    }
+
+    const int perPage = rows * columns;
+    const int count = c.count();
+    m_values.IndexPageList.clear();
+    m_values.IndexPictureList.clear();
+    const int pageCount = s.quickMode() ? (count > 0 ? 1 : 0) : (count + perPage - 1) / perPage;
+    auto pageName = [&](int n) {
+        return n == 1 ? c.paths.IndexPageName : NumberedName(c.paths.IndexPageName, n, ".htm");
+    };
+    auto pictureName = [&](int n) {
+        return n == 1 ? c.paths.IndexPictureName : NumberedName(c.paths.IndexPictureName, n, ".jpg");
+    };
+    const QString lastPage = pageCount > 0 ? pageName(pageCount) : QString();
+
+    PhotoPageWriter photoPages(c);
+    IndexPageWriter writer(c, m_pictures, photoPages);
+    writer.setMapNumber(m_mapNumber);
+    for (int n = 1, first = 0; first < count; ++n, first += perPage) {
+        const QString page = pageName(n);
+        const QString previous = n == 1 ? QString() : pageName(n - 1);
+        QString next = count > first + perPage ? pageName(n + 1) : QString();
+        QString last = lastPage;
+        const QString picture = pictureName(n);
+        m_values.IndexPictureList << picture;
+        m_values.IndexPageList << page;
+        if (s.quickMode()) {
+            next.clear();
+            last.clear();
+        }
+        const bool ok = writer.CreateIndexPage(first, first + perPage, picture, page, previous, next,
+                                               c.paths.IndexPageName, last, n, pageCount);
+        if (!ok || c.takeCancel()) {
+            c.progress(-1, FailureStatus);
+            m_values.RenderNeeded = true;
+            return false;
+        }
+        if (s.quickMode())
+            break;
+    }
+    return true;
+}
+
+void AlbumGenerator::keepResults(PageContext &c, bool pagesWritten)
+{
+    const GenerateSettings &s = c.settings;
+    const QString folder = c.paths.OutputFolder;
+    if (s.StyleSheet == 1)
+        m_values.StyleSheetFile = c.paths.StyleSheetFile;
+    for (int i = 0; i < m_photos.count(); ++i) {
+        FileStorage *record = m_photos.record(i);
+        if (convertedToJpeg(record->SourcePath)) {
+            // The record keeps pointing at its JPEG copy.
+            record->ConvertedToJPEG = true;
+            record->WorkingPath = folder + WebFileName(withJpgExtension(FileNamePart(record->SourcePath)), c.naming());
+        }
+    }
+    if (!c.FramePageFile.isEmpty())
+        m_framePageFile = c.FramePageFile;
+    if (s.CDROM && m_photos.count() > 0)
+        RenderPass::copyFile(c, startPage(s), folder + QStringLiteral("__INDEX.HTM"));
+    if (pagesWritten)
+        m_values.RenderNeeded = false;
+}
+
+void AlbumGenerator::reportProblems(PageContext &c) const
+{
+    if (c.failedPhotos.empty() && c.skippedFiles.isEmpty())
+        return;
+    QString message;
+    if (!c.failedPhotos.empty()) {
+        message += QStringLiteral("These photos could not be rendered or given a thumbnail:\r\n");
+        for (const auto &[index, reason] : c.failedPhotos)
+            message += QStringLiteral("  ") + m_photos.record(index)->SourcePath + QStringLiteral(" - ") + reason
+                + QStringLiteral("\r\n");
+    }
+    if (!c.skippedFiles.isEmpty()) {
+        message += QStringLiteral("These files were not written, because they are the album's own photos or "
+                                  "sound files:\r\n");
+        for (const QString &file : c.skippedFiles)
+            message += QStringLiteral("  ") + file + QStringLiteral("\r\n");
+    }
+    c.log(message);
+}
+
+QString AlbumGenerator::startPage(const GenerateSettings &settings) const
+{
+    const QString folder = withSlash(m_values.OutputFolder);
+    if (settings.frames())
+        return folder + FileNamePart(m_framePageFile.isEmpty() ? m_values.FramePageName : m_framePageFile);
+    return folder + FileNamePart(m_values.IndexPageName);
+}
+
+QString AlbumGenerator::albumLocation(const GenerateSettings &settings) const
+{
+    return QStringLiteral("Photo Album URL : ") + startPage(settings);
+}
+
+void AlbumGenerator::openAlbum(const GenerateSettings &settings) const
+{
+    const QString start = startPage(settings);
+    if (QFileInfo(start).isFile())
+        platform::openUrl(QUrl::fromLocalFile(start));
+    else
+        platform::showInformation(QStringLiteral("You must first generate the photo album"));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "album/generate/generatehooks.h"
+#include "album/generate/generatesettings.h"
+
+#include <QString>
+
+class IndexPictures;
+class PageContext;
+class PhotoList;
+struct ProgramValues;
+
+// The GENERATE command: turns the album into a static web album in the output
+// folder. The main window fills GenerateSettings from its controls, calls
+// generate() from imgGenerateClick and openAlbum() from imgBrowserClick.
+//
+// The path values the pages name are pointed into the output folder only in
+// the generator's own copy; the album's values are never changed, except
+// StyleSheetFile (which keeps its place in the output folder) and the
+// WorkingPath of converted photos (which then name their JPEG copy).
+class AlbumGenerator
+{
+public:
+    enum class Outcome {
+        Ignored,  // a generation was already running
+        Finished, // every page written, no photo failed
+        FinishedWithErrors, // pages written; failed photos were reported
+        Failed,   // a failure or a cancel; the status says so
+    };
+
+    AlbumGenerator(ProgramValues &values, PhotoList &photos, IndexPictures &pictures);
+    ~AlbumGenerator();
+
+    void setHooks(GenerateHooks hooks) { m_hooks = std::move(hooks); }
+
+    // While true the window keeps the commands that change the album
+    // disabled; a second generate() returns Ignored.
+    bool isRunning() const { return m_running; }
+
+    Outcome generate(const GenerateSettings &settings);
+
+    // The page the album opens with: the frames page in frames mode, else
+    // the first index page.
+    QString startPage(const GenerateSettings &settings) const;
+    // imgBrowser's hint: "Photo Album URL : " + the start page.
+    QString albumLocation(const GenerateSettings &settings) const;
+    // Opens the start page in the browser, or says "You must first generate
+    // the photo album" when it is not there.
+    void openAlbum(const GenerateSettings &settings) const;
+
+    // The frames page as last written.
+    QString framePageFile() const { return m_framePageFile; }
+    // The map number of template pages (0..99); by default from the clock.
+    void setMapNumber(int number) { m_mapNumber = number; }
+
+private:
+    bool GenerateHTML(PageContext &context);
+    bool fitTemplate(PageContext &context, int *rows, int *columns);
+    void pointPaths(PageContext &context) const;
+    void keepResults(PageContext &context, bool pagesWritten);
+    void reportProblems(PageContext &context) const;
+
+    ProgramValues &m_values;
+    PhotoList &m_photos;
+    IndexPictures &m_pictures;
+    GenerateHooks m_hooks;
+    QString m_framePageFile;
+    int m_mapNumber = -1;
+    bool m_running = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <ctime>
+
+class IndexPictures;
+class PageContext;
+class PageWriter;
+class PhotoPageWriter;
+
+// Writes one index page: the album title, the navigation bar between index
+// pages, the page number, the thumbnails of a run of photos (a table in the
+// basic album, an image map over the composite picture in a template album)
+// and the custom links. It has each placed photo's page written too, and the
+// frames page at the album's first photo.
+class IndexPageWriter
+{
+public:
+    IndexPageWriter(PageContext &context, IndexPictures &pictures, PhotoPageWriter &photoPages)
+        : m_context(context), m_pictures(pictures), m_photoPages(photoPages)
+    {
+    }
+
+    // first: 0-based index of the page's first photo; end: the first photo of
+    // the next page (the walk stops there, so no photo shows on two pages).
+    // Names are full paths; previous and next are empty where there is none.
+    // False on a cancel or a page that could not be written.
+    bool CreateIndexPage(int first, int end, const QString &pictureName, const QString &pageName,
+                         const QString &previousPage, const QString &nextPage, const QString &firstPage,
+                         const QString &lastPage, int pageNumber, int pageCount);
+
+    // The four names are relative.
+    void WriteIndexNavigation(PageWriter &page, const QString &firstPage, const QString &previousPage,
+                              const QString &nextPage, const QString &lastPage) const;
+    void WriteThumbnailCell(int cellWidth, PageWriter &page, const QRect &area, const QString &photoPage,
+                            const QString &target, const QString &workingPath, bool lastPhoto, int fillerCount,
+                            const QString &linkText) const;
+    void WriteThumbnailLabel(PageWriter &page, const QString &caption, const QString &workingPath) const;
+
+    // Number of the image map (0..99); by default taken from the clock.
+    void setMapNumber(int number) { m_mapNumber = number; }
+
+private:
+    void writeHead(PageWriter &page) const;
+    void writeBodyStart(PageWriter &page, const QString &pictureName, const QString &pageName,
+                        const QString &previousPage, const QString &nextPage, const QString &firstPage,
+                        const QString &lastPage, int pageNumber, int pageCount) const;
+    void setBasicLayout() const;
+    void writeCustomLinks(PageWriter &page) const;
+    QString mapName() const;
+
+    PageContext &m_context;
+    IndexPictures &m_pictures;
+    PhotoPageWriter &m_photoPages;
+    int m_mapNumber = -1;
+};
+
+// The label under a thumbnail: each word cut to 15 characters, "_" and "-"
+// shown as blanks.
+QString ShortenedLabel(const QString &text);

@@ -1,0 +1,74 @@
+#include "album/generate/pagecontext.h"
+
+#include "album/document/errorlog.h"
+#include "album/generate/pagenames.h"
+#include "album/generate/pagewriter.h"
+#include "platform/ui/datetexts.h"
+#include "platform/ui/dialogs.h"
+
+
+QString PageContext::relative(const QString &path) const
+{
+    return RelativePath(path, paths.OutputFolder);
+}
+
+QString PageContext::photoPagePath(int i) const
+{
+    return PhotoPageFile(photos[size_t(i)].WorkingPath, paths.OutputFolder, settings.Naming);
+}
+
+QString PageContext::linkText(int i) const
+{
+    const GeneratePhoto &p = photos[size_t(i)];
+    return !p.WebTitle.isEmpty() ? p.WebTitle : p.Caption;
+}
+
+bool PageContext::mayWrite(const QString &path)
+{
+    if (!protectedFiles.covers(path))
+        return true;
+    if (!skippedFiles.contains(path))
+        skippedFiles << path;
+    return false;
+}
+
+bool PageContext::savePage(const PageWriter &page, const QString &path, const QString &failure)
+{
+    if (!mayWrite(path))
+        return false;
+    QString reason;
+    if (page.save(path, &reason))
+        return true;
+    log(failure);
+    return false;
+}
+
+void PageContext::log(const QString &message) const
+{
+    if (hooks.logMessage) {
+        hooks.logMessage(message);
+        return;
+    }
+    platform::showError(message);
+    AppendErrorLog(values.ProgramFolder, platform::nowText(), message);
+}
+
+void PageContext::progress(int percent, const QString &label) const
+{
+    if (hooks.progress)
+        hooks.progress(percent, label);
+}
+
+void PageContext::processEvents() const
+{
+    if (hooks.processEvents)
+        hooks.processEvents();
+}
+
+bool PageContext::takeCancel()
+{
+    if (!values.CancelGenerate)
+        return false;
+    values.CancelGenerate = false;
+    return true;
+}

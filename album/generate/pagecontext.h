@@ -1,0 +1,104 @@
+#pragma once
+
+#include "album/document/filestorage.h"
+#include "album/document/programvalues.h"
+#include "album/generate/generatehooks.h"
+#include "album/generate/generatesettings.h"
+#include "album/generate/protectedfiles.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+class PageWriter;
+
+// One photo as the page writers see it during a run: its paths pointed into
+// the output folder. The record itself keeps its own paths; only the decoded
+// size is written back to it.
+struct GeneratePhoto
+{
+    FileStorage *record = nullptr;
+    QString SourcePath;
+    QString WorkingPath; // output folder + the file name of the record's WorkingPath
+    QString AudioFile;   // output folder + its file name, or empty
+    QString Caption;
+    QString WebTitle;
+    QStringList Description;
+    int Rotation = 0;
+};
+
+// The path values the pages name, pointed into the output folder for the run.
+struct PagePaths
+{
+    QString OutputFolder; // ends in "/"
+    QString IndexPageName, IndexPictureName, FramePageName;
+    QString IndexPageBgFileName, PhotoTileBgFileName;
+    QString ButtonHomeImage, ButtonIndexImage, ButtonPrevImage, ButtonNextImage;
+    QString NavHomeImage, NavFirstImage, NavPrevImage, NavNextImage, NavLastImage;
+    QString SpeakerImage;
+    QString StyleSheetFile;
+};
+
+// The thumbnail grid of the run (pixels or counts).
+struct PageLayout
+{
+    int ThumbWidth = 0, ThumbHeight = 0;
+    int SpacingRows = 0, SpacingCols = 0;
+    int ThumbsPerRow = 0, RowsPerPage = 0;
+    int LabelHeight = 0;
+    int MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
+    int ThumbsAreaWidth = 0, ThumbsAreaHeight = 0;
+    int PictureWidth = 0, PictureHeight = 0; // the template's page picture
+};
+
+// Everything the page writers of one generation share.
+class PageContext
+{
+public:
+    PageContext(const GenerateSettings &settings, ProgramValues &values, const GenerateHooks &hooks)
+        : settings(settings), values(values), hooks(hooks)
+    {
+    }
+
+    const GenerateSettings &settings;
+    ProgramValues &values; // colours, program folder, CancelGenerate
+    const GenerateHooks &hooks;
+
+    PagePaths paths;
+    PageLayout layout;
+    std::vector<GeneratePhoto> photos;
+    ProtectedFiles protectedFiles;
+    QString FramePageFile; // the frames page as last written
+
+    // Problems reported once, at the end of the run: photos that could not be
+    // rendered or given a thumbnail (by album position, the first reason
+    // kept), and files left alone because they are the album's own.
+    std::map<int, QString> failedPhotos;
+    QStringList skippedFiles;
+    void photoFailed(int i, const QString &reason) { failedPhotos.emplace(i, reason); }
+
+    int count() const { return int(photos.size()); }
+    NamingOptions naming() const { return settings.Naming; }
+
+    // Relative to the output folder.
+    QString relative(const QString &path) const;
+    // The photo page of photo i (0-based), full path and relative name.
+    QString photoPagePath(int i) const;
+    QString photoPage(int i) const { return relative(photoPagePath(i)); }
+    // Web title, else caption, else empty.
+    QString linkText(int i) const;
+
+    // Whether the run may write path: false (and the file noted as skipped)
+    // when path is one of the album's own files.
+    bool mayWrite(const QString &path);
+    // Saves a page; a page that cannot be written is reported with failure.
+    bool savePage(const PageWriter &page, const QString &path, const QString &failure);
+
+    void log(const QString &message) const;
+    void progress(int percent, const QString &label) const;
+    void processEvents() const;
+    // Tests CancelGenerate; a set flag is cleared by the one that acts on it.
+    bool takeCancel();
+};

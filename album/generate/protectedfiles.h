@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <set>
+#include <utility>
+
+// Files a generation must never delete or overwrite: the album's photos, their
+// sound files and the sources of the files it copies. A file is recognised by
+// its device and inode, so another name for it (a second path, a symbolic
+// link, a name that differs only where the naming options change it) is
+// caught too.
+class ProtectedFiles
+{
+public:
+    // Remembers the file at path; a missing file is ignored.
+    void add(const QString &path);
+    // Whether path names one of the remembered files.
+    bool covers(const QString &path) const;
+    bool empty() const { return m_ids.empty(); }
+
+private:
+    std::set<std::pair<unsigned long long, unsigned long long>> m_ids;
+};

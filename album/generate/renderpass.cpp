@@ -1,0 +1,194 @@
+#include "album/generate/renderpass.h"
+
+#include "album/document/filestorage.h"
+#include "album/generate/pagecontext.h"
+#include "album/generate/pagenames.h"
+#include "album/generate/pagewriter.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/numbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    std::error_code error;
+    return !a.isEmpty() && !b.isEmpty()
+        && std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(), error);
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    return sameFolder(a, b);
+}
+
+} // namespace
+
+bool RenderPass::copyFile(PageContext &context, const QString &source, const QString &target)
+{
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        return false;
+    if (isSameFile(source, target))
+        return true; // already in place
+    if (!context.mayWrite(target))
+        return false;
+    // Copied beside the target and renamed over it, so the old file stays
+    // whole until the new one is complete.
+    const QString temporary = target + QStringLiteral(".~copy");
+    QFile::remove(temporary);
+    if (!QFile::copy(source, temporary))
+        return false;
+    QFile::setPermissions(temporary, QFile::permissions(temporary) | QFile::ReadOwner | QFile::WriteOwner);
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+void RenderPass::copyPicture(const QString &source)
+{
+    if (source.isEmpty())
+        return;
+    copyFile(m_context, source,
+             m_context.values.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
+}
+
+void RenderPass::writeAutorun()
+{
+    const ProgramValues &v = m_context.values;
+    const QString start = FileNamePart(m_context.settings.frames() ? v.FramePageName : v.IndexPageName);
+    PageWriter autorun;
+    autorun.write("[autorun]\r\nopen=winopen /max \\%s\r\n", {PageWriter::text(start)});
+    const QString path = v.OutputFolder + QStringLiteral("AUTORUN.INF");
+    if (m_context.mayWrite(path))
+        autorun.save(path);
+    // The launcher cannot be built here; it is copied when the installation has one.
+    copyFile(m_context, v.ProgramFolder + QStringLiteral("WINOPEN.EXE"), v.OutputFolder + QStringLiteral("WINOPEN.EXE"));
+}
+
+RenderPass::Result RenderPass::RenderPhotos()
+{
+    PageContext &c = m_context;
+    const GenerateSettings &s = c.settings;
+    ProgramValues &v = c.values;
+    const bool renderAll = s.RenderPhotos && v.RenderNeeded;
+    if (renderAll) {
+        c.progress(-1, QStringLiteral("Rendering photos.."));
+        c.processEvents();
+    }
+    if (s.CDROM)
+        writeAutorun();
+
+    const int rows = platform::StrToInt(s.RowsPerPage);
+    const int perRow = platform::StrToInt(s.ThumbsPerRow);
+    const int count = int(m_records.size());
+    bool missing = false;
+    for (int i = 0; i < count; ++i) {
+        c.progress(-1, QStringLiteral("Rendering photo %1 of %2").arg(i + 1).arg(count));
+        // Quick mode handles one photo more than a page of the basic album holds.
+        if (s.quickMode() && i > rows * perRow)
+            break;
+        if (v.CancelGenerate)
+            return Result::Cancelled;
+        c.progress(int((i + 1) * 100LL / count), QString());
+        c.processEvents();
+
+        const FileStorage &photo = *m_records[size_t(i)];
+        const QString target = v.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
+        const bool sourceThere = QFileInfo(photo.SourcePath).isFile();
+        if (!sourceThere) {
+            missing = true;
+            c.photoFailed(i, QStringLiteral("the photo no longer exists"));
+        } else if (renderAll || !QFileInfo::exists(target)) {
+            if (isSameFile(photo.SourcePath, target)) {
+                // The output folder holds the photo itself: it is shown as it is.
+            } else if (!c.mayWrite(target)) {
+                c.photoFailed(i, QStringLiteral("not rendered, since ") + target
+                                     + QStringLiteral(" is another photo of the album"));
+            } else if (c.hooks.renderPhoto && !c.hooks.renderPhoto(i)) {
+                c.photoFailed(i, QStringLiteral("the photo could not be rendered"));
+            }
+        }
+        if (!photo.AudioFile.isEmpty())
+            copyFile(c, photo.AudioFile, v.OutputFolder + FileNamePart(photo.AudioFile));
+    }
+    c.progress(100, QString());
+    copyShared();
+    return missing ? Result::PhotoMissing : Result::Done;
+}
+
+void RenderPass::copyShared()
+{
+    const GenerateSettings &s = m_context.settings;
+    const ProgramValues &v = m_context.values;
+    copyPicture(v.PhotoTileBgFileName);
+    copyPicture(v.IndexPageBgFileName);
+    if (s.StyleSheet == 1)
+        copyPicture(s.StyleSheetPath);
+    if (s.ButtonSelection >= 1) {
+        for (const QString &button : {v.ButtonNextImage, v.ButtonPrevImage, v.ButtonIndexImage, v.ButtonHomeImage})
+            copyPicture(button);
+    }
+    for (const QString &picture :
+         {v.NavHomeImage, v.NavFirstImage, v.NavPrevImage, v.NavNextImage, v.NavLastImage, v.SpeakerImage})
+        copyPicture(picture);
+}
+
+QString RenderPass::emptyingRefusal(const QString &folder) const
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical == QLatin1String("/") || QDir(canonical).isRoot())
+        return QStringLiteral("it is the root of a file system");
+    if (sameFolder(folder, QDir::homePath()))
+        return QStringLiteral("it is your home folder");
+    if (sameFolder(folder, m_context.values.ProgramFolder))
+        return QStringLiteral("it is the program folder");
+    for (const FileStorage *photo : m_records) {
+        if (sameFolder(folder, QFileInfo(photo->SourcePath).absolutePath()))
+            return QStringLiteral("it holds photos of this album");
+    }
+    return {};
+}
+
+bool RenderPass::EmptyOutputFolder()
+{
+    PageContext &c = m_context;
+    const ProgramValues &v = c.values;
+    const QString folder = v.OutputFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    const QString refusal = emptyingRefusal(folder);
+    if (!refusal.isEmpty()) {
+        platform::showWarning(QStringLiteral("The output folder %1 was not emptied: %2.").arg(folder, refusal));
+        return false;
+    }
+
+    QStringList albumNames;
+    for (const FileStorage *photo : m_records)
+        albumNames << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
+    const bool renderAgain = v.RenderNeeded && c.settings.RenderPhotos;
+
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &f : files) {
+        // Aimed at the name the naming options give; like the file system the
+        // album was made for, that name still hits f when only its letter case differs.
+        const QString name = WebFileName(f, c.naming());
+        if (name.compare(f, Qt::CaseInsensitive) != 0)
+            continue;
+        if (albumNames.contains(name) && !renderAgain)
+            continue;
+        const QString path = folder + f;
+        if (!c.mayWrite(path))
+            continue;
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(path);
+    }
+    return true;
+}

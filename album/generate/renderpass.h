@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class FileStorage;
+class PageContext;
+
+// Before any page is written: the optional emptying of the output folder, and
+// the pass that renders every photo that needs it into the output folder and
+// copies the sound files, page backgrounds, style sheet and button pictures
+// next to the pages. It reads the paths where the settings name them.
+class RenderPass
+{
+public:
+    RenderPass(PageContext &context, const std::vector<FileStorage *> &records)
+        : m_context(context), m_records(records)
+    {
+    }
+
+    enum class Result { Done, PhotoMissing, Cancelled };
+
+    // The render-and-copy pass. A cancel leaves CancelGenerate set for the
+    // caller to act on.
+    Result RenderPhotos();
+
+    // Deletes the plain files of the output folder, keeping the album's
+    // rendered photos unless they are to be rendered again. Refuses, with a
+    // message naming the folder, to empty a file-system root, the home folder,
+    // the program folder or a folder that holds photos of the album; returns
+    // false then.
+    bool EmptyOutputFolder();
+
+    // Why folder must not be emptied, or an empty text when it may be.
+    QString emptyingRefusal(const QString &folder) const;
+
+    // Copies source to target, replacing target atomically. A missing source
+    // is passed over; a target that is one of the album's own files is left
+    // alone and reported. False when nothing was copied.
+    static bool copyFile(PageContext &context, const QString &source, const QString &target);
+
+private:
+    void writeAutorun();
+    void copyShared();
+    void copyPicture(const QString &source);
+
+    PageContext &m_context;
+    const std::vector<FileStorage *> &m_records;
+};
