@@ -1,0 +1,273 @@
+#include "album/generate/indexthumbnails.h"
+
+#include "album/generate/pagecontext.h"
+#include "album/generate/pagenames.h"
+#include "album/render/colorref.h"
+#include "album/render/resample.h"
+#include "album/render/stretchdraw.h"
+#include "album/render/thumbnail.h"
+#include "album/render/turns.h"
+#include "platform/picture/jpegcodec.h"
+#include "platform/picture/pictureloader.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool containsLower(const QString &path, const char *part)
+{
+    return AsciiLower(path).contains(QLatin1String(part));
+}
+
+// Large photos are decoded straight to a fraction of their size; the shrink
+// that follows wants no more than a few times the thumbnail anyway.
+QImage readJpegForThumbnail(const QString &path, QSize full, QSize thumb)
+{
+    const QSize wanted(std::max(1, thumb.width()) * 4, std::max(1, thumb.height()) * 4);
+    return picture::readJpeg(path, picture::jpegScaleDenominatorFor(full, wanted.expandedTo(QSize(600, 600))));
+}
+
+render::ThumbnailSettings thumbnailSettings(const PageContext &c)
+{
+    render::ThumbnailSettings t;
+    t.Backdrop = c.settings.Backdrop;
+    t.Aspect = c.settings.Aspect;
+    t.Border = c.settings.Border;
+    t.Shadow = c.settings.Shadow;
+    t.TemplateAlbum = c.settings.templateAlbum();
+    t.IndexPageBackground = !c.paths.IndexPageBgFileName.isEmpty();
+    t.ThumbBgColor = render::ColorRef(c.values.ThumbBgColor);
+    t.WebBgColor = render::ColorRef(c.values.WebBgColor);
+    t.ThumbBorderColor = render::ColorRef(c.values.ThumbBorderColor);
+    return t;
+}
+
+void drawAt(QImage &onto, int x, int y, const QImage &picture)
+{
+    QPainter painter(&onto);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(x, y, picture);
+}
+
+} // namespace
+
+void FloodFillWhite(QImage &image, int x, int y, unsigned colour)
+{
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb fill = render::RgbFromColorRef(colour);
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height() || fill == white)
+        return;
+    auto pixel = [&](int px, int py) -> QRgb & {
+        return reinterpret_cast<QRgb *>(image.scanLine(py))[px];
+    };
+    if ((pixel(x, y) | 0xFF000000) != white)
+        return;
+    std::vector<QPoint> stack{QPoint(x, y)};
+    while (!stack.empty()) {
+        const QPoint p = stack.back();
+        stack.pop_back();
+        int left = p.x();
+        const int row = p.y();
+        if ((pixel(left, row) | 0xFF000000) != white)
+            continue;
+        while (left > 0 && (pixel(left - 1, row) | 0xFF000000) == white)
+            --left;
+        int right = left;
+        while (right < image.width() && (pixel(right, row) | 0xFF000000) == white) {
+            pixel(right, row) = fill;
+            ++right;
+        }
+        for (int ny : {row - 1, row + 1}) {
+            if (ny < 0 || ny >= image.height())
+                continue;
+            for (int nx = left; nx < right; ++nx) {
+                if ((pixel(nx, ny) | 0xFF000000) == white && (nx == left || (pixel(nx - 1, ny) | 0xFF000000) != white))
+                    stack.emplace_back(nx, ny);
+            }
+        }
+    }
+}
+
+QSize IndexThumbnails::templateSize(const QString &path)
+{
+    m_templatePath = path;
+    try {
+        m_template = picture::LoadPicture(path);
+    } catch (const picture::PictureError &) {
+        m_template = QImage();
+    }
+    return m_template.size();
+}
+
+bool IndexThumbnails::beginPage(PageContext &c)
+{
+    if (m_template.isNull())
+        return false;
+    m_page = m_template.convertToFormat(QImage::Format_RGB32);
+    PageLayout &l = c.layout;
+    l.ThumbsAreaWidth = m_page.width() - l.MarginRight;
+    l.ThumbsAreaHeight = m_page.height() - l.MarginBottom;
+    if (c.values.EnableBgColor) {
+        // A template picture is white where its two page areas lie.
+        FloodFillWhite(m_page, l.ThumbsAreaWidth / 4, l.ThumbsAreaHeight / 2, unsigned(c.values.BgColor));
+        FloodFillWhite(m_page, int(l.ThumbsAreaWidth * 0.75), l.ThumbsAreaHeight / 2, unsigned(c.values.BgColor));
+    }
+    return true;
+}
+
+bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
+{
+    GeneratePhoto &photo = c.photos[size_t(i)];
+    const QString &source = photo.SourcePath;
+    const QString &working = photo.WorkingPath;
+    const bool jpeg = containsLower(source, ".jp");
+    m_decodedSize = QSize();
+    m_shrunk = QImage();
+    try {
+        QImage decoded;
+        QSize full;
+        if (jpeg) {
+            full = picture::readJpegSize(source);
+            decoded = readJpegForThumbnail(source, full, QSize(c.layout.ThumbWidth, c.layout.ThumbHeight));
+        } else {
+            decoded = picture::LoadPicture(source);
+            full = decoded.size();
+        }
+        render::PreScaleGraphic(decoded, m_shrunk);
+        m_decodedSize = full;
+        photo.record->PictureWidth = full.width();
+        photo.record->PictureHeight = full.height();
+        return true;
+    } catch (const std::exception &error) {
+        const QString e = QString::fromUtf8(error.what());
+        const bool there = QFileInfo(jpeg ? source : working).exists() || QFileInfo(source).exists();
+        if (!there) {
+            c.values.RenderNeeded = true;
+            *reason = QStringLiteral("Error processing file [") + working + QStringLiteral("]");
+        } else if (jpeg) {
+            *reason = e + QStringLiteral("\r\nError decoding JPEG file: ") + working;
+        } else {
+            *reason = e + QStringLiteral("\r\nError decoding image file: ") + working;
+        }
+        return false;
+    }
+}
+
+void IndexThumbnails::drawLabel(PageContext &c, int i, int x, int y)
+{
+    const GeneratePhoto &photo = c.photos[size_t(i)];
+    const PageLayout &l = c.layout;
+    QString text = AsciiLower(FileNamePart(photo.WorkingPath));
+    if (!photo.Caption.isEmpty() && photo.Caption != QLatin1String("0"))
+        text = photo.Caption;
+    const QColor band(render::RgbFromColorRef(render::ColorRef(c.values.LabelBgColor)));
+    QPainter painter(&m_page);
+    painter.fillRect(QRect(QPoint(x - 1, y - l.LabelHeight), QPoint(x + l.ThumbWidth - 1, y - 1)), band);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(std::max(1, c.values.LabelFontSize));
+    painter.setFont(font);
+    painter.setPen(QColor(render::RgbFromColorRef(render::ColorRef(c.values.LabelTextColor))));
+    const QRect r(QPoint(x, y - l.LabelHeight + 1), QPoint(x + l.ThumbWidth - 1, y - 2));
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text);
+    const int left = width < l.ThumbWidth ? x + (l.ThumbWidth / 2 - width / 2) : x + 2;
+    painter.setClipRect(r);
+    // The label's top is the top of its band; text is placed by its cell top.
+    painter.drawText(QPoint(left, r.top() + metrics.ascent()), text);
+}
+
+void IndexThumbnails::frameArea(const QRect &a, unsigned colour)
+{
+    QPainter painter(&m_page);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(render::RgbFromColorRef(colour)));
+    const int w = a.right() - a.left(), h = a.bottom() - a.top();
+    if (w <= 0 || h <= 0)
+        return;
+    painter.drawRect(a.left(), a.top(), w, 1);
+    painter.drawRect(a.left(), a.bottom() - 1, w, 1);
+    painter.drawRect(a.left(), a.top(), 1, h);
+    painter.drawRect(a.right() - 1, a.top(), 1, h);
+}
+
+bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area, QString *reason)
+{
+    const GenerateSettings &s = c.settings;
+    const PageLayout &l = c.layout;
+    const GeneratePhoto &photo = c.photos[size_t(i)];
+    const bool templateAlbum = s.templateAlbum();
+    const int tw = l.ThumbWidth, th = l.ThumbHeight;
+    const QRect cell(QPoint(x - 1, y - 1), QPoint(x + tw, y + th));
+
+    if (templateAlbum && s.Labels)
+        drawLabel(c, i, x, y);
+
+    QRect place;
+    QImage thumb;
+    if (s.Aspect) {
+        const render::ThumbnailFit fit = render::FitThumbnail(m_decodedSize, photo.Rotation, tw, th, x, y);
+        place = fit.Place;
+        thumb = QImage(fit.Thumbnail.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        thumb.fill(qRgb(255, 255, 255));
+        if (m_shrunk.width() < 20 || m_shrunk.height() < 20)
+            render::StretchDraw(thumb, QRect(0, 0, fit.NewWidth, fit.NewHeight), m_shrunk);
+        else
+            render::StretchAndResample(m_shrunk, thumb, render::Lanczos3Filter, 3.0f);
+    } else {
+        place = QRect(QPoint(x, y), QPoint(x + tw, y + th));
+        thumb = QImage(std::max(1, tw), std::max(1, th), QImage::Format_RGB32);
+        render::StretchAndResample(m_shrunk, thumb, render::Lanczos3Filter, 3.0f);
+    }
+    if (photo.Rotation > 0) {
+        QImage turned;
+        render::RotateBitmap(photo.Rotation, thumb, turned);
+        thumb = turned;
+    }
+    if (s.Aspect && s.Buttonize)
+        render::Buttonize(thumb, 4, 100);
+
+    const render::ThumbnailSettings decoration = thumbnailSettings(c);
+    if (!templateAlbum) {
+        render::DecorateThumbnail(nullptr, 0, 0, cell, thumb, decoration);
+        const QString file = ThumbnailFile(photo.WorkingPath, c.paths.OutputFolder, c.naming());
+        if (!c.mayWrite(file)) {
+            *reason = QStringLiteral("its thumbnail would replace ") + file;
+            return false;
+        }
+        try {
+            picture::writeJpeg(thumb, file, 80);
+        } catch (const picture::PictureError &error) {
+            *reason = error.message();
+            return false;
+        }
+    } else {
+        render::DecorateThumbnail(&m_page, place.left(), place.top(), cell, thumb, decoration);
+        if (s.Backdrop && s.Aspect)
+            drawAt(m_page, cell.left(), cell.top(), thumb);
+        else
+            drawAt(m_page, place.left(), place.top(), thumb);
+    }
+    if (s.Aspect)
+        c.processEvents();
+    *area = s.Backdrop ? cell : place;
+    if (templateAlbum && s.Border)
+        frameArea(*area, unsigned(c.values.ThumbBorderColor));
+    return true;
+}
+
+bool IndexThumbnails::saveComposite(PageContext &c, const QString &path, QString *reason)
+{
+    try {
+        picture::writeJpeg(m_page, path, c.values.Compression1);
+        return true;
+    } catch (const picture::PictureError &error) {
+        *reason = error.message();
+        return false;
+    }
+}

@@ -1,0 +1,164 @@
+#include "albumfixture.h"
+
+#include "album/render/photorenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+void savePicture(const QString &path, int w, int h, QColor colour, const char *format)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(w / 4, h / 4, w / 2, h / 2, Qt::darkGreen);
+    painter.end();
+    image.save(path, format, 90);
+}
+
+} // namespace
+
+AlbumFixture::AlbumFixture()
+{
+    QDir().mkpath(programFolder() + QStringLiteral("ALBUMS"));
+    QDir().mkpath(programFolder() + QStringLiteral("NAVBUTS"));
+    QDir().mkpath(photosFolder());
+    QDir().mkpath(outputFolder());
+
+    // The template: a frame with two white page areas.
+    QImage frame(500, 400, QImage::Format_RGB32);
+    frame.fill(qRgb(120, 80, 40));
+    QPainter painter(&frame);
+    painter.fillRect(20, 20, 225, 360, Qt::white);
+    painter.fillRect(255, 20, 225, 360, Qt::white);
+    painter.end();
+    frame.save(programFolder() + QStringLiteral("ALBUMS/Frame.bmp"), "BMP");
+
+    const char *nav[] = {"home", "first", "prev", "next", "last", "speaker"};
+    for (const char *name : nav)
+        savePicture(programFolder() + QStringLiteral("NAVBUTS/nav%1.png").arg(QLatin1String(name)), 24, 24, Qt::gray, "PNG");
+
+    values.ProgramFolder = programFolder();
+    values.ThumbWidth = 80;
+    values.ThumbHeight = 80;
+    values.SpacingRows = 15;
+    values.SpacingCols = 15;
+    values.ThumbsPerRow = 2;
+    values.RowsPerPage = 2;
+    values.LabelHeight = 15;
+    values.LabelFontSize = 8;
+    values.BgColor = 0xFFFFFF;
+    values.LabelBgColor = 0xFF0000;
+    values.LabelTextColor = 0xFFFFFF;
+    values.ThumbBgColor = 0xFFFFFF;
+    values.WebBgColor = 0xFFFFFF;
+    values.LinkColor = 0xFFFFFF;
+    values.WebPhotoBgColor = 0xFFFFFF;
+    values.AlbumTitleColor = 0x0000FF;
+    values.NavHomeImage = programFolder() + QStringLiteral("NAVBUTS/navhome.png");
+    values.NavFirstImage = programFolder() + QStringLiteral("NAVBUTS/navfirst.png");
+    values.NavPrevImage = programFolder() + QStringLiteral("NAVBUTS/navprev.png");
+    values.NavNextImage = programFolder() + QStringLiteral("NAVBUTS/navnext.png");
+    values.NavLastImage = programFolder() + QStringLiteral("NAVBUTS/navlast.png");
+    values.SpeakerImage = programFolder() + QStringLiteral("NAVBUTS/navspeaker.png");
+    values.RenderNeeded = true;
+    setOutputFolder(outputFolder());
+
+    settings.AlbumTitle = QStringLiteral("Summer");
+    settings.RowsPerPage = QStringLiteral("2");
+    settings.ThumbsPerRow = QStringLiteral("2");
+    settings.MetaDesc = QStringLiteral("Pixoria - Generate photo albums for the web - http://www.pixoria.example/");
+    settings.MetaKeywords = QStringLiteral("photo album");
+    settings.Naming.underscore = true;
+
+    generator = std::make_unique<AlbumGenerator>(values, photos, pictures);
+    generator->setMapNumber(42);
+    GenerateHooks hooks;
+    hooks.progress = [this](int, const QString &label) {
+        if (!label.isEmpty())
+            statuses << label;
+    };
+    hooks.processEvents = [this] {
+        ++processEventsCalls;
+        if (onProcessEvents)
+            onProcessEvents();
+    };
+    hooks.logMessage = [this](const QString &message) { logged << message; };
+    hooks.renderPhoto = [this](int index) {
+        render::RenderSettings r;
+        r.ProgramFolder = values.ProgramFolder;
+        r.OutputFolder = values.OutputFolder;
+        r.Naming = settings.Naming;
+        return render::RenderPhoto(*photos.record(index), r, [this](const QString &m) { logged << m; }).ok();
+    };
+    generator->setHooks(hooks);
+}
+
+void AlbumFixture::setOutputFolder(const QString &folder)
+{
+    values.OutputFolder = folder;
+    values.IndexPageName = folder + QStringLiteral("myalbum.htm");
+    values.FramePageName = folder + QStringLiteral("myalbum_frame.htm");
+    values.IndexPictureName = folder + QStringLiteral("myalbum_thumb.jpg");
+}
+
+void AlbumFixture::useTemplate()
+{
+    settings.PhotoAlbumIndex = 1;
+    settings.PhotoAlbumText = QStringLiteral("Frame");
+    values.TemplateSelected = true;
+}
+
+FileStorage &AlbumFixture::addPhoto(const QString &name, int w, int h, const QString &folder)
+{
+    const QString path = (folder.isEmpty() ? photosFolder() : folder) + name;
+    savePicture(path, w, h, QColor(200, 160, 40), "JPEG");
+    const int i = photos.append(name, PhotoList::makeRecord(path));
+    return *photos.record(i);
+}
+
+AlbumGenerator::Outcome AlbumFixture::generate()
+{
+    return generator->generate(settings);
+}
+
+QStringList AlbumFixture::pages() const
+{
+    return QDir(values.OutputFolder).entryList({QStringLiteral("*.htm"), QStringLiteral("*.HTM")}, QDir::Files, QDir::Name);
+}
+
+QByteArray AlbumFixture::read(const QString &name) const
+{
+    QFile file(values.OutputFolder + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QStringList LinkedFiles(const QByteArray &page)
+{
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral(R"re((?:HREF|SRC|BACKGROUND)\s*=\s*["']([^"']*)["'])re"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral(R"re(<OPTION (?:SELECTED|VALUE)="([^"]*)")re")),
+        QRegularExpression(QStringLiteral(R"re(window\.open\('([^']*)')re")),
+        QRegularExpression(QStringLiteral(R"re(NextImage\.src = "([^"]*)")re")),
+        QRegularExpression(QStringLiteral(R"re(;URL=([^"]*)")re")),
+    };
+    QStringList files;
+    const QString text = QString::fromLatin1(page);
+    for (const QRegularExpression &re : patterns) {
+        for (auto it = re.globalMatch(text); it.hasNext();) {
+            const QString value = it.next().captured(1);
+            if (value.trimmed().isEmpty() || value.contains(QLatin1String("://")) || value.startsWith(QLatin1Char('#')))
+                continue;
+            files << QUrl::fromPercentEncoding(value.toLatin1());
+        }
+    }
+    return files;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "album/document/photolist.h"
+#include "album/document/programvalues.h"
+#include "album/generate/albumgenerator.h"
+#include "album/generate/generatesettings.h"
+#include "album/generate/indexthumbnails.h"
+#include "platform/ui/scripteddialogs.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A small album in a temporary folder: a program folder with a template
+// picture and navigation pictures, a photos folder, an output folder, the
+// program values and settings of a fresh album, and a generator over them
+// with the real renderer.
+class AlbumFixture
+{
+public:
+    AlbumFixture();
+
+    QString root() const { return m_dir.path() + QLatin1Char('/'); }
+    QString programFolder() const { return root() + QStringLiteral("program/"); }
+    QString photosFolder() const { return root() + QStringLiteral("photos/"); }
+    QString outputFolder() const { return root() + QStringLiteral("out/"); }
+
+    // A JPEG photo of w x h in the photos folder (or folder), added to the album.
+    FileStorage &addPhoto(const QString &name, int w = 96, int h = 64, const QString &folder = {});
+    void setOutputFolder(const QString &folder);
+    // Picks the template "Frame" (500 x 400, white page areas).
+    void useTemplate();
+
+    AlbumGenerator::Outcome generate();
+
+    QStringList pages() const; // file names of the .htm pages in the output folder
+    QByteArray read(const QString &name) const;
+
+    QTemporaryDir m_dir;
+    ProgramValues values;
+    PhotoList photos;
+    GenerateSettings settings;
+    IndexThumbnails pictures;
+    std::unique_ptr<AlbumGenerator> generator;
+    platform::ScriptedDialogs dialogs;
+    QStringList logged;   // LogMessage texts
+    QStringList statuses; // lblGenerate texts
+    int processEventsCalls = 0;
+    std::function<void()> onProcessEvents;
+};
+
+// Every HREF, SRC, list entry, script target and refresh target of a page
+// that names a file (not a web address), percent-decoded.
+QStringList LinkedFiles(const QByteArray &page);

@@ -1,0 +1,143 @@
+#include "albumfixture.h"
+
+#include "album/generate/pagecontext.h"
+#include "album/generate/renderpass.h"
+#include "platform/picture/jpegcodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QMap<QString, QByteArray> contentsOf(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(folder + name);
+        file.open(QIODevice::ReadOnly);
+        files.insert(name, file.readAll());
+    }
+    return files;
+}
+
+TEST(GenerateSafety, GeneratingIntoThePhotosOwnFolderLosesNoPhoto)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("a_b.jpg"));
+    // With blanks turned into "_" this one renders to the other's name.
+    album.addPhoto(QStringLiteral("a b.jpg"), 120, 90).Rotation = 2;
+    album.addPhoto(QStringLiteral("plain.jpg"));
+    album.setOutputFolder(album.photosFolder());
+    album.settings.DeleteFolder = true;
+    const QMap<QString, QByteArray> before = contentsOf(album.photosFolder());
+
+    EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::FinishedWithErrors);
+
+    const QMap<QString, QByteArray> after = contentsOf(album.photosFolder());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(after.contains(it.key()));
+        EXPECT_EQ(after[it.key()], it.value());
+    }
+    ASSERT_FALSE(album.dialogs.boxes().isEmpty());
+    EXPECT_EQ(album.dialogs.boxes()[0].text, QStringLiteral("The output folder %1 was not emptied: it holds photos of "
+                                                            "this album.").arg(album.photosFolder()));
+    ASSERT_FALSE(album.logged.isEmpty());
+    EXPECT_TRUE(album.logged.last().contains(QStringLiteral("a b.jpg")));
+    EXPECT_NE(album.statuses.last(), QStringLiteral("Finished generating photo album!"));
+}
+
+TEST(GenerateSafety, RefusesToEmptyFoldersThatAreNotAnAlbumsOwn)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("p.jpg"));
+    PageContext context(album.settings, album.values, GenerateHooks());
+    std::vector<FileStorage *> records{album.photos.record(0)};
+    RenderPass pass(context, records);
+    EXPECT_FALSE(pass.emptyingRefusal(QStringLiteral("/")).isEmpty());
+    EXPECT_FALSE(pass.emptyingRefusal(QDir::homePath()).isEmpty());
+    EXPECT_FALSE(pass.emptyingRefusal(album.programFolder()).isEmpty());
+    EXPECT_FALSE(pass.emptyingRefusal(album.photosFolder()).isEmpty());
+    EXPECT_TRUE(pass.emptyingRefusal(album.outputFolder()).isEmpty());
+}
+
+TEST(GenerateSafety, EmptyingKeepsRenderedPhotosUnlessTheyAreRenderedAgain)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("p.jpg"));
+    QFile stray(album.outputFolder() + QStringLiteral("old.htm"));
+    stray.open(QIODevice::WriteOnly);
+    stray.close();
+    album.settings.DeleteFolder = true;
+    ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    EXPECT_FALSE(QFile::exists(stray.fileName()));
+    EXPECT_TRUE(QFile::exists(album.outputFolder() + QStringLiteral("p.jpg")));
+}
+
+TEST(GenerateSafety, FailedPhotoIsReportedOnceAndNotAsFinished)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("good.jpg"));
+    album.addPhoto(QStringLiteral("bad.jpg"));
+    QFile bad(album.photosFolder() + QStringLiteral("bad.jpg"));
+    bad.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    bad.write("not a picture");
+    bad.close();
+
+    EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::FinishedWithErrors);
+    ASSERT_FALSE(album.logged.isEmpty());
+    EXPECT_TRUE(album.logged.last().contains(album.photosFolder() + QStringLiteral("bad.jpg")));
+    EXPECT_FALSE(album.logged.last().contains(QStringLiteral("good.jpg")));
+    EXPECT_FALSE(album.statuses.contains(QStringLiteral("Finished generating photo album!")));
+    // The good photo's cell and page are there all the same.
+    EXPECT_TRUE(album.read(QStringLiteral("myalbum.htm")).contains("thumb_jpg_good.jpg"));
+}
+
+TEST(GenerateSafety, CancelLeavesWholeFilesAndNoFinishedMessage)
+{
+    for (int cancelAt : {1, 3, 6, 9}) {
+        SCOPED_TRACE(cancelAt);
+        AlbumFixture album;
+        for (int i = 1; i <= 6; ++i)
+            album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
+        ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+        album.statuses.clear();
+        album.values.RenderNeeded = true;
+        album.onProcessEvents = [&] {
+            if (album.processEventsCalls == cancelAt)
+                album.values.CancelGenerate = true;
+        };
+        album.processEventsCalls = 0;
+
+        EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Failed);
+        EXPECT_FALSE(album.statuses.contains(QStringLiteral("Finished generating photo album!")));
+        EXPECT_EQ(album.statuses.last(), QStringLiteral("Failure or User Cancellation occurred"));
+        EXPECT_FALSE(album.values.CancelGenerate);
+        EXPECT_TRUE(album.values.RenderNeeded);
+        for (const QString &page : album.pages())
+            EXPECT_TRUE(album.read(page).endsWith("</HTML>\r\n")) << page.toStdString();
+        for (const QString &name : QDir(album.outputFolder()).entryList({QStringLiteral("*.jpg")}, QDir::Files))
+            EXPECT_NO_THROW(picture::readJpeg(album.outputFolder() + name)) << name.toStdString();
+        EXPECT_TRUE(QDir(album.outputFolder()).entryList({QStringLiteral("*.tmp"), QStringLiteral(".~*")},
+                                                         QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST(GenerateSafety, ClickDuringARunIsIgnored)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("p.jpg"));
+    AlbumGenerator::Outcome nested = AlbumGenerator::Outcome::Finished;
+    album.onProcessEvents = [&] {
+        EXPECT_TRUE(album.generator->isRunning());
+        nested = album.generator->generate(album.settings);
+    };
+    EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    EXPECT_EQ(nested, AlbumGenerator::Outcome::Ignored);
+    EXPECT_FALSE(album.generator->isRunning());
+}
+
+} // namespace
