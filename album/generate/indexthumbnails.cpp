@@ -25,12 +25,13 @@ bool containsLower(const QString &path, const char *part)
     return AsciiLower(path).contains(QLatin1String(part));
 }
 
-// Large photos are decoded straight to a fraction of their size; the shrink
-// that follows wants no more than a few times the thumbnail anyway.
+// Large photos are decoded straight to a fraction of their size (the
+// decoder skips most of the work then): twice the thumbnail is all that the
+// Lanczos3 reduction that follows can use.
 QImage readJpegForThumbnail(const QString &path, QSize full, QSize thumb)
 {
-    const QSize wanted(std::max(1, thumb.width()) * 4, std::max(1, thumb.height()) * 4);
-    return picture::readJpeg(path, picture::jpegScaleDenominatorFor(full, wanted.expandedTo(QSize(600, 600))));
+    const QSize wanted(std::max(80, thumb.width() * 2), std::max(80, thumb.height() * 2));
+    return picture::readJpeg(path, picture::jpegScaleDenominatorFor(full, wanted));
 }
 
 render::ThumbnailSettings thumbnailSettings(const PageContext &c)

@@ -30,7 +30,10 @@ public:
     bool beginPage(PageContext &c) override { return timed([&] { return m_real.beginPage(c); }); }
     bool decode(PageContext &c, int i, QString *reason) override
     {
-        return timed([&] { return m_real.decode(c, i, reason); });
+        const qint64 before = nanoseconds;
+        const bool ok = timed([&] { return m_real.decode(c, i, reason); });
+        decoding += nanoseconds - before;
+        return ok;
     }
     QSize decodedSize() const override { return m_real.decodedSize(); }
     bool thumbnail(PageContext &c, int i, int x, int y, QRect *area, QString *reason) override
@@ -42,6 +45,7 @@ public:
         return timed([&] { return m_real.saveComposite(c, path, reason); });
     }
     qint64 nanoseconds = 0;
+    qint64 decoding = 0;
 
 private:
     template <typename Step>
@@ -164,6 +168,7 @@ int main(int argc, char **argv)
     std::printf("  render-and-copy pass   %9.1f ms  (%6.1f ms a photo)\n", ms(renderDone), ms(renderDone) / count);
     std::printf("  thumbnails             %9.1f ms  (%6.1f ms a photo)\n", ms(pictures.nanoseconds),
                 ms(pictures.nanoseconds) / count);
+    std::printf("    of which decoding    %9.1f ms\n", ms(pictures.decoding));
     std::printf("  pages                  %9.1f ms\n", ms(pages));
     std::printf("  total                  %9.1f ms\n", ms(total));
     if (peerRan)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct Scenario
@@ -16,6 +18,11 @@ struct Scenario
     bool templateAlbum;
     bool frames;
 };
+
+void PrintTo(const Scenario &s, std::ostream *out)
+{
+    *out << s.name;
+}
 
 const Scenario Scenarios[] = {
     {"basic", false, false},
