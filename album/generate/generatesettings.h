@@ -106,3 +106,10 @@ struct GenerateSettings
 // The product's web address, named in every page's generator comment and in
 // the META description.
 inline constexpr char ProductWebAddress[] = "http://www.pixoria.example/";
+
+class SettingsControls;
+
+// Reads every field from the live controls, by their object names (the main
+// window's and frmCatalogPref's). Throws platform::Error when a control does
+// not exist.
+GenerateSettings ReadGenerateSettings(const SettingsControls &controls);
