@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,7 +17,9 @@ namespace render {
 using namespace detail;
 
 namespace {
-constexpr int kChunkRows = 16; // rows a worker takes at once: whole vector blocks
+constexpr int kChunkRows = 32; // rows a worker takes at once: whole vector blocks
+// Taps times rows one worker is worth starting for; below, the threads cost more than they save.
+constexpr long long kWorkPerWorker = 20'000'000;
 }
 
 struct ResampleStream::Private
@@ -38,10 +41,13 @@ struct ResampleStream::Private
     std::vector<int> SlotChunk; // the chunk a slot holds, -1 when none
     std::vector<char> SlotBusy; // the slot's rows are not reduced yet
 
+    // Chunks whose rows are all there wait in Tasks for any worker; the decoder waits on SlotFreed.
     std::mutex Lock;
-    std::condition_variable Changed;
+    std::condition_variable TaskQueued;
+    std::condition_variable SlotFreed;
+    std::deque<int> Tasks;
     int Available = 0;
-    int NextRow = 0;
+    int Queued = 0;
     bool Stopping = false;
     std::vector<std::thread> Workers;
 
@@ -63,31 +69,30 @@ struct ResampleStream::Private
             std::lock_guard lock(Lock);
             SlotBusy[static_cast<size_t>(slot)] = 0;
         }
-        Changed.notify_all();
+        SlotFreed.notify_one();
     }
 
     void Worker()
     {
         for (;;) {
             std::unique_lock lock(Lock);
-            if (NextRow >= SourceSize.height())
+            TaskQueued.wait(lock, [&] { return !Tasks.empty() || Queued >= SourceSize.height() || Stopping; });
+            if (Stopping || Tasks.empty())
                 return;
-            const int begin = NextRow;
-            const int end = std::min(begin + kChunkRows, SourceSize.height());
-            NextRow = end;
-            Changed.wait(lock, [&] { return Available >= end || Stopping; });
-            if (Stopping)
-                return;
+            const int begin = Tasks.front();
+            Tasks.pop_front();
             lock.unlock();
-            ReduceRows(begin, end);
+            ReduceRows(begin, std::min(begin + kChunkRows, SourceSize.height()));
         }
     }
 
     int WorkerCount() const
     {
         // One core keeps decoding.
+        const long long work = static_cast<long long>(Horizontal.Pixel.size()) * SourceSize.height();
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        return static_cast<int>(std::min<unsigned>(cores - 1, static_cast<unsigned>(Chunks())));
+        const long long wanted = std::clamp(work / kWorkPerWorker, 1LL, static_cast<long long>(cores - 1));
+        return static_cast<int>(std::min<long long>(wanted, Chunks()));
     }
 
     void StartWorkers()
@@ -102,7 +107,8 @@ struct ResampleStream::Private
             std::lock_guard lock(Lock);
             Stopping = true;
         }
-        Changed.notify_all();
+        TaskQueued.notify_all();
+        SlotFreed.notify_all();
         Join();
     }
 
@@ -116,11 +122,22 @@ struct ResampleStream::Private
 
     void Announce(int rows)
     {
+        const int height = SourceSize.height();
+        int queued = 0;
         {
             std::lock_guard lock(Lock);
-            Available = std::max(Available, std::min(rows, SourceSize.height()));
+            Available = std::max(Available, std::min(rows, height));
+            while (Queued < height && (Queued + kChunkRows <= Available || Available == height)) {
+                Tasks.push_back(Queued);
+                Queued = std::min(Queued + kChunkRows, height);
+                ++queued;
+            }
         }
-        Changed.notify_all();
+        if (Queued >= height)
+            TaskQueued.notify_all(); // the rest of the tasks, then every worker may leave
+        else
+            for (; queued > 0; --queued)
+                TaskQueued.notify_one();
     }
 
     bool Matches(const QImage &source) const
@@ -208,7 +225,7 @@ void ResampleStream::RowsArrived(const uchar *bits, qsizetype stride, int firstR
         if (d->SlotChunk[slot] != chunk) {
             // The slot still holds an older chunk until a worker has reduced it.
             std::unique_lock lock(d->Lock);
-            d->Changed.wait(lock, [&] { return !d->SlotBusy[slot] || d->Stopping; });
+            d->SlotFreed.wait(lock, [&] { return !d->SlotBusy[slot] || d->Stopping; });
             d->SlotChunk[slot] = chunk;
             d->SlotBusy[slot] = 1;
         }

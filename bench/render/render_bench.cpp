@@ -102,7 +102,10 @@ int main(int argc, char **argv)
     if (photos.isEmpty())
         photos = MakePhotos(convert);
 
-    QTemporaryDir out;
+    // Outputs go to memory when it can, so the disk's flush of each file (ours are written
+    // atomically, with fsync) does not swamp what is measured: decoding, resampling, encoding.
+    QTemporaryDir out(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/render_bench-XXXXXX")
+                                                : QDir::tempPath() + QStringLiteral("/render_bench-XXXXXX"));
     render::RenderSettings s;
     s.OutputFolder = out.path() + "/";
     s.RemoteResize = 1;
