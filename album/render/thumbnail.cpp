@@ -3,6 +3,9 @@
 #include "album/render/blur.h"
 #include "album/render/stretchdraw.h"
 
+#include "platform/picture/jpegcodec.h"
+
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -245,6 +248,13 @@ void DecorateThumbnail(const QImage *background, int x, int y, const QRect &cell
             DropShadow(background, picture, x, y, settings);
     }
     thumbnail = picture;
+}
+
+void SaveThumbnail(const QImage &thumbnail, const QString &file)
+{
+    if (QFile::exists(file))
+        QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOwner | QFile::WriteOwner);
+    picture::writeJpeg(thumbnail, file, 80);
 }
 
 } // namespace render
