@@ -107,9 +107,9 @@ RenderPass::Result RenderPass::RenderPhotos()
             missing = true;
             c.photoFailed(i, QStringLiteral("the photo no longer exists"));
         } else if (renderAll || !QFileInfo::exists(target)) {
-            if (isSameFile(photo.SourcePath, target)) {
-                // The output folder holds the photo itself: it is shown as it is.
-            } else if (!c.mayWrite(target)) {
+            // A target that is the photo itself is the renderer's to judge: it
+            // keeps the photo and says so when something should have changed.
+            if (!isSameFile(photo.SourcePath, target) && !c.mayWrite(target)) {
                 c.photoFailed(i, QStringLiteral("not rendered, since ") + target
                                      + QStringLiteral(" is another photo of the album"));
             } else if (c.hooks.renderPhoto && !c.hooks.renderPhoto(i)) {

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace {
 
 void savePicture(const QString &path, int w, int h, QColor colour, const char *format)
@@ -25,6 +27,11 @@ void savePicture(const QString &path, int w, int h, QColor colour, const char *f
 
 AlbumFixture::AlbumFixture()
 {
+    // KEEP_GENERATED_ALBUMS=1 leaves each album on disk for a look in a browser.
+    if (qEnvironmentVariableIsSet("KEEP_GENERATED_ALBUMS")) {
+        m_dir.setAutoRemove(false);
+        std::printf("album kept in %s\n", qPrintable(m_dir.path()));
+    }
     QDir().mkpath(programFolder() + QStringLiteral("ALBUMS"));
     QDir().mkpath(programFolder() + QStringLiteral("NAVBUTS"));
     QDir().mkpath(photosFolder());

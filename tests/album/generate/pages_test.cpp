@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -17,6 +18,7 @@ struct Scenario
     const char *name;
     bool templateAlbum;
     bool frames;
+    bool otherOptions = false; // every option the defaults leave off, the other way round
 };
 
 void PrintTo(const Scenario &s, std::ostream *out)
@@ -29,7 +31,63 @@ const Scenario Scenarios[] = {
     {"basic_frames", false, true},
     {"template", true, false},
     {"template_frames", true, true},
+    {"options", false, true, true},
+    {"options_template", true, false, true},
 };
+
+// A picture file of our own in the program folder.
+QString programPicture(AlbumFixture &album, const QString &name)
+{
+    const QString path = album.programFolder() + name;
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::cyan);
+    picture.save(path, "PNG");
+    return path;
+}
+
+void turnOptions(AlbumFixture &album)
+{
+    GenerateSettings &s = album.settings;
+    ProgramValues &v = album.values;
+    s.GenerateMeta = false;
+    s.AlbumTitleAlign = 1;
+    s.FrameAlignment = 1;
+    s.Labels = false;
+    s.Backdrop = true;
+    s.CenterAlbum = true;
+    s.Pages = false;
+    s.StyleSheet = 1;
+    s.StyleSheetPath = album.programFolder() + QStringLiteral("Album Style.css");
+    QFile css(s.StyleSheetPath);
+    css.open(QIODevice::WriteOnly);
+    css.write("BODY { color: black }\n");
+    v.StyleSheetFile = s.StyleSheetPath;
+    v.PhotoTileBgFileName = programPicture(album, QStringLiteral("Tile.png"));
+    v.IndexPageBgFileName = programPicture(album, QStringLiteral("Index Back.png"));
+    s.ButtonSelection = 1;
+    v.ButtonNextImage = programPicture(album, QStringLiteral("1Next.png"));
+    v.ButtonPrevImage = programPicture(album, QStringLiteral("1Prev.png"));
+    v.ButtonIndexImage = programPicture(album, QStringLiteral("1Index.png"));
+    v.ButtonHomeImage = programPicture(album, QStringLiteral("1Home.png"));
+    s.HomeButton = true;
+    s.HomeButtonURL = QStringLiteral("http://example.org/?a=1&b='x'");
+    s.DescLink = QStringLiteral("My \"site\"");
+    s.Link = QStringLiteral("http://example.org/");
+    s.NewWindow1 = false;
+    s.DescLink2 = QStringLiteral("Other");
+    s.Link2 = QStringLiteral("http://example.net/");
+    s.Photo = 0;
+    s.DisplayListboxAt = 1;
+    s.DisplayNavigationButtonsAt = 2;
+    s.PhotoListboxPrefix = QStringLiteral("Photo");
+    s.FadeIn = true;
+    s.Protect = true;
+    s.SlideShow = true;
+    s.Refresh = QStringLiteral("7");
+    s.PhotoTitle = false;
+    s.StyleTheme = 11;
+    album.settings.Naming.lowercase = true;
+}
 
 // Five photos on a 2 x 2 grid: two index pages, the second not full. Their
 // names and texts carry what pages must escape.
@@ -63,6 +121,8 @@ protected:
         fillAlbum(album);
         if (s.templateAlbum)
             album.useTemplate();
+        if (s.otherOptions)
+            turnOptions(album);
         album.settings.MultipleFrames = s.frames ? 0 : 1;
         ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished) << album.logged.join(QLatin1Char('\n')).toStdString();
     }

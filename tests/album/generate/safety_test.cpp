@@ -29,7 +29,8 @@ TEST(GenerateSafety, GeneratingIntoThePhotosOwnFolderLosesNoPhoto)
     album.addPhoto(QStringLiteral("a_b.jpg"));
     // With blanks turned into "_" this one renders to the other's name.
     album.addPhoto(QStringLiteral("a b.jpg"), 120, 90).Rotation = 2;
-    album.addPhoto(QStringLiteral("plain.jpg"));
+    album.addPhoto(QStringLiteral("plain.jpg")).Rotation = 1;
+    album.addPhoto(QStringLiteral("untouched.jpg"));
     album.setOutputFolder(album.photosFolder());
     album.settings.DeleteFolder = true;
     const QMap<QString, QByteArray> before = contentsOf(album.photosFolder());
