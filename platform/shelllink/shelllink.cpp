@@ -374,6 +374,8 @@ private:
         info.u32(8, flags);
         info.u32(16, baseOffset);
         info.u32(24, suffixOffset);
+        if (headerSize < 0x1C || headerSize > quint32(info.size()))
+            return {};
         if (!(flags & VolumeIdAndLocalBasePath)) {
             network = (flags & CommonNetworkRelativeLinkAndPathSuffix) != 0;
             return {};
@@ -383,6 +385,11 @@ private:
             info.u32(28, baseOffsetUnicode);
             info.u32(32, suffixOffsetUnicode);
         }
+        // Strings live after the header; an offset into it is not a string.
+        auto outsideHeader = [headerSize](quint32 offset) { return offset == 0 || offset >= headerSize; };
+        if (baseOffset < headerSize || !outsideHeader(suffixOffset)
+            || !outsideHeader(baseOffsetUnicode) || !outsideHeader(suffixOffsetUnicode))
+            return {};
         QString base, suffix;
         const bool baseRead = baseOffsetUnicode ? info.unicodeString(baseOffsetUnicode, base)
                                                 : info.ansiString(baseOffset, base);

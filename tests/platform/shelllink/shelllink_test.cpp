@@ -360,6 +360,9 @@ TEST(ShellLinkBadFiles, HugeSizesAndOffsetsGiveAnEmptyTarget)
     QByteArray farBase = info;
     for (int i = 16; i < 20; ++i)
         farBase[i] = '\xF0'; // local base path offset
+    QByteArray baseInHeader = info;
+    baseInHeader[16] = 0x04; // the local base path offset points into the header
+    baseInHeader[17] = baseInHeader[18] = baseInHeader[19] = 0;
     QByteArray farSuffix = info;
     for (int i = 24; i < 28; ++i)
         farSuffix[i] = '\x7F';
@@ -379,6 +382,7 @@ TEST(ShellLinkBadFiles, HugeSizesAndOffsetsGiveAnEmptyTarget)
     blockTooLong[blockTooLong.size() - 0x314 + 1] = '\x7F';
 
     for (const QByteArray &bad : {idListTooLong, header(LinkInfoFlag) + farBase + terminal(),
+                                   header(LinkInfoFlag) + baseInHeader + terminal(),
                                    header(LinkInfoFlag) + farSuffix + terminal(),
                                    header(LinkInfoFlag) + infoTooLong + terminal(), unterminated,
                                    itemTooLong, stringTooLong, blockTooLong}) {
