@@ -490,6 +490,11 @@ ShellLink ShellLink::fromBytes(const QByteArray &bytes)
 ShellLink ShellLink::fromFile(const QString &hostPath)
 {
     const QByteArray path = QFile::encodeName(hostPath);
+    // Opening a device can have effects of its own (a tape rewinds): look first,
+    // then check again on the descriptor in case the entry changed in between.
+    struct stat before {};
+    if (::stat(path.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        return {};
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {};
