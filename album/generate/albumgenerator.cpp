@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -271,6 +272,7 @@ bool AlbumGenerator::GenerateHTML(PageContext &c)
     };
     const QString lastPage = pageCount > 0 ? pageName(pageCount) : QString();
 
+    c.photoPagesWritten = s.quickMode() ? std::min(count, perPage) : count;
     PhotoPageWriter photoPages(c);
     IndexPageWriter writer(c, m_pictures, photoPages);
     writer.setMapNumber(m_mapNumber);

@@ -242,7 +242,7 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
             return false;
         }
         try {
-            picture::writeJpeg(thumb, file, 80);
+            render::SaveThumbnail(thumb, file);
         } catch (const picture::PictureError &error) {
             *reason = error.message();
             return false;

@@ -71,6 +71,9 @@ public:
     std::vector<GeneratePhoto> photos;
     ProtectedFiles protectedFiles;
     QString FramePageFile; // the frames page as last written
+    // Photos whose pages this run writes: all of them, or in quick mode those
+    // of the one index page.
+    int photoPagesWritten = 0;
 
     // Problems reported once, at the end of the run: photos that could not be
     // rendered or given a thumbnail (by album position, the first reason

@@ -5,6 +5,8 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 
+#include <algorithm>
+
 namespace {
 
 using PW = PageWriter;
@@ -93,8 +95,10 @@ void PhotoPageWriter::writeHead(PageWriter &page, int n, const QString &preload,
     else if (s.StyleSheet == 2)
         page.write("<LINK REL=StyleSheet HREF=\"%s\" TYPE=\"text/css\" >\r\n ", {PW::attribute(s.StyleSheetURL)});
     if (s.SlideShow && c.count() > 1) {
-        // The last page goes back to the first, so the show runs in a circle.
-        const QString target = n < c.count() ? next : c.photoPage(0);
+        // The last page goes back to the first, so the show runs in a circle
+        // (in quick mode, the last page that was written).
+        const int last = c.photoPagesWritten > 0 ? std::min(c.count(), c.photoPagesWritten) : c.count();
+        const QString target = n < last ? next : c.photoPage(0);
         page.write("<META HTTP-EQUIV=REFRESH CONTENT=\"%s;URL=%s\">\r\n",
                    {PW::attribute(s.Refresh), PW::url(WebFileName(target, c.naming()))});
     }

@@ -212,7 +212,13 @@ TEST(GeneratePlan, QuickModeWritesOnePageAndKeepsTheStepFlag)
     for (int i = 1; i <= 7; ++i)
         album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
     album.settings.SneakPeek = 1;
+    album.settings.SlideShow = true;
     ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    // The slide show of the test page stays on pages that were written.
+    for (const QString &page : album.pages()) {
+        for (const QString &link : LinkedFiles(album.read(page)))
+            EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + link)) << page.toStdString() << " -> " << link.toStdString();
+    }
     EXPECT_EQ(album.values.IndexPageList.size(), 1);
     EXPECT_TRUE(album.read(QStringLiteral("myalbum.htm")).contains("Page 1 of 1"));
     EXPECT_FALSE(QFileInfo::exists(album.outputFolder() + QStringLiteral("myalbum2.htm")));
