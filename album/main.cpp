@@ -1,31 +1,28 @@
-#include "album/document/programsettings.h"
+#include "album/document/hivemachinesettings.h"
+#include "album/document/programfolder.h"
 #include "album/document/programvalues.h"
 #include "album/ui/forms.h"
 #include "album/ui/tfrmmain.h"
 #include "platform/ui/guard.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixoria"));
     QApplication::setApplicationDisplayName(program().ProgramTitle);
-    int result = 0;
+    // An exception that escapes the start is shown, then the program ends.
     platform::guard([&] {
-        // Placeholder store until the registry hive lands.
-        class Memory : public MachineSettings
-        {
-        public:
-            std::optional<QString> value(const QString &) const override { return std::nullopt; }
-            bool exists(const QString &) const override { return false; }
-            void write(const QString &, const QString &) override {}
-        };
-        static Memory machine;
-        CreateForms(program(), QCoreApplication::applicationDirPath(), machine);
+        const QString folder = ResolveProgramFolder(QCoreApplication::applicationDirPath(),
+                                                    QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        // The per-machine settings live in the program's own hive file.
+        HiveMachineSettings machine(folder + QLatin1String("album.reg"));
+        CreateForms(program(), folder, machine);
         frmMain->show();
-        result = app.exec();
+        app.exec();
         DestroyForms();
     });
-    return result;
+    return 0;
 }

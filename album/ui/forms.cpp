@@ -4,7 +4,10 @@
 #include "album/ui/placeholderforms.h"
 #include "album/ui/tfrmabout.h"
 #include "album/ui/tfrmcatalogpref.h"
+#include "album/ui/tfrmfullscreen.h"
 #include "album/ui/tfrmmain.h"
+
+TfrmFullScreen *frmFullScreen = nullptr;
 
 void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine)
 {

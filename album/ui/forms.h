@@ -3,6 +3,10 @@
 class MachineSettings;
 class QString;
 struct ProgramValues;
+class TfrmFullScreen;
+
+// The full-screen preview; created at start, never shown.
+extern TfrmFullScreen *frmFullScreen;
 
 // Creates every form of the program once, in its fixed order; the main window
 // first. They live until DestroyForms.

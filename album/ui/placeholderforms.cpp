@@ -79,11 +79,3 @@ TfrmNewCatalog::TfrmNewCatalog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmNewCatalog"));
     setWindowTitle(QStringLiteral("New Photo Album"));
 }
-
-TfrmFullScreen *frmFullScreen = nullptr;
-
-TfrmFullScreen::TfrmFullScreen(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmFullScreen"));
-    setWindowTitle(QStringLiteral("Full Screen"));
-}

@@ -94,12 +94,3 @@ public:
     explicit TfrmNewCatalog(QWidget *parent = nullptr);
 };
 extern TfrmNewCatalog *frmNewCatalog;
-
-class TfrmFullScreen : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmFullScreen(QWidget *parent = nullptr);
-};
-extern TfrmFullScreen *frmFullScreen;

@@ -18,7 +18,7 @@ TfrmCatalogPref *frmCatalogPref = nullptr;
 namespace {
 
 constexpr int PageWidth = 620;
-constexpr int PageHeight = 390;
+constexpr int PageHeight = 330;
 
 QWidget *page(QTabWidget *tabs, const char *name, const QString &caption)
 {
@@ -92,7 +92,8 @@ TfrmCatalogPref::TfrmCatalogPref(QWidget *parent) : QDialog(parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(4, 4, PageWidth, PageHeight + 60);
     PageControl1->tabBar()->setExpanding(false);
-    PageControl1->setUsesScrollButtons(false);
+    // Qt's tab bar has one row; the arrows reach the tabs that do not fit.
+    PageControl1->setUsesScrollButtons(true);
     tsThubnails = page(PageControl1, "tsThubnails", QStringLiteral("&Thumbnail Settings"));
     tsAlbum = page(PageControl1, "tsAlbum", QStringLiteral("&Index Pages"));
     tsHTMLPage = page(PageControl1, "tsHTMLPage", QStringLiteral("&Photo Album Pages"));
@@ -214,12 +215,12 @@ void TfrmCatalogPref::buildNavigationPage()
     QWidget *p = tsNavigate;
     cbDisplayListbox = check(p, "cbDisplayListbox", QStringLiteral("Display Pull Down List Box"), true, 16, 10);
     rgDisplayListbox = radio(p, "rgDisplayListbox", QStringLiteral("Location of List Box"), placeItems, 1, 0,
-                             QRect(16, 34, 280, 84));
+                             QRect(16, 34, 300, 84));
     cbDisplayNavigationButtons =
         check(p, "cbDisplayNavigationButtons", QStringLiteral("Display Navigation Buttons"), true, 16, 126);
     rgDisplayNavigationButtons = radio(p, "rgDisplayNavigationButtons", QStringLiteral("Location of navigation buttons"),
-                                       placeItems, 1, 0, QRect(16, 150, 280, 84));
-    label(p, QStringLiteral("Navigation Buttons"), 320, 10);
+                                       placeItems, 1, 0, QRect(16, 150, 300, 84));
+    label(p, QStringLiteral("Navigation Buttons"), 326, 10);
     cbButtonSelection = new QComboBox(p);
     cbButtonSelection->setObjectName(QStringLiteral("cbButtonSelection"));
     cbButtonSelection->addItems({QStringLiteral("Text Buttons"), QStringLiteral("Button Set 1"),
@@ -229,14 +230,14 @@ void TfrmCatalogPref::buildNavigationPage()
                                  QStringLiteral("Round 1"), QStringLiteral("Round 2"), QStringLiteral("VCR Controls")});
     cbButtonSelection->setMaxVisibleItems(4);
     cbButtonSelection->setCurrentIndex(0);
-    cbButtonSelection->setGeometry(320, 28, 270, 26);
-    edIndex = edit(p, "edIndex", QStringLiteral("Index Button Text"), QStringLiteral("Index"), 320, 64, 460, 110);
-    edPrev = edit(p, "edPrev", QStringLiteral("Previous Button Text"), QStringLiteral("Prev"), 320, 92, 460, 110);
-    edNext = edit(p, "edNext", QStringLiteral("Next Button Text"), QStringLiteral("Next"), 320, 120, 460, 110);
-    edHome = edit(p, "edHome", QStringLiteral("Home Button Text"), QStringLiteral("Home"), 320, 148, 460, 110);
+    cbButtonSelection->setGeometry(326, 28, 264, 26);
+    edIndex = edit(p, "edIndex", QStringLiteral("Index Button Text"), QStringLiteral("Index"), 326, 64, 460, 110);
+    edPrev = edit(p, "edPrev", QStringLiteral("Previous Button Text"), QStringLiteral("Prev"), 326, 92, 460, 110);
+    edNext = edit(p, "edNext", QStringLiteral("Next Button Text"), QStringLiteral("Next"), 326, 120, 460, 110);
+    edHome = edit(p, "edHome", QStringLiteral("Home Button Text"), QStringLiteral("Home"), 326, 148, 460, 110);
     cbHomeButton = check(p, "cbHomeButton", QStringLiteral("Display Home Button "), false, 16, 250);
     edHomeButtonURL = edit(p, "edHomeButtonURL", QStringLiteral("Home URL (ex. http://www.example.com)"),
-                           QStringLiteral("http://"), 16, 278, 250, 220);
+                           QStringLiteral("http://"), 16, 278, 290, 220);
     label(p, QStringLiteral("Frame Name"), 16, 312);
     cbFrameName = new QComboBox(p);
     cbFrameName->setObjectName(QStringLiteral("cbFrameName"));
@@ -244,7 +245,7 @@ void TfrmCatalogPref::buildNavigationPage()
     cbFrameName->addItems({QStringLiteral("_blank"), QStringLiteral("_self"), QStringLiteral("_parent"),
                            QStringLiteral("_top")});
     cbFrameName->setCurrentText(QStringLiteral("_self"));
-    cbFrameName->setGeometry(250, 308, 120, 24);
+    cbFrameName->setGeometry(290, 308, 120, 24);
 }
 
 void TfrmCatalogPref::buildSlideShowPage()

@@ -517,6 +517,7 @@ void TfrmMain::startUp(MachineSettings &machine)
     v.NavPrevImage = nav + QLatin1String("prev.gif");
     v.SpeakerImage = nav + QLatin1String("speaker.gif");
     lblHelp->clear();
+    HighlightStep(1);
 
     setMinimumSize(656 - (frameGeometry().width() - width()), 500 - v.CaptionHeight);
     FormResize();

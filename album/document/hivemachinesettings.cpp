@@ -1,0 +1,30 @@
+#include "album/document/hivemachinesettings.h"
+
+HiveMachineSettings::HiveMachineSettings(const QString &hiveFile)
+{
+    m_registry.openHiveFile(hiveFile, HKEY_LOCAL_MACHINE);
+}
+
+QString HiveMachineSettings::keyPath(const QString &name)
+{
+    return QStringLiteral("SOFTWARE\\Morvane Software\\Thumbs\\") + name;
+}
+
+std::optional<QString> HiveMachineSettings::value(const QString &name) const
+{
+    const std::optional<RegValue> value = m_registry.queryValue(HKEY_LOCAL_MACHINE, keyPath(name), name);
+    if (!value)
+        return m_registry.keyExists(HKEY_LOCAL_MACHINE, keyPath(name)) ? std::optional<QString>(QString())
+                                                                       : std::nullopt;
+    return value->toText();
+}
+
+bool HiveMachineSettings::exists(const QString &name) const
+{
+    return m_registry.keyExists(HKEY_LOCAL_MACHINE, keyPath(name));
+}
+
+void HiveMachineSettings::write(const QString &name, const QString &value)
+{
+    m_registry.createKeyAndSetValue(HKEY_LOCAL_MACHINE, keyPath(name), RegValue::fromString(name, value));
+}
