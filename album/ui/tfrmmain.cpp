@@ -15,6 +15,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/numbers.h"
+#include "platform/ini/profile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -902,6 +903,32 @@ void TfrmMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    platform::guard([this] { FormClose(); });
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::FormClose()
+{
+    const QString cfg = m_values.ProgramFolder + QLatin1String("album.cfg");
+    const QString catalog = QStringLiteral("Catalog");
+    const QRect frame = frameGeometry();
+    const QSize outer = outerSize();
+    WriteProfileString(cfg, catalog, QStringLiteral("Top"), QString::number(frame.top()));
+    WriteProfileString(cfg, catalog, QStringLiteral("Left"), QString::number(frame.left()));
+    WriteProfileString(cfg, catalog, QStringLiteral("Width"), QString::number(outer.width()));
+    WriteProfileString(cfg, catalog, QStringLiteral("Height"), QString::number(outer.height()));
+    const auto *model = qobject_cast<QFileSystemModel *>(dirTree->model());
+    const QModelIndex current = dirTree->currentIndex();
+    WriteProfileString(cfg, catalog, QStringLiteral("LastDirectory"),
+                       model && current.isValid() ? model->filePath(current) : QString());
+    if (!m_values.CatalogName.isEmpty())
+        WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"),
+                           withSlash(SaveCatalogFolder) + m_values.CatalogName);
+    // The question whether to save a changed album comes with the album commands.
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)

@@ -136,6 +136,9 @@ public:
     void TileFormBackground(QPainter &painter, const QSize &area);
     void FormResize();
 
+    // Stores the window placement, the step-1 folder and the last album in album.cfg.
+    void FormClose();
+
     void btnConfigureClick();
     void btnHelpClick();
 
@@ -144,6 +147,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildStepPanels(QWidget *client);

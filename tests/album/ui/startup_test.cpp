@@ -100,3 +100,19 @@ TEST_F(StartUp, ShippedProgramFolderContent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartUp, PlacementStoredAtCloseIsRestoredAtNextStart)
+{
+    startAndShow();
+    frmMain->move(40, 60);
+    frmMain->resize(900, 640);
+    frmMain->FormClose();
+    DestroyForms();
+    startAndShow();
+    EXPECT_EQ(frmMain->pos(), QPoint(40, 60));
+    EXPECT_EQ(frmMain->size(), QSize(900, 640));
+}
+
+} // namespace
