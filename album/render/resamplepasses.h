@@ -6,6 +6,8 @@
 #include "album/render/resamplefilters.h"
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 #include <cstddef>
@@ -77,16 +79,32 @@ void ParallelRows(int count, long long costPerRow, Fn fn)
         fn(0, count);
         return;
     }
-    std::vector<std::jthread> pool;
-    pool.reserve(static_cast<size_t>(threads) - 1);
-    const int step = (count + threads - 1) / threads;
-    for (int t = 1; t < threads; ++t) {
-        const int begin = std::min(count, t * step);
-        const int end = std::min(count, begin + step);
-        if (begin < end)
-            pool.emplace_back([=] { fn(begin, end); });
+    // A failure on another thread (out of memory) comes back to the caller instead of ending the program.
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    auto run = [&](int begin, int end) {
+        try {
+            fn(begin, end);
+        } catch (...) {
+            std::lock_guard lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        pool.reserve(static_cast<size_t>(threads) - 1);
+        const int step = (count + threads - 1) / threads;
+        for (int t = 1; t < threads; ++t) {
+            const int begin = std::min(count, t * step);
+            const int end = std::min(count, begin + step);
+            if (begin < end)
+                pool.emplace_back([=, &run] { run(begin, end); });
+        }
+        run(0, std::min(count, step));
     }
-    fn(0, std::min(count, step));
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // Clamp to 0..255, then round to nearest with ties to even.

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,6 +50,7 @@ struct ResampleStream::Private
     int Available = 0;
     int Queued = 0;
     bool Stopping = false;
+    std::exception_ptr Failure; // the first failure of a worker, raised again by Finish
     std::vector<std::thread> Workers;
 
     int Chunks() const { return (SourceSize.height() + kChunkRows - 1) / kChunkRows; }
@@ -82,8 +84,26 @@ struct ResampleStream::Private
             const int begin = Tasks.front();
             Tasks.pop_front();
             lock.unlock();
-            ReduceRows(begin, std::min(begin + kChunkRows, SourceSize.height()));
+            try {
+                ReduceRows(begin, std::min(begin + kChunkRows, SourceSize.height()));
+            } catch (...) {
+                {
+                    std::lock_guard failed(Lock);
+                    if (!Failure)
+                        Failure = std::current_exception();
+                    Stopping = true;
+                }
+                TaskQueued.notify_all();
+                SlotFreed.notify_all();
+                return;
+            }
         }
+    }
+
+    void RaiseFailure()
+    {
+        if (Failure)
+            std::rethrow_exception(Failure);
     }
 
     int WorkerCount() const
@@ -203,6 +223,7 @@ QImage ResampleStream::Finish(const QImage &source)
     }
     d->Announce(d->SourceSize.height());
     d->Join();
+    d->RaiseFailure();
     return d->ColumnPass();
 }
 
@@ -226,6 +247,8 @@ void ResampleStream::RowsArrived(const uchar *bits, qsizetype stride, int firstR
             // The slot still holds an older chunk until a worker has reduced it.
             std::unique_lock lock(d->Lock);
             d->SlotFreed.wait(lock, [&] { return !d->SlotBusy[slot] || d->Stopping; });
+            if (d->Stopping)
+                return; // a worker failed; Finish reports it
             d->SlotChunk[slot] = chunk;
             d->SlotBusy[slot] = 1;
         }
@@ -238,11 +261,14 @@ void ResampleStream::RowsArrived(const uchar *bits, qsizetype stride, int firstR
 
 QImage ResampleStream::Finish()
 {
-    if (d->Available < d->SourceSize.height()) {
+    const bool complete = d->Available >= d->SourceSize.height();
+    if (complete)
+        d->Join();
+    else
         d->Stop();
+    d->RaiseFailure();
+    if (!complete)
         throw RenderError("The picture ended before its last row");
-    }
-    d->Join();
     return d->ColumnPass();
 }
 

@@ -162,8 +162,14 @@ TEST(RenderPhoto, TurnsPngAndCopiesGifWithAReport)
     QDir(f.folder).mkdir("out");
     const QImage img = Gradient(5, 3);
     ASSERT_TRUE(img.save(f.folder + "p.png"));
-    ASSERT_TRUE(img.save(f.folder + "g.gif") || img.convertToFormat(QImage::Format_Indexed8).save(f.folder + "g.gif")
-                || QFile::copy(f.folder + "p.png", f.folder + "g.gif"));
+    // A 1 x 1 GIF: Qt reads GIF but cannot write it.
+    static const char gifBytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00"
+                              "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
+    QFile g(f.folder + "g.gif");
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(gifBytes, sizeof gifBytes - 1);
+    g.close();
+    ASSERT_FALSE(QImage(f.folder + "g.gif").isNull());
     const RenderSettings s = f.Settings(f.folder + "out/");
 
     const RenderResult png = Render(f.folder + "p.png", 2, s, f.log);
