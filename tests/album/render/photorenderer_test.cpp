@@ -239,3 +239,31 @@ TEST(GraphicToJPEG, ReportsAnUnreadablePicture)
     EXPECT_TRUE(f.logged[0].startsWith("Error reading file " + photo.SourcePath + "\r\n "));
     EXPECT_TRUE(f.logged[1].startsWith("Error converting [" + photo.SourcePath + "] to JPEG \n\r"));
 }
+
+TEST(RenderPhoto, SoftEdgeNeedsItsMaskAndFadesIntoThePageColour)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    const QString photo = f.Jpeg("edge.jpg", 120, 80);
+    RenderSettings s = f.Settings(f.folder + "out/");
+    s.SoftEdge = true;
+    s.WebPhotoBgColor = 0x0000FF; // red as 0x00BBGGRR
+    s.Watermark.Kind = 1;
+    s.Watermark.Text = "x";
+    const RenderResult missing = Render(photo, 0, s, f.log);
+    EXPECT_EQ(missing.Outcome, RenderOutcome::Failed);
+    EXPECT_TRUE(missing.Message.contains("mask.jpg"));
+
+    QImage mask(40, 30, QImage::Format_RGB32);
+    mask.fill(qRgb(0, 0, 0)); // black everywhere: the page colour everywhere
+    picture::writeJpeg(mask, f.folder + "mask.jpg", 95);
+    const RenderResult r = Render(photo, 3, s, f.log);
+    ASSERT_EQ(r.Outcome, RenderOutcome::Rendered) << r.Message.toStdString();
+    const QImage out = picture::readJpeg(r.Target);
+    EXPECT_EQ(out.size(), QSize(120, 80));
+    const QColor centre = out.pixelColor(60, 40);
+    EXPECT_GT(centre.red(), 230);
+    EXPECT_LT(centre.green(), 25);
+    EXPECT_LT(centre.blue(), 25);
+    EXPECT_TRUE(f.logged.isEmpty());
+}
