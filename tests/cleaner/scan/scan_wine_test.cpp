@@ -209,6 +209,20 @@ TEST_F(ScanOnWinePrefix, ApplicationWithDeletedFilesIsReportedExactly)
         ASSERT_TRUE(p.regAdd(entry.key, entry.name, entry.data, entry.type.isEmpty() ? QStringLiteral("REG_SZ") : entry.type))
             << p.error().toStdString();
 
+    // Keys without values are findings of their own; a key whose first value is long is not
+    // empty, and the values after a long one are still read.
+    const QString typeLib = QStringLiteral("HKCR\\TypeLib\\{5A17A990-0000-4000-8000-00000000000%1}\\1.0\\HELPDIR");
+    const QString longText = QStringLiteral("C:\\") + QString(300, QLatin1Char('x'));
+    ASSERT_TRUE(p.regAddEmptyKey(typeLib.arg(QLatin1Char('A')))) << p.error().toStdString();
+    ASSERT_TRUE(p.regAdd(typeLib.arg(QLatin1Char('B')), QString(), longText)) << p.error().toStdString();
+    ASSERT_TRUE(p.regAddEmptyKey(QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.salt\\OpenWithList")))
+        << p.error().toStdString();
+    ASSERT_TRUE(p.regAdd(currentVersion + QStringLiteral("\\Uninstall\\SaltLong"), QStringLiteral("Comments"), longText))
+        << p.error().toStdString();
+    ASSERT_TRUE(p.regAdd(currentVersion + QStringLiteral("\\Uninstall\\SaltLong"), QStringLiteral("DisplayIcon"),
+                         QStringLiteral("C:\\Program Files\\SaltLong\\long.exe,0")))
+        << p.error().toStdString();
+
     // Two shortcuts made by the shell's own object.
     ASSERT_TRUE(p.writeFile(QStringLiteral("makelinks.vbs"), R"(Set shell = CreateObject("WScript.Shell")
 Set link = shell.CreateShortcut("C:\users\Public\Desktop\SaltApp.lnk")
@@ -266,6 +280,12 @@ link.Save
         QStringLiteral("%1 | %2 | %2 | Microsoft Shared | %3\\SharedDLLs | %4").arg(machine, gone, cv, hklm),
         QStringLiteral("%1 | SaltApp | %2 | Windows Startup | %3\\Run | %4").arg(machine, appExe, cv, hklm),
         QStringLiteral("%1 | DisplayIcon | %2 | Uninstall Section | %3\\Uninstall\\SaltApp | %4").arg(machine, appExe, cv, hklm),
+        QStringLiteral("-2147483648 | (Default) | (value not set) | Registry Integrity | "
+                       "TypeLib\\{5A17A990-0000-4000-8000-00000000000A}\\1.0\\HELPDIR | HKEY_CLASSES_ROOT"),
+        QStringLiteral("-2147483647 | (Default) | %1 | File Extensions | %1 | HKEY_CURRENT_USER")
+            .arg(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.salt\\OpenWithList")),
+        QStringLiteral("%1 | DisplayIcon | C:\\Program Files\\SaltLong\\long.exe | Uninstall Section | %2\\Uninstall\\SaltLong | %3")
+            .arg(machine, cv, hklm),
         QStringLiteral("Windows Shortcuts(Drive C:) |  | %1 -> C:\\users\\Public\\Desktop\\SaltApp.lnk | "
                        "Windows Shortcuts(Drive C:) | C:\\users\\Public\\Desktop\\SaltApp.lnk | ")
             .arg(appExe),

@@ -203,6 +203,12 @@ bool TestWinePrefix::regAdd(const QString &key, const QString &name, const QStri
     return wine(arguments);
 }
 
+bool TestWinePrefix::regAddEmptyKey(const QString &key)
+{
+    return wine({QStringLiteral("reg"), QStringLiteral("add"), key, QStringLiteral("/f")})
+           && wine({QStringLiteral("reg"), QStringLiteral("delete"), key, QStringLiteral("/va"), QStringLiteral("/f")});
+}
+
 bool TestWinePrefix::writeFile(const QString &driveCPath, const QByteArray &bytes)
 {
     const QString path = driveC() + QLatin1Char('/') + driveCPath;

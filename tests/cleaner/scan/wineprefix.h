@@ -35,6 +35,9 @@ public:
     // wine reg add <key> /v <name> (or /ve for an empty name) /t <type> /d <data> /f
     bool regAdd(const QString &key, const QString &name, const QString &data,
                 const QString &type = QStringLiteral("REG_SZ"));
+    // A key without any value: wine reg add gives a new key an empty unnamed value, which
+    // wine reg delete /va then removes.
+    bool regAddEmptyKey(const QString &key);
     // Waits until the wineserver has written the hives back and ended.
     bool settle();
     // Writes a host file below drive_c (folders made as needed).
