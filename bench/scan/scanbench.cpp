@@ -1,0 +1,147 @@
+// Prints how long the scan engine takes on a Wine prefix:
+//   the quick scan (thirteen registry sections), and
+//   the deep scan's search of drive C: for broken shortcuts beside `find <drive> -iname '*.lnk'`.
+// Usage: scan_bench [prefix]   (without a prefix, a fresh one made by wineboot)
+
+#include "cleaner/scan/registryscanner.h"
+#include "cleaner/scan/wineprefixenvironment.h"
+#include "wineprefix.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+struct DriveWalk
+{
+    double ms = 0;
+    int shortcuts = 0;
+    int files = 0;
+};
+
+DriveWalk deepScanDriveWalk(WinePrefixEnvironment &environment)
+{
+    RegistryScanner scanner(environment);
+    scanner.setPendingEventsHook([] {});
+    DriveWalk walk;
+    QElapsedTimer timer;
+    bool inDrive = false;
+    QObject::connect(&scanner, &RegistryScanner::sectionStarted, [&](int row) {
+        inDrive = scanner.lvwRegistryvaluesScan.at(row).name == QLatin1String("Windows Shortcuts(Drive C:)");
+        if (inDrive)
+            timer.start();
+    });
+    QObject::connect(&scanner, &RegistryScanner::sectionFinished, [&](int) {
+        if (inDrive)
+            walk.ms = double(timer.nsecsElapsed()) / 1e6;
+        inDrive = false;
+    });
+    QObject::connect(&scanner, &RegistryScanner::valueExamined, [&](const QString &path) {
+        if (!inDrive)
+            return;
+        ++walk.files;
+        if (path.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive))
+            ++walk.shortcuts;
+    });
+    scanner.scan(RegistryScanner::Mode::Deep);
+    return walk;
+}
+
+DriveWalk findShortcuts(const QString &folder)
+{
+    DriveWalk walk;
+    QElapsedTimer timer;
+    timer.start();
+    QProcess find;
+    find.start(QStringLiteral("find"), {folder, QStringLiteral("-iname"), QStringLiteral("*.lnk")});
+    find.waitForFinished(-1);
+    walk.ms = double(timer.nsecsElapsed()) / 1e6;
+    walk.shortcuts = int(find.readAllStandardOutput().count('\n'));
+    return walk;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString prefixDir;
+    std::shared_ptr<TestWinePrefix> fresh;
+    if (argc > 1) {
+        prefixDir = QString::fromLocal8Bit(argv[1]);
+    } else {
+        if (!TestWinePrefix::wineAvailable()) {
+            std::fprintf(stderr, "wine is not installed; give a prefix folder\n");
+            return 1;
+        }
+        QString error;
+        QElapsedTimer boot;
+        boot.start();
+        fresh = TestWinePrefix::fresh(&error);
+        if (!fresh) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        prefixDir = fresh->path();
+        std::printf("fresh prefix ready in %.0f ms (wineboot, once per build folder)\n", double(boot.elapsed()));
+    }
+
+    QString error;
+    const auto environment = WinePrefixEnvironment::open(prefixDir, &error);
+    if (!environment) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("prefix: %s\n\n", qPrintable(prefixDir));
+
+    std::vector<double> quick;
+    qsizetype records = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        RegistryScanner scanner(*environment);
+        scanner.setPendingEventsHook([] {});
+        QElapsedTimer timer;
+        timer.start();
+        scanner.scan(RegistryScanner::Mode::Quick);
+        quick.push_back(double(timer.nsecsElapsed()) / 1e6);
+        records = scanner.lvwErrors.size();
+    }
+    std::printf("quick scan:            median %8.1f ms of %d runs, %lld records\n", median(quick), kRuns,
+                static_cast<long long>(records));
+
+    QString driveC;
+    for (const WinDrive &drive : environment->drives())
+        if (drive.letter == QLatin1Char('C'))
+            driveC = drive.hostRoot;
+    if (driveC.isEmpty()) {
+        std::printf("no drive C:, no drive walk\n");
+        return 0;
+    }
+    findShortcuts(driveC); // same warm cache for both
+    std::vector<double> ours, theirs;
+    DriveWalk lastOurs, lastTheirs;
+    for (int run = 0; run < kRuns; ++run) {
+        lastOurs = deepScanDriveWalk(*environment);
+        ours.push_back(lastOurs.ms);
+        lastTheirs = findShortcuts(driveC);
+        theirs.push_back(lastTheirs.ms);
+    }
+    std::printf("deep scan, drive C:    median %8.1f ms of %d runs, %d files examined, %d shortcuts read\n",
+                median(ours), kRuns, lastOurs.files, lastOurs.shortcuts);
+    std::printf("find -iname '*.lnk':   median %8.1f ms of %d runs, %d shortcuts listed\n", median(theirs), kRuns,
+                lastTheirs.shortcuts);
+    std::printf("\n(the drive walk follows links into the home folder, skipping prefixes; find does not follow links)\n");
+    return 0;
+}
