@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -339,6 +340,8 @@ void TfrmMain::buildStepTwo()
     cbPhotoAlbum = named(new QComboBox(p), "cbPhotoAlbum");
     cbPhotoAlbum->setGeometry(200, 12, 260, 24);
     cbPhotoAlbum->addItem(QStringLiteral("<Basic Photo Album>"));
+    // A template is chosen from the list only: typed characters are dropped.
+    cbPhotoAlbum->installEventFilter(this);
     label(p, "lblAlbumTitle", QStringLiteral("Album Title"), 16, 52);
     edAlbumTitle = named(new QLineEdit(QStringLiteral("Untitled Album"), p), "edAlbumTitle");
     edAlbumTitle->setGeometry(200, 48, 260, 24);
@@ -520,7 +523,7 @@ void TfrmMain::startUp(MachineSettings &machine)
     lblHelp->clear();
     HighlightStep(1);
 
-    setMinimumSize(656 - (frameGeometry().width() - width()), 500 - v.CaptionHeight);
+    applyMinimumSize();
     FormResize();
 }
 
@@ -559,6 +562,13 @@ void TfrmMain::setPageNames()
     m_values.IndexPageName = QDir::cleanPath(folder + shortName + QLatin1String(".htm"));
     m_values.FramePageName = QDir::cleanPath(folder + shortName + QLatin1String("_frame.htm"));
     m_values.IndexPictureName = QDir::cleanPath(folder + shortName + QLatin1String("_thumb.jpg"));
+}
+
+void TfrmMain::applyMinimumSize()
+{
+    // The window cannot be made smaller than 656 x 500, frame included.
+    const QSize extra = outerSize() - size();
+    setMinimumSize(656 - extra.width(), 500 - extra.height());
 }
 
 QSize TfrmMain::outerSize() const
@@ -847,6 +857,8 @@ void TfrmMain::focusMoved(QWidget *old, QWidget *now)
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == cbPhotoAlbum && event->type() == QEvent::KeyPress)
+        return !static_cast<QKeyEvent *>(event)->text().isEmpty();
     if (event->type() == QEvent::MouseMove) {
         for (int k = 0; k < 5; ++k) {
             if (watched->objectName() == QLatin1String(PictureNames[k])) {
@@ -894,6 +906,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    applyMinimumSize();
     if (!m_values.FormShownOnce)
         QTimer::singleShot(0, this, platform::guarded([this] { FormShow(); }));
 }
@@ -903,6 +916,13 @@ void TfrmMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+}
+
+void TfrmMain::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1)
+        platform::guard([this] { platform::showHelp(HelpFile); });
+    QMainWindow::keyReleaseEvent(event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
@@ -949,8 +969,6 @@ void TfrmMain::FormResize()
     PageControl1->setGeometry(PageControl1->x(), PageControl1->y(), qMax(0, m_client->width() - PageControl1->x()),
                               H - PanelStep[1]->height() + lblHelp->height() - v.MenuHeight - v.CaptionHeight - 85);
 
-    const int pageHeight = tsOne->height() > 0 ? tsOne->height() : PageControl1->height() - 30;
-    Q_UNUSED(pageHeight);
     const int columnHeight = PageControl1->height() - Panel5->height() - 30;
     const int top = Panel5->height() + 2;
     Panel1->setGeometry(1, top, qMin(c + 30, 300), columnHeight);

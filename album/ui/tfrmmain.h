@@ -148,6 +148,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void buildStepPanels(QWidget *client);
@@ -165,6 +166,7 @@ private:
     void goToPage(QWidget *page);
     void focusMoved(QWidget *old, QWidget *now);
     QSize outerSize() const;
+    void applyMinimumSize();
     void setOuterGeometry(int left, int top, int width, int height);
 
     ProgramValues &m_values;

@@ -116,3 +116,44 @@ TEST_F(StartUp, PlacementStoredAtCloseIsRestoredAtNextStart)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartUp, LayoutFollowsTheWidthAndStopsAtTheMinimum)
+{
+    startAndShow();
+    frmMain->show(); // a hidden window gets its resize events only when shown
+    // The rules take the window's outer width, frame included.
+    const int frame = frmMain->frameGeometry().width() - frmMain->width();
+    frmMain->resize(785 - frame, 570);
+    EXPECT_EQ(frmMain->Panel1->width(), 285);
+    EXPECT_EQ(frmMain->Panel3->width(), 200);
+    EXPECT_EQ(frmMain->Panel3->x(), 565);
+    EXPECT_EQ(frmMain->Panel2->x(), 290);
+    EXPECT_EQ(frmMain->Panel2->width(), 271);
+    frmMain->resize(1300 - frame, 700);
+    EXPECT_EQ(frmMain->Panel1->width(), 300);
+    EXPECT_EQ(frmMain->Panel3->width(), 200);
+    frmMain->resize(600, 450);
+    EXPECT_EQ(frmMain->frameGeometry().width(), 656);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartUp, LogMessageShowsTheErrorAndAppendsOneLine)
+{
+    start();
+    frmMain->LogMessage(QStringLiteral("Could not write 100% of %s"));
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes()[0].kind, platform::BoxKind::Error);
+    EXPECT_EQ(dialogs.boxes()[0].text, QStringLiteral("Could not write 100% of %s"));
+    QFile log(folder + QLatin1String("error.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.endsWith(">   Could not write 100% of %s\n")) << text.constData();
+    EXPECT_EQ(text.count('\n'), 1);
+}
+
+} // namespace
