@@ -2,6 +2,7 @@
 
 #include "album/ui/radiogroup.h"
 #include "platform/ui/dialoggeometry.h"
+#include "platform/ui/guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,7 +202,7 @@ void TfrmCatalogPref::buildPhotoPage()
     UpDown1->setValue(1);
     // The up-down moves the number in its edit; the edit stays the setting.
     connect(UpDown1, &QSpinBox::valueChanged, edBorderWidth,
-            [this](int v) { edBorderWidth->setText(QString::number(v)); });
+            platform::guarded([this](int v) { edBorderWidth->setText(QString::number(v)); }));
     edPhotoListboxPrefix = edit(p, "edPhotoListboxPrefix", QStringLiteral("Custom Prefix for Listbox (ex.Photo)"),
                                 QString(), 16, 156, 260, 120);
     edPhotoListboxPrefix->setMaxLength(20);

@@ -328,9 +328,10 @@ void TfrmMain::buildStepOne()
     listFont.setPixelSize(12);
     listFont.setBold(true);
     lbImages->setFont(listFont);
-    connect(Photos, &QAbstractItemModel::rowsInserted, this, [this] { m_values.PhotosAdded = Photos->count() > 0; });
-    connect(Photos, &QAbstractItemModel::rowsRemoved, this, [this] { m_values.PhotosAdded = Photos->count() > 0; });
-    connect(Photos, &QAbstractItemModel::modelReset, this, [this] { m_values.PhotosAdded = Photos->count() > 0; });
+    const auto photosChanged = platform::guarded([this] { m_values.PhotosAdded = Photos->count() > 0; });
+    connect(Photos, &QAbstractItemModel::rowsInserted, this, photosChanged);
+    connect(Photos, &QAbstractItemModel::rowsRemoved, this, photosChanged);
+    connect(Photos, &QAbstractItemModel::modelReset, this, photosChanged);
 }
 
 void TfrmMain::buildStepTwo()
