@@ -5,6 +5,7 @@
 #include "album/ui/tfrmabout.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "album/ui/tfrmfullscreen.h"
+#include "album/ui/tfrmfiletypes.h"
 #include "album/ui/tfrmmain.h"
 
 TfrmFullScreen *frmFullScreen = nullptr;
@@ -12,7 +13,7 @@ TfrmFullScreen *frmFullScreen = nullptr;
 void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine)
 {
     frmMain = new TfrmMain(values, programFolder, machine);
-    frmFileTypes = new TfrmFileTypes(frmMain);
+    frmFileTypes = new TfrmFileTypes(values, machine, frmMain);
     frmJPEG = new TfrmJPEG(frmMain);
     frmSelectDir = new TfrmSelectDir(frmMain);
     frmFTP = new TfrmFTP(frmMain);

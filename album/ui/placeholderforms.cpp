@@ -1,13 +1,5 @@
 #include "album/ui/placeholderforms.h"
 
-TfrmFileTypes *frmFileTypes = nullptr;
-
-TfrmFileTypes::TfrmFileTypes(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmFileTypes"));
-    setWindowTitle(QStringLiteral("Formats and size filter"));
-}
-
 TfrmJPEG *frmJPEG = nullptr;
 
 TfrmJPEG::TfrmJPEG(QWidget *parent) : QDialog(parent)

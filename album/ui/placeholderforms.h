@@ -5,15 +5,6 @@
 // Dialog forms that the program creates once at start and whose pages the
 // commands that show them build. Each keeps its class and object name.
 
-class TfrmFileTypes : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmFileTypes(QWidget *parent = nullptr);
-};
-extern TfrmFileTypes *frmFileTypes;
-
 class TfrmJPEG : public QDialog
 {
     Q_OBJECT

@@ -6,6 +6,8 @@
 #include "album/document/programsettings.h"
 #include "album/document/thumbcache.h"
 #include "album/ui/formsettingscontrols.h"
+#include "album/ui/photoselection.h"
+#include "album/ui/shellfilelist.h"
 #include "album/ui/steppagecontrol.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/tfrmabout.h"
@@ -196,6 +198,7 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
 
     buildStepPanels(m_client);
     buildPages(m_client);
+    Selection = new PhotoSelection(*this);
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *old, QWidget *now) { platform::guard([&] { focusMoved(old, now); }); });
@@ -316,8 +319,7 @@ void TfrmMain::buildStepOne()
         panel->setFrameShape(QFrame::StyledPanel);
 
     dirTree = folderTree(Panel1, "dirTree");
-    fileList = named(new QListView(Panel2), "fileList");
-    fileList->setViewMode(QListView::IconMode);
+    fileList = new ShellFileList(Panel2);
 
     Photos = new PhotoList(this);
     lbImages = named(new QListView(Panel3), "lbImages");

@@ -9,6 +9,7 @@
 
 class MachineSettings;
 class PhotoList;
+class PhotoSelection;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -63,6 +64,7 @@ public:
     QListView *fileList;
     QListView *lbImages;
     PhotoList *Photos;
+    PhotoSelection *Selection = nullptr;
 
     // Step 2
     QComboBox *cbPhotoAlbum, *cbStyleTheme;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// The ticks of the file list, kept per file (full path) while the user moves
+// between folders, in the order they were made. Not saved.
+class CheckStore
+{
+public:
+    bool isTicked(const QString &path) const { return m_set.contains(path); }
+    // Ticking a ticked file keeps its place; unticking forgets it, so ticking
+    // it again puts it last.
+    void setTicked(const QString &path, bool ticked);
+    // The ticked files, oldest tick first.
+    const QStringList &ticked() const { return m_order; }
+    void clear();
+
+private:
+    QStringList m_order;
+    QSet<QString> m_set;
+};

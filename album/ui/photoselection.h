@@ -1,0 +1,80 @@
+#pragma once
+
+#include "album/ui/checkstore.h"
+#include "album/ui/photofilter.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class FileStorage;
+class PhotoFileModel;
+class QAction;
+class QMenu;
+class TfrmMain;
+class ThumbnailLoader;
+
+// Step 1 of the main window: the folder tree dirTree drives the file list
+// fileList (picture files with thumbnails and ticks), and the commands move
+// photos between the file list and the album list lbImages.
+class PhotoSelection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PhotoSelection(TfrmMain &form);
+    ~PhotoSelection() override;
+
+    CheckStore &checks() { return m_checks; }
+    PhotoFileModel *fileModel() const { return m_model; }
+    ThumbnailLoader *thumbnails() const { return m_thumbnails; }
+    // The folder the file list shows.
+    QString folder() const { return m_folder; }
+    // Lists folder in the file list; says so when it cannot be read.
+    void showFolder(const QString &folder);
+    // The album list places every entry by name (after a name sort) until a
+    // date sort.
+    bool sorted() const { return m_sorted; }
+
+    // The size filter on one file; beeps on a refusal when asked.
+    PhotoFileCheck AcceptPhotoFile(const QString &path, bool beep);
+    void SortAlbum(bool byName, bool newestFirst);
+    // Ticks or unticks every listed file that is not hidden.
+    void SetCheckStateAll(bool ticked);
+
+    void CopyAllPhotostoPhotoAlbum1Click();        // add all
+    void CopyAllSelectedPhotostoPhotoAlbum1Click(); // add ticked
+    void RemoveSelectedPhotos1Click();              // remove highlighted
+    void RemoveALLPhotos1Click();                   // remove all
+    void HighlightImagesthatnolongerexist1Click();
+    void lbImagesDblClick();
+    void btnOptionsClick();
+    void imageViewStyleClick();
+    void Thumnails1Click();
+    void Report1Click();
+
+    QMenu *PopupOptions;
+    QMenu *PopupMenuAlbum;
+    QMenu *ViewStylePopMenu;
+    QAction *RemoveAllPhotosfromPhotoAlbum1;
+    QAction *RemoveSelectedPhotosfromPhotoAlbum1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    QStringList listedFiles() const;
+    bool inAlbum(const QString &name) const;
+    void addToAlbum(const QString &name, const QString &path, const PhotoFileCheck &check);
+    void prepareAdd();
+    void albumChanged();
+
+    TfrmMain &m_form;
+    CheckStore m_checks;
+    ThumbnailLoader *m_thumbnails;
+    PhotoFileModel *m_model;
+    QString m_folder;
+    bool m_sorted = false;
+};

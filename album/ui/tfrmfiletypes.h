@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+
+class MachineSettings;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+struct ProgramValues;
+
+// The picture formats and the size filter of step 1. The format switches are
+// kept in the machine settings and shown; the size filter is the one the add
+// commands apply.
+class TfrmFileTypes : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmFileTypes(ProgramValues &values, MachineSettings &machine, QWidget *parent = nullptr);
+
+    // Loads the controls from the settings that exist.
+    void FormShow();
+    // Writes the switches and sizes and makes the size filter the one in force.
+    void btnSaveClick();
+
+    QLabel *Label5, *lblWidest;
+    QCheckBox *cbJPEG, *cbGIF, *cbPNG, *cbBMP, *cbTIF, *cbPSP, *cbPSD, *cbTGA, *cbPCX;
+    QCheckBox *cbIgnoreSmallFiles, *cbIgnoreLargeFiles;
+    QLineEdit *edSmallFileSize, *edLargeFileSize;
+    QPushButton *btnSave, *btnCancel;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Switch
+    {
+        const char *setting;
+        QCheckBox *box;
+    };
+    QList<Switch> formatSwitches() const;
+
+    ProgramValues &m_values;
+    MachineSettings &m_machine;
+};
+
+extern TfrmFileTypes *frmFileTypes;
