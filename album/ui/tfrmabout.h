@@ -5,8 +5,9 @@
 class QLabel;
 class QTimer;
 
-// The About box. At start it is the splash: it closes itself when its timer
-// fires or when it is clicked.
+// The About box, also the start-up splash: its timer runs from the moment the
+// box is made and closes it once, so the splash goes by itself while the box
+// opened later from the menu stays until its picture is clicked.
 class TfrmAbout : public QDialog
 {
     Q_OBJECT
@@ -14,12 +15,23 @@ class TfrmAbout : public QDialog
 public:
     TfrmAbout(const QString &title, QWidget *parent = nullptr);
 
-    QLabel *lblTitle;
+    void Image1Click();
+    void Label3Click();
+    void Timer1Timer();
+
+    QLabel *Image1;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
     QTimer *Timer1;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    bool m_shown = false;
+    bool m_lapsedUnseen = false;
 };
 
 extern TfrmAbout *frmAbout;

@@ -6,6 +6,8 @@
 #include "album/document/programsettings.h"
 #include "album/document/thumbcache.h"
 #include "album/ui/formsettingscontrols.h"
+#include "album/ui/mainmenu.h"
+#include "album/ui/outputfolderstep.h"
 #include "album/ui/photoselection.h"
 #include "album/ui/shellfilelist.h"
 #include "album/ui/steppagecontrol.h"
@@ -187,8 +189,6 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
 
     File1 = menuBar()->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("&Contents"), this, platform::guarded([this] { btnHelpClick(); }));
 
     m_client = new BackgroundWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
@@ -199,11 +199,13 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     buildStepPanels(m_client);
     buildPages(m_client);
     Selection = new PhotoSelection(*this);
+    OutputStep = new OutputFolderStep(*this);
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *old, QWidget *now) { platform::guard([&] { focusMoved(old, now); }); });
 
     startUp(machine);
+    Menu = new MainMenu(*this);
 }
 
 TfrmMain::~TfrmMain()

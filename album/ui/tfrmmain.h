@@ -10,6 +10,8 @@
 class MachineSettings;
 class PhotoList;
 class PhotoSelection;
+class OutputFolderStep;
+class MainMenu;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -65,6 +67,8 @@ public:
     QListView *lbImages;
     PhotoList *Photos;
     PhotoSelection *Selection = nullptr;
+    OutputFolderStep *OutputStep = nullptr;
+    MainMenu *Menu = nullptr;
 
     // Step 2
     QComboBox *cbPhotoAlbum, *cbStyleTheme;

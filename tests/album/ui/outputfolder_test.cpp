@@ -1,0 +1,126 @@
+#include "formfixture.h"
+
+#include "album/ui/mainmenu.h"
+#include "album/ui/outputfolderstep.h"
+#include "album/ui/tfrmabout.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QTreeView>
+
+namespace {
+
+QFileSystemModel *treeModel()
+{
+    return qobject_cast<QFileSystemModel *>(frmMain->DirectoryListBoxStep4->model());
+}
+
+} // namespace
+
+class OutputFolderTest : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        start();
+        step = frmMain->OutputStep;
+    }
+
+    void select(const QString &path)
+    {
+        const QModelIndex index = treeModel()->index(path);
+        ASSERT_TRUE(index.isValid()) << path.toStdString();
+        frmMain->DirectoryListBoxStep4->setCurrentIndex(index);
+    }
+
+    OutputFolderStep *step = nullptr;
+};
+
+TEST_F(OutputFolderTest, StartsAtProjectsAndFollowsTheSelectedFolder)
+{
+    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/"));
+    EXPECT_EQ(step->lblOutputDestination->text(), folder + QStringLiteral("Projects"));
+    QDir(folder).mkpath(QStringLiteral("Albums/Trip"));
+    select(folder + QStringLiteral("Albums/Trip"));
+    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Albums/Trip/"));
+}
+
+TEST_F(OutputFolderTest, ASelectionThatIsNoFolderOnDiskKeepsTheOutputFolder)
+{
+    QDir(folder).mkpath(QStringLiteral("gone"));
+    const QModelIndex gone = treeModel()->index(folder + QStringLiteral("gone"));
+    ASSERT_TRUE(gone.isValid());
+    ASSERT_TRUE(QDir(folder + QStringLiteral("gone")).removeRecursively());
+    step->DirectoryListBoxStep4FocusChanged(gone);
+    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/"));
+}
+
+TEST_F(OutputFolderTest, CreateDirectoryTakesTheFirstFreeNameAndBecomesTheOutputFolder)
+{
+    QDir(folder).mkpath(QStringLiteral("Projects/NewFolder"));
+    QDir(folder).mkpath(QStringLiteral("Projects/NewFolder(2)"));
+    EXPECT_EQ(newFolderName(folder + QStringLiteral("Projects")), QStringLiteral("NewFolder(3)"));
+    select(folder + QStringLiteral("Projects"));
+    step->btnMakeDirectoryClick();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Projects/NewFolder(3)")).isDir());
+    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/NewFolder(3)/"));
+    EXPECT_EQ(step->lblOutputDestination->text(), folder + QStringLiteral("Projects/NewFolder(3)"));
+}
+
+TEST_F(OutputFolderTest, RenamingTheOutputFolderOrAParentIsFollowed)
+{
+    QDir(folder).mkpath(QStringLiteral("Projects/Old/Inner"));
+    select(folder + QStringLiteral("Projects/Old"));
+    ASSERT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Old/"));
+    const QModelIndex old = treeModel()->index(folder + QStringLiteral("Projects/Old"));
+    ASSERT_TRUE(treeModel()->setData(old, QStringLiteral("Trip"), Qt::EditRole));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Projects/Trip")).isDir());
+    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Trip/"));
+
+    values->OutputFolder = folder + QStringLiteral("Projects/Trip/Inner/");
+    step->DirectoryListBoxStep4Edited(folder + QStringLiteral("Projects"), QStringLiteral("Trip"),
+                                      QStringLiteral("Holiday"));
+    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Holiday/Inner/"));
+    step->DirectoryListBoxStep4Edited(folder + QStringLiteral("Projects"), QStringLiteral("Holi"),
+                                      QStringLiteral("X"));
+    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Holiday/Inner/")) << "a name prefix is no parent";
+}
+
+TEST_F(OutputFolderTest, MenuCommandsOpenTheirDialogsHelpTopicsAndPages)
+{
+    MainMenu *menu = frmMain->Menu;
+    menu->FileTypes1->trigger();
+    menu->About1->trigger();
+    EXPECT_EQ(dialogs.modalDialogs(), (QStringList{QStringLiteral("frmFileTypes"), QStringLiteral("frmAbout")}));
+
+    menu->Help2->trigger();
+    step->SpeedButton1Click();
+    frmMain->btnHelpClick();
+    ASSERT_EQ(dialogs.helpRequests().size(), 3);
+    EXPECT_EQ(dialogs.helpRequests()[0].topic, QString());
+    EXPECT_EQ(dialogs.helpRequests()[1].topic, QStringLiteral("Output_Folder"));
+    EXPECT_EQ(dialogs.helpRequests()[1].helpFile, folder + QStringLiteral("album.htm"));
+
+    menu->Visitwebsite1->trigger();
+    menu->FAQOnline1->trigger();
+    menu->Announcments1->trigger();
+    ASSERT_EQ(dialogs.openedUrls().size(), 3);
+    EXPECT_EQ(QSet<QUrl>(dialogs.openedUrls().begin(), dialogs.openedUrls().end()).size(), 3)
+        << "each item has its own page";
+    frmAbout->Label3Click();
+    EXPECT_EQ(dialogs.openedUrls().last(), dialogs.openedUrls().first()) << "the About box opens the web site";
+}
+
+TEST(HelpFile, HasTheContentsAndEveryTopic)
+{
+    QFile file(QStringLiteral(TEST_SOURCE_DIR "/../../../resources/album/album.htm"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray page = file.readAll();
+    for (const char *topic : {"Contents", "Output_Folder", "Selecting_A_Photo_Album_Template", "Generate_Photo_Album",
+                              "Uploading_Files", "Catalog_Editor"})
+        EXPECT_TRUE(page.contains(QByteArray("name=\"") + topic + '"')) << topic;
+}
