@@ -1,6 +1,7 @@
 #include "album/ui/outputfolderstep.h"
 
 #include "album/ui/tfrmmain.h"
+#include "album/ui/treefollow.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
@@ -9,7 +10,6 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QTreeView>
 
 namespace {
@@ -56,17 +56,20 @@ OutputFolderStep::OutputFolderStep(TfrmMain &form) : QObject(&form), m_form(form
     QFont small(QStringLiteral("Arial"));
     small.setPixelSize(13);
     lblOutputDestination->setFont(small);
+    // White text needs the window colour behind it to be read on a light page.
     QPalette white = lblOutputDestination->palette();
     white.setColor(QPalette::WindowText, Qt::white);
+    white.setColor(QPalette::Window, QColor(0x81, 0xA0, 0xE0));
     lblOutputDestination->setPalette(white);
-    lblOutputDestination->setGeometry(20, 30, 600, 16);
+    lblOutputDestination->setAutoFillBackground(true);
+    lblOutputDestination->setIndent(4);
+    lblOutputDestination->setGeometry(16, 29, 601, 17);
 
     btnMakeDirectory = new QPushButton(QStringLiteral("Create Directory"), page);
     btnMakeDirectory->setObjectName(QStringLiteral("btnMakeDirectory"));
     btnMakeDirectory->setGeometry(432, 7, 110, 22);
-    SpeedButton1 = new QPushButton(page);
+    SpeedButton1 = new QPushButton(QStringLiteral("?"), page);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(page->style()->standardIcon(QStyle::SP_DialogHelpButton));
     SpeedButton1->setToolTip(QStringLiteral("Help"));
     SpeedButton1->setGeometry(584, 8, 24, 22);
 
@@ -80,6 +83,7 @@ OutputFolderStep::OutputFolderStep(TfrmMain &form) : QObject(&form), m_form(form
                     DirectoryListBoxStep4Edited(parent, oldName, newName);
                 }));
     }
+    keepCurrentFolderInView(tree);
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             platform::guarded([this](const QModelIndex &current, const QModelIndex &) {
                 DirectoryListBoxStep4FocusChanged(current);

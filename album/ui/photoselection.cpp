@@ -6,6 +6,7 @@
 #include "album/ui/photofilemodel.h"
 #include "album/ui/shellfilelist.h"
 #include "album/ui/thumbnailloader.h"
+#include "album/ui/treefollow.h"
 #include "album/ui/tfrmmain.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -61,6 +62,7 @@ PhotoSelection::PhotoSelection(TfrmMain &form)
                     platform::openUrl(QUrl::fromLocalFile(path));
                 }));
     }
+    keepCurrentFolderInView(form.dirTree);
     connect(form.dirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             platform::guarded([this](const QModelIndex &current, const QModelIndex &) {
                 const auto *tree = qobject_cast<QFileSystemModel *>(m_form.dirTree->model());
