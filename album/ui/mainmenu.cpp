@@ -10,7 +10,6 @@
 #include "platform/ui/guard.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
@@ -85,9 +84,7 @@ MainMenu::MainMenu(TfrmMain &form) : QObject(&form), m_form(form)
     if (form.ToolButtons[7])
         connect(form.ToolButtons[7], &QAbstractButton::clicked, this,
                 platform::guarded([this] { Visitwebsite1Click(); }));
-
-    // F1 on any control: the key preview sees the key come up.
-    form.installEventFilter(this);
+    // F1 also reaches the contents when it comes up: the main window's key handler.
 }
 
 QAction *MainMenu::add(QMenu *menu, const char *name, const QString &caption)
@@ -95,14 +92,6 @@ QAction *MainMenu::add(QMenu *menu, const char *name, const QString &caption)
     QAction *action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
     return action;
-}
-
-bool MainMenu::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == &m_form && event->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
-        platform::guard([this] { Help2Click(); });
-    return QObject::eventFilter(watched, event);
 }
 
 void MainMenu::FileTypes1Click()

@@ -39,9 +39,6 @@ public:
     // A help topic of the program's help file (the step help buttons).
     void showTopic(const QString &topic);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QAction *add(QMenu *menu, const char *name, const QString &caption);
 
