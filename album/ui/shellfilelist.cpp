@@ -131,8 +131,11 @@ void ShellFileList::setPhotoModel(PhotoFileModel *model)
     setModel(model);
     m_details->setModel(model);
     m_details->setSelectionModel(selectionModel());
-    m_details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_details->header()->setStretchLastSection(false);
+    QHeaderView *header = m_details->header();
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->resizeSection(0, 150);
+    header->resizeSection(1, 80);
 }
 
 void ShellFileList::showFolder(const QString &folder)
