@@ -18,3 +18,15 @@ void CheckStore::clear()
     m_order.clear();
     m_set.clear();
 }
+
+void CheckStore::folderRenamed(const QString &oldPath, const QString &newPath)
+{
+    const QString oldPrefix = oldPath + QLatin1Char('/');
+    for (QString &path : m_order) {
+        if (!path.startsWith(oldPrefix))
+            continue;
+        m_set.remove(path);
+        path = newPath + QLatin1Char('/') + path.mid(oldPrefix.size());
+        m_set.insert(path);
+    }
+}

@@ -16,6 +16,8 @@ public:
     // The ticked files, oldest tick first.
     const QStringList &ticked() const { return m_order; }
     void clear();
+    // A folder was renamed: the ticks of the files under it move with them.
+    void folderRenamed(const QString &oldPath, const QString &newPath);
 
 private:
     QStringList m_order;

@@ -63,6 +63,14 @@ PhotoSelection::PhotoSelection(TfrmMain &form)
                 }));
     }
     keepCurrentFolderInView(form.dirTree);
+    if (auto *tree = qobject_cast<QFileSystemModel *>(form.dirTree->model())) {
+        tree->setReadOnly(false);
+        form.dirTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        connect(tree, &QFileSystemModel::fileRenamed, this,
+                platform::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
+                    dirTreeEdited(parent, oldName, newName);
+                }));
+    }
     connect(form.dirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             platform::guarded([this](const QModelIndex &current, const QModelIndex &) {
                 const auto *tree = qobject_cast<QFileSystemModel *>(m_form.dirTree->model());
@@ -153,6 +161,17 @@ void PhotoSelection::showFolder(const QString &folder)
         list->showFolder(m_folder);
     if (!folderReadable(m_folder))
         platform::showWarning(QStringLiteral("The folder \"%1\" cannot be read.").arg(QDir::toNativeSeparators(m_folder)));
+}
+
+void PhotoSelection::dirTreeEdited(const QString &parent, const QString &oldName, const QString &newName)
+{
+    const QString base = parent.endsWith(QLatin1Char('/')) ? parent : parent + QLatin1Char('/');
+    const QString oldPath = base + oldName;
+    const QString newPath = base + newName;
+    m_checks.folderRenamed(oldPath, newPath);
+    // The list follows when it shows the renamed folder or one inside it.
+    if (m_folder == oldPath || m_folder.startsWith(oldPath + QLatin1Char('/')))
+        showFolder(newPath + m_folder.mid(oldPath.size()));
 }
 
 QStringList PhotoSelection::listedFiles() const

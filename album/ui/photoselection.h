@@ -33,6 +33,8 @@ public:
     QString folder() const { return m_folder; }
     // Lists folder in the file list; says so when it cannot be read.
     void showFolder(const QString &folder);
+    // A folder was renamed in the tree (parent, old and new name).
+    void dirTreeEdited(const QString &parent, const QString &oldName, const QString &newName);
     // The album list places every entry by name (after a name sort) until a
     // date sort.
     bool sorted() const { return m_sorted; }

@@ -327,6 +327,20 @@ TEST_F(SelectionTest, SortByDateKeepsEqualDatesInOrder)
     selection->SortAlbum(false, true);
     EXPECT_EQ(albumTexts(), (QStringList{QStringLiteral("five-a.jpg"), QStringLiteral("five-b.jpg"),
                                          QStringLiteral("three.jpg")}));
+
+    // A record read from an album file has date 0: its file is measured now, a missing one is -1.
+    const QString old = photo(QStringLiteral("a/from-album.jpg"));
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(1999, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    file.close();
+    frmMain->Photos->append(QStringLiteral("from-album.jpg"), PhotoList::makeRecord(old));
+    frmMain->Photos->append(QStringLiteral("missing.jpg"), PhotoList::makeRecord(folder + QStringLiteral("gone.jpg")));
+    selection->SortAlbum(false, false);
+    EXPECT_EQ(albumTexts(), (QStringList{QStringLiteral("missing.jpg"), QStringLiteral("three.jpg"),
+                                         QStringLiteral("five-a.jpg"), QStringLiteral("five-b.jpg"),
+                                         QStringLiteral("from-album.jpg")}))
+        << "1999 packs above the small test dates; the missing file sorts first";
 }
 
 TEST_F(SelectionTest, AfterANameSortAnAddedPhotoTakesItsPlaceAndTheCacheIsCleared)
@@ -357,6 +371,19 @@ TEST_F(SelectionTest, AFolderThatCannotBeReadIsReportedAndTheListStaysUsable)
     show(QStringLiteral("b"), 1);
     selection->CopyAllPhotostoPhotoAlbum1Click();
     EXPECT_EQ(albumTexts(), QStringList{QStringLiteral("ok.jpg")});
+}
+
+TEST_F(SelectionTest, RenamingAFolderKeepsItsTicksAndTheListFollows)
+{
+    photo(QStringLiteral("a/one.jpg"));
+    const QModelIndex root = show(QStringLiteral("a"), 1);
+    tick(root, QStringLiteral("one.jpg"));
+    ASSERT_TRUE(QDir(folder).rename(QStringLiteral("a"), QStringLiteral("renamed")));
+    selection->dirTreeEdited(folder, QStringLiteral("a"), QStringLiteral("renamed"));
+    EXPECT_EQ(selection->folder(), folder + QStringLiteral("renamed"));
+    selection->CopyAllSelectedPhotostoPhotoAlbum1Click();
+    ASSERT_EQ(frmMain->Photos->count(), 1);
+    EXPECT_EQ(frmMain->Photos->record(0)->SourcePath, folder + QStringLiteral("renamed/one.jpg"));
 }
 
 TEST_F(SelectionTest, OpeningAPhotoOpensItsSourceAndAnEmptyListDoesNothing)
