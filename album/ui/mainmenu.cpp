@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QUrl>
 
 MainMenu::MainMenu(TfrmMain &form) : QObject(&form), m_form(form)
@@ -84,7 +85,22 @@ MainMenu::MainMenu(TfrmMain &form) : QObject(&form), m_form(form)
     if (form.ToolButtons[7])
         connect(form.ToolButtons[7], &QAbstractButton::clicked, this,
                 platform::guarded([this] { Visitwebsite1Click(); }));
+    btnStep2Help = helpButton(form.tsTwo, "btnStep2Help", 690, 14);
+    connect(btnStep2Help, &QAbstractButton::clicked, this, platform::guarded([this] { btnStep2HelpClick(); }));
+    btnStep4Help = helpButton(form.tsFour, "btnStep4Help", 620, 12);
+    connect(btnStep4Help, &QAbstractButton::clicked, this, platform::guarded([this] { btnStep4HelpClick(); }));
+
     // F1 also reaches the contents when it comes up: the main window's key handler.
+}
+
+QPushButton *MainMenu::helpButton(QWidget *page, const char *name, int left, int top)
+{
+    auto *button = new QPushButton(QStringLiteral("?"), page);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(QStringLiteral("Help"));
+    button->setGeometry(left, top, 24, 24);
+    button->raise();
+    return button;
 }
 
 QAction *MainMenu::add(QMenu *menu, const char *name, const QString &caption)
@@ -126,6 +142,16 @@ void MainMenu::Help2Click()
 void MainMenu::showTopic(const QString &topic)
 {
     platform::showHelp(m_form.HelpFile, topic);
+}
+
+void MainMenu::btnStep2HelpClick()
+{
+    showTopic(QStringLiteral("Selecting_A_Photo_Album_Template"));
+}
+
+void MainMenu::btnStep4HelpClick()
+{
+    showTopic(QStringLiteral("Generate_Photo_Album"));
 }
 
 void MainMenu::FAQOnline1Click()

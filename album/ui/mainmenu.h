@@ -4,6 +4,7 @@
 
 class QAction;
 class QMenu;
+class QPushButton;
 class TfrmMain;
 
 // The main window's menu bar and the commands that only open a dialog, a
@@ -38,8 +39,14 @@ public:
     void Visitwebsite1Click();
     // A help topic of the program's help file (the step help buttons).
     void showTopic(const QString &topic);
+    void btnStep2HelpClick();
+    void btnStep4HelpClick();
+
+    // Help buttons of steps 2 and 4.
+    QPushButton *btnStep2Help, *btnStep4Help;
 
 private:
+    QPushButton *helpButton(QWidget *page, const char *name, int left, int top);
     QAction *add(QMenu *menu, const char *name, const QString &caption);
 
     TfrmMain &m_form;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeView>
 
 namespace {
@@ -100,7 +101,11 @@ TEST_F(OutputFolderTest, MenuCommandsOpenTheirDialogsHelpTopicsAndPages)
     menu->Help2->trigger();
     step->SpeedButton1Click();
     frmMain->btnHelpClick();
-    ASSERT_EQ(dialogs.helpRequests().size(), 3);
+    menu->btnStep2Help->click();
+    menu->btnStep4Help->click();
+    ASSERT_EQ(dialogs.helpRequests().size(), 5);
+    EXPECT_EQ(dialogs.helpRequests()[3].topic, QStringLiteral("Selecting_A_Photo_Album_Template"));
+    EXPECT_EQ(dialogs.helpRequests()[4].topic, QStringLiteral("Generate_Photo_Album"));
     EXPECT_EQ(dialogs.helpRequests()[0].topic, QString());
     EXPECT_EQ(dialogs.helpRequests()[1].topic, QStringLiteral("Output_Folder"));
     EXPECT_EQ(dialogs.helpRequests()[1].helpFile, folder + QStringLiteral("album.htm"));
