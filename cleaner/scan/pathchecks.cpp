@@ -26,13 +26,14 @@ void report(ScanContext &context, const CheckArgs &args, const QString &path)
 }
 
 // A command line names its program up to some blank; when the text up to one of its
-// blanks exists, the rest were arguments and the program is there.
+// blanks is an existing file, the rest were arguments and the program is there. (A folder
+// does not count: C:\Program Files is no program of C:\Program Files (x86)\App\app.exe.)
 void reportCommandLine(ScanContext &context, const CheckArgs &args, const QString &candidate)
 {
     if (PathExists(context, candidate))
         return;
     for (const QString &prefix : blankPrefixes(candidate)) {
-        if (PathExists(context, prefix))
+        if (context.environment.isFile(prefix))
             return;
     }
     AddProblemRecord(context, args, candidate);

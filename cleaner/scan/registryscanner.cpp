@@ -14,6 +14,48 @@ constexpr int kLastDriveRow = 18;
 const QString kAppPaths = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths");
 const QString kRun = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
 
+// Wine keeps the areas both views share as link keys in the 32-bit view; walking through one
+// would report the same values twice.
+bool passesThroughLink(Registry &registry, const QString &machinePath)
+{
+    for (HiveFile *hive : registry.hives()) {
+        if (hive->rootPath().compare(QLatin1String("REGISTRY\\Machine"), Qt::CaseInsensitive) != 0)
+            continue;
+        HiveFile::Key *key = hive->rootKey();
+        for (const QString &name : machinePath.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+            key = key ? hive->child(key, name) : nullptr;
+            if (key && hive->isLink(key))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The keys a walk of path covers: the path itself and, on a 64-bit installation, the same
+// area of the 32-bit view, where 32-bit installers register. Classes other than CLSID are
+// shared between the views (Wine links them), so only CLSID gets its 32-bit twin there.
+QStringList viewsOf(ScanEnvironment &environment, RegRoot root, const QString &path)
+{
+    QStringList views{path};
+    if (!environment.is64Bit())
+        return views;
+    const QString software = QStringLiteral("SOFTWARE\\");
+    QString twin;
+    if (root == RegRoot::ClassesRoot && path.compare(QLatin1String("CLSID"), Qt::CaseInsensitive) == 0)
+        twin = QStringLiteral("Wow6432Node\\CLSID");
+    else if (root == RegRoot::LocalMachine
+             && path.compare(QLatin1String("SOFTWARE\\Classes\\CLSID"), Qt::CaseInsensitive) == 0)
+        twin = QStringLiteral("SOFTWARE\\Classes\\Wow6432Node\\CLSID");
+    else if (root == RegRoot::LocalMachine && path.startsWith(software, Qt::CaseInsensitive)
+             && !path.startsWith(QLatin1String("SOFTWARE\\Classes"), Qt::CaseInsensitive))
+        twin = software + QStringLiteral("Wow6432Node\\") + path.mid(software.size());
+    const QString machinePath = root == RegRoot::ClassesRoot ? QStringLiteral("SOFTWARE\\Classes\\") + twin : twin;
+    if (!twin.isEmpty() && environment.registry().keyExists(root, twin)
+        && !passesThroughLink(environment.registry(), machinePath))
+        views.append(twin);
+    return views;
+}
+
 } // namespace
 
 RegistryScanner::RegistryScanner(ScanEnvironment &environment, QObject *parent)
@@ -101,76 +143,83 @@ bool RegistryScanner::runRegistryRow(int row)
     const RegRoot hkcr = RegRoot::ClassesRoot;
     const RegRoot hkcu = RegRoot::CurrentUser;
     const RegRoot hklm = RegRoot::LocalMachine;
+    const auto keys = [&](RegRoot root, const QString &path) {
+        for (const QString &view : viewsOf(m_environment, root, path)) {
+            EnumerateRegKeys(c, root, view, section);
+            if (blnCancelScan)
+                return;
+        }
+    };
+    const auto values = [&](RegRoot root, const QString &path) {
+        for (const QString &view : viewsOf(m_environment, root, path)) {
+            EnumerateRegKeyValues(c, root, view, section);
+            if (blnCancelScan)
+                return;
+        }
+    };
     switch (row + 1) {
     case 1:
         EnumerateRegKeyNames(c, hkcr, QStringLiteral("CLSID"));
         if (blnCancelScan)
             return false;
-        EnumerateRegKeys(c, hkcr, QStringLiteral("TypeLib"), section);
+        keys(hkcr, QStringLiteral("TypeLib"));
         break;
     case 2:
-        EnumerateRegKeys(c, hkcr, QStringLiteral("CLSID"), section);
+        keys(hkcr, QStringLiteral("CLSID"));
         if (blnCancelScan)
             return false;
         break;
     case 3:
-        EnumerateRegKeys(c, hklm, QStringLiteral("SOFTWARE\\Classes\\CLSID"), section);
+        keys(hklm, QStringLiteral("SOFTWARE\\Classes\\CLSID"));
         if (blnCancelScan)
             return false;
-        EnumerateRegKeys(c, hkcr, QStringLiteral("Applications"), section);
+        keys(hkcr, QStringLiteral("Applications"));
         break;
     case 4:
-        EnumerateRegKeys(c, hkcu, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts"),
-                         section);
+        keys(hkcu, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts"));
         break;
     case 5:
-        EnumerateRegKeys(c, hklm, kAppPaths, section);
-        EnumerateRegKeyValues(c, hkcu, QStringLiteral("Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache"), section);
+        keys(hklm, kAppPaths);
+        values(hkcu, QStringLiteral("Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache"));
         break;
     case 7:
         if (c.version() == 2)
-            EnumerateRegKeyValues(c, hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
-                                  section);
+            values(hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"));
         else
-            EnumerateRegKeyValues(c, hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Fonts"),
-                                  section);
+            values(hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Fonts"));
         if (blnCancelScan)
             return false;
         break;
     case 8:
-        EnumerateRegKeyValues(c, hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\Help"), section);
+        values(hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\Help"));
         if (blnCancelScan)
             return false;
-        EnumerateRegKeyValues(c, hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\HTML Help"), section);
+        values(hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\HTML Help"));
         break;
     case 9:
-        EnumerateRegKeys(c, hklm, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools"), section);
+        keys(hklm, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools"));
         if (blnCancelScan)
             return false;
-        EnumerateRegKeyValues(c, hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"),
-                              section);
+        values(hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"));
         break;
     case 10:
         for (const RegRoot root : {hklm, hkcu}) {
-            EnumerateRegKeys(c, root, kRun, section);
+            keys(root, kRun);
             if (blnCancelScan)
                 return false;
-            EnumerateRegKeyValues(c, root, kRun, section);
+            values(root, kRun);
             if (blnCancelScan)
                 return false;
         }
-        EnumerateRegKeys(c, hkcu,
-                         QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Start Menu\\Programs"),
-                         section);
+        keys(hkcu, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Start Menu\\Programs"));
         break;
     case 11:
-        EnumerateRegKeys(c, hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"), section);
+        keys(hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
         if (blnCancelScan)
             return false;
         break;
     case 12:
-        EnumerateRegKeyValues(c, hklm, QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\VirtualDeviceDrivers"),
-                              section);
+        values(hklm, QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\VirtualDeviceDrivers"));
         if (blnCancelScan)
             return false;
         break;

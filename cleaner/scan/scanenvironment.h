@@ -22,6 +22,9 @@ public:
     // component match as in a directory search.
     virtual PathState pathState(const QString &windowsPath) = 0;
 
+    // True when the path names an existing file (not a folder).
+    virtual bool isFile(const QString &windowsPath) = 0;
+
     // The Windows folder and the system folder in Windows form, without a trailing "\".
     virtual QString windowsDirectory() = 0;
     virtual QString systemDirectory() = 0;
@@ -29,6 +32,10 @@ public:
     // Host path of a Windows path, empty when it maps to nothing (for the error log and
     // the repair of shortcut files).
     virtual QString hostPath(const QString &windowsPath) = 0;
+
+    // A 64-bit installation keeps what 32-bit programs register in a second view of the
+    // registry (Wow6432Node), which the scan walks beside the first.
+    virtual bool is64Bit() { return false; }
 
     // The drive list in the installation's order.
     virtual QList<WinDrive> drives() = 0;

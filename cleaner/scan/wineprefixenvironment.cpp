@@ -3,6 +3,8 @@
 #include "cleaner/scan/errorlog.h"
 #include "platform/shelllink/shelllink.h"
 
+#include <QFileInfo>
+
 std::unique_ptr<WinePrefixEnvironment> WinePrefixEnvironment::open(const QString &prefixDir, QString *error)
 {
     std::unique_ptr<WinePrefixEnvironment> environment(new WinePrefixEnvironment);
@@ -22,6 +24,20 @@ std::unique_ptr<WinePrefixEnvironment> WinePrefixEnvironment::open(const QString
 PathState WinePrefixEnvironment::pathState(const QString &windowsPath)
 {
     return m_lookup->exists(windowsPath);
+}
+
+bool WinePrefixEnvironment::isFile(const QString &windowsPath)
+{
+    if (m_lookup->exists(windowsPath) != PathState::Exists)
+        return false;
+    if (QFileInfo(m_lookup->hostPath(windowsPath)).isFile())
+        return true;
+    // Found only where a 32-bit program's system folder really is.
+    const QString system = m_prefix.systemDirectory() + QLatin1Char('\\');
+    if (!m_prefix.is64Bit() || !windowsPath.startsWith(system, Qt::CaseInsensitive))
+        return false;
+    const QString wow = m_prefix.windowsDirectory() + QStringLiteral("\\syswow64\\") + windowsPath.mid(system.size());
+    return QFileInfo(m_lookup->hostPath(wow)).isFile();
 }
 
 QString WinePrefixEnvironment::hostPath(const QString &windowsPath)

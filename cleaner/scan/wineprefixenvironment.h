@@ -21,9 +21,11 @@ public:
 
     Registry &registry() override { return m_registry; }
     PathState pathState(const QString &windowsPath) override;
+    bool isFile(const QString &windowsPath) override;
     QString windowsDirectory() override { return m_prefix.windowsDirectory(); }
     QString systemDirectory() override { return m_prefix.systemDirectory(); }
     QString hostPath(const QString &windowsPath) override;
+    bool is64Bit() override { return m_prefix.is64Bit(); }
     QList<WinDrive> drives() override { return m_prefix.drives(); }
     QString shortcutTarget(const QString &hostPath) override;
     void beginScan() override;

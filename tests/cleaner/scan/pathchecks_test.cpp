@@ -34,6 +34,7 @@ public:
     }
     QString windowsDirectory() override { return QStringLiteral("C:\\windows"); }
     QString systemDirectory() override { return QStringLiteral("C:\\windows\\system32"); }
+    bool isFile(const QString &path) override { return pathState(path) == PathState::Exists; }
     QString hostPath(const QString &) override { return QString(); }
     QList<WinDrive> drives() override { return {}; }
     QString shortcutTarget(const QString &) override { return QString(); }

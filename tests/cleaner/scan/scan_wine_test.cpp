@@ -209,6 +209,20 @@ TEST_F(ScanOnWinePrefix, ApplicationWithDeletedFilesIsReportedExactly)
         ASSERT_TRUE(p.regAdd(entry.key, entry.name, entry.data, entry.type.isEmpty() ? QStringLiteral("REG_SZ") : entry.type))
             << p.error().toStdString();
 
+    // A 32-bit program's registrations go to the 32-bit view of a 64-bit prefix; its bare DLL
+    // name means the 32-bit system folder.
+    ASSERT_TRUE(p.writeFile(QStringLiteral("windows/syswow64/salt32.dll"), "MZ"));
+    const QStringList view32{QStringLiteral("/reg:32")};
+    ASSERT_TRUE(p.regAdd(currentVersion + QStringLiteral("\\Uninstall\\Salt32"), QStringLiteral("DisplayIcon"),
+                         QStringLiteral("C:\\Program Files (x86)\\Salt32\\salt32.exe,0"), QStringLiteral("REG_SZ"), view32))
+        << p.error().toStdString();
+    ASSERT_TRUE(p.regAdd(clsid.arg(4) + QStringLiteral("\\InprocServer32"), QString(), QStringLiteral("salt32.dll"),
+                         QStringLiteral("REG_SZ"), view32))
+        << p.error().toStdString();
+    ASSERT_TRUE(p.regAdd(clsid.arg(5) + QStringLiteral("\\InprocServer32"), QString(), QStringLiteral("gone32.dll"),
+                         QStringLiteral("REG_SZ"), view32))
+        << p.error().toStdString();
+
     // Keys without values are findings of their own; a key whose first value is long is not
     // empty, and the values after a long one are still read.
     const QString typeLib = QStringLiteral("HKCR\\TypeLib\\{5A17A990-0000-4000-8000-00000000000%1}\\1.0\\HELPDIR");
@@ -286,6 +300,14 @@ link.Save
             .arg(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.salt\\OpenWithList")),
         QStringLiteral("%1 | DisplayIcon | C:\\Program Files\\SaltLong\\long.exe | Uninstall Section | %2\\Uninstall\\SaltLong | %3")
             .arg(machine, cv, hklm),
+        QStringLiteral("%1 | DisplayIcon | C:\\Program Files (x86)\\Salt32\\salt32.exe | Uninstall Section | "
+                       "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Salt32 | %2")
+            .arg(machine, hklm),
+        QStringLiteral("-2147483648 | (Default) | C:\\windows\\system32\\gone32.dll | ActiveX \\ COM | "
+                       "Wow6432Node\\CLSID\\{5A17A990-0000-4000-8000-000000000005}\\InprocServer32 | HKEY_CLASSES_ROOT"),
+        QStringLiteral("%1 | (Default) | C:\\windows\\system32\\gone32.dll | ActiveX \\ COM Subsections | "
+                       "SOFTWARE\\Classes\\Wow6432Node\\CLSID\\{5A17A990-0000-4000-8000-000000000005}\\InprocServer32 | %2")
+            .arg(machine, hklm),
         QStringLiteral("Windows Shortcuts(Drive C:) |  | %1 -> C:\\users\\Public\\Desktop\\SaltApp.lnk | "
                        "Windows Shortcuts(Drive C:) | C:\\users\\Public\\Desktop\\SaltApp.lnk | ")
             .arg(appExe),

@@ -192,14 +192,15 @@ bool TestWinePrefix::settle()
     return run(QStringLiteral("wineserver"), {QStringLiteral("-w")}, 120000);
 }
 
-bool TestWinePrefix::regAdd(const QString &key, const QString &name, const QString &data, const QString &type)
+bool TestWinePrefix::regAdd(const QString &key, const QString &name, const QString &data, const QString &type,
+                            const QStringList &options)
 {
     QStringList arguments{QStringLiteral("reg"), QStringLiteral("add"), key};
     if (name.isEmpty())
         arguments << QStringLiteral("/ve");
     else
         arguments << QStringLiteral("/v") << name;
-    arguments << QStringLiteral("/t") << type << QStringLiteral("/d") << data << QStringLiteral("/f");
+    arguments << QStringLiteral("/t") << type << QStringLiteral("/d") << data << QStringLiteral("/f") << options;
     return wine(arguments);
 }
 

@@ -32,9 +32,9 @@ public:
 
     // Runs a Windows program of the prefix (wine <arguments>). False with error() when it fails.
     bool wine(const QStringList &arguments);
-    // wine reg add <key> /v <name> (or /ve for an empty name) /t <type> /d <data> /f
+    // wine reg add <key> /v <name> (or /ve for an empty name) /t <type> /d <data> /f [options]
     bool regAdd(const QString &key, const QString &name, const QString &data,
-                const QString &type = QStringLiteral("REG_SZ"));
+                const QString &type = QStringLiteral("REG_SZ"), const QStringList &options = {});
     // A key without any value: wine reg add gives a new key an empty unnamed value, which
     // wine reg delete /va then removes.
     bool regAddEmptyKey(const QString &key);
