@@ -1,0 +1,87 @@
+#include "album/ui/thumbnailloader.h"
+
+#include "platform/picture/jpegcodec.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QPixmap waitForThumbnail(ThumbnailLoader &loader, const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        const QFileInfo info(path);
+        const QPixmap pixmap = loader.thumbnail(path, info.size(), info.lastModified());
+        if (!pixmap.isNull())
+            return pixmap;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return {};
+}
+
+QImage filled(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+TEST(ThumbnailLoader, DecodesInTheBackgroundFitsTheBoxAndDecodesAChangedFileAgain)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("wide.JPG"));
+    picture::writeJpeg(filled(1600, 800, qRgb(200, 30, 30)), jpeg, 90);
+    const QString png = dir.filePath(QStringLiteral("small.png"));
+    ASSERT_TRUE(filled(40, 60, qRgb(0, 0, 255)).save(png));
+
+    ThumbnailLoader loader;
+    const QPixmap wide = waitForThumbnail(loader, jpeg);
+    ASSERT_FALSE(wide.isNull());
+    EXPECT_EQ(wide.size(), QSize(100, 50));
+    EXPECT_GT(QColor(wide.toImage().pixel(50, 25)).red(), 150);
+    EXPECT_EQ(waitForThumbnail(loader, png).size(), QSize(40, 60)) << "small pictures are not enlarged";
+
+    // The same path with another size and time is another picture.
+    QThread::msleep(20);
+    picture::writeJpeg(filled(300, 600, qRgb(20, 200, 20)), jpeg, 90);
+    const QPixmap again = waitForThumbnail(loader, jpeg);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again.size(), QSize(50, 100));
+    EXPECT_GT(QColor(again.toImage().pixel(25, 50)).green(), 150);
+}
+
+TEST(ThumbnailLoader, AFileThatCannotBeReadGivesNoThumbnailAndIsNotRetried)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    EXPECT_TRUE(ThumbnailLoader::decodeThumbnail(broken).isNull());
+
+    ThumbnailLoader loader;
+    int ready = 0;
+    QObject::connect(&loader, &ThumbnailLoader::thumbnailReady, [&ready] { ++ready; });
+    const QFileInfo info(broken);
+    EXPECT_TRUE(loader.thumbnail(broken, info.size(), info.lastModified()).isNull());
+    QElapsedTimer timer;
+    timer.start();
+    while (ready == 0 && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(ready, 1);
+    EXPECT_TRUE(loader.thumbnail(broken, info.size(), info.lastModified()).isNull());
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(ready, 1) << "a failed decode is remembered";
+}
