@@ -1,7 +1,8 @@
 // Prints how long the scan engine takes on a Wine prefix:
 //   the quick scan (thirteen registry sections), and
 //   the deep scan's search of drive C: for broken shortcuts beside `find <drive> -iname '*.lnk'`.
-// Usage: scan_bench [prefix]   (without a prefix, a fresh one made by wineboot)
+// Usage: scan_bench [prefix]   (without a prefix, a fresh one made by wineboot, whose drive C:
+// gets a tree of kTreeFolders x kTreeFiles files, every tenth a shortcut, in a private copy)
 
 #include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/wineprefixenvironment.h"
@@ -18,6 +19,23 @@
 namespace {
 
 constexpr int kRuns = 5;
+constexpr int kTreeFolders = 400;
+constexpr int kTreeFiles = 50;
+
+// Folders three deep under C:\bench, files of a few bytes; every tenth file is named .lnk
+// (a real shortcut made by Wine would do no better: the walk reads each shortcut once).
+bool plantTree(TestWinePrefix &prefix)
+{
+    for (int folder = 0; folder < kTreeFolders; ++folder) {
+        const QString dir = QStringLiteral("bench/f%1/g%2/h%3").arg(folder / 100).arg(folder / 10).arg(folder);
+        for (int file = 0; file < kTreeFiles; ++file) {
+            const QString name = QStringLiteral("%1/file%2.%3").arg(dir).arg(file).arg(file % 10 ? QStringLiteral("txt") : QStringLiteral("lnk"));
+            if (!prefix.writeFile(name, "L\0\0\0 not a shortcut"))
+                return false;
+        }
+    }
+    return true;
+}
 
 double median(std::vector<double> samples)
 {
@@ -79,7 +97,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString prefixDir;
-    std::shared_ptr<TestWinePrefix> fresh;
+    std::unique_ptr<TestWinePrefix> fresh;
     if (argc > 1) {
         prefixDir = QString::fromLocal8Bit(argv[1]);
     } else {
@@ -90,13 +108,14 @@ int main(int argc, char **argv)
         QString error;
         QElapsedTimer boot;
         boot.start();
-        fresh = TestWinePrefix::fresh(&error);
-        if (!fresh) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        fresh = TestWinePrefix::copyOfFresh(&error);
+        if (!fresh || !plantTree(*fresh)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.isEmpty() ? QStringLiteral("cannot plant the tree") : error));
             return 1;
         }
         prefixDir = fresh->path();
-        std::printf("fresh prefix ready in %.0f ms (wineboot, once per build folder)\n", double(boot.elapsed()));
+        std::printf("fresh prefix copied and planted in %.0f ms (wineboot once per build folder), %d files under C:\\bench\n",
+                    double(boot.elapsed()), kTreeFolders * kTreeFiles);
     }
 
     QString error;

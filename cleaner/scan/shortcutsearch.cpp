@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -113,11 +115,20 @@ bool DriveSearch::openFolder(const QString &hostFolder, Listing &listing)
         const char *name = entry->d_name;
         if (!strcmp(name, ".") || !strcmp(name, ".."))
             continue;
-        struct stat target;
-        // An entry that cannot be examined counts as a folder; listing it later yields nothing.
-        if (fstatat(dirfd(dir), name, &target, 0) != 0 || S_ISDIR(target.st_mode))
+        // The entry's type as the listing gives it; links (followed) and file systems that do
+        // not tell need a stat. An entry that cannot be examined counts as a folder: listing
+        // it later yields nothing.
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat target;
+            if (fstatat(dirfd(dir), name, &target, 0) != 0)
+                type = DT_DIR;
+            else
+                type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR)
             listing.folders.append(QFile::decodeName(name));
-        else if (S_ISREG(target.st_mode))
+        else if (type == DT_REG)
             listing.files.append(QFile::decodeName(name));
     }
     closedir(dir);
