@@ -29,9 +29,8 @@ TEST(ErrorLog, EntriesAppendFiveLinesEach)
 TEST(ErrorLog, UnwritableLogDoesNotStopTheCaller)
 {
     setErrorLogFile(QStringLiteral("/proc/no-such-folder/ErrSaltrune.txt"));
-    bool ranOn = false;
     EXPECT_FALSE(trapErrors(QStringLiteral("GetTarget"), [] { throw ScanError(QStringLiteral("x")); }));
-    ranOn = true;
+    WriteErrorLog(QStringLiteral("EndScan of frmMain"), 5, QStringLiteral("x"));
     setErrorLogFile(QString());
-    EXPECT_TRUE(ranOn);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/no-such-folder/ErrSaltrune.txt")));
 }
