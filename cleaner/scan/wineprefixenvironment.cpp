@@ -8,13 +8,15 @@
 std::unique_ptr<WinePrefixEnvironment> WinePrefixEnvironment::open(const QString &prefixDir, QString *error)
 {
     std::unique_ptr<WinePrefixEnvironment> environment(new WinePrefixEnvironment);
-    environment->m_prefix = WinPrefix::open(prefixDir);
-    if (!environment->m_prefix.isValid()) {
-        *error = environment->m_prefix.errorString();
+    // The prefix's own test first: its message is the one written for the user.
+    if (!environment->m_registry.openPrefix(prefixDir)) {
+        const WinPrefix prefix = WinPrefix::open(prefixDir);
+        *error = prefix.isValid() ? environment->m_registry.errorString() : prefix.errorString();
         return nullptr;
     }
-    if (!environment->m_registry.openPrefix(prefixDir)) {
-        *error = environment->m_registry.errorString();
+    environment->m_prefix = WinPrefix::open(prefixDir, environment->m_registry);
+    if (!environment->m_prefix.isValid()) {
+        *error = environment->m_prefix.errorString();
         return nullptr;
     }
     environment->beginScan();
