@@ -82,6 +82,7 @@ PhotoSelection::PhotoSelection(TfrmMain &form)
     form.imageViewStyle->setPixmap(form.style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
     form.imageViewStyle->setAlignment(Qt::AlignCenter);
     form.imageViewStyle->setToolTip(QStringLiteral("View style"));
+    m_viewStyle = form.imageViewStyle;
     form.imageViewStyle->installEventFilter(this);
     buildMenus();
 }
@@ -146,7 +147,8 @@ void PhotoSelection::buildMenus()
 
 bool PhotoSelection::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_form.imageViewStyle && event->type() == QEvent::MouseButtonPress
+    // Compares the pointer only: while the main window is torn down its widgets still send events here.
+    if (watched == m_viewStyle && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         platform::guard([this] { imageViewStyleClick(); });
         return true;

@@ -74,6 +74,7 @@ private:
     void albumChanged();
 
     TfrmMain &m_form;
+    const QObject *m_viewStyle = nullptr;
     CheckStore m_checks;
     ThumbnailLoader *m_thumbnails;
     PhotoFileModel *m_model;
