@@ -24,7 +24,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return {Side + 20, Side + 8 + option.fontMetrics.height() + 22};
+        return {Side + 20, Side + 8 + 2 * option.fontMetrics.height() + 22};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -66,6 +66,10 @@ public:
                                                                               : QPalette::Text));
         const QString name = opt.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, text.width());
         painter->drawText(text, Qt::AlignHCenter | Qt::AlignTop, name);
+        // The details line: the file's size as the details view shows it.
+        const QString size = index.siblingAtColumn(1).data().toString();
+        painter->drawText(text.adjusted(0, opt.fontMetrics.height(), 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                          opt.fontMetrics.elidedText(size, Qt::ElideRight, text.width()));
         painter->restore();
     }
 
@@ -106,7 +110,7 @@ ShellFileList::ShellFileList(QWidget *parent) : QListView(parent), m_details(new
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
     setSpacing(0);
-    setGridSize(QSize(Side + 20, Side + 30 + fontMetrics().height()));
+    setGridSize(QSize(Side + 20, Side + 30 + 2 * fontMetrics().height()));
     setIconSize(QSize(Side, Side));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
