@@ -1,0 +1,45 @@
+#pragma once
+
+#include "cleaner/app/prefixpaths.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The zip archive beside a backup file: the shortcut files one repair deleted, each stored
+// under its Windows path ("C:/users/me/Desktop/x.lnk") so the restore puts it back where it was.
+namespace backuparchive {
+
+struct ArchivedFile
+{
+    QString windowsPath; // the entry name, with "/" for "\"
+    QString hostPath;    // where the bytes are read from
+};
+
+// The entry name a Windows path is stored under.
+QString entryName(const QString &windowsPath);
+
+// Creates a new archive at path (an existing file is never touched) holding the files, and
+// returns true only when it closed without error and reached the disk. On failure nothing
+// is left at path and error says why.
+bool write(const QString &path, const QList<ArchivedFile> &files, QString *error);
+
+// The entry names in archive order; empty when the archive cannot be opened.
+QStringList entryNames(const QString &path);
+
+// The Windows path an entry may be restored to: a name on a drive ("X:/..."), with no ".",
+// ".." or empty component and no control character. Empty when the name is refused.
+QString restorableWindowsPath(const QString &entryName);
+
+struct ExtractResult
+{
+    int restored = 0;
+    QStringList failures; // one text per entry not restored, or the archive's own failure
+};
+
+// Puts every entry back at the host path of its Windows path, replacing an existing file
+// (written whole: temporary file, fsync, rename). Entries whose names are refused, or whose
+// host path lies outside every drive folder, are counted as failures and skipped.
+ExtractResult extract(const QString &path, const PrefixPaths &paths);
+
+} // namespace backuparchive

@@ -1,0 +1,157 @@
+#include "cleaner/app/backupfile.h"
+
+#include "platform/ini/atomicfile.h"
+#include "platform/ini/inidocument.h"
+#include "platform/ini/inierror.h"
+
+#include <QFile>
+
+namespace backupfile {
+
+namespace {
+
+const QString mainKeyKey = QStringLiteral("MainKey");
+const QString keyNameKey = QStringLiteral("KeyName");
+const QString keyValueKey = QStringLiteral("KeyValue");
+const QString sectionKey = QStringLiteral("Section");
+const QString fullKeyPathKey = QStringLiteral("FullKeyPath");
+const QString mainKeyNameKey = QStringLiteral("MainKeyName");
+const QString existsKey = QStringLiteral("OriginalExists");
+const QString typeKey = QStringLiteral("OriginalType");
+const QString dataKey = QStringLiteral("OriginalData");
+
+QString withoutNul(QString text)
+{
+    text.remove(QChar(0));
+    return text;
+}
+
+void writeEntry(IniDocument &doc, const BackupEntry &entry)
+{
+    const QString section = QLatin1String(RestorePrefix) + QString::number(entry.row);
+    const ProblemRecord &r = entry.record;
+    doc.setValue(section, mainKeyKey, withoutNul(r.MainKey));
+    doc.setValue(section, keyNameKey, withoutNul(r.KeyName));
+    doc.setValue(section, keyValueKey, withoutNul(r.KeyValue));
+    doc.setValue(section, sectionKey, withoutNul(r.Section));
+    doc.setValue(section, fullKeyPathKey, withoutNul(r.FullKeyPath));
+    doc.setValue(section, mainKeyNameKey, withoutNul(r.MainKeyName));
+    if (entry.original) {
+        doc.setValue(section, existsKey, entry.original->existed ? QStringLiteral("True") : QStringLiteral("False"));
+        doc.setValue(section, typeKey, QString::number(entry.original->type));
+        doc.setValue(section, dataKey, QString::fromLatin1(entry.original->data.toHex()));
+    }
+}
+
+std::optional<IniDocument> load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return IniDocument::fromBytes(file.readAll());
+}
+
+// Fills the original value of a row from the three extra keys; half a set is ignored.
+struct PendingOriginal
+{
+    std::optional<QString> exists, type, data;
+
+    std::optional<OriginalValue> value() const
+    {
+        if (!exists || !type || !data)
+            return std::nullopt;
+        bool ok = false;
+        OriginalValue v;
+        v.existed = exists->trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        v.type = type->trimmed().toUInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        const QByteArray hex = data->trimmed().toLatin1();
+        v.data = QByteArray::fromHex(hex);
+        if (v.data.toHex() != hex.toLower())
+            return std::nullopt; // damaged: better the old text road than wrong bytes
+        return v;
+    }
+};
+
+} // namespace
+
+bool write(const QString &path, const QString &timeText, const QList<BackupEntry> &entries, QString *error)
+{
+    IniDocument doc = IniDocument::fromBytes(QByteArray());
+    doc.setValue(QLatin1String(InfoSection), QLatin1String(TimeKey), timeText);
+    for (const BackupEntry &entry : entries)
+        writeEntry(doc, entry);
+    try {
+        writeFileAtomically(path, doc.toBytes());
+    } catch (const IniError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    return true;
+}
+
+Contents read(const QString &path)
+{
+    Contents contents;
+    const std::optional<IniDocument> doc = load(path);
+    if (!doc)
+        return contents;
+    contents.time = doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString());
+
+    qsizetype current = -1;
+    PendingOriginal pending;
+    auto settleOriginal = [&] {
+        if (current >= 0)
+            contents.originals[current] = pending.value();
+    };
+    for (const QString &section : doc->sectionNames()) {
+        if (!section.contains(QLatin1String("Restore:"), Qt::CaseInsensitive))
+            continue;
+        for (const QString &key : doc->keys(section)) {
+            const QString value = doc->value(section, key).value_or(QString());
+            if (key.compare(mainKeyKey, Qt::CaseInsensitive) == 0) {
+                settleOriginal();
+                pending = {};
+                ProblemRecord record;
+                record.MainKey = value;
+                contents.records.append(record);
+                contents.originals.append(std::nullopt);
+                current = contents.records.size() - 1;
+                continue;
+            }
+            if (current < 0)
+                continue;
+            ProblemRecord &r = contents.records[current];
+            if (key.compare(keyNameKey, Qt::CaseInsensitive) == 0)
+                r.KeyName = value;
+            else if (key.compare(keyValueKey, Qt::CaseInsensitive) == 0)
+                r.KeyValue = value;
+            else if (key.compare(sectionKey, Qt::CaseInsensitive) == 0)
+                r.Section = value;
+            else if (key.compare(fullKeyPathKey, Qt::CaseInsensitive) == 0)
+                r.FullKeyPath = value;
+            else if (key.compare(mainKeyNameKey, Qt::CaseInsensitive) == 0)
+                r.MainKeyName = value;
+            else if (key.compare(existsKey, Qt::CaseInsensitive) == 0)
+                pending.exists = value;
+            else if (key.compare(typeKey, Qt::CaseInsensitive) == 0)
+                pending.type = value;
+            else if (key.compare(dataKey, Qt::CaseInsensitive) == 0)
+                pending.data = value;
+        }
+    }
+    settleOriginal();
+    return contents;
+}
+
+QString readTime(const QString &path)
+{
+    const std::optional<IniDocument> doc = load(path);
+    if (!doc)
+        return QString();
+    return doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString());
+}
+
+} // namespace backupfile

@@ -1,0 +1,3 @@
+#include "cleaner/app/prefixpaths.h"
+
+PrefixPaths::~PrefixPaths() = default;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the Windows paths of the repaired installation lie on this machine. The repair
+// finds the shortcut files through it; the restore puts archived files back only inside
+// the folders the installation's drives map to.
+class PrefixPaths
+{
+public:
+    virtual ~PrefixPaths();
+
+    // The host path of a Windows path such as "C:\users\me\Desktop\x.lnk"; empty when it
+    // maps to no drive.
+    virtual QString hostPath(const QString &windowsPath) const = 0;
+    // The host folders the drives open.
+    virtual QStringList driveRoots() const = 0;
+};

@@ -1,0 +1,249 @@
+#include "cleaner/app/repairjob.h"
+
+#include "cleaner/app/backuparchive.h"
+#include "cleaner/app/backupfile.h"
+#include "cleaner/app/backupnames.h"
+#include "cleaner/scan/errorlog.h"
+#include "platform/ui/datetexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+const QString defaultName = QStringLiteral("(Default)");
+const QString repairLabel = QStringLiteral("cmdRepairCorruptFiles_Click of frmMain");
+constexpr int failuresShown = 10;
+
+QString crlf()
+{
+    return QStringLiteral("\r\n");
+}
+
+bool containsLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+QString describe(const ProblemRecord &r)
+{
+    if (r.isBrokenShortcut())
+        return r.FullKeyPath;
+    return r.MainKeyName + QLatin1Char('\\') + r.FullKeyPath + QStringLiteral(" - ") + r.KeyName;
+}
+
+} // namespace
+
+bool hasLineBreak(const ProblemRecord &r)
+{
+    return containsLineBreak(r.MainKey) || containsLineBreak(r.KeyName) || containsLineBreak(r.KeyValue)
+           || containsLineBreak(r.Section) || containsLineBreak(r.FullKeyPath) || containsLineBreak(r.MainKeyName);
+}
+
+QString RepairReport::message() const
+{
+    QString text;
+    switch (stoppedAt) {
+    case Stop::Refused:
+        return QStringLiteral("Nothing was repaired.") + crlf() + crlf() + reason;
+    case Stop::Backup:
+        return QStringLiteral("The backup file could not be written, so nothing was repaired.") + crlf() + crlf()
+               + reason;
+    case Stop::Archive:
+        return QStringLiteral("The shortcut files could not be archived, so nothing was repaired. "
+                              "The backup file %1 was written.")
+                   .arg(QDir::toNativeSeparators(backupPath))
+               + crlf() + crlf() + reason;
+    case Stop::Registry:
+        text = QStringLiteral("The registry could not be saved, so no registry value was removed and no "
+                              "shortcut file was deleted.");
+        if (!backupPath.isEmpty())
+            text += QStringLiteral(" The backup file %1 was written.").arg(QDir::toNativeSeparators(backupPath));
+        return text + crlf() + crlf() + reason;
+    case Stop::None:
+        break;
+    }
+    text = QStringLiteral("Windows Registry has been cleaned.") + crlf() + crlf() + QStringLiteral("Problems found: ")
+           + QString::number(found) + crlf() + QStringLiteral("Problems fixed: ") + QString::number(fixed);
+    if (notFixed > 0) {
+        text += crlf() + QStringLiteral("Problems not fixed: ") + QString::number(notFixed) + crlf();
+        for (qsizetype i = 0; i < failures.size() && i < failuresShown; ++i)
+            text += crlf() + failures[i];
+        if (failures.size() > failuresShown)
+            text += crlf() + QStringLiteral("... and %1 more").arg(failures.size() - failuresShown);
+    }
+    return text;
+}
+
+struct RepairJob::Work
+{
+    struct Item
+    {
+        int row = 0; // 1-based
+        ProblemRecord record;
+        std::optional<qint32> root;
+        QString hostPath; // shortcut records
+        bool fileExists = false;
+        bool failed = false;
+    };
+    QList<Item> items;
+    QList<backuparchive::ArchivedFile> archived;
+    int done = 0;
+};
+
+RepairJob::RepairJob(RepairRegistry &registry, const PrefixPaths &paths)
+    : m_registry(registry), m_paths(paths)
+{
+}
+
+void RepairJob::step(RepairStep s) const
+{
+    if (beforeStep)
+        beforeStep(s);
+}
+
+RepairReport RepairJob::run(const QList<ProblemRecord> &rows)
+{
+    RepairReport report;
+    report.found = int(rows.size());
+    const QString refusal = m_registry.writeRefusal();
+    if (!refusal.isEmpty()) {
+        report.stoppedAt = RepairReport::Stop::Refused;
+        report.reason = refusal;
+        return report;
+    }
+
+    Work work;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ProblemRecord &record = rows[i];
+        if (!record.ticked)
+            continue;
+        if (hasLineBreak(record)) {
+            WriteErrorLog(repairLabel, 0, QStringLiteral("Skipped a record with a line break: ") + describe(record));
+            report.failures.append(describe(record) + QStringLiteral(": skipped, its text holds a line break"));
+            ++report.notFixed;
+            continue;
+        }
+        Work::Item item;
+        item.row = int(i) + 1;
+        item.record = record;
+        if (record.isBrokenShortcut()) {
+            item.hostPath = m_paths.hostPath(record.FullKeyPath);
+            item.fileExists = !item.hostPath.isEmpty() && QFileInfo::exists(item.hostPath);
+        } else {
+            item.root = rootHandle(record.MainKey);
+        }
+        work.items.append(item);
+    }
+
+    if (takeBackup && !writeBackup(work, report))
+        return report;
+    if (takeBackup && !writeArchive(work, report))
+        return report;
+    if (!changeRegistry(work, report))
+        return report;
+    deleteFiles(work, report);
+    for (const Work::Item &item : std::as_const(work.items))
+        item.failed ? ++report.notFixed : ++report.fixed;
+    return report;
+}
+
+bool RepairJob::writeBackup(Work &work, RepairReport &report)
+{
+    step(RepairStep::Backup);
+    QList<BackupEntry> entries;
+    for (const Work::Item &item : std::as_const(work.items)) {
+        BackupEntry entry{item.row, item.record, std::nullopt};
+        if (item.root) {
+            const QString name = item.record.KeyName == defaultName ? QString() : item.record.KeyName;
+            entry.original = m_registry.value(*item.root, item.record.FullKeyPath, name);
+        }
+        entries.append(entry);
+    }
+    QString error;
+    const QString path = QDir(backupFolder).exists() || QDir().mkpath(backupFolder)
+                             ? backupnames::freeBackupPath(backupFolder, now.time())
+                             : QString();
+    if (path.isEmpty()) {
+        error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(backupFolder));
+    } else if (backupfile::write(path, platform::dateTimeText(now), entries, &error)) {
+        report.backupPath = path;
+        return true;
+    }
+    report.stoppedAt = RepairReport::Stop::Backup;
+    report.reason = error;
+    return false;
+}
+
+bool RepairJob::writeArchive(Work &work, RepairReport &report)
+{
+    step(RepairStep::Archive);
+    QSet<QString> seen;
+    for (const Work::Item &item : std::as_const(work.items)) {
+        if (!item.record.isBrokenShortcut() || !item.fileExists || seen.contains(item.hostPath))
+            continue;
+        seen.insert(item.hostPath);
+        work.archived.append({item.record.FullKeyPath, item.hostPath});
+    }
+    if (work.archived.isEmpty())
+        return true; // no archive without entries
+    const QString path = backupnames::archivePathFor(report.backupPath);
+    QString error;
+    if (backuparchive::write(path, work.archived, &error)) {
+        report.archivePath = path;
+        return true;
+    }
+    report.stoppedAt = RepairReport::Stop::Archive;
+    report.reason = error;
+    return false;
+}
+
+bool RepairJob::changeRegistry(Work &work, RepairReport &report)
+{
+    step(RepairStep::Registry);
+    bool changed = false;
+    for (Work::Item &item : work.items) {
+        if (item.record.isBrokenShortcut())
+            continue;
+        const ProblemRecord &r = item.record;
+        bool ok = false;
+        if (!item.root) {
+            report.failures.append(describe(r) + QStringLiteral(": unknown registry root ") + r.MainKey);
+        } else if (r.KeyName == defaultName) {
+            ok = m_registry.setValue(*item.root, r.FullKeyPath, QString(), 1 /* REG_SZ */, QByteArray(), false);
+        } else {
+            ok = m_registry.deleteValue(*item.root, r.FullKeyPath, r.KeyName);
+        }
+        if (!ok && item.root)
+            report.failures.append(describe(r) + QStringLiteral(": the registry refused the change"));
+        item.failed = !ok;
+        changed = changed || ok;
+        if (rowDone)
+            rowDone(++work.done);
+    }
+    QString error;
+    if (!changed || m_registry.save(&error))
+        return true;
+    m_registry.discardChanges();
+    report.stoppedAt = RepairReport::Stop::Registry;
+    report.reason = error;
+    return false;
+}
+
+void RepairJob::deleteFiles(Work &work, RepairReport &report)
+{
+    step(RepairStep::Files);
+    for (Work::Item &item : work.items) {
+        if (!item.record.isBrokenShortcut())
+            continue;
+        // With a backup only files that went into the closed archive are deleted.
+        if (item.fileExists && !QFile::remove(item.hostPath) && QFileInfo::exists(item.hostPath)) {
+            item.failed = true;
+            report.failures.append(item.record.FullKeyPath + QStringLiteral(": the file could not be deleted"));
+        }
+        if (rowDone)
+            rowDone(++work.done);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "cleaner/app/prefixpaths.h"
+#include "cleaner/app/repairregistry.h"
+#include "cleaner/scan/problemrecord.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The steps of a repair, in the order that loses nothing: each runs only when the one
+// before it succeeded.
+enum class RepairStep {
+    Backup,   // the backup file written whole and flushed
+    Archive,  // the shortcut files archived and the archive closed without error
+    Registry, // the values deleted and the hives saved in one go
+    Files,    // only then the archived shortcut files deleted
+};
+
+struct RepairReport
+{
+    enum class Stop { None, Refused, Backup, Archive, Registry };
+
+    Stop stoppedAt = Stop::None;
+    QString reason;      // why it stopped
+    int found = 0;       // every row of the problem list
+    int fixed = 0;       // ticked rows repaired
+    int notFixed = 0;    // ticked rows skipped or failed
+    QStringList failures;
+    QString backupPath;  // empty when no backup was written
+    QString archivePath; // empty when no archive was written
+
+    // The text the user is shown.
+    QString message() const;
+};
+
+// The repair of the ticked rows of the problem list, without a window.
+class RepairJob
+{
+public:
+    RepairJob(RepairRegistry &registry, const PrefixPaths &paths);
+
+    bool takeBackup = true;
+    QString backupFolder;     // made when missing
+    QDateTime now = QDateTime::currentDateTime();
+
+    // Called after each ticked row is repaired, with the number done so far.
+    std::function<void(int)> rowDone;
+    // Called before each step starts (tests use it to make a step fail).
+    std::function<void(RepairStep)> beforeStep;
+
+    RepairReport run(const QList<ProblemRecord> &rows);
+
+private:
+    struct Work;
+
+    bool writeBackup(Work &work, RepairReport &report);
+    bool writeArchive(Work &work, RepairReport &report);
+    bool changeRegistry(Work &work, RepairReport &report);
+    void deleteFiles(Work &work, RepairReport &report);
+    void step(RepairStep s) const;
+
+    RepairRegistry &m_registry;
+    const PrefixPaths &m_paths;
+};
+
+// A line break in any text of a record would start a forged line in the backup file.
+bool hasLineBreak(const ProblemRecord &record);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cleaner/app/backupfile.h"
+
+#include <QString>
+
+#include <optional>
+
+// The registry as the repair and the restore change it: values addressed by the root's
+// handle (as the problem list keeps it), the key path below it and the value name (empty for
+// the unnamed value). Changes stay in memory until save() writes them all in one go.
+class RepairRegistry
+{
+public:
+    virtual ~RepairRegistry();
+
+    // Why the registry may not be written now (Wine running on the prefix, no prefix...);
+    // empty when it may.
+    virtual QString writeRefusal() const = 0;
+
+    // The value's type and bytes; existed false when there is no such value (or key).
+    virtual OriginalValue value(qint32 root, const QString &path, const QString &name) = 0;
+
+    // DeleteValue: true when the value is gone afterwards, also when it never existed.
+    virtual bool deleteValue(qint32 root, const QString &path, const QString &name) = 0;
+
+    // Writes the value. createKey: SetKeyValue, which makes a missing key; otherwise
+    // SetRegistryValue, which writes only into an existing key and reports true without
+    // writing when the key is missing. False when the registry refused the write.
+    virtual bool setValue(qint32 root, const QString &path, const QString &name, quint32 type,
+                          const QByteArray &data, bool createKey) = 0;
+
+    // Writes every changed hive atomically; false with the reason when any could not be written.
+    virtual bool save(QString *error) = 0;
+    // Forgets every change not saved.
+    virtual void discardChanges() = 0;
+};
+
+// The root handle of a MainKey text ("-2147483646"); nothing for any other text.
+std::optional<qint32> rootHandle(const QString &mainKey);

@@ -1,0 +1,178 @@
+#include "cleaner/app/restorejob.h"
+
+#include "cleaner/app/backuparchive.h"
+#include "cleaner/app/backupnames.h"
+#include "platform/ui/datetexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+const QString defaultName = QStringLiteral("(Default)");
+const QString valueNotSet = QStringLiteral("(value not set)");
+constexpr int failuresShown = 10;
+
+QString crlf()
+{
+    return QStringLiteral("\r\n");
+}
+
+QByteArray regSzBytes(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    bytes.append(2, '\0'); // stored with its terminating NUL, as the text write always did
+    return bytes;
+}
+
+QDateTime parseTime(const QString &text)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QString general = QString::fromLatin1(platform::shortDateFormat) + QLatin1Char(' ')
+                            + QString::fromLatin1(platform::longTimeFormat);
+    QDateTime time = us.toDateTime(text.trimmed(), general);
+    if (!time.isValid()) {
+        const QDate date = us.toDate(text.trimmed(), QString::fromLatin1(platform::shortDateFormat));
+        if (date.isValid())
+            time = QDateTime(date, QTime(0, 0));
+    }
+    return time;
+}
+
+} // namespace
+
+namespace backuplist {
+
+QString shownTime(const QDateTime &time)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    return us.toString(time, QStringLiteral("MMM dd, yyyy 'at' hh:mm:ss AP"));
+}
+
+QList<BackupListing> list(const QString &backupFolder)
+{
+    QList<BackupListing> rows;
+    const QFileInfoList files =
+        QDir(backupFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QFileInfo &file : files) {
+        if (!backupnames::isBackupFileName(file.fileName()))
+            continue;
+        BackupListing row;
+        row.fileName = file.fileName();
+        row.path = file.absoluteFilePath();
+        const QDateTime time = parseTime(backupfile::readTime(row.path));
+        if (time.isValid()) {
+            row.shownTime = shownTime(time);
+            row.sortKey = time.toString(QStringLiteral("yyyyMMddHHmmss"));
+        }
+        rows.append(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const BackupListing &a, const BackupListing &b) {
+        return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.fileName < b.fileName;
+    });
+    return rows;
+}
+
+bool remove(const QString &backupPath)
+{
+    if (QFileInfo(backupPath).isFile() && !QFile::remove(backupPath))
+        return false;
+    const QString archive = backupnames::archivePathFor(backupPath);
+    if (QFileInfo(archive).isFile())
+        QFile::remove(archive);
+    return true;
+}
+
+} // namespace backuplist
+
+QString RestoreReport::message() const
+{
+    if (refused)
+        return QStringLiteral("Nothing was restored.") + crlf() + crlf() + reason;
+    if (!reason.isEmpty())
+        return QStringLiteral("The registry could not be saved, so no value and no file was restored.") + crlf()
+               + crlf() + reason;
+    if (failures.isEmpty())
+        return QStringLiteral("Restore completed successfully.");
+    QString text = QStringLiteral("Restore completed with errors.") + crlf() + crlf()
+                   + QStringLiteral("Values restored: ") + QString::number(valuesRestored) + crlf()
+                   + QStringLiteral("Files restored: ") + QString::number(filesRestored) + crlf()
+                   + QStringLiteral("Not restored: ") + QString::number(failures.size()) + crlf();
+    for (qsizetype i = 0; i < failures.size() && i < failuresShown; ++i)
+        text += crlf() + failures[i];
+    if (failures.size() > failuresShown)
+        text += crlf() + QStringLiteral("... and %1 more").arg(failures.size() - failuresShown);
+    return text;
+}
+
+RestoreJob::RestoreJob(RepairRegistry &registry, const PrefixPaths &paths)
+    : m_registry(registry), m_paths(paths)
+{
+}
+
+bool RestoreJob::restoreRow(const ProblemRecord &row, const std::optional<OriginalValue> &original)
+{
+    const std::optional<qint32> root = rootHandle(row.MainKey);
+    if (!root)
+        return false;
+    const QString name = row.KeyName == defaultName ? QString() : row.KeyName;
+    if (original) {
+        if (!original->existed)
+            return m_registry.deleteValue(*root, row.FullKeyPath, name);
+        return m_registry.setValue(*root, row.FullKeyPath, name, original->type, original->data, true);
+    }
+    if (name.isEmpty() && row.KeyValue == valueNotSet)
+        return m_registry.deleteValue(*root, row.FullKeyPath, QString());
+    return m_registry.setValue(*root, row.FullKeyPath, name, 1 /* REG_SZ */, regSzBytes(row.KeyValue), true);
+}
+
+RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString &archivePath)
+{
+    RestoreReport report;
+    const QString refusal = m_registry.writeRefusal();
+    if (!refusal.isEmpty()) {
+        report.refused = true;
+        report.reason = refusal;
+        return report;
+    }
+    for (qsizetype i = 0; i < backup.records.size(); ++i) {
+        const ProblemRecord &row = backup.records[i];
+        if (row.isBrokenShortcut()) {
+            if (rowStarted)
+                rowStarted(QStringLiteral("Restoring: ") + row.FullKeyPath);
+            continue; // the file comes back with the archive
+        }
+        if (rowStarted)
+            rowStarted(QStringLiteral("Restoring: ") + row.MainKeyName + QLatin1Char('-') + row.FullKeyPath
+                       + QStringLiteral(" - ") + row.KeyName + QStringLiteral(" - ") + row.KeyValue);
+        const std::optional<OriginalValue> original =
+            i < backup.originals.size() ? backup.originals[i] : std::nullopt;
+        if (restoreRow(row, original))
+            ++report.valuesRestored;
+        else
+            report.failures.append(row.MainKeyName + QLatin1Char('\\') + row.FullKeyPath + QStringLiteral(" - ")
+                                   + row.KeyName + QStringLiteral(": could not be written"));
+    }
+    QString error;
+    if (report.valuesRestored > 0 && !m_registry.save(&error)) {
+        m_registry.discardChanges();
+        report.reason = error.isEmpty() ? QStringLiteral("The registry files could not be written.") : error;
+        report.valuesRestored = 0;
+        return report;
+    }
+    if (QFileInfo(archivePath).isFile()) {
+        const backuparchive::ExtractResult extracted = backuparchive::extract(archivePath, m_paths);
+        report.filesRestored = extracted.restored;
+        report.failures += extracted.failures;
+    }
+    return report;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "cleaner/app/backupfile.h"
+#include "cleaner/app/prefixpaths.h"
+#include "cleaner/app/repairregistry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// One backup file of the Backup folder as the restore dialog lists it.
+struct BackupListing
+{
+    QString fileName;  // "Backup Name"
+    QString shownTime; // "Date & Time": "Dec 11, 2005 at 05:03:10 PM"; empty when Time is unreadable
+    QString path;      // "Backup Path"
+    QString sortKey;   // "DT": yyyyMMddhhmmss, empty when Time is unreadable
+};
+
+namespace backuplist {
+
+// Every backup file of the folder (names holding "SaltruneBK" and ".bkp", any case,
+// hidden ones too), oldest first; files whose Time cannot be read come first.
+QList<BackupListing> list(const QString &backupFolder);
+
+// "mmm dd, yyyy at hh:nn:ss AMPM".
+QString shownTime(const QDateTime &time);
+
+// Deletes the backup file and its archive; false when the backup file stays.
+bool remove(const QString &backupPath);
+
+} // namespace backuplist
+
+struct RestoreReport
+{
+    bool refused = false;
+    QString reason;       // why nothing was restored (refusal, failed save)
+    int valuesRestored = 0;
+    int filesRestored = 0;
+    QStringList failures; // values and files not restored
+
+    bool succeeded() const { return !refused && reason.isEmpty() && failures.isEmpty(); }
+    QString message() const;
+};
+
+// Writes the values of a loaded backup back and unpacks its archive, without a window.
+class RestoreJob
+{
+public:
+    RestoreJob(RepairRegistry &registry, const PrefixPaths &paths);
+
+    // Called before each row with the status text "Restoring: ...".
+    std::function<void(const QString &)> rowStarted;
+
+    // Every row, ticked or not. originals[i] (when present) is the value row i had before the
+    // repair: it comes back with its own type and bytes, or goes when it did not exist.
+    // Rows without it come back as the old backups did: "(value not set)" for "(Default)"
+    // deletes the unnamed value, any other text is written as REG_SZ.
+    RestoreReport run(const backupfile::Contents &backup, const QString &archivePath);
+
+private:
+    bool restoreRow(const ProblemRecord &row, const std::optional<OriginalValue> &original);
+
+    RepairRegistry &m_registry;
+    const PrefixPaths &m_paths;
+};

@@ -1,0 +1,200 @@
+#include "cleaner/app/backuparchive.h"
+#include "cleaner/app/backupfile.h"
+#include "cleaner/app/backupnames.h"
+#include "platform/ini/inifile.h"
+#include "testpaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+ProblemRecord record(const QString &name, const QString &value, const QString &path)
+{
+    return {QStringLiteral("-2147483646"), name, value, QStringLiteral("Application Paths"), path,
+            QStringLiteral("HKEY_LOCAL_MACHINE"), true};
+}
+
+} // namespace
+
+TEST(BackupNames, SecondsSinceMidnight)
+{
+    struct Case { QTime time; const char *text; };
+    const Case cases[] = {
+        {QTime(12, 34, 56, 520), "45296.52"},
+        {QTime(2, 30, 12, 345), "9012.345"},
+        {QTime(0, 5, 0), "300"},
+        {QTime(0, 0, 0), "0"},
+        {QTime(23, 59, 59, 999), "86400"}, // 7 significant digits of a 32-bit float
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(backupnames::secondsSinceMidnightText(c.time), QLatin1String(c.text)) << c.text;
+}
+
+TEST(BackupNames, ArchiveReplacesOnlyTheFinalExtensionIgnoringCase)
+{
+    EXPECT_EQ(backupnames::archivePathFor("/p/Backup/SaltruneBK300.BKP"), "/p/Backup/SaltruneBK300.zip");
+    EXPECT_EQ(backupnames::archivePathFor("/p/old.bkp/SaltruneBK1.bkp"), "/p/old.bkp/SaltruneBK1.zip");
+    EXPECT_EQ(backupnames::archivePathFor("/p/SaltruneBK1.bkp.bkp"), "/p/SaltruneBK1.bkp.zip");
+    EXPECT_EQ(backupnames::archivePathFor("/p/SaltruneBK1"), "/p/SaltruneBK1.zip");
+}
+
+TEST(BackupNames, NeverReusesAnOldBackupOrArchive)
+{
+    QTemporaryDir dir;
+    const QTime t(0, 5, 0);
+    const QString first = backupnames::freeBackupPath(dir.path(), t);
+    EXPECT_EQ(first, dir.path() + "/SaltruneBK300.bkp");
+    writeFile(first, "old");
+    const QString second = backupnames::freeBackupPath(dir.path(), t);
+    EXPECT_EQ(second, dir.path() + "/SaltruneBK300_2.bkp");
+    writeFile(backupnames::archivePathFor(second), "old");
+    EXPECT_EQ(backupnames::freeBackupPath(dir.path(), t), dir.path() + "/SaltruneBK300_3.bkp");
+}
+
+TEST(BackupFile, ReadsBackThroughOurIniClassAndCrudini)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/SaltruneBK300.bkp";
+    const QString longValue = QString(300, QLatin1Char('x'));
+    QList<BackupEntry> entries = {
+        {2, record("Path", "\"C:\\Program Files\\a b\\x.exe\" -run=1", "SOFTWARE\\A"),
+         OriginalValue{true, 2, QByteArray("%\0S\0\0\0", 6)}},
+        {3, record("(Default)", "(value not set)", "SOFTWARE\\B"), OriginalValue{false, 0, {}}},
+        {5, {"Windows Shortcuts(Drive C:)", "", "C:\\gone.exe -> C:\\x.lnk", "Windows Shortcuts(Drive C:)",
+             "C:\\x.lnk", "", true}, std::nullopt},
+        {7, record("Long", longValue, "SOFTWARE\\C"), OriginalValue{true, 4, QByteArray("\x2a\0\0\0", 4)}},
+    };
+    QString error;
+    ASSERT_TRUE(backupfile::write(path, "12/12/2026 6:40:00 PM", entries, &error)) << error.toStdString();
+
+    {
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadSections(),
+                  QStringList({"Backup Info", "Restore: 2", "Restore: 3", "Restore: 5", "Restore: 7"}));
+        EXPECT_EQ(ini.ReadString("Backup Info", "Time", "?"), "12/12/2026 6:40:00 PM");
+        EXPECT_EQ(ini.ReadSection("Restore: 5"),
+                  QStringList({"MainKey", "KeyName", "KeyValue", "Section", "FullKeyPath", "MainKeyName"}));
+        EXPECT_EQ(ini.ReadString("Restore: 5", "KeyName", "?"), "");
+        EXPECT_EQ(ini.ReadString("Restore: 2", "OriginalType", "?"), "2");
+    }
+
+    const QString crudini = QStandardPaths::findExecutable("crudini");
+    if (!crudini.isEmpty()) {
+        EXPECT_EQ(run(crudini, {"--get", path, "Restore: 3", "FullKeyPath"}).trimmed(), "SOFTWARE\\B");
+        EXPECT_EQ(run(crudini, {"--get", path, "Restore: 2", "MainKeyName"}).trimmed(), "HKEY_LOCAL_MACHINE");
+        EXPECT_EQ(run(crudini, {"--get", path, "Restore: 7", "OriginalData"}).trimmed(), "2a000000");
+    }
+
+    const backupfile::Contents back = backupfile::read(path);
+    EXPECT_EQ(back.time, "12/12/2026 6:40:00 PM");
+    ASSERT_EQ(back.records.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        ProblemRecord expected = entries[i].record;
+        expected.ticked = false;
+        EXPECT_EQ(back.records[i], expected) << i;
+        EXPECT_EQ(back.originals[i], entries[i].original) << i;
+    }
+}
+
+TEST(BackupFile, OldBackupsCarryTheRowAcrossSectionsAndIgnoreUnknownKeys)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/SaltruneBK1.bkp";
+    writeFile(path, "[Backup Info]\r\nTime=12/11/2005 5:03:10 PM\r\n\r\n"
+                    "[Restore: 1]\r\nMainKey=-2147483647\r\nKeyName=Run\r\nColour=red\r\n\r\n"
+                    "[restore: 4]\r\nKeyValue=C:\\x.exe\r\nFullKeyPath=Software\\Run\r\n\r\n"
+                    "[Other]\r\nMainKey=ignored\r\n");
+    const backupfile::Contents back = backupfile::read(path);
+    ASSERT_EQ(back.records.size(), 1);
+    EXPECT_EQ(back.records[0].KeyName, "Run");
+    EXPECT_EQ(back.records[0].KeyValue, "C:\\x.exe");
+    EXPECT_EQ(back.records[0].FullKeyPath, "Software\\Run");
+    EXPECT_FALSE(back.originals[0].has_value());
+}
+
+TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
+{
+    QTemporaryDir dir;
+    const QString driveC = dir.path() + "/drive_c";
+    const TestPaths paths(driveC);
+    const QByteArray a("L\0\0\0\x01\x14\x02\0binary\r\n\0", 17), b("second shortcut");
+    const QString hostA = driveC + "/users/me/Desktop/Gone App.lnk", hostB = driveC + "/x.lnk";
+    ASSERT_TRUE(writeFile(hostA, a) && writeFile(hostB, b));
+
+    const QString zipPath = dir.path() + "/SaltruneBK1.zip";
+    QString error;
+    ASSERT_TRUE(backuparchive::write(zipPath,
+                                     {{"C:\\users\\me\\Desktop\\Gone App.lnk", hostA}, {"C:\\x.lnk", hostB}},
+                                     &error))
+        << error.toStdString();
+    EXPECT_EQ(backuparchive::entryNames(zipPath), QStringList({"C:/users/me/Desktop/Gone App.lnk", "C:/x.lnk"}));
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (!unzip.isEmpty()) {
+        int code = -1;
+        run(unzip, {"-t", zipPath}, &code);
+        EXPECT_EQ(code, 0);
+    }
+    EXPECT_FALSE(backuparchive::write(zipPath, {{"C:\\x.lnk", hostB}}, &error)) << "an archive is never reused";
+
+    QDir(driveC + "/users").removeRecursively();
+    QFile::remove(hostB);
+    const backuparchive::ExtractResult result = backuparchive::extract(zipPath, paths);
+    EXPECT_EQ(result.restored, 2);
+    EXPECT_TRUE(result.failures.isEmpty());
+    EXPECT_EQ(readFile(hostA), a);
+    EXPECT_EQ(readFile(hostB), b);
+}
+
+TEST(BackupArchive, RefusesNamesThatLeaveTheDrives)
+{
+    QTemporaryDir dir;
+    const QString driveC = dir.path() + "/drive_c";
+    QDir().mkpath(driveC);
+    QFile::link(dir.path(), driveC + "/up"); // a link inside the drive that leads out of it
+    const QString zipPath = dir.path() + "/evil.zip";
+    const char *names[] = {"../evil", "C:/../evil", "C:/a/../../evil", "/tmp/evil", "Z:/evil", "evil",
+                           "C:/up/evil", "C:/./evil", "C:/ok.lnk"};
+    {
+        int code = 0;
+        zip_t *z = zip_open(zipPath.toUtf8().constData(), ZIP_CREATE | ZIP_EXCL, &code);
+        ASSERT_NE(z, nullptr);
+        for (const char *name : names)
+            zip_file_add(z, name, zip_source_buffer(z, "bad", 3, 0), ZIP_FL_ENC_UTF_8);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    const backuparchive::ExtractResult result = backuparchive::extract(zipPath, TestPaths(driveC));
+    EXPECT_EQ(result.restored, 1);
+    EXPECT_EQ(result.failures.size(), qsizetype(std::size(names)) - 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/evil"));
+    EXPECT_EQ(readFile(driveC + "/ok.lnk"), "bad");
+}

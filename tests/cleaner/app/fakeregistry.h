@@ -1,0 +1,72 @@
+#pragma once
+
+#include "cleaner/app/repairregistry.h"
+
+#include <QMap>
+#include <QSet>
+
+// An in-memory registry: committed values, pending edits, and switches to refuse writes
+// or make the save fail.
+class FakeRegistry : public RepairRegistry
+{
+public:
+    using Address = std::tuple<qint32, QString, QString>; // root, key path, value name (lower case)
+
+    QMap<Address, OriginalValue> saved;
+    QSet<std::pair<qint32, QString>> keys; // existing keys (lower case)
+    QString refusal;
+    bool failSave = false;
+    int saves = 0;
+
+    void put(qint32 root, const QString &path, const QString &name, quint32 type, const QByteArray &data)
+    {
+        keys.insert({root, path.toLower()});
+        saved[{root, path.toLower(), name.toLower()}] = {true, type, data};
+        m_pending = saved;
+        m_pendingKeys = keys;
+    }
+
+    QString writeRefusal() const override { return refusal; }
+
+    OriginalValue value(qint32 root, const QString &path, const QString &name) override
+    {
+        return m_pending.value({root, path.toLower(), name.toLower()}, OriginalValue{});
+    }
+    bool deleteValue(qint32 root, const QString &path, const QString &name) override
+    {
+        m_pending.remove({root, path.toLower(), name.toLower()});
+        return true;
+    }
+    bool setValue(qint32 root, const QString &path, const QString &name, quint32 type, const QByteArray &data,
+                  bool createKey) override
+    {
+        const std::pair<qint32, QString> key{root, path.toLower()};
+        if (!m_pendingKeys.contains(key)) {
+            if (!createKey)
+                return true;
+            m_pendingKeys.insert(key);
+        }
+        m_pending[{root, path.toLower(), name.toLower()}] = {true, type, data};
+        return true;
+    }
+    bool save(QString *error) override
+    {
+        ++saves;
+        if (failSave) {
+            *error = QStringLiteral("disk full");
+            return false;
+        }
+        saved = m_pending;
+        keys = m_pendingKeys;
+        return true;
+    }
+    void discardChanges() override
+    {
+        m_pending = saved;
+        m_pendingKeys = keys;
+    }
+
+private:
+    QMap<Address, OriginalValue> m_pending;
+    QSet<std::pair<qint32, QString>> m_pendingKeys;
+};

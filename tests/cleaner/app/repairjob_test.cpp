@@ -1,0 +1,235 @@
+#include "cleaner/app/backuparchive.h"
+#include "cleaner/app/backupfile.h"
+#include "cleaner/app/backupnames.h"
+#include "cleaner/app/repairjob.h"
+#include "cleaner/app/restorejob.h"
+#include "fakeregistry.h"
+#include "testpaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint32 HKLM = qint32(0x80000002u);
+constexpr qint32 HKCU = qint32(0x80000001u);
+
+QByteArray sz(const QString &text)
+{
+    QByteArray b(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return b.append(2, '\0');
+}
+
+ProblemRecord reg(qint32 root, const QString &path, const QString &name, const QString &value)
+{
+    return {QString::number(root), name, value, QStringLiteral("Application Paths"), path,
+            root == HKLM ? QStringLiteral("HKEY_LOCAL_MACHINE") : QStringLiteral("HKEY_CURRENT_USER"), false};
+}
+
+ProblemRecord shortcut(const QString &windowsPath)
+{
+    const QString section = QStringLiteral("Windows Shortcuts(Drive C:)");
+    return {section, QString(), QStringLiteral("C:\\gone.exe -> ") + windowsPath, section, windowsPath, QString(),
+            false};
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Five problems of which rows 2, 3 and 5 are ticked: a DWORD, the unnamed value and a shortcut.
+class Repair : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        driveC = dir.path() + "/drive_c";
+        backupFolder = dir.path() + "/program/Backup"; // not there yet: the repair makes it
+        shortcutHost = driveC + "/users/me/Desktop/Old.lnk";
+        ASSERT_TRUE(writeFile(shortcutHost, shortcutBytes));
+        registry.put(HKLM, "Software\\A", "Keep", 1, sz("C:\\keep.exe"));
+        registry.put(HKLM, "Software\\A", "Count", 4, QByteArray("\x07\0\0\0", 4));
+        registry.put(HKCU, "Software\\B", "", 2, sz("%WINDIR%\\x.dll,1"));
+        registry.put(HKLM, "Software\\C", "Other", 1, sz("C:\\other.exe"));
+        rows = {reg(HKLM, "Software\\A", "Keep", "C:\\keep.exe"), reg(HKLM, "Software\\A", "Count", "7"),
+                reg(HKCU, "Software\\B", "(Default)", "C:\\windows\\x.dll"),
+                reg(HKLM, "Software\\C", "Other", "C:\\other.exe"), shortcut("C:\\users\\me\\Desktop\\Old.lnk")};
+        for (int r : {1, 2, 4})
+            rows[r].ticked = true;
+        before = registry.saved;
+    }
+
+    RepairReport repair(std::function<void(RepairStep)> sabotage = {})
+    {
+        RepairJob job(registry, paths);
+        job.backupFolder = backupFolder;
+        job.now = QDateTime(QDate(2026, 12, 12), QTime(0, 5, 0));
+        job.beforeStep = std::move(sabotage);
+        return job.run(rows);
+    }
+
+    QTemporaryDir dir;
+    QString driveC, backupFolder, shortcutHost;
+    const QByteArray shortcutBytes{"L\0\0\0shortcut bytes\r\n", 21};
+    FakeRegistry registry;
+    TestPaths paths{dir.path() + "/drive_c"};
+    QList<ProblemRecord> rows;
+    QMap<FakeRegistry::Address, OriginalValue> before;
+};
+
+} // namespace
+
+TEST_F(Repair, TicksDecideWhatChangesAndRestorePutsEverythingBack)
+{
+    const RepairReport report = repair();
+    ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.reason.toStdString();
+    EXPECT_EQ(report.found, 5);
+    EXPECT_EQ(report.fixed, 3);
+    EXPECT_TRUE(report.message().endsWith("Problems found: 5\r\nProblems fixed: 3"));
+
+    // Exactly the ticked rows changed.
+    auto after = registry.saved;
+    EXPECT_FALSE(after.contains({HKLM, "software\\a", "count"}));
+    EXPECT_EQ(after.value({HKCU, "software\\b", ""}), (OriginalValue{true, 1, QByteArray()}));
+    EXPECT_EQ(after.value({HKLM, "software\\a", "keep"}), before.value({HKLM, "software\\a", "keep"}));
+    EXPECT_EQ(after.value({HKLM, "software\\c", "other"}), before.value({HKLM, "software\\c", "other"}));
+    EXPECT_FALSE(QFileInfo::exists(shortcutHost));
+    EXPECT_EQ(registry.saves, 1);
+
+    EXPECT_EQ(report.backupPath, backupFolder + "/SaltruneBK300.bkp");
+    EXPECT_EQ(report.archivePath, backupFolder + "/SaltruneBK300.zip");
+    EXPECT_EQ(backuparchive::entryNames(report.archivePath), QStringList{"C:/users/me/Desktop/Old.lnk"});
+    const backupfile::Contents backup = backupfile::read(report.backupPath);
+    ASSERT_EQ(backup.records.size(), 3);
+    EXPECT_EQ(backup.records[0].KeyName, "Count");
+    EXPECT_EQ(backup.records[1].KeyName, "(Default)");
+    EXPECT_TRUE(backup.records[2].isBrokenShortcut());
+
+    RestoreJob restore(registry, paths);
+    const RestoreReport restored = restore.run(backup, report.archivePath);
+    EXPECT_TRUE(restored.succeeded()) << restored.message().toStdString();
+    EXPECT_EQ(restored.message(), "Restore completed successfully.");
+    EXPECT_EQ(registry.saved, before);
+    EXPECT_EQ(readFile(shortcutHost), shortcutBytes);
+
+    // A second repair at the same second never touches the first backup.
+    rows[1].ticked = false;
+    EXPECT_EQ(repair().backupPath, backupFolder + "/SaltruneBK300_2.bkp");
+}
+
+TEST_F(Repair, AFailedStepStopsBeforeTheNextOne)
+{
+    struct Case
+    {
+        RepairStep step;
+        RepairReport::Stop stop;
+        bool registryChanged, fileDeleted, backupKept;
+    };
+    const Case cases[] = {
+        {RepairStep::Backup, RepairReport::Stop::Backup, false, false, false},
+        {RepairStep::Archive, RepairReport::Stop::Archive, false, false, true},
+        {RepairStep::Registry, RepairReport::Stop::Registry, false, false, true},
+        {RepairStep::Files, RepairReport::Stop::None, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.step));
+        QFile::remove(backupFolder);
+        QDir(backupFolder).removeRecursively();
+        registry.saved = before;
+        registry.discardChanges();
+        registry.failSave = false;
+        writeFile(shortcutHost, shortcutBytes);
+        const RepairReport report = repair([&](RepairStep s) {
+            if (s != c.step)
+                return;
+            switch (s) {
+            case RepairStep::Backup: // a file where the folder should be
+                QDir(backupFolder).removeRecursively();
+                writeFile(backupFolder, "in the way");
+                break;
+            case RepairStep::Archive: // something already at the archive's name
+                QDir().mkpath(backupFolder + "/SaltruneBK300.zip");
+                break;
+            case RepairStep::Registry:
+                registry.failSave = true;
+                break;
+            case RepairStep::Files: // the shortcut cannot be deleted
+                QFile::remove(shortcutHost);
+                QDir().mkpath(shortcutHost + "/inside");
+                break;
+            }
+        });
+        EXPECT_EQ(report.stoppedAt, c.stop) << report.message().toStdString();
+        EXPECT_EQ(registry.saved != before, c.registryChanged);
+        EXPECT_EQ(!QFileInfo::exists(shortcutHost), c.fileDeleted);
+        EXPECT_EQ(QFileInfo(backupFolder + "/SaltruneBK300.bkp").isFile(), c.backupKept);
+        if (c.step == RepairStep::Files) {
+            EXPECT_EQ(report.fixed, 2);
+            EXPECT_EQ(report.notFixed, 1);
+            EXPECT_TRUE(report.message().contains("Problems not fixed: 1"));
+            QDir(shortcutHost).removeRecursively();
+        }
+        if (c.step == RepairStep::Registry) {
+            EXPECT_EQ(registry.value(HKLM, "Software\\A", "Count"), before.value({HKLM, "software\\a", "count"}))
+                << "unsaved deletions are dropped";
+        }
+    }
+}
+
+TEST_F(Repair, RefusedWhileWineRunsAndSkipsForgedRecords)
+{
+    registry.refusal = "Wine is running on this prefix.";
+    RepairReport report = repair();
+    EXPECT_EQ(report.stoppedAt, RepairReport::Stop::Refused);
+    EXPECT_TRUE(report.message().contains("Wine is running"));
+    EXPECT_FALSE(QDir(backupFolder).exists());
+
+    registry.refusal.clear();
+    rows[4].FullKeyPath = "C:\\x.lnk\r\n[Restore: 9]\r\nMainKey=-2147483646";
+    report = repair();
+    EXPECT_EQ(report.fixed, 2);
+    EXPECT_EQ(report.notFixed, 1);
+    EXPECT_FALSE(readFile(report.backupPath).contains("Restore: 9"));
+    EXPECT_TRUE(QFileInfo::exists(shortcutHost));
+}
+
+TEST_F(Repair, WithoutBackupTheShortcutGoesAndNothingIsWritten)
+{
+    RepairJob job(registry, paths);
+    job.takeBackup = false;
+    job.backupFolder = backupFolder;
+    const RepairReport report = job.run(rows);
+    EXPECT_EQ(report.fixed, 3);
+    EXPECT_FALSE(QFileInfo::exists(shortcutHost));
+    EXPECT_FALSE(QDir(backupFolder).exists());
+}
+
+TEST_F(Repair, OldBackupsRestoreAsText)
+{
+    backupfile::Contents old;
+    old.records = {reg(HKLM, "Software\\A", "Count", "7"), reg(HKCU, "Software\\B", "(Default)", "(value not set)"),
+                   reg(HKLM, "Software\\New", "Made", "C:\\made.exe")};
+    old.originals = {std::nullopt, std::nullopt, std::nullopt};
+    RestoreJob restore(registry, paths);
+    EXPECT_TRUE(restore.run(old, dir.path() + "/none.zip").succeeded());
+    EXPECT_EQ(registry.saved.value({HKLM, "software\\a", "count"}), (OriginalValue{true, 1, sz("7")}));
+    EXPECT_FALSE(registry.saved.contains({HKCU, "software\\b", ""}));
+    EXPECT_EQ(registry.saved.value({HKLM, "software\\new", "made"}), (OriginalValue{true, 1, sz("C:\\made.exe")}));
+
+    registry.failSave = true;
+    const RestoreReport failed = restore.run(old, QString());
+    EXPECT_FALSE(failed.succeeded());
+    EXPECT_TRUE(failed.message().startsWith("The registry could not be saved"));
+}
