@@ -1,0 +1,129 @@
+#pragma once
+
+#include "cleaner/app/backupfile.h"
+#include "cleaner/app/resultstree.h"
+#include "cleaner/scan/problemrecord.h"
+#include "cleaner/scan/scansection.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Installation;
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RegistryScanner;
+class SettingsStore;
+class clsTray;
+class frmInitailizingDrivers;
+
+// The main window of the cleaner: the start, scan and results screens, the menus, the
+// notification-area icon, and the repair and restore commands.
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    enum class Busy { Idle, Scanning, Repairing, Restoring };
+
+    frmMain(Installation &installation, SettingsStore &settings, const QString &programFolder,
+            const QString &strVersion, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The hidden lists: the problems of the last scan or loaded backup, and the sections.
+    QList<ProblemRecord> lvwErrors;
+    QList<ScanSection> lvwRegistryvaluesScan;
+
+    Busy busy() const { return m_busy; }
+    QString strBackupPath() const { return m_strBackupPath; }
+    // Product name + " v" + version: the tray tip and the first tray menu item.
+    QString trayCaption() const;
+    clsTray &objTray() { return *m_tray; }
+    // The "-Quick" start: one quick scan, the first time only.
+    void runQuickScanOnce();
+    // What a scan does without the scan engine's walks: for tests that bring their rows.
+    void showScanResults();
+
+    // The commands, as their buttons and menu items run them.
+    void cmdQuickScan_Click();
+    void cmdDeepScan_Click();
+    void cmdCancel_Click();
+    void cmdRepairCorruptFiles_Click();
+    void cmdRestore_Click();
+    void cmdRestoreNow_Click();
+    void ExitApplication();
+    void mnuShowSaltrune_Click();
+
+    // Controls, named as the form names them.
+    QToolButton *cmdQuickScan, *cmdDeepScan, *cmdRestore;
+    QStackedWidget *screens;
+    QWidget *picMain, *picScanning, *PicResults;
+    QTreeWidget *lvwResultProgress;
+    QProgressBar *PgbScanning;
+    QLabel *lblRegistryScan, *lblRegistryFilesScan;
+    QToolButton *cmdCancel;
+    QLabel *imgListOfProblems, *imgListOfItemsInBackupFile;
+    QTreeWidget *tvwResults;
+    QWidget *picFixProblemLowerBase, *picRestoreLowerBase;
+    QProgressBar *pgbDeletingErrors;
+    QLabel *lblStatusOfActionTaken, *lblTotalErrors;
+    QToolButton *cmdRepairCorruptFiles, *cmdRestoreNow;
+    QTimer *TmrIncrementProgressBar, *tmrUnload;
+    QMenu *mnuAction, *mnuTools, *mnuFile, *mnuHelp, *mnuTray;
+    QAction *mnuAQuickScan, *mnuADeepScan, *mnuARestore, *mnuAInternetSystemCleaner, *mnuExit;
+    QAction *mnuTOptionsAndSettings;
+    QAction *mnuFileScanforProblems, *MnuFileSpeedUpMyComputer, *mnuFileSpeedUpMyInternet,
+        *mnuFilePrintListofErrors, *mnuFileExit;
+    QAction *mnuHOnlineHelp, *mnuHelpAboutThisProgram;
+    QAction *mnuShowSaltrune, *mnuCloseThisMenu, *mnuTrayExit;
+
+Q_SIGNALS:
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildLeftColumn();
+    QWidget *buildStartScreen();
+    QWidget *buildScanScreen();
+    QWidget *buildResultsScreen();
+    void buildMenus();
+    void Form_Load();
+    void showScreen(QWidget *screen);
+    void startScan(bool deep);
+    void EndScan();
+    void LoadResultsTree(const QString &mode);
+    void tvwResults_nodeCheck(QTreeWidgetItem *node);
+    void addProgressRow(int row);
+    void updateProgressRow(int row);
+    bool refuseWhileBusy();
+    void shutdown();
+    void hideIntoTray();
+    bool takeBackup();
+
+    Installation &m_installation;
+    SettingsStore &m_settings;
+    QString m_programFolder;
+    QString m_strVersion;
+    std::unique_ptr<RegistryScanner> m_scanner;
+    clsTray *m_tray;
+    frmInitailizingDrivers *m_initializing;
+    resultstree::Icons m_icons;
+    QString m_strBackupPath;
+    QList<std::optional<OriginalValue>> m_loadedOriginals;
+    Busy m_busy = Busy::Idle;
+    bool m_blnAutoScanDone = false;
+    bool m_treeLoading = false;
+};

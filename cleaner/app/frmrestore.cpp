@@ -1,0 +1,128 @@
+#include "cleaner/app/frmrestore.h"
+
+#include "cleaner/app/restorejob.h"
+#include "cleaner/scan/errorlog.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString productName = QStringLiteral("Saltrune");
+const QString notFound = QStringLiteral("Backup not found on your PC.");
+
+enum Column { NameColumn, TimeColumn, PathColumn, SortColumn };
+
+} // namespace
+
+frmRestore::frmRestore(const QString &backupFolder, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_backupFolder(backupFolder)
+{
+    setObjectName(QStringLiteral("frmRestore"));
+    setWindowTitle(QStringLiteral("Restore"));
+
+    auto *label = new QLabel(QStringLiteral("Select the backup file to restore the data:"), this);
+    lvwBackups = new QTreeWidget(this);
+    lvwBackups->setObjectName(QStringLiteral("lvwBackups"));
+    lvwBackups->setRootIsDecorated(false);
+    lvwBackups->setHeaderLabels({QStringLiteral("Backup Name"), QStringLiteral("Date & Time"),
+                                 QStringLiteral("Backup Path"), QStringLiteral("DT")});
+    lvwBackups->setColumnWidth(NameColumn, 190);
+    lvwBackups->setColumnWidth(TimeColumn, 200);
+    lvwBackups->setColumnWidth(PathColumn, 320);
+    lvwBackups->setColumnHidden(SortColumn, true); // width 0 in the list: it only orders the rows
+    lvwBackups->setMinimumSize(560, 220);
+
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdDeleteBackup = new QPushButton(QStringLiteral("&Delete Backup"), this);
+    cmdDeleteBackup->setObjectName(QStringLiteral("cmdDeleteBackup"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdDeleteBackup);
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(lvwBackups, 1);
+    layout->addLayout(buttons);
+
+    connect(cmdOK, &QPushButton::clicked, this, platform::guarded([this] { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, platform::guarded([this] { cmdCancel_Click(); }));
+    connect(cmdDeleteBackup, &QPushButton::clicked, this, platform::guarded([this] { cmdDeleteBackup_Click(); }));
+    connect(lvwBackups, &QTreeWidget::itemDoubleClicked, this, platform::guarded([this] { cmdOK_Click(); }));
+    Form_Load();
+}
+
+void frmRestore::Form_Load()
+{
+    m_backupPath.clear();
+    for (const BackupListing &backup : backuplist::list(m_backupFolder)) {
+        QCoreApplication::processEvents();
+        auto *row = new QTreeWidgetItem(lvwBackups);
+        row->setText(NameColumn, backup.fileName);
+        row->setText(TimeColumn, backup.shownTime);
+        row->setText(PathColumn, QDir::toNativeSeparators(backup.path));
+        row->setData(PathColumn, Qt::UserRole, backup.path);
+        row->setText(SortColumn, backup.sortKey);
+    }
+    if (lvwBackups->topLevelItemCount() > 0)
+        lvwBackups->setCurrentItem(lvwBackups->topLevelItem(lvwBackups->topLevelItemCount() - 1));
+}
+
+void frmRestore::cmdOK_Click()
+{
+    trapErrors(QStringLiteral("cmdOK_Click"), [&] {
+        if (lvwBackups->topLevelItemCount() == 0) {
+            platform::showInformation(notFound, productName);
+            return;
+        }
+        QTreeWidgetItem *row = lvwBackups->currentItem();
+        if (!row)
+            return;
+        m_backupPath = row->data(PathColumn, Qt::UserRole).toString();
+        accept();
+    });
+}
+
+void frmRestore::cmdCancel_Click()
+{
+    m_backupPath.clear();
+    reject();
+}
+
+void frmRestore::cmdDeleteBackup_Click()
+{
+    trapErrors(QStringLiteral("cmdDeleteBackup_Click"), [&] {
+        if (lvwBackups->topLevelItemCount() == 0) {
+            platform::showInformation(notFound, productName);
+            return;
+        }
+        QTreeWidgetItem *row = lvwBackups->currentItem();
+        if (!row)
+            return;
+        if (!platform::askYesNo(platform::BoxKind::Confirmation,
+                                QStringLiteral("This action will delete the selected backup file from your PC "
+                                               "permanently. Are you sure?"),
+                                productName))
+            return;
+        if (!backuplist::remove(row->data(PathColumn, Qt::UserRole).toString())) {
+            platform::showInformation(QStringLiteral("The backup file could not be deleted."), productName);
+            return;
+        }
+        delete row;
+    });
+}

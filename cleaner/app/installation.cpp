@@ -1,0 +1,3 @@
+#include "cleaner/app/installation.h"
+
+Installation::~Installation() = default;

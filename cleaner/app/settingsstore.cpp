@@ -1,0 +1,3 @@
+#include "cleaner/app/settingsstore.h"
+
+SettingsStore::~SettingsStore() = default;

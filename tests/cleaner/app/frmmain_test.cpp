@@ -1,0 +1,251 @@
+#include "cleaner/app/backupfile.h"
+#include "cleaner/app/clstray.h"
+#include "cleaner/app/frmmain.h"
+#include "cleaner/app/frmrestore.h"
+#include "cleaner/app/installation.h"
+#include "cleaner/app/resultstree.h"
+#include "cleaner/app/settingsstore.h"
+#include "fakeregistry.h"
+#include "platform/ui/scripteddialogs.h"
+#include "testpaths.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint32 HKLM = qint32(0x80000002u);
+
+class MemorySettings : public SettingsStore
+{
+public:
+    QMap<QString, QString> values;
+    QString GetSetting(const QString &app, const QString &section, const QString &key,
+                       const QString &defaultValue) override
+    {
+        return values.value(app + '/' + section + '/' + key, defaultValue);
+    }
+    bool SaveSetting(const QString &app, const QString &section, const QString &key, const QString &value) override
+    {
+        values[app + '/' + section + '/' + key] = value;
+        return true;
+    }
+};
+
+class FakeInstallation : public Installation
+{
+public:
+    explicit FakeInstallation(const QString &driveC) : drives(driveC) {}
+    QString problem() const override { return QStringLiteral("No Wine prefix here."); }
+    ScanEnvironment *environment() override { return nullptr; }
+    RepairRegistry *repairRegistry() override { return &registry; }
+    const PrefixPaths *paths() const override { return &drives; }
+
+    FakeRegistry registry;
+    TestPaths drives;
+};
+
+ProblemRecord row(const QString &section, const QString &name)
+{
+    return {QString::number(HKLM), name, "C:\\missing\\" + name + ".exe", section, "Software\\" + section,
+            "HKEY_LOCAL_MACHINE", false};
+}
+
+QByteArray sz(const QString &text)
+{
+    QByteArray b(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return b.append(2, '\0');
+}
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    MainWindow() : installation(dir.path() + "/drive_c"), form(installation, settings, dir.path(), "1.25") {}
+
+    // Three records: A, B, A, plus one of a section no list knows.
+    void loadResults()
+    {
+        form.lvwErrors = {row("Application Paths", "one"), row("Help Files", "two"), row("Application Paths", "three"),
+                          row("Windows Shortcuts(Drive Q:)", "four")};
+        for (const ProblemRecord &r : form.lvwErrors)
+            installation.registry.put(HKLM, r.FullKeyPath, r.KeyName, 1, sz(r.KeyValue));
+        form.showScanResults();
+    }
+
+    QTemporaryDir dir;
+    platform::ScriptedDialogs dialogs;
+    MemorySettings settings;
+    FakeInstallation installation;
+    frmMain form;
+};
+
+} // namespace
+
+TEST_F(MainWindow, TreeShowsOneNodePerSectionAndItsTicksDriveTheRepair)
+{
+    loadResults();
+    QTreeWidget &tree = *form.tvwResults;
+    ASSERT_EQ(tree.topLevelItemCount(), 3);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), "Application Paths (2 Registry Problems)");
+    EXPECT_EQ(tree.topLevelItem(0)->text(1), "Medium");
+    EXPECT_EQ(tree.topLevelItem(1)->text(1), "Low");
+    EXPECT_EQ(tree.topLevelItem(2)->text(1), "High") << "an unknown section still shows";
+    EXPECT_EQ(tree.topLevelItem(0)->child(1)->data(0, resultstree::KeyRole).toString(), "C3");
+    EXPECT_FALSE(tree.topLevelItem(0)->isExpanded());
+    for (const ProblemRecord &r : form.lvwErrors)
+        EXPECT_TRUE(r.ticked);
+    EXPECT_EQ(form.screens->currentWidget(), form.PicResults);
+
+    // Untick section A: both its rows go; then tick its second child alone.
+    tree.topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(form.lvwErrors[0].ticked);
+    EXPECT_FALSE(form.lvwErrors[2].ticked);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->checkState(0), Qt::Unchecked);
+    tree.topLevelItem(0)->child(1)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(form.lvwErrors[2].ticked);
+    EXPECT_FALSE(form.lvwErrors[0].ticked);
+    EXPECT_EQ(tree.topLevelItem(0)->checkState(0), Qt::Unchecked) << "children never change their section";
+    tree.topLevelItem(1)->child(0)->setCheckState(0, Qt::Unchecked);
+
+    settings.SaveSetting("Saltrune", "Options", "chkTakeBackup", "False");
+    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    form.cmdRepairCorruptFiles_Click();
+    ASSERT_EQ(dialogs.boxes().size(), 2);
+    EXPECT_EQ(dialogs.boxes()[0].text, "Saltrune will now fix your Windows Registry problems. Do you want to proceed? ");
+    EXPECT_EQ(dialogs.boxes()[1].text, "Windows Registry has been cleaned.\r\n\r\nProblems found: 4\r\nProblems fixed: 2");
+    const FakeRegistry &reg = installation.registry;
+    EXPECT_TRUE(reg.saved.contains({HKLM, "software\\application paths", "one"}));
+    EXPECT_FALSE(reg.saved.contains({HKLM, "software\\application paths", "three"}));
+    EXPECT_TRUE(reg.saved.contains({HKLM, "software\\help files", "two"}));
+    EXPECT_FALSE(reg.saved.contains({HKLM, "software\\windows shortcuts(drive q:)", "four"}));
+    EXPECT_EQ(form.screens->currentWidget(), form.picMain);
+    EXPECT_FALSE(form.cmdRepairCorruptFiles->isEnabled());
+}
+
+TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
+{
+    loadResults();
+    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    form.cmdRepairCorruptFiles_Click();
+    dialogs.clear();
+
+    dialogs.queueModal([](QDialog &d) {
+        auto &restore = static_cast<frmRestore &>(d);
+        EXPECT_EQ(restore.lvwBackups->topLevelItemCount(), 1);
+        restore.cmdOK->click();
+        return int(QDialog::Accepted);
+    });
+    form.cmdRestore_Click();
+    EXPECT_TRUE(form.strBackupPath().endsWith(".bkp"));
+    ASSERT_EQ(form.lvwErrors.size(), 4);
+    EXPECT_TRUE(form.tvwResults->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(form.tvwResults->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(form.cmdRestoreNow->isVisibleTo(&form));
+    EXPECT_FALSE(form.cmdRepairCorruptFiles->isVisibleTo(&form));
+
+    form.cmdRestoreNow_Click();
+    ASSERT_FALSE(dialogs.boxes().isEmpty());
+    EXPECT_EQ(dialogs.boxes().last().text, "Restore completed successfully.");
+    for (const ProblemRecord &r : form.lvwErrors)
+        EXPECT_EQ(installation.registry.saved.value({HKLM, r.FullKeyPath.toLower(), r.KeyName.toLower()}),
+                  (OriginalValue{true, 1, sz(r.KeyValue)}));
+}
+
+TEST_F(MainWindow, RestoreDialogWithoutBackups)
+{
+    frmRestore restore(dir.path() + "/Backup");
+    restore.cmdOK->click();
+    restore.cmdDeleteBackup->click();
+    ASSERT_EQ(dialogs.boxes().size(), 2);
+    EXPECT_EQ(dialogs.boxes()[0].text, "Backup not found on your PC.");
+    EXPECT_EQ(dialogs.boxes()[1].text, "Backup not found on your PC.");
+    restore.cmdCancel->click();
+    EXPECT_TRUE(restore.strBackupPath().isEmpty());
+}
+
+TEST_F(MainWindow, ExitIsRefusedWhileARepairRuns)
+{
+    loadResults();
+    struct ClosingRegistry : FakeRegistry
+    {
+        frmMain *form = nullptr;
+        bool deleteValue(qint32 root, const QString &path, const QString &name) override
+        {
+            form->close();
+            form->ExitApplication();
+            return FakeRegistry::deleteValue(root, path, name);
+        }
+    };
+    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    form.cmdRepairCorruptFiles_Click();
+    dialogs.clear();
+
+    ClosingRegistry closing;
+    closing.form = &form;
+    struct Swap : Installation
+    {
+        Installation &inner;
+        RepairRegistry &registry;
+        Swap(Installation &i, RepairRegistry &r) : inner(i), registry(r) {}
+        QString problem() const override { return {}; }
+        ScanEnvironment *environment() override { return nullptr; }
+        RepairRegistry *repairRegistry() override { return &registry; }
+        const PrefixPaths *paths() const override { return inner.paths(); }
+    } swap(installation, closing);
+    frmMain second(swap, settings, dir.path(), "1.25");
+    second.lvwErrors = {row("Application Paths", "one")};
+    second.showScanResults();
+    closing.form = &second;
+    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    second.cmdRepairCorruptFiles_Click();
+    QStringList texts;
+    for (const platform::ShownBox &b : dialogs.boxes())
+        texts << b.text;
+    EXPECT_EQ(texts.count("Wait until the repair has finished and then exit."), 2);
+    EXPECT_FALSE(second.tmrUnload->isActive());
+}
+
+TEST_F(MainWindow, MenusTrayAndHiddenItems)
+{
+    EXPECT_EQ(form.windowTitle(), "Saltrune");
+    EXPECT_EQ(form.mnuShowSaltrune->text(), "Saltrune v1.25");
+    EXPECT_EQ(form.mnuHOnlineHelp->text(), "Saltrune Online Help...");
+    EXPECT_EQ(form.mnuHelpAboutThisProgram->text(), "About Saltrune");
+    EXPECT_FALSE(form.mnuFile->menuAction()->isVisible());
+    EXPECT_FALSE(form.mnuAInternetSystemCleaner->isVisible());
+    EXPECT_FALSE(form.menuBar()->actions().contains(form.mnuTray->menuAction()));
+    EXPECT_FALSE(form.mnuFileScanforProblems->isEnabled());
+    EXPECT_EQ(form.screens->currentWidget(), form.picMain);
+
+    // No notification area offscreen: minimising keeps the window reachable.
+    form.show();
+    form.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.objTray().bRunningInTray(), clsTray::isAvailable());
+    if (!clsTray::isAvailable()) {
+        EXPECT_TRUE(form.isVisible());
+    }
+
+    // Closing asks first and ends only after Yes.
+    form.close();
+    EXPECT_EQ(dialogs.boxes().last().text, "Are you sure want to close this application?");
+    EXPECT_FALSE(form.tmrUnload->isActive());
+    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    form.close();
+    EXPECT_TRUE(form.tmrUnload->isActive());
+    form.tmrUnload->stop();
+
+    form.mnuHOnlineHelp->trigger();
+    ASSERT_EQ(dialogs.helpRequests().size(), 1);
+    EXPECT_TRUE(dialogs.helpRequests()[0].helpFile.endsWith("/SaltruneHelp.htm"));
+}
