@@ -7,7 +7,7 @@
 #include "cleaner/app/installation.h"
 #include "cleaner/app/repairjob.h"
 #include "cleaner/app/restorejob.h"
-#include "cleaner/app/settingsstore.h"
+#include "cleaner/app/settingssource.h"
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/scancontext.h"
@@ -73,7 +73,7 @@ T *named(T *object, const char *name)
 
 } // namespace
 
-frmMain::frmMain(Installation &installation, SettingsStore &settings, const QString &programFolder,
+frmMain::frmMain(Installation &installation, SettingsSource &settings, const QString &programFolder,
                  const QString &strVersion, QWidget *parent)
     : QMainWindow(parent), m_installation(installation), m_settings(settings), m_programFolder(programFolder),
       m_strVersion(strVersion)

@@ -23,7 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RegistryScanner;
-class SettingsStore;
+class SettingsSource;
 class clsTray;
 class frmInitailizingDrivers;
 
@@ -36,7 +36,7 @@ class frmMain : public QMainWindow
 public:
     enum class Busy { Idle, Scanning, Repairing, Restoring };
 
-    frmMain(Installation &installation, SettingsStore &settings, const QString &programFolder,
+    frmMain(Installation &installation, SettingsSource &settings, const QString &programFolder,
             const QString &strVersion, QWidget *parent = nullptr);
     ~frmMain() override;
 
@@ -114,7 +114,7 @@ private:
     bool takeBackup();
 
     Installation &m_installation;
-    SettingsStore &m_settings;
+    SettingsSource &m_settings;
     QString m_programFolder;
     QString m_strVersion;
     std::unique_ptr<RegistryScanner> m_scanner;

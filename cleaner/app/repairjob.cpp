@@ -57,8 +57,7 @@ QString RepairReport::message() const
                    .arg(QDir::toNativeSeparators(backupPath))
                + crlf() + crlf() + reason;
     case Stop::Registry:
-        text = QStringLiteral("The registry could not be saved, so no registry value was removed and no "
-                              "shortcut file was deleted.");
+        text = QStringLiteral("The registry could not be saved, so no shortcut file was deleted.");
         if (!backupPath.isEmpty())
             text += QStringLiteral(" The backup file %1 was written.").arg(QDir::toNativeSeparators(backupPath));
         return text + crlf() + crlf() + reason;
@@ -212,7 +211,9 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
         if (!item.root) {
             report.failures.append(describe(r) + QStringLiteral(": unknown registry root ") + r.MainKey);
         } else if (r.KeyName == defaultName) {
-            ok = m_registry.setValue(*item.root, r.FullKeyPath, QString(), 1 /* REG_SZ */, QByteArray(), false);
+            // An empty text with its terminating NUL: readers that expect one get no stray bytes.
+            ok = m_registry.setValue(*item.root, r.FullKeyPath, QString(), 1 /* REG_SZ */, QByteArray(2, '\0'),
+                                     false);
         } else {
             ok = m_registry.deleteValue(*item.root, r.FullKeyPath, r.KeyName);
         }
@@ -223,6 +224,7 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
         if (rowDone)
             rowDone(++work.done);
     }
+    step(RepairStep::Save);
     QString error;
     if (!changed || m_registry.save(&error))
         return true;

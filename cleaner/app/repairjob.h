@@ -16,7 +16,8 @@
 enum class RepairStep {
     Backup,   // the backup file written whole and flushed
     Archive,  // the shortcut files archived and the archive closed without error
-    Registry, // the values deleted and the hives saved in one go
+    Registry, // the values deleted in memory
+    Save,     // the hives saved in one go
     Files,    // only then the archived shortcut files deleted
 };
 

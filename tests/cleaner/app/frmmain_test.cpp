@@ -4,7 +4,7 @@
 #include "cleaner/app/frmrestore.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/app/resultstree.h"
-#include "cleaner/app/settingsstore.h"
+#include "cleaner/app/settingssource.h"
 #include "fakeregistry.h"
 #include "platform/ui/scripteddialogs.h"
 #include "testpaths.h"
@@ -26,7 +26,7 @@ namespace {
 
 constexpr qint32 HKLM = qint32(0x80000002u);
 
-class MemorySettings : public SettingsStore
+class MemorySettings : public SettingsSource
 {
 public:
     QMap<QString, QString> values;

@@ -102,7 +102,7 @@ TEST_F(Repair, TicksDecideWhatChangesAndRestorePutsEverythingBack)
     // Exactly the ticked rows changed.
     auto after = registry.saved;
     EXPECT_FALSE(after.contains({HKLM, "software\\a", "count"}));
-    EXPECT_EQ(after.value({HKCU, "software\\b", ""}), (OriginalValue{true, 1, QByteArray()}));
+    EXPECT_EQ(after.value({HKCU, "software\\b", ""}), (OriginalValue{true, 1, QByteArray(2, '\0')}));
     EXPECT_EQ(after.value({HKLM, "software\\a", "keep"}), before.value({HKLM, "software\\a", "keep"}));
     EXPECT_EQ(after.value({HKLM, "software\\c", "other"}), before.value({HKLM, "software\\c", "other"}));
     EXPECT_FALSE(QFileInfo::exists(shortcutHost));
@@ -164,6 +164,8 @@ TEST_F(Repair, AFailedStepStopsBeforeTheNextOne)
                 break;
             case RepairStep::Registry:
                 registry.failSave = true;
+                break;
+            case RepairStep::Save:
                 break;
             case RepairStep::Files: // the shortcut cannot be deleted
                 QFile::remove(shortcutHost);

@@ -2,11 +2,12 @@
 
 #include <QString>
 
-// The per-user program-settings store: text values by application, section and key.
-class SettingsStore
+// Where the cleaner reads its options: the per-user program-settings store, text values by
+// application, section and key.
+class SettingsSource
 {
 public:
-    virtual ~SettingsStore();
+    virtual ~SettingsSource();
 
     virtual QString GetSetting(const QString &appName, const QString &section, const QString &key,
                                const QString &defaultValue = QString()) = 0;

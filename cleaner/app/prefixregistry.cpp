@@ -1,0 +1,90 @@
+#include "cleaner/app/prefixregistry.h"
+
+#include "platform/registry/registry.h"
+
+#include <QStringList>
+
+namespace {
+
+RegRoot rootOf(qint32 handle)
+{
+    return static_cast<RegRoot>(static_cast<quint32>(handle));
+}
+
+} // namespace
+
+PrefixRegistry::PrefixRegistry(Registry &registry) : m_registry(registry)
+{
+    m_registry.setWriteThrough(false);
+}
+
+QString PrefixRegistry::writeRefusal() const
+{
+    QString why;
+    if (m_registry.canWrite(&why))
+        return QString();
+    return why.isEmpty() ? QStringLiteral("The registry of the prefix may not be written now.") : why;
+}
+
+OriginalValue PrefixRegistry::value(qint32 root, const QString &path, const QString &name)
+{
+    const std::optional<RegValue> value = m_registry.queryValue(rootOf(root), path, name);
+    if (!value)
+        return {};
+    return {true, value->type(), value->data()};
+}
+
+bool PrefixRegistry::deleteValue(qint32 root, const QString &path, const QString &name)
+{
+    const RegResult result = m_registry.deleteValue(rootOf(root), path, name);
+    return result == RegResult::Success || result == RegResult::FileNotFound;
+}
+
+bool PrefixRegistry::setValue(qint32 root, const QString &path, const QString &name, quint32 type,
+                              const QByteArray &data, bool createKey)
+{
+    const RegValue value(name, type, data);
+    if (createKey)
+        return m_registry.createKeyAndSetValue(rootOf(root), path, value) == RegResult::Success;
+    if (!m_registry.keyExists(rootOf(root), path))
+        return true; // a key that is gone is left alone
+    return m_registry.setValue(rootOf(root), path, value) == RegResult::Success;
+}
+
+bool PrefixRegistry::save(QString *error)
+{
+    std::vector<HiveFile *> changed;
+    for (HiveFile *hive : m_registry.hives())
+        if (hive->isModified())
+            changed.push_back(hive);
+    // A file another program rewrote stops the save before any file is written, so the
+    // hives never end half saved for that reason.
+    for (HiveFile *hive : changed) {
+        if (hive->changedOnDisk()) {
+            if (error)
+                *error = QStringLiteral("The registry file %1 was changed by another program since it was read. "
+                                        "No registry file was changed.")
+                             .arg(hive->path());
+            return false;
+        }
+    }
+    if (m_registry.flush() == RegResult::Success)
+        return true;
+    if (error) {
+        QStringList saved, unsaved;
+        for (HiveFile *hive : changed)
+            (hive->isModified() ? unsaved : saved).append(hive->path());
+        *error = m_registry.errorString();
+        if (saved.isEmpty())
+            *error += QStringLiteral(" No registry file was changed.");
+        else
+            *error += QStringLiteral(" Saved: %1. Not saved: %2.").arg(saved.join(QStringLiteral(", ")),
+                                                                      unsaved.join(QStringLiteral(", ")));
+    }
+    return false;
+}
+
+void PrefixRegistry::discardChanges()
+{
+    m_registry.reload();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cleaner/app/repairregistry.h"
+
+class Registry;
+
+// The repair's and the restore's view of a Wine prefix's registry. It turns the registry's
+// write-through off, so every change stays in memory until save() writes the changed hive
+// files (each atomically) in one go; discardChanges() reads the files again.
+class PrefixRegistry : public RepairRegistry
+{
+public:
+    explicit PrefixRegistry(Registry &registry);
+
+    QString writeRefusal() const override;
+    OriginalValue value(qint32 root, const QString &path, const QString &name) override;
+    bool deleteValue(qint32 root, const QString &path, const QString &name) override;
+    bool setValue(qint32 root, const QString &path, const QString &name, quint32 type, const QByteArray &data,
+                  bool createKey) override;
+    bool save(QString *error) override;
+    void discardChanges() override;
+
+private:
+    Registry &m_registry;
+};

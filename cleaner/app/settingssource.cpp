@@ -1,0 +1,3 @@
+#include "cleaner/app/settingssource.h"
+
+SettingsSource::~SettingsSource() = default;

@@ -1,3 +1,0 @@
-#include "cleaner/app/settingsstore.h"
-
-SettingsStore::~SettingsStore() = default;

@@ -1,0 +1,269 @@
+// Wine as the peer: a prefix made by wineboot, values added by `wine reg add` and shortcuts
+// made by WScript.Shell are repaired and restored by the cleaner; `wine reg query` must see
+// them gone and then back with the same type and data, and every shortcut back byte for byte.
+#include "cleaner/app/backupfile.h"
+#include "cleaner/app/prefixdrivepaths.h"
+#include "cleaner/app/prefixregistry.h"
+#include "cleaner/app/repairjob.h"
+#include "cleaner/app/restorejob.h"
+#include "platform/registry/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint32 HKCU = qint32(0x80000001u);
+constexpr qint32 HKLM = qint32(0x80000002u);
+
+bool haveWine()
+{
+    for (const char *tool : {"wine", "wineboot", "wineserver"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return false;
+    return true;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class WinePrefix
+{
+public:
+    QTemporaryDir dir;
+    QString prefix() const { return dir.path() + "/prefix"; }
+
+    QByteArray run(const QString &program, const QStringList &args, int *code = nullptr) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("WINEDEBUG", "-all");
+        env.insert("WINEPREFIX", prefix());
+        env.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
+        env.remove("DISPLAY");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.waitForFinished(600000);
+        if (code)
+            *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return p.readAllStandardOutput();
+    }
+    // Waits for the wineserver to end, so the hive files are current and ours to write.
+    void settle() const { run("wineserver", {"-w"}); }
+    void wine(const QStringList &args) const
+    {
+        run("wine", args);
+        settle();
+    }
+    QString query(const QString &key) const
+    {
+        const QByteArray out = run("wine", {"reg", "query", key, "/s"});
+        settle();
+        return QString::fromUtf8(out).remove('\r');
+    }
+    ~WinePrefix()
+    {
+        if (dir.isValid())
+            run("wineserver", {"-k"});
+    }
+};
+
+WinePrefix *prefix = nullptr;
+
+ProblemRecord reg(qint32 root, const QString &path, const QString &name, bool ticked = true)
+{
+    return {QString::number(root), name, "C:\\gone\\thing.exe", "Application Paths", path,
+            root == HKLM ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER", ticked};
+}
+
+ProblemRecord shortcut(const QString &path)
+{
+    const QString section = "Windows Shortcuts(Drive C:)";
+    return {section, "", "C:\\gone\\one.exe -> " + path, section, path, "", true};
+}
+
+class RepairOnWine : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!haveWine())
+            return;
+        prefix = new WinePrefix;
+        int code = -1;
+        prefix->run("wineboot", {"-i"}, &code);
+        prefix->settle();
+        const QString k = "HKCU\\Software\\SaltruneTest";
+        const QList<QStringList> adds = {
+            {"reg", "add", k, "/v", "Text", "/t", "REG_SZ", "/d", "C:\\gone\\app.exe", "/f"},
+            {"reg", "add", k, "/v", "Expand", "/t", "REG_EXPAND_SZ", "/d", "%SystemRoot%\\gone.dll,1", "/f"},
+            {"reg", "add", k, "/v", "Count", "/t", "REG_DWORD", "/d", "42", "/f"},
+            {"reg", "add", k, "/v", "Multi", "/t", "REG_MULTI_SZ", "/d", "first\\0second", "/f"},
+            {"reg", "add", k, "/v", "Bin", "/t", "REG_BINARY", "/d", "0102ff", "/f"},
+            {"reg", "add", k, "/v", "Quoted", "/t", "REG_SZ", "/d", "\"C:\\Program Files\\gone\\x.exe\" -run", "/f"},
+            {"reg", "add", k, "/v", "Keep", "/t", "REG_SZ", "/d", "C:\\gone\\kept.exe", "/f"},
+            {"reg", "add", k, "/ve", "/t", "REG_SZ", "/d", "C:\\gone\\default.exe", "/f"},
+            {"reg", "add", "HKLM\\Software\\SaltruneTest\\Sub", "/v", "Path", "/t", "REG_SZ", "/d", "C:\\gone\\x.exe",
+             "/f"},
+        };
+        for (const QStringList &add : adds)
+            prefix->run("wine", add);
+        QDir().mkpath(prefix->prefix() + "/drive_c/SaltruneLinks");
+        QFile vbs(prefix->prefix() + "/drive_c/makelinks.vbs");
+        vbs.open(QIODevice::WriteOnly);
+        vbs.write("Set sh = CreateObject(\"WScript.Shell\")\r\n"
+                  "Set l = sh.CreateShortcut(\"C:\\SaltruneLinks\\one.lnk\")\r\n"
+                  "l.TargetPath = \"C:\\gone\\one.exe\"\r\nl.Save\r\n"
+                  "Set l = sh.CreateShortcut(\"C:\\SaltruneLinks\\two words.lnk\")\r\n"
+                  "l.TargetPath = \"C:\\gone\\two.exe\"\r\nl.Arguments = \"-x\"\r\nl.Save\r\n");
+        vbs.close();
+        prefix->run("wine", {"cscript", "//nologo", "C:\\makelinks.vbs"});
+        prefix->settle();
+    }
+    static void TearDownTestSuite()
+    {
+        delete prefix;
+        prefix = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!prefix)
+            GTEST_SKIP() << "Wine is not installed";
+    }
+
+    QString links() const { return prefix->prefix() + "/drive_c/SaltruneLinks"; }
+
+    QList<ProblemRecord> rows() const
+    {
+        const QString k = "Software\\SaltruneTest";
+        return {reg(HKCU, k, "Text"),
+                reg(HKCU, k, "Expand"),
+                reg(HKCU, k, "Count"),
+                reg(HKCU, k, "Keep", false),
+                reg(HKCU, k, "Multi"),
+                reg(HKCU, k, "Bin"),
+                reg(HKCU, k, "Quoted"),
+                reg(HKCU, k, "(Default)"),
+                reg(HKLM, k + "\\Sub", "Path"),
+                reg(HKCU, k, "NeverThere"),
+                shortcut("C:\\SaltruneLinks\\one.lnk"),
+                shortcut("C:\\SaltruneLinks\\two words.lnk")};
+    }
+};
+
+} // namespace
+
+TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
+{
+    const QString hkcuBefore = prefix->query("HKCU\\Software\\SaltruneTest");
+    const QString hklmBefore = prefix->query("HKLM\\Software\\SaltruneTest");
+    ASSERT_TRUE(hkcuBefore.contains("REG_MULTI_SZ")) << hkcuBefore.toStdString();
+    const QByteArray one = readFile(links() + "/one.lnk"), two = readFile(links() + "/two words.lnk");
+    ASSERT_TRUE(one.startsWith(QByteArray("L\0\0\0", 4))) << "WScript.Shell made no shortcut";
+
+    const QString backupFolder = prefix->dir.path() + "/program/Backup";
+    RepairReport report;
+    {
+        Registry registry;
+        ASSERT_TRUE(registry.openPrefix(prefix->prefix())) << registry.errorString().toStdString();
+        PrefixRegistry target(registry);
+        PrefixDrivePaths paths(prefix->prefix());
+        RepairJob job(target, paths);
+        job.backupFolder = backupFolder;
+        report = job.run(rows());
+    }
+    ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
+    EXPECT_EQ(report.fixed, 11);
+
+    const QString hkcuAfter = prefix->query("HKCU\\Software\\SaltruneTest");
+    for (const char *gone : {"Text", "Expand", "Count", "Multi", "Bin", "Quoted"})
+        EXPECT_FALSE(hkcuAfter.contains(QString("    %1    ").arg(gone))) << gone;
+    EXPECT_TRUE(hkcuAfter.contains("    Keep    REG_SZ    C:\\gone\\kept.exe"));
+    EXPECT_TRUE(hkcuAfter.contains("    (Default)    REG_SZ    \n")) << hkcuAfter.toStdString();
+    EXPECT_FALSE(prefix->query("HKLM\\Software\\SaltruneTest").contains("Path"));
+    EXPECT_FALSE(QFileInfo::exists(links() + "/one.lnk"));
+    EXPECT_FALSE(QFileInfo::exists(links() + "/two words.lnk"));
+
+    if (const QString unzip = QStandardPaths::findExecutable("unzip"); !unzip.isEmpty()) {
+        QProcess p;
+        p.start(unzip, {"-t", report.archivePath});
+        p.waitForFinished();
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    }
+    if (const QString crudini = QStandardPaths::findExecutable("crudini"); !crudini.isEmpty()) {
+        QProcess p;
+        p.start(crudini, {"--get", report.backupPath, "Restore: 3", "OriginalData"});
+        p.waitForFinished();
+        EXPECT_EQ(p.readAllStandardOutput().trimmed(), "2a000000");
+    }
+
+    // While Wine runs on the prefix, the restore is refused and says why.
+    const backupfile::Contents backup = backupfile::read(report.backupPath);
+    ASSERT_EQ(backup.records.size(), 11);
+    PrefixDrivePaths paths(prefix->prefix());
+    {
+        QProcess server;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("WINEPREFIX", prefix->prefix());
+        server.setProcessEnvironment(env);
+        server.start("wineserver", {"-p"});
+        server.waitForFinished();
+        Registry registry;
+        ASSERT_TRUE(registry.openPrefix(prefix->prefix()));
+        PrefixRegistry target(registry);
+        const RestoreReport refused = RestoreJob(target, paths).run(backup, backupFolder + "/none.zip");
+        EXPECT_TRUE(refused.refused);
+        EXPECT_FALSE(refused.message().isEmpty());
+        prefix->run("wineserver", {"-k"});
+        prefix->settle();
+    }
+
+    Registry registry;
+    ASSERT_TRUE(registry.openPrefix(prefix->prefix()));
+    PrefixRegistry target(registry);
+    const RestoreReport restored = RestoreJob(target, paths).run(backup, report.archivePath);
+    EXPECT_TRUE(restored.succeeded()) << restored.message().toStdString();
+    EXPECT_EQ(restored.filesRestored, 2);
+
+    EXPECT_EQ(prefix->query("HKCU\\Software\\SaltruneTest").toStdString(), hkcuBefore.toStdString());
+    EXPECT_EQ(prefix->query("HKLM\\Software\\SaltruneTest").toStdString(), hklmBefore.toStdString());
+    EXPECT_EQ(readFile(links() + "/one.lnk"), one);
+    EXPECT_EQ(readFile(links() + "/two words.lnk"), two);
+}
+
+TEST_F(RepairOnWine, AHiveThatCannotBeSavedLeavesRegistryAndShortcutsAlone)
+{
+    const QString before = prefix->query("HKCU\\Software\\SaltruneTest");
+    ASSERT_TRUE(QFileInfo::exists(links() + "/one.lnk"));
+    Registry registry;
+    ASSERT_TRUE(registry.openPrefix(prefix->prefix()));
+    PrefixRegistry target(registry);
+    PrefixDrivePaths paths(prefix->prefix());
+    RepairJob job(target, paths);
+    job.backupFolder = prefix->dir.path() + "/program/Backup";
+    job.beforeStep = [&](RepairStep step) {
+        if (step != RepairStep::Save)
+            return;
+        // Someone else wrote user.reg meanwhile: our save must not overwrite it.
+        QFile hive(prefix->prefix() + "/user.reg");
+        hive.open(QIODevice::Append);
+        hive.write("\n");
+    };
+    const RepairReport report = job.run(rows());
+    EXPECT_EQ(report.stoppedAt, RepairReport::Stop::Registry) << report.message().toStdString();
+    EXPECT_TRUE(QFileInfo(report.backupPath).isFile());
+    EXPECT_TRUE(QFileInfo(report.archivePath).isFile());
+    EXPECT_TRUE(QFileInfo::exists(links() + "/one.lnk"));
+    EXPECT_TRUE(QFileInfo::exists(links() + "/two words.lnk"));
+    EXPECT_EQ(prefix->query("HKCU\\Software\\SaltruneTest").toStdString(), before.toStdString());
+    EXPECT_TRUE(report.message().contains("No registry file was changed.")) << report.message().toStdString();
+}
