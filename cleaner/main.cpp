@@ -1,14 +1,61 @@
+#include "cleaner/app/frmmain.h"
+#include "cleaner/app/frmsplash.h"
+#include "cleaner/app/prefixinstallation.h"
+#include "cleaner/app/programfolder.h"
+#include "cleaner/app/singleinstance.h"
+#include "platform/registry/settingsstore.h"
+#include "platform/ui/dialogs.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString productName = QStringLiteral("Saltrune");
+
+bool quickScanAsked()
+{
+    return QCoreApplication::arguments().join(QLatin1Char(' ')).contains(QLatin1String("-Quick"), Qt::CaseInsensitive);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Saltrune"));
-    QMainWindow frmMain;
-    frmMain.setObjectName(QStringLiteral("frmMain"));
-    frmMain.setWindowTitle(QStringLiteral("Saltrune"));
-    frmMain.resize(640, 480);
-    frmMain.show();
+    QApplication::setApplicationName(productName);
+    QApplication::setApplicationDisplayName(productName);
+    // The window hides into the notification area; only the exit roads end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString programFolder = programfolder::resolve(QCoreApplication::applicationDirPath());
+    SettingsStore settings;
+    settings.open(programFolder + QStringLiteral("/settings.reg"));
+    const QString strVersion =
+        settings.getSetting(productName + QStringLiteral("_Version"), QStringLiteral("Version"),
+                            QStringLiteral("Version"), QStringLiteral("1.25"));
+
+    SingleInstance instance;
+    if (!instance.tryLock()) {
+        platform::showInformation(productName + QStringLiteral(" v") + strVersion + QStringLiteral(" is already running."),
+                                  productName);
+        return 0;
+    }
+
+    std::unique_ptr<PrefixInstallation> installation;
+    {
+        frmSplash splash(programFolder);
+        QTimer::singleShot(0, &splash, [&] { installation = std::make_unique<PrefixInstallation>(); });
+        platform::showModal(splash);
+    }
+    if (!installation)
+        installation = std::make_unique<PrefixInstallation>();
+
+    frmMain form(*installation, settings, programFolder, strVersion);
+    form.showAtStart();
+    if (quickScanAsked())
+        QTimer::singleShot(0, &form, [&form] { form.runQuickScanOnce(); });
     return app.exec();
 }

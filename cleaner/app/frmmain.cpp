@@ -7,10 +7,10 @@
 #include "cleaner/app/installation.h"
 #include "cleaner/app/repairjob.h"
 #include "cleaner/app/restorejob.h"
-#include "cleaner/app/settingssource.h"
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/scancontext.h"
+#include "platform/registry/settingsstore.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
@@ -73,7 +73,7 @@ T *named(T *object, const char *name)
 
 } // namespace
 
-frmMain::frmMain(Installation &installation, SettingsSource &settings, const QString &programFolder,
+frmMain::frmMain(Installation &installation, SettingsStore &settings, const QString &programFolder,
                  const QString &strVersion, QWidget *parent)
     : QMainWindow(parent), m_installation(installation), m_settings(settings), m_programFolder(programFolder),
       m_strVersion(strVersion)
@@ -348,7 +348,7 @@ void frmMain::Form_Load()
     picRestoreLowerBase->hide();
     resultstree::setUpColumns(*tvwResults);
     setFixedSize(QSize(780, 540));
-    if (m_settings.GetSetting(productName, QStringLiteral("Options"), QStringLiteral("chkMinimizeToSysTray"),
+    if (m_settings.getSetting(productName, QStringLiteral("Options"), QStringLiteral("chkMinimizeToSysTray"),
                               QStringLiteral("False"))
         == QLatin1String("True"))
         setWindowState(Qt::WindowMinimized);
@@ -372,6 +372,16 @@ void frmMain::runQuickScanOnce()
         m_blnAutoScanDone = true;
         cmdQuickScan_Click();
     });
+}
+
+void frmMain::showAtStart()
+{
+    if (!isMinimized()) {
+        show();
+        return;
+    }
+    if (!m_tray->bRunningInTray())
+        showMinimized(); // no notification area to live in
 }
 
 void frmMain::cmdQuickScan_Click()
@@ -529,7 +539,7 @@ void frmMain::tvwResults_nodeCheck(QTreeWidgetItem *node)
 
 bool frmMain::takeBackup()
 {
-    return m_settings.GetSetting(productName, QStringLiteral("Options"), QStringLiteral("chkTakeBackup"),
+    return m_settings.getSetting(productName, QStringLiteral("Options"), QStringLiteral("chkTakeBackup"),
                                  QStringLiteral("True"))
            == QLatin1String("True");
 }
@@ -566,6 +576,8 @@ void frmMain::cmdRepairCorruptFiles_Click()
     pgbDeletingErrors->setValue(0);
     pgbDeletingErrors->show();
 
+    if (ScanEnvironment *environment = m_installation.environment())
+        environment->beginScan(); // look at the drives afresh, not through the scan's listings
     RepairJob job(*registry, *m_installation.paths());
     job.takeBackup = takeBackup();
     job.backupFolder = m_programFolder + QStringLiteral("/Backup");
@@ -649,6 +661,8 @@ void frmMain::cmdRestoreNow_Click()
         info(QStringLiteral("Nothing was restored.\r\n\r\n") + m_installation.problem());
         return;
     }
+    if (ScanEnvironment *environment = m_installation.environment())
+        environment->beginScan();
     RestoreJob job(*registry, *m_installation.paths());
     job.rowStarted = [this](const QString &text) {
         lblStatusOfActionTaken->setText(text);

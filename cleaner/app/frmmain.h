@@ -23,7 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RegistryScanner;
-class SettingsSource;
+class SettingsStore;
 class clsTray;
 class frmInitailizingDrivers;
 
@@ -36,7 +36,7 @@ class frmMain : public QMainWindow
 public:
     enum class Busy { Idle, Scanning, Repairing, Restoring };
 
-    frmMain(Installation &installation, SettingsSource &settings, const QString &programFolder,
+    frmMain(Installation &installation, SettingsStore &settings, const QString &programFolder,
             const QString &strVersion, QWidget *parent = nullptr);
     ~frmMain() override;
 
@@ -51,6 +51,8 @@ public:
     clsTray &objTray() { return *m_tray; }
     // The "-Quick" start: one quick scan, the first time only.
     void runQuickScanOnce();
+    // The first show: none at all when the options say to start in the notification area.
+    void showAtStart();
     // What a scan does without the scan engine's walks: for tests that bring their rows.
     void showScanResults();
 
@@ -114,7 +116,7 @@ private:
     bool takeBackup();
 
     Installation &m_installation;
-    SettingsSource &m_settings;
+    SettingsStore &m_settings;
     QString m_programFolder;
     QString m_strVersion;
     std::unique_ptr<RegistryScanner> m_scanner;

@@ -4,7 +4,7 @@
 #include "cleaner/app/frmrestore.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/app/resultstree.h"
-#include "cleaner/app/settingssource.h"
+#include "platform/registry/settingsstore.h"
 #include "fakeregistry.h"
 #include "platform/ui/scripteddialogs.h"
 #include "testpaths.h"
@@ -25,22 +25,6 @@
 namespace {
 
 constexpr qint32 HKLM = qint32(0x80000002u);
-
-class MemorySettings : public SettingsSource
-{
-public:
-    QMap<QString, QString> values;
-    QString GetSetting(const QString &app, const QString &section, const QString &key,
-                       const QString &defaultValue) override
-    {
-        return values.value(app + '/' + section + '/' + key, defaultValue);
-    }
-    bool SaveSetting(const QString &app, const QString &section, const QString &key, const QString &value) override
-    {
-        values[app + '/' + section + '/' + key] = value;
-        return true;
-    }
-};
 
 class FakeInstallation : public Installation
 {
@@ -70,7 +54,19 @@ QByteArray sz(const QString &text)
 class MainWindow : public ::testing::Test
 {
 protected:
-    MainWindow() : installation(dir.path() + "/drive_c"), form(installation, settings, dir.path(), "1.25") {}
+    MainWindow()
+        : settings(openSettings(dir.path() + "/settings.reg")),
+          installation(dir.path() + "/drive_c"),
+          form(installation, *settings, dir.path(), "1.25")
+    {
+    }
+
+    static std::unique_ptr<SettingsStore> openSettings(const QString &file)
+    {
+        auto store = std::make_unique<SettingsStore>();
+        store->open(file);
+        return store;
+    }
 
     // Three records: A, B, A, plus one of a section no list knows.
     void loadResults()
@@ -84,7 +80,7 @@ protected:
 
     QTemporaryDir dir;
     platform::ScriptedDialogs dialogs;
-    MemorySettings settings;
+    std::unique_ptr<SettingsStore> settings;
     FakeInstallation installation;
     frmMain form;
 };
@@ -117,7 +113,7 @@ TEST_F(MainWindow, TreeShowsOneNodePerSectionAndItsTicksDriveTheRepair)
     EXPECT_EQ(tree.topLevelItem(0)->checkState(0), Qt::Unchecked) << "children never change their section";
     tree.topLevelItem(1)->child(0)->setCheckState(0, Qt::Unchecked);
 
-    settings.SaveSetting("Saltrune", "Options", "chkTakeBackup", "False");
+    settings->saveSetting("Saltrune", "Options", "chkTakeBackup", "False");
     dialogs.queueAnswer(platform::BoxAnswer::Yes);
     form.cmdRepairCorruptFiles_Click();
     ASSERT_EQ(dialogs.boxes().size(), 2);
@@ -202,7 +198,7 @@ TEST_F(MainWindow, ExitIsRefusedWhileARepairRuns)
         RepairRegistry *repairRegistry() override { return &registry; }
         const PrefixPaths *paths() const override { return inner.paths(); }
     } swap(installation, closing);
-    frmMain second(swap, settings, dir.path(), "1.25");
+    frmMain second(swap, *settings, dir.path(), "1.25");
     second.lvwErrors = {row("Application Paths", "one")};
     second.showScanResults();
     closing.form = &second;

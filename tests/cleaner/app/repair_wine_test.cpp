@@ -2,10 +2,11 @@
 // made by WScript.Shell are repaired and restored by the cleaner; `wine reg query` must see
 // them gone and then back with the same type and data, and every shortcut back byte for byte.
 #include "cleaner/app/backupfile.h"
-#include "cleaner/app/prefixdrivepaths.h"
+#include "cleaner/app/environmentpaths.h"
 #include "cleaner/app/prefixregistry.h"
 #include "cleaner/app/repairjob.h"
 #include "cleaner/app/restorejob.h"
+#include "cleaner/scan/wineprefixenvironment.h"
 #include "platform/registry/registry.h"
 
 #include <QDir>
@@ -140,6 +141,14 @@ protected:
             GTEST_SKIP() << "Wine is not installed";
     }
 
+    std::unique_ptr<WinePrefixEnvironment> openPrefix() const
+    {
+        QString error;
+        auto environment = WinePrefixEnvironment::open(prefix->prefix(), &error);
+        EXPECT_TRUE(environment) << error.toStdString();
+        return environment;
+    }
+
     QString links() const { return prefix->prefix() + "/drive_c/SaltruneLinks"; }
 
     QList<ProblemRecord> rows() const
@@ -173,10 +182,10 @@ TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
     const QString backupFolder = prefix->dir.path() + "/program/Backup";
     RepairReport report;
     {
-        Registry registry;
-        ASSERT_TRUE(registry.openPrefix(prefix->prefix())) << registry.errorString().toStdString();
-        PrefixRegistry target(registry);
-        PrefixDrivePaths paths(prefix->prefix());
+        const auto environment = openPrefix();
+        ASSERT_TRUE(environment);
+        PrefixRegistry target(environment->registry());
+        EnvironmentPaths paths(*environment);
         RepairJob job(target, paths);
         job.backupFolder = backupFolder;
         report = job.run(rows());
@@ -209,7 +218,6 @@ TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
     // While Wine runs on the prefix, the restore is refused and says why.
     const backupfile::Contents backup = backupfile::read(report.backupPath);
     ASSERT_EQ(backup.records.size(), 11);
-    PrefixDrivePaths paths(prefix->prefix());
     {
         QProcess server;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -217,9 +225,10 @@ TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
         server.setProcessEnvironment(env);
         server.start("wineserver", {"-p"});
         server.waitForFinished();
-        Registry registry;
-        ASSERT_TRUE(registry.openPrefix(prefix->prefix()));
-        PrefixRegistry target(registry);
+        const auto environment = openPrefix();
+        ASSERT_TRUE(environment);
+        PrefixRegistry target(environment->registry());
+        EnvironmentPaths paths(*environment);
         const RestoreReport refused = RestoreJob(target, paths).run(backup, backupFolder + "/none.zip");
         EXPECT_TRUE(refused.refused);
         EXPECT_FALSE(refused.message().isEmpty());
@@ -227,9 +236,10 @@ TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
         prefix->settle();
     }
 
-    Registry registry;
-    ASSERT_TRUE(registry.openPrefix(prefix->prefix()));
-    PrefixRegistry target(registry);
+    const auto environment = openPrefix();
+    ASSERT_TRUE(environment);
+    PrefixRegistry target(environment->registry());
+    EnvironmentPaths paths(*environment);
     const RestoreReport restored = RestoreJob(target, paths).run(backup, report.archivePath);
     EXPECT_TRUE(restored.succeeded()) << restored.message().toStdString();
     EXPECT_EQ(restored.filesRestored, 2);
@@ -244,10 +254,10 @@ TEST_F(RepairOnWine, AHiveThatCannotBeSavedLeavesRegistryAndShortcutsAlone)
 {
     const QString before = prefix->query("HKCU\\Software\\SaltruneTest");
     ASSERT_TRUE(QFileInfo::exists(links() + "/one.lnk"));
-    Registry registry;
-    ASSERT_TRUE(registry.openPrefix(prefix->prefix()));
-    PrefixRegistry target(registry);
-    PrefixDrivePaths paths(prefix->prefix());
+    const auto environment = openPrefix();
+    ASSERT_TRUE(environment);
+    PrefixRegistry target(environment->registry());
+    EnvironmentPaths paths(*environment);
     RepairJob job(target, paths);
     job.backupFolder = prefix->dir.path() + "/program/Backup";
     job.beforeStep = [&](RepairStep step) {

@@ -1,0 +1,19 @@
+#include "cleaner/app/environmentpaths.h"
+
+#include "cleaner/scan/scanenvironment.h"
+
+EnvironmentPaths::EnvironmentPaths(ScanEnvironment &environment) : m_environment(environment) {}
+
+QString EnvironmentPaths::hostPath(const QString &windowsPath) const
+{
+    return m_environment.hostPath(windowsPath);
+}
+
+QStringList EnvironmentPaths::driveRoots() const
+{
+    QStringList roots;
+    for (const WinDrive &drive : m_environment.drives())
+        if (!drive.hostRoot.isEmpty())
+            roots.append(drive.hostRoot);
+    return roots;
+}

@@ -1,3 +1,0 @@
-#include "cleaner/app/settingssource.h"
-
-SettingsSource::~SettingsSource() = default;
