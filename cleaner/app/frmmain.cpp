@@ -11,6 +11,7 @@
 #include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/scancontext.h"
 #include "platform/registry/settingsstore.h"
+#include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
@@ -376,6 +377,7 @@ void frmMain::runQuickScanOnce()
 
 void frmMain::showAtStart()
 {
+    platform::centreOnScreen(*this);
     if (!isMinimized()) {
         show();
         return;
