@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace render {
 
@@ -158,16 +159,18 @@ QImage Resized(const QImage &source, QSize size, bool resample)
     return out;
 }
 
-// Resamples the rows already decoded on the other cores while the decoder goes on.
+// Resamples the rows on the other cores while the decoder goes on; the decoder reuses one strip
+// of rows, so no full-size picture is ever filled.
 QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &s)
 {
-    const QSize announced = picture::readJpegSize(path);
-    ResampleStream stream(announced, RenderedSize(announced, rotation, s), Lanczos3Filter, 3.0f);
-    const QImage original =
-        picture::readJpeg(path, 1, [&stream](const QImage &image, int rows) { stream.RowsReady(image, rows); });
-    if (original.size() != announced)
-        return Resized(original, RenderedSize(original.size(), rotation, s), true);
-    return stream.Finish(original);
+    std::optional<ResampleStream> stream;
+    picture::readJpegRows(
+        path,
+        [&stream](const uchar *bits, qsizetype stride, int firstRow, int count) {
+            stream->RowsArrived(bits, stride, firstRow, count);
+        },
+        [&](QSize size) { stream.emplace(size, RenderedSize(size, rotation, s), Lanczos3Filter, 3.0f); });
+    return stream->Finish();
 }
 
 RenderResult FullRoute(const QString &source, const QString &path, const QString &target, int rotation,

@@ -183,54 +183,100 @@ void cmykRowToRgb32(const JSAMPLE *cmyk, uchar *out, JDIMENSION width, bool inve
     }
 }
 
-struct RowTarget
-{
-    uchar *bits;
-    qsizetype stride;
-    JSAMPLE *cmykRow; // set for CMYK files, which decode through one row of their own
-    const QImage *image;
-    const JpegRowsDecoded *rowsDecoded;
-};
+// Rows libjpeg gives per call at most; one batch is handed over at a time.
+constexpr int BatchRows = 16;
 
-// The decode loop: rows go straight into the picture's scan lines (or through one CMYK row).
-void readRows(jpeg_decompress_struct &c, const RowTarget &t)
+// Reads count rows (count <= BatchRows) into the scan lines from first on, converting CMYK
+// through the one row cmykRow when the file is CMYK.
+void readBatch(jpeg_decompress_struct &c, uchar *first, qsizetype stride, int count, JSAMPLE *cmykRow)
 {
-    constexpr int Batch = 16;
-    JSAMPROW rows[Batch];
-    const bool inverted = c.saw_Adobe_marker;
-    while (c.output_scanline < c.output_height) {
-        uchar *first = t.bits + qsizetype(c.output_scanline) * t.stride;
-        if (t.cmykRow) {
-            rows[0] = t.cmykRow;
-            if (jpeg_read_scanlines(&c, rows, 1) == 1)
-                cmykRowToRgb32(t.cmykRow, first, c.output_width, inverted);
-        } else {
-            const int count = int(std::min<JDIMENSION>(Batch, c.output_height - c.output_scanline));
-            for (int i = 0; i < count; ++i)
-                rows[i] = first + qsizetype(i) * t.stride;
-            jpeg_read_scanlines(&c, rows, JDIMENSION(count));
+    JSAMPROW rows[BatchRows];
+    int done = 0;
+    while (done < count) {
+        if (cmykRow) {
+            rows[0] = cmykRow;
+            if (jpeg_read_scanlines(&c, rows, 1) != 1)
+                break;
+            cmykRowToRgb32(cmykRow, first + qsizetype(done) * stride, c.output_width, c.saw_Adobe_marker);
+            ++done;
+            continue;
         }
-        if (t.rowsDecoded)
-            (*t.rowsDecoded)(*t.image, int(c.output_scanline));
+        for (int i = done; i < count; ++i)
+            rows[i - done] = first + qsizetype(i) * stride;
+        const JDIMENSION read = jpeg_read_scanlines(&c, rows, JDIMENSION(count - done));
+        if (read == 0)
+            break;
+        done += int(read);
+    }
+}
+
+int nextBatch(const jpeg_decompress_struct &c)
+{
+    return int(std::min<JDIMENSION>(BatchRows, c.output_height - c.output_scanline));
+}
+
+// The whole picture: rows go straight into its scan lines.
+void readPicture(jpeg_decompress_struct &c, QImage &image, JSAMPLE *cmykRow, const JpegRowsDecoded *rowsDecoded)
+{
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    while (c.output_scanline < c.output_height) {
+        const JDIMENSION before = c.output_scanline;
+        readBatch(c, bits + qsizetype(before) * stride, stride, nextBatch(c), cmykRow);
+        if (c.output_scanline == before)
+            break; // libjpeg's finish step reports the missing rows
+        if (rowsDecoded)
+            (*rowsDecoded)(image, int(c.output_scanline));
     }
     jpeg_finish_decompress(&c);
+}
+
+// Strips: every batch goes into the same few rows and is handed over before the next is read.
+void readStrips(jpeg_decompress_struct &c, uchar *strip, qsizetype stride, JSAMPLE *cmykRow, const JpegRows &rows)
+{
+    while (c.output_scanline < c.output_height) {
+        const int first = int(c.output_scanline);
+        readBatch(c, strip, stride, nextBatch(c), cmykRow);
+        const int count = int(c.output_scanline) - first;
+        if (count == 0)
+            break; // libjpeg's finish step reports the missing rows
+        if (rows)
+            rows(strip, stride, first, count);
+    }
+    jpeg_finish_decompress(&c);
+}
+
+// Opens the decode: header, limits, output format. Returns the size rows will have.
+QSize startDecode(Decompressor &d, const QString &fileName, int scaleDenominator)
+{
+    readHeader(d, fileName);
+    chooseOutput(d, scaleDenominator, fileName);
+    return QSize(int(d.cinfo.output_width), int(d.cinfo.output_height));
+}
+
+std::vector<JSAMPLE> cmykRowFor(const jpeg_decompress_struct &c)
+{
+    return std::vector<JSAMPLE>(isCmyk(c.jpeg_color_space) ? size_t(c.output_width) * 4 : 0);
+}
+
+JSAMPLE *dataOrNull(std::vector<JSAMPLE> &row)
+{
+    return row.empty() ? nullptr : row.data();
 }
 
 QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator,
                     const JpegRowsDecoded *rowsDecoded = nullptr)
 {
-    readHeader(d, fileName);
-    chooseOutput(d, scaleDenominator, fileName);
-    jpeg_decompress_struct &c = d.cinfo;
-    QImage image(int(c.output_width), int(c.output_height), QImage::Format_RGB32);
+    const QSize size = startDecode(d, fileName, scaleDenominator);
+    QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         throw PictureError(fileName, QStringLiteral("Not enough memory for %1 x %2 pixels")
-                                         .arg(c.output_width)
-                                         .arg(c.output_height));
-    std::vector<JSAMPLE> cmykRow(isCmyk(c.jpeg_color_space) ? size_t(c.output_width) * 4 : 0);
-    const RowTarget target{image.bits(), image.bytesPerLine(), cmykRow.empty() ? nullptr : cmykRow.data(), &image,
-                           rowsDecoded && *rowsDecoded ? rowsDecoded : nullptr};
-    if (!guarded(d.err, [&] { readRows(c, target); }))
+                                         .arg(size.width())
+                                         .arg(size.height()));
+    std::vector<JSAMPLE> cmykRow = cmykRowFor(d.cinfo);
+    JSAMPLE *cmyk = dataOrNull(cmykRow);
+    const JpegRowsDecoded *hook = rowsDecoded && *rowsDecoded ? rowsDecoded : nullptr;
+    if (!guarded(d.err, [&] { readPicture(d.cinfo, image, cmyk, hook); }))
         throwJpegError(d.err, fileName);
     return image;
 }
@@ -318,6 +364,23 @@ QImage readJpeg(const QString &fileName, int scaleDenominator, const JpegRowsDec
     Decompressor d;
     openFile(d, fileName);
     return decodeOpened(d, fileName, scaleDenominator, &rowsDecoded);
+}
+
+QSize readJpegRows(const QString &fileName, const JpegRows &rows, const JpegStarted &started)
+{
+    Decompressor d;
+    openFile(d, fileName);
+    const QSize size = startDecode(d, fileName, 1);
+    if (started)
+        started(size);
+    // Scan lines 64-byte aligned, so the caller's copies run on whole cache lines.
+    const qsizetype stride = (qsizetype(size.width()) * 4 + 63) & ~qsizetype(63);
+    std::vector<uchar> strip(size_t(stride) * BatchRows);
+    std::vector<JSAMPLE> cmykRow = cmykRowFor(d.cinfo);
+    JSAMPLE *cmyk = dataOrNull(cmykRow);
+    if (!guarded(d.err, [&] { readStrips(d.cinfo, strip.data(), stride, cmyk, rows); }))
+        throwJpegError(d.err, fileName);
+    return size;
 }
 
 QImage decodeJpeg(const QByteArray &data, const QString &fileName, int scaleDenominator)

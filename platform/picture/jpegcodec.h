@@ -26,6 +26,15 @@ QImage readJpeg(const QString &fileName, int scaleDenominator = 1);
 // exception it throws ends the decode.
 using JpegRowsDecoded = std::function<void(const QImage &image, int rowsDone)>;
 QImage readJpeg(const QString &fileName, int scaleDenominator, const JpegRowsDecoded &rowsDecoded);
+// Decodes batch by batch into one reused buffer of a few rows and hands each batch over; no
+// full picture is kept, so a caller that needs every row once (a resampler) saves the memory and
+// page faults of a whole frame. rows gets scan lines [firstRow, firstRow + count) exactly as
+// readJpeg gives them and must be done with the bytes before it returns. started, when set, is
+// told the size once, before the first rows. Same errors as readJpeg; an exception thrown by
+// either callback ends the decode. Returns the picture's size.
+using JpegRows = std::function<void(const uchar *bits, qsizetype stride, int firstRow, int count)>;
+using JpegStarted = std::function<void(QSize size)>;
+QSize readJpegRows(const QString &fileName, const JpegRows &rows, const JpegStarted &started = {});
 // The same from bytes in memory; fileName only names the picture in error messages.
 QImage decodeJpeg(const QByteArray &data, const QString &fileName = {}, int scaleDenominator = 1);
 

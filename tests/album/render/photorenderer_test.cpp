@@ -1,5 +1,8 @@
 #include "album/document/filestorage.h"
 #include "album/render/photorenderer.h"
+#include "album/render/resample.h"
+#include "album/render/resamplefilters.h"
+#include "album/render/turns.h"
 #include "platform/picture/jpegcodec.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+#include <random>
 
 using namespace render;
 
@@ -266,4 +271,44 @@ TEST(RenderPhoto, SoftEdgeNeedsItsMaskAndFadesIntoThePageColour)
     EXPECT_LT(centre.green(), 25);
     EXPECT_LT(centre.blue(), 25);
     EXPECT_TRUE(f.logged.isEmpty());
+}
+
+// The renderer resamples strips of rows while the photo decodes; the result must be the file the
+// plain route gives: the whole picture decoded, resampled, turned and encoded.
+TEST(RenderPhoto, StripDecodeGivesTheBytesOfTheWholePictureRoute)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    std::mt19937 rng(3);
+    const struct {
+        QSize photo;
+        int rotation;
+    } cases[] = {{{1203, 901}, 0}, {{1203, 901}, 2}, {{300, 211}, 1}, {{2000, 37}, 0}};
+    for (const auto &c : cases) {
+        QImage noisy = Gradient(c.photo.width(), c.photo.height());
+        for (int y = 0; y < noisy.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(noisy.scanLine(y));
+            for (int x = 0; x < noisy.width(); x += 1 + static_cast<int>(rng() % 5))
+                row[x] = qRgb(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256));
+        }
+        const QString photo = f.folder + "photo.jpg";
+        picture::writeJpeg(noisy, photo, 90);
+        RenderSettings s = f.Settings(f.folder + "out/");
+        s.RemoteResize = 1;
+        s.RemotePhotoWidth = 640;
+        s.RemotePhotoHeight = 480;
+        s.Resample = true;
+        s.CompressionRatio = 85;
+        const RenderResult r = Render(photo, c.rotation, s, f.log);
+        ASSERT_EQ(r.Outcome, RenderOutcome::Rendered) << r.Message.toStdString();
+
+        const QImage whole = picture::readJpeg(photo);
+        QImage resized(RenderedSize(whole.size(), c.rotation, s), QImage::Format_RGB32);
+        StretchAndResample(whole, resized, Lanczos3Filter, 3.0f);
+        QImage turned = resized;
+        if (c.rotation != 0)
+            RotateBitmap(c.rotation, resized, turned);
+        EXPECT_EQ(Hash(r.Target), QCryptographicHash::hash(picture::encodeJpeg(turned, 85), QCryptographicHash::Sha256))
+            << c.photo.width() << "x" << c.photo.height() << " turn " << c.rotation;
+    }
 }

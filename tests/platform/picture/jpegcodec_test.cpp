@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,72 @@ TEST_F(JpegCodec, RowsDecodedReportsFinishedRowsInOrder)
                  Stop);
 }
 
+// The strip decode: every row once, in order, in batches, byte for byte what readJpeg gives.
+QImage assembleFromStrips(const QString &file, int *batches)
+{
+    QImage assembled;
+    int next = 0;
+    *batches = 0;
+    const QSize size = readJpegRows(
+        file,
+        [&](const uchar *bits, qsizetype stride, int firstRow, int count) {
+            EXPECT_EQ(firstRow, next);
+            EXPECT_GT(count, 0);
+            EXPECT_GE(stride, qsizetype(assembled.width()) * 4);
+            for (int i = 0; i < count; ++i)
+                std::memcpy(assembled.scanLine(firstRow + i), bits + i * stride, size_t(assembled.width()) * 4);
+            next = firstRow + count;
+            ++*batches;
+        },
+        [&](QSize announced) {
+            EXPECT_TRUE(assembled.isNull()) << "started once, before the rows";
+            assembled = QImage(announced, QImage::Format_RGB32);
+            assembled.fill(Qt::magenta);
+        });
+    EXPECT_EQ(size, assembled.size());
+    EXPECT_EQ(next, size.height());
+    return assembled;
+}
+
+TEST_F(JpegCodec, StripDecodeGivesExactlyTheRowsOfTheWholePicture)
+{
+    QStringList files;
+    writeJpeg(makeTestPicture(53, 70), path("rgb.jpg"), 85); // 4:2:0, sides not whole blocks
+    writeJpeg(makeTestPicture(7, 1), path("line.jpg"), 85);
+    files << path("rgb.jpg") << path("line.jpg");
+    if (toolAvailable("convert")) {
+        makeTestPicture(45, 37).save(path("src.png"));
+        const QList<QPair<QString, QStringList>> made = {
+            {"gray.jpg", {"-colorspace", "Gray"}},
+            {"cmyk.jpg", {"-colorspace", "CMYK"}},
+            {"progressive.jpg", {"-interlace", "Plane"}},
+            {"444.jpg", {"-sampling-factor", "1x1"}},
+        };
+        for (const auto &[name, options] : made) {
+            ASSERT_TRUE(runTool("convert", QStringList{path("src.png")} << options << path(name)).has_value()) << name.toStdString();
+            files << path(name);
+        }
+    }
+    for (const QString &file : files) {
+        int batches = 0;
+        const QImage strips = assembleFromStrips(file, &batches);
+        EXPECT_EQ(strips, readJpeg(file)) << file.toStdString();
+        if (strips.height() > 32)
+            EXPECT_GT(batches, 1) << "rows arrive while the rest decode";
+    }
+
+    struct Stop
+    {
+    };
+    int calls = 0;
+    EXPECT_THROW(readJpegRows(path("rgb.jpg"), [&](const uchar *, qsizetype, int, int) {
+        ++calls;
+        throw Stop{};
+    }),
+                 Stop);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(JpegCodec, ScaleDenominatorChoosesTheLargestReductionThatStillCovers)
 {
     EXPECT_EQ(jpegScaleDenominatorFor(QSize(4000, 3000), QSize(640, 480)), 4);
@@ -177,19 +244,26 @@ TEST_F(JpegCodec, BrokenFilesThrowNamingTheFile)
         {"headeronly.jpg", good.left(200), "Premature end of JPEG file"},
         {"huge.jpg", hugeFrameJpeg(good), "too large"},
     };
+    const std::function<void(const QString &)> readers[] = {
+        [](const QString &file) { readJpeg(file); },
+        [](const QString &file) { readJpegRows(file, [](const uchar *, qsizetype, int, int) {}); },
+    };
     for (const Case &c : cases) {
         writeBytes(path(c.name), c.bytes);
-        try {
-            readJpeg(path(c.name));
-            ADD_FAILURE() << c.name << " decoded";
-        } catch (const PictureError &e) {
-            EXPECT_EQ(e.fileName(), path(c.name));
-            EXPECT_TRUE(e.message().contains(path(c.name)));
-            EXPECT_TRUE(e.reason().contains(QLatin1String(c.reason), Qt::CaseInsensitive))
-                << c.name << ": " << e.what();
+        for (const auto &read : readers) {
+            try {
+                read(path(c.name));
+                ADD_FAILURE() << c.name << " decoded";
+            } catch (const PictureError &e) {
+                EXPECT_EQ(e.fileName(), path(c.name));
+                EXPECT_TRUE(e.message().contains(path(c.name)));
+                EXPECT_TRUE(e.reason().contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+                    << c.name << ": " << e.what();
+            }
         }
     }
     EXPECT_THROW(readJpeg(path("missing.jpg")), PictureError);
+    EXPECT_THROW(readJpegRows(path("missing.jpg"), {}), PictureError);
     EXPECT_THROW(readJpegSize(path("missing.jpg")), PictureError);
     EXPECT_THROW(decodeJpeg(QByteArray("\xFF\xD8\xFF", 3), "mem"), PictureError);
     EXPECT_THROW(readJpeg(path("good.jpg"), 3), PictureError);
