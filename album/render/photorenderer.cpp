@@ -159,18 +159,36 @@ QImage Resized(const QImage &source, QSize size, bool resample)
     return out;
 }
 
-// Resamples the rows on the other cores while the decoder goes on; the decoder reuses one strip
-// of rows, so no full-size picture is ever filled.
+// Decodes straight into the resampler's own rows, which the other cores reduce while the decoder
+// goes on: no full-size picture is ever filled and no row is copied.
+class ResamplingSink final : public picture::JpegRowSink
+{
+public:
+    ResamplingSink(int rotation, const RenderSettings &s) : m_rotation(rotation), m_settings(s) {}
+
+    void started(QSize size) override
+    {
+        m_stream.emplace(size, RenderedSize(size, m_rotation, m_settings), Lanczos3Filter, 3.0f);
+    }
+    Room roomFor(int firstRow, int count) override
+    {
+        const ResampleStream::RowRoom room = m_stream->RoomFor(firstRow, count);
+        return {room.Bits, room.Stride, room.Count};
+    }
+    void filled(int firstRow, int count) override { m_stream->RowsWritten(firstRow, count); }
+    QImage Finish() { return m_stream->Finish(); }
+
+private:
+    int m_rotation;
+    const RenderSettings &m_settings;
+    std::optional<ResampleStream> m_stream;
+};
+
 QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &s)
 {
-    std::optional<ResampleStream> stream;
-    picture::readJpegRows(
-        path,
-        [&stream](const uchar *bits, qsizetype stride, int firstRow, int count) {
-            stream->RowsArrived(bits, stride, firstRow, count);
-        },
-        [&](QSize size) { stream.emplace(size, RenderedSize(size, rotation, s), Lanczos3Filter, 3.0f); });
-    return stream->Finish();
+    ResamplingSink sink(rotation, s);
+    picture::readJpegRows(path, sink);
+    return sink.Finish();
 }
 
 RenderResult FullRoute(const QString &source, const QString &path, const QString &target, int rotation,

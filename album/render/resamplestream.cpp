@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -18,10 +19,19 @@ namespace render {
 using namespace detail;
 
 namespace {
-constexpr int kChunkRows = 32; // rows a worker takes at once: whole vector blocks
+constexpr int kChunkRows = 32; // source rows a worker reduces at once: whole vector blocks
+constexpr int kBlockRows = 16; // output rows a worker makes at once
 // Taps times rows one worker is worth starting for; below, the threads cost more than they save.
 constexpr long long kWorkPerWorker = 20'000'000;
+
+// At most the taps BuildContributors finds per output pixel; known before the filter is evaluated.
+long long TapsPerPixel(int srcLen, int dstLen, float filterWidth)
+{
+    const float scale = ScaleFactor(srcLen, dstLen);
+    const double width = scale >= 1.0f ? filterWidth : static_cast<double>(filterWidth) / static_cast<double>(scale);
+    return 2 * static_cast<long long>(std::ceil(width)) + 2;
 }
+} // namespace
 
 struct ResampleStream::Private
 {
@@ -29,32 +39,58 @@ struct ResampleStream::Private
     FilterFunction Filter;
     float FilterWidth;
     Passes Kernel;
+    // Built by the first worker, so the decoder starts at once.
+    std::once_flag Built;
     Contributors Horizontal, Vertical;
+    std::vector<int> BlockNeeds; // work rows from the top each block of output rows reads
     std::unique_ptr<std::uint8_t[]> Work;
     std::ptrdiff_t WorkStrideBytes = 0;
+    QImage Destination;
+    Plane DestinationPlane{};
 
     // Picture mode: the rows live in the picture being filled.
     const std::uint8_t *Bits = nullptr;
     std::ptrdiff_t Stride = 0;
-    // Batch mode: chunk c lives in ring slot c % slots until a worker has reduced it.
-    std::vector<std::uint8_t> Ring;
+    // Row mode: chunk c lives in ring slot c % slots until a worker has reduced it.
+    std::unique_ptr<std::uint8_t[]> Ring;
     std::ptrdiff_t RingStride = 0;
     std::vector<int> SlotChunk; // the chunk a slot holds, -1 when none
     std::vector<char> SlotBusy; // the slot's rows are not reduced yet
+    int Written = 0;            // rows handed over so far
 
-    // Chunks whose rows are all there wait in Tasks for any worker; the decoder waits on SlotFreed.
+    // Chunks whose rows are all there and blocks whose work rows are all reduced wait for any
+    // worker; the decoder waits on SlotFreed.
     std::mutex Lock;
     std::condition_variable TaskQueued;
     std::condition_variable SlotFreed;
-    std::deque<int> Tasks;
-    int Available = 0;
-    int Queued = 0;
+    std::deque<int> RowTasks, BlockTasks;
+    int Available = 0;    // source rows final
+    int Queued = 0;       // source rows queued for the row pass
+    std::vector<char> ChunkDone;
+    int Reduced = 0;      // work rows final from the top
+    int BlocksQueued = 0; // blocks queued for the column pass, in order
     bool Stopping = false;
-    std::exception_ptr Failure; // the first failure of a worker, raised again by Finish
+    std::exception_ptr Failure; // the first failure of a worker
     std::vector<std::thread> Workers;
 
-    int Chunks() const { return (SourceSize.height() + kChunkRows - 1) / kChunkRows; }
+    int Height() const { return SourceSize.height(); }
+    int Chunks() const { return (Height() + kChunkRows - 1) / kChunkRows; }
+    int Blocks() const { return (DestinationSize.height() + kBlockRows - 1) / kBlockRows; }
     int Slots() const { return static_cast<int>(SlotChunk.size()); }
+    bool AllQueued() const { return Queued >= Height() && BlocksQueued >= Blocks(); }
+
+    void Build()
+    {
+        Horizontal = BuildContributors(SourceSize.width(), DestinationSize.width(), Filter, FilterWidth);
+        Vertical = BuildContributors(Height(), DestinationSize.height(), Filter, FilterWidth);
+        BlockNeeds.assign(static_cast<size_t>(Blocks()), 0);
+        int need = 0;
+        for (int i = 0; i < DestinationSize.height(); ++i) {
+            for (int k = Vertical.First[i]; k < Vertical.First[i + 1]; ++k)
+                need = std::max(need, Vertical.Pixel[k] + 1);
+            BlockNeeds[static_cast<size_t>(i / kBlockRows)] = need;
+        }
+    }
 
     void ReduceRows(int begin, int end)
     {
@@ -64,39 +100,93 @@ struct ResampleStream::Private
             return;
         }
         const int slot = (begin / kChunkRows) % Slots();
-        Kernel.Row(ConstPlane{Ring.data() + slot * kChunkRows * RingStride, RingStride}, SourceSize.width(),
+        Kernel.Row(ConstPlane{Ring.get() + slot * kChunkRows * RingStride, RingStride}, SourceSize.width(),
                    Plane{Work.get() + begin * WorkStrideBytes, WorkStrideBytes}, DestinationSize.width(), Horizontal,
                    0, end - begin);
-        {
-            std::lock_guard lock(Lock);
-            SlotBusy[static_cast<size_t>(slot)] = 0;
+    }
+
+    void MakeBlock(int block)
+    {
+        const int begin = block * kBlockRows;
+        const int end = std::min(begin + kBlockRows, DestinationSize.height());
+        Kernel.Column(ConstPlane{Work.get(), WorkStrideBytes}, DestinationSize.width(), DestinationPlane, Vertical,
+                      begin, end);
+    }
+
+    // Under Lock: a chunk's work rows are final. Queues the blocks that now have every row they
+    // read and returns how many.
+    int ChunkReduced(int chunk)
+    {
+        ChunkDone[static_cast<size_t>(chunk)] = 1;
+        if (!Bits)
+            SlotBusy[static_cast<size_t>(chunk % Slots())] = 0;
+        while (Reduced < Height() && ChunkDone[static_cast<size_t>(Reduced / kChunkRows)])
+            Reduced = std::min(Reduced + kChunkRows, Height());
+        int queued = 0;
+        while (BlocksQueued < Blocks() && BlockNeeds[static_cast<size_t>(BlocksQueued)] <= Reduced) {
+            BlockTasks.push_back(BlocksQueued++);
+            ++queued;
         }
-        SlotFreed.notify_one();
+        return queued;
+    }
+
+    void Wake(int queued)
+    {
+        if (AllQueued())
+            TaskQueued.notify_all(); // the rest of the tasks, then every worker may leave
+        else
+            for (; queued > 0; --queued)
+                TaskQueued.notify_one();
+    }
+
+    void RunTasks()
+    {
+        for (;;) {
+            int task;
+            bool rowTask;
+            {
+                std::unique_lock lock(Lock);
+                TaskQueued.wait(lock, [&] { return Stopping || !RowTasks.empty() || !BlockTasks.empty() || AllQueued(); });
+                if (Stopping)
+                    return;
+                // Reduced chunks free the decoder's ring slots: they go first.
+                rowTask = !RowTasks.empty();
+                std::deque<int> &tasks = rowTask ? RowTasks : BlockTasks;
+                if (tasks.empty())
+                    return;
+                task = tasks.front();
+                tasks.pop_front();
+            }
+            if (!rowTask) {
+                MakeBlock(task);
+                continue;
+            }
+            ReduceRows(task, std::min(task + kChunkRows, Height()));
+            int queued;
+            {
+                std::lock_guard lock(Lock);
+                queued = ChunkReduced(task / kChunkRows);
+                Wake(queued);
+            }
+            if (!Bits)
+                SlotFreed.notify_one();
+        }
     }
 
     void Worker()
     {
-        for (;;) {
-            std::unique_lock lock(Lock);
-            TaskQueued.wait(lock, [&] { return !Tasks.empty() || Queued >= SourceSize.height() || Stopping; });
-            if (Stopping || Tasks.empty())
-                return;
-            const int begin = Tasks.front();
-            Tasks.pop_front();
-            lock.unlock();
-            try {
-                ReduceRows(begin, std::min(begin + kChunkRows, SourceSize.height()));
-            } catch (...) {
-                {
-                    std::lock_guard failed(Lock);
-                    if (!Failure)
-                        Failure = std::current_exception();
-                    Stopping = true;
-                }
-                TaskQueued.notify_all();
-                SlotFreed.notify_all();
-                return;
+        try {
+            std::call_once(Built, [this] { Build(); });
+            RunTasks();
+        } catch (...) {
+            {
+                std::lock_guard failed(Lock);
+                if (!Failure)
+                    Failure = std::current_exception();
+                Stopping = true;
             }
+            TaskQueued.notify_all();
+            SlotFreed.notify_all();
         }
     }
 
@@ -109,7 +199,10 @@ struct ResampleStream::Private
     int WorkerCount() const
     {
         // One core keeps decoding.
-        const long long work = static_cast<long long>(Horizontal.Pixel.size()) * SourceSize.height();
+        const long long work =
+            TapsPerPixel(SourceSize.width(), DestinationSize.width(), FilterWidth) * DestinationSize.width() * Height() +
+            TapsPerPixel(Height(), DestinationSize.height(), FilterWidth) * DestinationSize.width() *
+                DestinationSize.height();
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
         const long long wanted = std::clamp(work / kWorkPerWorker, 1LL, static_cast<long long>(cores - 1));
         return static_cast<int>(std::min<long long>(wanted, Chunks()));
@@ -117,8 +210,20 @@ struct ResampleStream::Private
 
     void StartWorkers()
     {
+        ChunkDone.assign(static_cast<size_t>(Chunks()), 0);
         for (int i = WorkerCount(); i > 0; --i)
             Workers.emplace_back([this] { Worker(); });
+    }
+
+    void StartRing()
+    {
+        // A slot per worker and a few for the decoder to run ahead while the workers are busy.
+        const int slotCount = WorkerCount() + 3;
+        RingStride = (std::ptrdiff_t(SourceSize.width()) * 4 + 63) & ~std::ptrdiff_t(63);
+        Ring.reset(new std::uint8_t[static_cast<size_t>(slotCount) * kChunkRows * static_cast<size_t>(RingStride)]);
+        SlotChunk.assign(static_cast<size_t>(slotCount), -1);
+        SlotBusy.assign(static_cast<size_t>(slotCount), 0);
+        StartWorkers();
     }
 
     void Stop()
@@ -142,22 +247,15 @@ struct ResampleStream::Private
 
     void Announce(int rows)
     {
-        const int height = SourceSize.height();
+        std::lock_guard lock(Lock);
+        Available = std::max(Available, std::min(rows, Height()));
         int queued = 0;
-        {
-            std::lock_guard lock(Lock);
-            Available = std::max(Available, std::min(rows, height));
-            while (Queued < height && (Queued + kChunkRows <= Available || Available == height)) {
-                Tasks.push_back(Queued);
-                Queued = std::min(Queued + kChunkRows, height);
-                ++queued;
-            }
+        while (Queued < Height() && (Queued + kChunkRows <= Available || Available == Height())) {
+            RowTasks.push_back(Queued);
+            Queued = std::min(Queued + kChunkRows, Height());
+            ++queued;
         }
-        if (Queued >= height)
-            TaskQueued.notify_all(); // the rest of the tasks, then every worker may leave
-        else
-            for (; queued > 0; --queued)
-                TaskQueued.notify_one();
+        Wake(queued);
     }
 
     bool Matches(const QImage &source) const
@@ -165,12 +263,12 @@ struct ResampleStream::Private
         return source.size() == SourceSize && source.format() == QImage::Format_RGB32 && source.constBits() == Bits;
     }
 
-    QImage ColumnPass()
+    // Every row has been announced: the workers finish the passes and leave.
+    QImage Complete()
     {
-        QImage destination(DestinationSize, QImage::Format_RGB32);
-        RunColumnPass(Kernel, ConstPlane{Work.get(), WorkStrideBytes}, DestinationSize.width(),
-                      DestinationSize.height(), Plane{destination.bits(), destination.bytesPerLine()}, Vertical);
-        return destination;
+        Join();
+        RaiseFailure();
+        return Destination;
     }
 };
 
@@ -185,14 +283,18 @@ ResampleStream::ResampleStream(QSize sourceSize, QSize destinationSize, FilterFu
     d->Filter = filter;
     d->FilterWidth = filterWidth;
     d->Kernel = SelectPasses(kernel);
-    d->Horizontal = BuildContributors(sourceSize.width(), d->DestinationSize.width(), filter, filterWidth);
-    d->Vertical = BuildContributors(sourceSize.height(), d->DestinationSize.height(), filter, filterWidth);
     d->WorkStrideBytes = WorkStride(d->DestinationSize.width());
     // Every row is written by the row pass; only the padding the vector column pass reads is set here.
     d->Work.reset(new std::uint8_t[static_cast<size_t>(d->WorkStrideBytes) * sourceSize.height()]);
     const std::ptrdiff_t used = std::ptrdiff_t(d->DestinationSize.width()) * 4;
-    for (int y = 0; y < sourceSize.height(); ++y)
-        std::memset(d->Work.get() + y * d->WorkStrideBytes + used, 0, static_cast<size_t>(d->WorkStrideBytes - used));
+    if (used < d->WorkStrideBytes)
+        for (int y = 0; y < sourceSize.height(); ++y)
+            std::memset(d->Work.get() + y * d->WorkStrideBytes + used, 0,
+                        static_cast<size_t>(d->WorkStrideBytes - used));
+    d->Destination = QImage(d->DestinationSize, QImage::Format_RGB32);
+    if (d->Destination.isNull())
+        throw RenderError("Not enough memory for the resampled picture");
+    d->DestinationPlane = Plane{d->Destination.bits(), d->Destination.bytesPerLine()};
 }
 
 ResampleStream::~ResampleStream()
@@ -203,7 +305,7 @@ ResampleStream::~ResampleStream()
 void ResampleStream::RowsReady(const QImage &source, int rowsDone)
 {
     if (d->Bits == nullptr) {
-        if (!d->Ring.empty() || source.size() != d->SourceSize || source.format() != QImage::Format_RGB32)
+        if (d->Ring || source.size() != d->SourceSize || source.format() != QImage::Format_RGB32)
             return; // Finish will start over from the whole picture
         d->Bits = source.constBits();
         d->Stride = source.bytesPerLine();
@@ -221,55 +323,71 @@ QImage ResampleStream::Finish(const QImage &source)
         StretchAndResample(source, destination, d->Filter, d->FilterWidth);
         return destination;
     }
-    d->Announce(d->SourceSize.height());
-    d->Join();
-    d->RaiseFailure();
-    return d->ColumnPass();
+    d->Announce(d->Height());
+    return d->Complete();
+}
+
+ResampleStream::RowRoom ResampleStream::RoomFor(int firstRow, int count)
+{
+    if (d->Bits != nullptr)
+        throw RenderError("Rows arrived for a picture that is filled in place");
+    if (firstRow != d->Written || firstRow >= d->Height() || count < 1)
+        throw RenderError("Rows must arrive in order from the top");
+    if (!d->Ring)
+        d->StartRing();
+    const int chunk = firstRow / kChunkRows;
+    const auto slot = static_cast<size_t>(chunk % d->Slots());
+    if (d->SlotChunk[slot] != chunk) {
+        // The slot still holds an older chunk until a worker has reduced it.
+        {
+            std::unique_lock lock(d->Lock);
+            d->SlotFreed.wait(lock, [&] { return !d->SlotBusy[slot] || d->Stopping; });
+            if (!d->Stopping) {
+                d->SlotChunk[slot] = chunk;
+                d->SlotBusy[slot] = 1;
+            }
+        }
+        if (d->SlotChunk[slot] != chunk) {
+            d->RaiseFailure();
+            throw RenderError("The resampling was stopped");
+        }
+    }
+    const int n = std::min({count, (chunk + 1) * kChunkRows - firstRow, d->Height() - firstRow});
+    uchar *bits = d->Ring.get() + (slot * kChunkRows + static_cast<size_t>(firstRow % kChunkRows)) * d->RingStride;
+    return {bits, d->RingStride, n};
+}
+
+void ResampleStream::RowsWritten(int firstRow, int count)
+{
+    const int chunkEnd = std::min((firstRow / kChunkRows + 1) * kChunkRows, d->Height());
+    if (!d->Ring || firstRow != d->Written || count < 0 || firstRow + count > chunkEnd)
+        throw RenderError("Rows written outside the room given for them");
+    d->Written = firstRow + count;
+    if (d->Written == chunkEnd)
+        d->Announce(d->Written);
 }
 
 void ResampleStream::RowsArrived(const uchar *bits, qsizetype stride, int firstRow, int count)
 {
-    if (d->Bits != nullptr)
-        throw RenderError("Rows arrived for a picture that is filled in place");
-    if (d->Ring.empty()) {
-        const int slotCount = 2 * d->WorkerCount() + 2;
-        d->RingStride = std::ptrdiff_t(d->SourceSize.width()) * 4;
-        d->Ring.resize(static_cast<size_t>(slotCount) * kChunkRows * static_cast<size_t>(d->RingStride));
-        d->SlotChunk.assign(static_cast<size_t>(slotCount), -1);
-        d->SlotBusy.assign(static_cast<size_t>(slotCount), 0);
-        d->StartWorkers();
-    }
-    const int end = std::min(firstRow + count, d->SourceSize.height());
-    for (int y = std::max(firstRow, 0); y < end; ++y) {
-        const int chunk = y / kChunkRows;
-        const auto slot = static_cast<size_t>(chunk % d->Slots());
-        if (d->SlotChunk[slot] != chunk) {
-            // The slot still holds an older chunk until a worker has reduced it.
-            std::unique_lock lock(d->Lock);
-            d->SlotFreed.wait(lock, [&] { return !d->SlotBusy[slot] || d->Stopping; });
-            if (d->Stopping)
-                return; // a worker failed; Finish reports it
-            d->SlotChunk[slot] = chunk;
-            d->SlotBusy[slot] = 1;
-        }
-        std::memcpy(d->Ring.data() + (slot * kChunkRows + static_cast<size_t>(y % kChunkRows)) * static_cast<size_t>(d->RingStride),
-                    bits + (y - firstRow) * stride, static_cast<size_t>(d->RingStride));
-        if (y % kChunkRows == kChunkRows - 1 || y == d->SourceSize.height() - 1)
-            d->Announce(y + 1);
+    const int end = std::min(firstRow + count, d->Height());
+    const auto rowBytes = static_cast<size_t>(d->SourceSize.width()) * 4;
+    for (int y = firstRow; y < end;) {
+        const RowRoom room = RoomFor(y, end - y);
+        for (int i = 0; i < room.Count; ++i)
+            std::memcpy(room.Bits + i * room.Stride, bits + (y - firstRow + i) * stride, rowBytes);
+        RowsWritten(y, room.Count);
+        y += room.Count;
     }
 }
 
 QImage ResampleStream::Finish()
 {
-    const bool complete = d->Available >= d->SourceSize.height();
-    if (complete)
-        d->Join();
-    else
+    if (d->Available < d->Height()) {
         d->Stop();
-    d->RaiseFailure();
-    if (!complete)
+        d->RaiseFailure();
         throw RenderError("The picture ended before its last row");
-    return d->ColumnPass();
+    }
+    return d->Complete();
 }
 
 } // namespace render

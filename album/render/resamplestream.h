@@ -12,10 +12,10 @@ class QImage;
 namespace render {
 
 // StretchAndResample for a picture that arrives from the top (a JPEG decode): the row pass runs
-// on the other cores over rows already there, so little is left when the last row arrives.
-// Gives the same bytes as StretchAndResample. Feed it either the picture being filled
-// (RowsReady, then Finish(picture)) or batches of rows that are not kept (RowsArrived, then
-// Finish()); not both.
+// on the other cores over rows already there, and each output row is made as soon as the rows it
+// reads are reduced, so little is left when the last row arrives. Gives the same bytes as
+// StretchAndResample. Feed it either the picture being filled (RowsReady, then Finish(picture))
+// or rows that are not kept (RowsArrived or RoomFor/RowsWritten, then Finish()); not both.
 class ResampleStream
 {
 public:
@@ -28,13 +28,27 @@ public:
     // Rows [0, rowsDone) of source are final. source must keep the same pixel buffer (and be of
     // Format_RGB32 and sourceSize) until Finish.
     void RowsReady(const QImage &source, int rowsDone);
-    // The whole source is final: completes the row pass and runs the column pass. A source that
-    // is not the one announced (another buffer, size or format) is resampled from scratch.
+    // The whole source is final: completes the passes. A source that is not the one announced
+    // (another buffer, size or format) is resampled from scratch.
     QImage Finish(const QImage &source);
 
     // count rows of 4-byte pixels starting at firstRow; they are copied before this returns.
     // Rows must come in order from the top. May wait while the other cores catch up.
     void RowsArrived(const uchar *bits, qsizetype stride, int firstRow, int count);
+
+    // The same without the copy: room in the stream's own rows for rows from firstRow on (at most
+    // count of them), to be filled with 4-byte pixels and then handed over with RowsWritten.
+    // Rows must come in order from the top. May wait while the other cores catch up; raises the
+    // failure of another core at once.
+    struct RowRoom
+    {
+        uchar *Bits;
+        qsizetype Stride;
+        int Count;
+    };
+    RowRoom RoomFor(int firstRow, int count);
+    void RowsWritten(int firstRow, int count);
+
     // Every row has arrived: completes the passes. Raises RenderError when rows are missing.
     QImage Finish();
 

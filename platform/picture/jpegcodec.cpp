@@ -231,20 +231,49 @@ void readPicture(jpeg_decompress_struct &c, QImage &image, JSAMPLE *cmykRow, con
     jpeg_finish_decompress(&c);
 }
 
-// Strips: every batch goes into the same few rows and is handed over before the next is read.
-void readStrips(jpeg_decompress_struct &c, uchar *strip, qsizetype stride, JSAMPLE *cmykRow, const JpegRows &rows)
+// Strips: every batch goes where the sink says and is handed over before the next is read.
+void readStrips(jpeg_decompress_struct &c, JSAMPLE *cmykRow, JpegRowSink &sink)
 {
     while (c.output_scanline < c.output_height) {
         const int first = int(c.output_scanline);
-        readBatch(c, strip, stride, nextBatch(c), cmykRow);
+        const int wanted = nextBatch(c);
+        const JpegRowSink::Room room = sink.roomFor(first, wanted);
+        readBatch(c, room.bits, room.stride, std::clamp(room.count, 1, wanted), cmykRow);
         const int count = int(c.output_scanline) - first;
         if (count == 0)
             break; // libjpeg's finish step reports the missing rows
-        if (rows)
-            rows(strip, stride, first, count);
+        sink.filled(first, count);
     }
     jpeg_finish_decompress(&c);
 }
+
+// The sink of the callback form: one strip of rows, reused for every batch.
+class StripSink final : public JpegRowSink
+{
+public:
+    StripSink(const JpegRows &rows, const JpegStarted &started) : m_rows(rows), m_started(started) {}
+
+    void started(QSize size) override
+    {
+        // Scan lines 64-byte aligned, so a caller's copies run on whole cache lines.
+        m_stride = (qsizetype(size.width()) * 4 + 63) & ~qsizetype(63);
+        m_strip.resize(size_t(m_stride) * BatchRows);
+        if (m_started)
+            m_started(size);
+    }
+    Room roomFor(int, int count) override { return {m_strip.data(), m_stride, std::min(count, BatchRows)}; }
+    void filled(int firstRow, int count) override
+    {
+        if (m_rows)
+            m_rows(m_strip.data(), m_stride, firstRow, count);
+    }
+
+private:
+    const JpegRows &m_rows;
+    const JpegStarted &m_started;
+    std::vector<uchar> m_strip;
+    qsizetype m_stride = 0;
+};
 
 // Opens the decode: header, limits, output format. Returns the size rows will have.
 QSize startDecode(Decompressor &d, const QString &fileName, int scaleDenominator)
@@ -366,21 +395,23 @@ QImage readJpeg(const QString &fileName, int scaleDenominator, const JpegRowsDec
     return decodeOpened(d, fileName, scaleDenominator, &rowsDecoded);
 }
 
-QSize readJpegRows(const QString &fileName, const JpegRows &rows, const JpegStarted &started)
+QSize readJpegRows(const QString &fileName, JpegRowSink &sink)
 {
     Decompressor d;
     openFile(d, fileName);
     const QSize size = startDecode(d, fileName, 1);
-    if (started)
-        started(size);
-    // Scan lines 64-byte aligned, so the caller's copies run on whole cache lines.
-    const qsizetype stride = (qsizetype(size.width()) * 4 + 63) & ~qsizetype(63);
-    std::vector<uchar> strip(size_t(stride) * BatchRows);
+    sink.started(size);
     std::vector<JSAMPLE> cmykRow = cmykRowFor(d.cinfo);
     JSAMPLE *cmyk = dataOrNull(cmykRow);
-    if (!guarded(d.err, [&] { readStrips(d.cinfo, strip.data(), stride, cmyk, rows); }))
+    if (!guarded(d.err, [&] { readStrips(d.cinfo, cmyk, sink); }))
         throwJpegError(d.err, fileName);
     return size;
+}
+
+QSize readJpegRows(const QString &fileName, const JpegRows &rows, const JpegStarted &started)
+{
+    StripSink sink(rows, started);
+    return readJpegRows(fileName, sink);
 }
 
 QImage decodeJpeg(const QByteArray &data, const QString &fileName, int scaleDenominator)

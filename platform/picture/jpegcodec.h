@@ -35,6 +35,29 @@ QImage readJpeg(const QString &fileName, int scaleDenominator, const JpegRowsDec
 using JpegRows = std::function<void(const uchar *bits, qsizetype stride, int firstRow, int count)>;
 using JpegStarted = std::function<void(QSize size)>;
 QSize readJpegRows(const QString &fileName, const JpegRows &rows, const JpegStarted &started = {});
+
+// Where a strip decode puts its rows, for a caller that would otherwise copy every batch into
+// buffers of its own: the decoder asks for room, decodes into it and says what it filled.
+class JpegRowSink
+{
+public:
+    struct Room
+    {
+        uchar *bits;      // scan line of the first row; each holds width * 4 bytes
+        qsizetype stride; // bytes from one scan line to the next
+        int count;        // rows there is room for, 1 .. the count asked for
+    };
+    virtual ~JpegRowSink() = default;
+    // Once, with the picture's size, before any row.
+    virtual void started(QSize size) = 0;
+    // Room for rows from firstRow on, at most count of them.
+    virtual Room roomFor(int firstRow, int count) = 0;
+    // Rows [firstRow, firstRow + count) of the last room are decoded, as readJpeg gives them.
+    virtual void filled(int firstRow, int count) = 0;
+};
+// readJpegRows into the sink's own rows; rows come in order from the top.
+QSize readJpegRows(const QString &fileName, JpegRowSink &sink);
+
 // The same from bytes in memory; fileName only names the picture in error messages.
 QImage decodeJpeg(const QByteArray &data, const QString &fileName = {}, int scaleDenominator = 1);
 

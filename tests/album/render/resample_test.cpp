@@ -223,3 +223,31 @@ TEST(ResampleStream, BatchesCopiedAwayGiveTheSameBytes)
     cut.RowsArrived(rows.data(), 20 * 4, 0, 10);
     EXPECT_THROW(cut.Finish(), RenderError);
 }
+
+// The decoder writes straight into the stream's rows, in whatever batches the room allows.
+TEST(ResampleStream, RowsWrittenIntoItsRoomGiveTheSameBytes)
+{
+    std::mt19937 rng(12);
+    // Reducing, enlarging, a single row, a single output pixel (it reads only the top rows).
+    const std::pair<QSize, QSize> cases[] = {{{1500, 1100}, {301, 551}}, {{9, 70}, {20, 140}},
+                                             {{300, 1}, {61, 1}},        {{50, 200}, {1, 1}}};
+    for (const auto &[size, out] : cases) {
+        const QImage src = RandomPicture(size.width(), size.height(), rng);
+        ResampleStream stream(size, out, Lanczos3Filter, 3.0f);
+        for (int done = 0; done < size.height();) {
+            const int wanted = 1 + static_cast<int>(rng() % 50);
+            const ResampleStream::RowRoom room = stream.RoomFor(done, wanted);
+            ASSERT_GE(room.Count, 1);
+            ASSERT_LE(room.Count, wanted);
+            for (int i = 0; i < room.Count; ++i)
+                std::memcpy(room.Bits + i * room.Stride, src.constScanLine(done + i), static_cast<size_t>(size.width()) * 4);
+            stream.RowsWritten(done, room.Count);
+            done += room.Count;
+        }
+        EXPECT_EQ(stream.Finish(), Resample(src, out.width(), out.height()));
+    }
+    ResampleStream stream(QSize(20, 20), QSize(5, 5), Lanczos3Filter, 3.0f);
+    EXPECT_THROW(stream.RoomFor(3, 4), RenderError) << "rows come from the top";
+    const ResampleStream::RowRoom room = stream.RoomFor(0, 4);
+    EXPECT_THROW(stream.RowsWritten(0, room.Count + 40), RenderError) << "more rows than there was room for";
+}

@@ -189,8 +189,9 @@ TEST_F(JpegCodec, StripDecodeGivesExactlyTheRowsOfTheWholePicture)
         int batches = 0;
         const QImage strips = assembleFromStrips(file, &batches);
         EXPECT_EQ(strips, readJpeg(file)) << file.toStdString();
-        if (strips.height() > 32)
+        if (strips.height() > 32) {
             EXPECT_GT(batches, 1) << "rows arrive while the rest decode";
+        }
     }
 
     struct Stop
