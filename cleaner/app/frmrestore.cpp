@@ -65,6 +65,8 @@ frmRestore::frmRestore(const QString &backupFolder, QWidget *parent)
     connect(cmdDeleteBackup, &QPushButton::clicked, this, platform::guarded([this] { cmdDeleteBackup_Click(); }));
     connect(lvwBackups, &QTreeWidget::itemDoubleClicked, this, platform::guarded([this] { cmdOK_Click(); }));
     Form_Load();
+    adjustSize(); // its size is known before it is centred
+    setFixedSize(size());
 }
 
 void frmRestore::Form_Load()

@@ -4,6 +4,7 @@
 #include "cleaner/app/frmrestore.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/app/resultstree.h"
+#include "cleaner/app/singleinstance.h"
 #include "platform/registry/settingsstore.h"
 #include "fakeregistry.h"
 #include "platform/ui/scripteddialogs.h"
@@ -244,4 +245,32 @@ TEST_F(MainWindow, MenusTrayAndHiddenItems)
     form.mnuHOnlineHelp->trigger();
     ASSERT_EQ(dialogs.helpRequests().size(), 1);
     EXPECT_TRUE(dialogs.helpRequests()[0].helpFile.endsWith("/SaltruneHelp.htm"));
+}
+
+TEST_F(MainWindow, QuickStartScansOnceAndWithoutAPrefixSaysSo)
+{
+    form.runQuickScanOnce();
+    form.runQuickScanOnce();
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes()[0].text, "No Wine prefix here.");
+}
+
+TEST_F(MainWindow, StartsMinimisedWhenAskedAndStaysReachableWithoutATray)
+{
+    settings->saveSetting("Saltrune", "Options", "chkMinimizeToSysTray", "True");
+    frmMain minimised(installation, *settings, dir.path(), "1.25");
+    minimised.showAtStart();
+    EXPECT_TRUE(minimised.isMinimized());
+    EXPECT_EQ(minimised.isVisible(), !clsTray::isAvailable());
+}
+
+TEST(SingleInstance, ASecondLockIsRefusedUntilTheFirstGoes)
+{
+    QTemporaryDir dir;
+    auto first = std::make_unique<SingleInstance>(dir.path());
+    ASSERT_TRUE(first->tryLock());
+    SingleInstance second(dir.path());
+    EXPECT_FALSE(second.tryLock());
+    first.reset();
+    EXPECT_TRUE(second.tryLock());
 }
