@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
+#include <QSessionManager>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -143,6 +145,24 @@ frmMain::frmMain(Installation &installation, SettingsStore &settings, const QStr
                 [this](int count) { lblTotalErrors->setText(QString::number(count)); });
     }
     trapErrors(QStringLiteral("Form_Load  of frmMain"), [this] { Form_Load(); });
+
+    // Logging off asks the same question as closing the window and is refused either way;
+    // after Yes the program ends by itself.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        platform::guard([&] {
+            trapErrors(QStringLiteral("Form_QueryUnload of frmMain"), [&] {
+                if (manager.allowsInteraction()) {
+                    if (!refuseWhileBusy()
+                        && platform::askYesNo(platform::BoxKind::Confirmation,
+                                              QStringLiteral("Are you sure want to close this application?"),
+                                              productName))
+                        tmrUnload->start();
+                    manager.release();
+                }
+                manager.cancel();
+            });
+        });
+    });
 }
 
 frmMain::~frmMain() = default;
@@ -691,7 +711,14 @@ void frmMain::cmdRestoreNow_Click()
     info(report.message());
     showScreen(picScanning);
     lvwResultProgress->hide();
-    lblRegistryScan->hide();
+    PgbScanning->hide();
+    cmdCancel->hide();
+    // The scan screen would stand empty: it says what came back.
+    lblRegistryScan->setText(QStringLiteral("Restored from %1: %2 registry values, %3 shortcut files.")
+                                 .arg(QFileInfo(m_strBackupPath).fileName())
+                                 .arg(report.valuesRestored)
+                                 .arg(report.filesRestored));
+    lblRegistryScan->show();
     lblRegistryFilesScan->hide();
     lblStatusOfActionTaken->hide();
     pgbDeletingErrors->hide();
