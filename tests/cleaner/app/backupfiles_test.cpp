@@ -1,6 +1,7 @@
 #include "cleaner/app/backuparchive.h"
 #include "cleaner/app/backupfile.h"
 #include "cleaner/app/backupnames.h"
+#include "cleaner/app/restorejob.h"
 #include "platform/ini/inifile.h"
 #include "testpaths.h"
 
@@ -197,4 +198,30 @@ TEST(BackupArchive, RefusesNamesThatLeaveTheDrives)
     EXPECT_EQ(result.failures.size(), qsizetype(std::size(names)) - 1);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/evil"));
     EXPECT_EQ(readFile(driveC + "/ok.lnk"), "bad");
+}
+
+TEST(BackupList, ListsBackupsInTimeOrderAndDeletesOneWithItsArchive)
+{
+    QTemporaryDir dir;
+    const auto backup = [&](const QString &name, const QString &time) {
+        writeFile(dir.path() + "/" + name, ("[Backup Info]\r\nTime=" + time + "\r\n").toUtf8());
+    };
+    backup("SaltruneBK300.bkp", "12/12/2026 12:05:00 AM");
+    backup("saltrunebk9012.345.BKP", "12/11/2005 5:03:10 PM");
+    backup(".SaltruneBK1.bkp", "not a date");
+    writeFile(dir.path() + "/SaltruneBK300.zip", "zip");
+    writeFile(dir.path() + "/notes.txt", "other");
+
+    const QList<BackupListing> rows = backuplist::list(dir.path());
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].fileName, ".SaltruneBK1.bkp"); // unreadable time: listed all the same
+    EXPECT_TRUE(rows[0].shownTime.isEmpty());
+    EXPECT_EQ(rows[1].shownTime, "Dec 11, 2005 at 05:03:10 PM");
+    EXPECT_EQ(rows[1].sortKey, "20051211170310");
+    EXPECT_EQ(rows[2].fileName, "SaltruneBK300.bkp");
+
+    EXPECT_TRUE(backuplist::remove(rows[2].path));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/SaltruneBK300.bkp"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/SaltruneBK300.zip"));
+    EXPECT_EQ(backuplist::list(dir.path()).size(), 2);
 }
