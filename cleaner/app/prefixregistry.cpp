@@ -1,5 +1,6 @@
 #include "cleaner/app/prefixregistry.h"
 
+#include "cleaner/scan/registrywrappers.h"
 #include "platform/registry/registry.h"
 
 #include <QStringList>
@@ -36,8 +37,9 @@ OriginalValue PrefixRegistry::value(qint32 root, const QString &path, const QStr
 
 bool PrefixRegistry::deleteValue(qint32 root, const QString &path, const QString &name)
 {
-    const RegResult result = m_registry.deleteValue(rootOf(root), path, name);
-    return result == RegResult::Success || result == RegResult::FileNotFound;
+    // The engine's wrapper says nothing of failures; whether the value is gone tells.
+    DeleteValue(m_registry, rootOf(root), path, name);
+    return !m_registry.queryValue(rootOf(root), path, name).has_value();
 }
 
 bool PrefixRegistry::setValue(qint32 root, const QString &path, const QString &name, quint32 type,
