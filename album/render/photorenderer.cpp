@@ -160,15 +160,26 @@ QImage Resized(const QImage &source, QSize size, bool resample)
 }
 
 // Decodes straight into the resampler's own rows, which the other cores reduce while the decoder
-// goes on: no full-size picture is ever filled and no row is copied.
+// goes on: no full-size picture is ever filled and no row is copied. With an encoder quality the
+// output rows are also JPEG-encoded as they are made.
 class ResamplingSink final : public picture::JpegRowSink
 {
 public:
-    ResamplingSink(int rotation, const RenderSettings &s) : m_rotation(rotation), m_settings(s) {}
+    ResamplingSink(int rotation, const RenderSettings &s, const QString &target = {})
+        : m_rotation(rotation), m_settings(s), m_target(target)
+    {
+    }
 
     void started(QSize size) override
     {
-        m_stream.emplace(size, RenderedSize(size, m_rotation, m_settings), Lanczos3Filter, 3.0f);
+        const QSize output = RenderedSize(size, m_rotation, m_settings);
+        m_stream.emplace(size, output, Lanczos3Filter, 3.0f);
+        if (m_target.isEmpty())
+            return;
+        m_encoder.emplace(output, m_settings.CompressionRatio, m_target);
+        m_stream->OnRowsMade([this](const uchar *bits, qsizetype stride, int, int count) {
+            m_encoder->writeRows(bits, stride, count);
+        });
     }
     Room roomFor(int firstRow, int count) override
     {
@@ -176,11 +187,21 @@ public:
         return {room.Bits, room.Stride, room.Count};
     }
     void filled(int firstRow, int count) override { m_stream->RowsWritten(firstRow, count); }
+
     QImage Finish() { return m_stream->Finish(); }
+    QByteArray FinishEncoded()
+    {
+        m_stream->Finish();
+        return m_encoder->finish();
+    }
 
 private:
     int m_rotation;
     const RenderSettings &m_settings;
+    QString m_target;
+    // The encoder outlives the stream, whose workers may still be passing it rows when a failure
+    // ends the decode.
+    std::optional<picture::JpegRowEncoder> m_encoder;
     std::optional<ResampleStream> m_stream;
 };
 
@@ -189,6 +210,20 @@ QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &
     ResamplingSink sink(rotation, s);
     picture::readJpegRows(path, sink);
     return sink.Finish();
+}
+
+// When nothing is drawn on the resampled picture any more, it is encoded while the photo still
+// decodes: the same bytes as encoding it afterwards.
+bool NothingAfterResampling(int rotation, const RenderSettings &s)
+{
+    return !s.SoftEdge && !(rotation >= 1 && rotation <= 3) && s.Watermark.Kind != 1 && s.Watermark.Kind != 2;
+}
+
+void DecodeResampleAndWrite(const QString &path, const QString &target, const RenderSettings &s)
+{
+    ResamplingSink sink(0, s, target);
+    picture::readJpegRows(path, sink);
+    picture::writeJpegBytes(sink.FinishEncoded(), target);
 }
 
 RenderResult FullRoute(const QString &source, const QString &path, const QString &target, int rotation,
@@ -206,6 +241,10 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
         QFile::remove(target);
 
     QImage output;
+    if (s.Resample && NothingAfterResampling(rotation, s)) {
+        DecodeResampleAndWrite(path, target, s);
+        return {RenderOutcome::Rendered, target, {}};
+    }
     if (s.Resample) {
         output = DecodeResampled(path, rotation, s);
     } else {

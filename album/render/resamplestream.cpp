@@ -69,6 +69,11 @@ struct ResampleStream::Private
     std::vector<char> ChunkDone;
     int Reduced = 0;      // work rows final from the top
     int BlocksQueued = 0; // blocks queued for the column pass, in order
+    RowsMade Made;
+    std::vector<char> BlockDone;
+    int BlocksMade = 0;     // blocks made from the top
+    int RowsDelivered = 0;  // output rows passed to Made
+    bool Delivering = false; // a worker is passing rows to Made
     bool Stopping = false;
     std::exception_ptr Failure; // the first failure of a worker
     std::vector<std::thread> Workers;
@@ -130,6 +135,30 @@ struct ResampleStream::Private
         return queued;
     }
 
+    // Passes the output rows made from the top on, in order; the worker that finds nobody passing
+    // them does it until it has caught up, so Made never runs twice at once.
+    void Deliver(int block)
+    {
+        std::unique_lock lock(Lock);
+        BlockDone[static_cast<size_t>(block)] = 1;
+        while (BlocksMade < Blocks() && BlockDone[static_cast<size_t>(BlocksMade)])
+            ++BlocksMade;
+        if (Delivering)
+            return;
+        Delivering = true;
+        for (;;) {
+            const int end = std::min(BlocksMade * kBlockRows, DestinationSize.height());
+            if (RowsDelivered >= end || Stopping)
+                break;
+            const int first = RowsDelivered;
+            lock.unlock();
+            Made(DestinationPlane.Bits + first * DestinationPlane.Stride, DestinationPlane.Stride, first, end - first);
+            lock.lock();
+            RowsDelivered = end;
+        }
+        Delivering = false;
+    }
+
     void Wake(int queued)
     {
         if (AllQueued())
@@ -159,6 +188,8 @@ struct ResampleStream::Private
             }
             if (!rowTask) {
                 MakeBlock(task);
+                if (Made)
+                    Deliver(task);
                 continue;
             }
             ReduceRows(task, std::min(task + kChunkRows, Height()));
@@ -291,6 +322,7 @@ ResampleStream::ResampleStream(QSize sourceSize, QSize destinationSize, FilterFu
         for (int y = 0; y < sourceSize.height(); ++y)
             std::memset(d->Work.get() + y * d->WorkStrideBytes + used, 0,
                         static_cast<size_t>(d->WorkStrideBytes - used));
+    d->BlockDone.assign(static_cast<size_t>(d->Blocks()), 0);
     d->Destination = QImage(d->DestinationSize, QImage::Format_RGB32);
     if (d->Destination.isNull())
         throw RenderError("Not enough memory for the resampled picture");
@@ -321,6 +353,8 @@ QImage ResampleStream::Finish(const QImage &source)
         d->Stop();
         QImage destination(d->DestinationSize, QImage::Format_RGB32);
         StretchAndResample(source, destination, d->Filter, d->FilterWidth);
+        if (d->Made)
+            d->Made(destination.constBits(), destination.bytesPerLine(), 0, destination.height());
         return destination;
     }
     d->Announce(d->Height());
@@ -378,6 +412,13 @@ void ResampleStream::RowsArrived(const uchar *bits, qsizetype stride, int firstR
         RowsWritten(y, room.Count);
         y += room.Count;
     }
+}
+
+void ResampleStream::OnRowsMade(RowsMade rowsMade)
+{
+    if (!d->Workers.empty())
+        throw RenderError("Rows are already being made");
+    d->Made = std::move(rowsMade);
 }
 
 QImage ResampleStream::Finish()

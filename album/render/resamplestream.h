@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class QImage;
@@ -51,6 +52,13 @@ public:
 
     // Every row has arrived: completes the passes. Raises RenderError when rows are missing.
     QImage Finish();
+
+    // Set before the first row comes: rowsMade then gets the output rows as they are made, in
+    // order from the top, on one of the other cores and never twice at once (a JPEG encoder can
+    // take them while the source still decodes). Every output row has been passed to it when
+    // Finish returns; an exception it throws is raised by Finish.
+    using RowsMade = std::function<void(const uchar *bits, qsizetype stride, int firstRow, int count)>;
+    void OnRowsMade(RowsMade rowsMade);
 
 private:
     struct Private;

@@ -353,15 +353,20 @@ void setupBaseline(jpeg_compress_struct &c, int width, int height, int quality)
     c.optimize_coding = TRUE;
 }
 
-void writeRows(jpeg_compress_struct &c, const uchar *bits, qsizetype stride)
+// Rows go to libjpeg a batch at a time; libjpeg's row type is not const, but compression only reads it.
+void writeRows(jpeg_compress_struct &c, const uchar *bits, qsizetype stride, int count)
 {
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        // libjpeg's row type is not const, but compression only reads it.
-        JSAMPROW row = const_cast<uchar *>(bits + qsizetype(c.next_scanline) * stride);
-        jpeg_write_scanlines(&c, &row, 1);
+    constexpr int Batch = 16;
+    JSAMPROW rows[Batch];
+    for (int done = 0; done < count;) {
+        const int n = std::min(Batch, count - done);
+        for (int i = 0; i < n; ++i)
+            rows[i] = const_cast<uchar *>(bits + qsizetype(done + i) * stride);
+        const JDIMENSION written = jpeg_write_scanlines(&c, rows, JDIMENSION(n));
+        if (written == 0)
+            break;
+        done += int(written);
     }
-    jpeg_finish_compress(&c);
 }
 
 QImage asRgb32(const QImage &image)
@@ -438,33 +443,79 @@ int jpegScaleDenominatorFor(QSize imageSize, QSize wanted)
     return 1;
 }
 
+struct JpegRowEncoder::Private
+{
+    Compressor comp;
+    QString fileName;
+    bool broken = false; // libjpeg failed: the compressor is in no state to go on
+
+    template<typename Step>
+    void run(Step step)
+    {
+        if (broken)
+            throw PictureError(fileName, QStringLiteral("The picture could not be encoded"));
+        if (!guarded(comp.err, step)) {
+            broken = true;
+            throwJpegError(comp.err, fileName);
+        }
+    }
+    int rowsLeft() const { return int(comp.cinfo.image_height - comp.cinfo.next_scanline); }
+};
+
+JpegRowEncoder::JpegRowEncoder(QSize size, int quality, const QString &fileName)
+    : d(std::make_unique<Private>())
+{
+    d->fileName = fileName;
+    if (size.isEmpty())
+        throw PictureError(fileName, QStringLiteral("No picture to save"));
+    jpeg_compress_struct &c = d->comp.cinfo;
+    d->run([&] {
+        jpeg_mem_dest(&c, &d->comp.buffer, &d->comp.size);
+        setupBaseline(c, size.width(), size.height(), clampQuality(quality));
+        jpeg_start_compress(&c, TRUE);
+    });
+}
+
+JpegRowEncoder::~JpegRowEncoder() = default;
+
+void JpegRowEncoder::writeRows(const uchar *bits, qsizetype stride, int count)
+{
+    if (count > d->rowsLeft())
+        throw PictureError(d->fileName, QStringLiteral("More rows than the picture has"));
+    d->run([&] { picture::writeRows(d->comp.cinfo, bits, stride, count); });
+}
+
+QByteArray JpegRowEncoder::finish()
+{
+    if (d->rowsLeft() > 0)
+        throw PictureError(d->fileName, QStringLiteral("The picture ended before its last row"));
+    d->run([&] { jpeg_finish_compress(&d->comp.cinfo); });
+    d->broken = true; // finished: nothing more can be written
+    return QByteArray(reinterpret_cast<const char *>(d->comp.buffer), qsizetype(d->comp.size));
+}
+
 QByteArray encodeJpeg(const QImage &image, int quality, const QString &fileName)
 {
     if (image.isNull())
         throw PictureError(fileName, QStringLiteral("No picture to save"));
     const QImage rgb = asRgb32(image);
-    Compressor comp;
-    jpeg_compress_struct &c = comp.cinfo;
-    const uchar *bits = rgb.constBits();
-    const qsizetype stride = rgb.bytesPerLine();
-    const bool ok = guarded(comp.err, [&] {
-        jpeg_mem_dest(&c, &comp.buffer, &comp.size);
-        setupBaseline(c, rgb.width(), rgb.height(), clampQuality(quality));
-        writeRows(c, bits, stride);
-    });
-    if (!ok)
-        throwJpegError(comp.err, fileName);
-    return QByteArray(reinterpret_cast<const char *>(comp.buffer), qsizetype(comp.size));
+    JpegRowEncoder encoder(rgb.size(), quality, fileName);
+    encoder.writeRows(rgb.constBits(), rgb.bytesPerLine(), rgb.height());
+    return encoder.finish();
 }
 
-void writeJpeg(const QImage &image, const QString &fileName, int quality)
+void writeJpegBytes(const QByteArray &bytes, const QString &fileName)
 {
-    const QByteArray bytes = encodeJpeg(image, quality, fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw PictureError(fileName, file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw PictureError(fileName, file.errorString());
+}
+
+void writeJpeg(const QImage &image, const QString &fileName, int quality)
+{
+    writeJpegBytes(encodeJpeg(image, quality, fileName), fileName);
 }
 
 } // namespace picture

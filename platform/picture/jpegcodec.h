@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // JPEG files over libjpeg-turbo. Pictures come out and go in as QImage::Format_RGB32
 // (bytes blue, green, red, 0xFF). Every libjpeg failure is thrown as PictureError.
@@ -70,6 +71,30 @@ QSize jpegScaledSize(QSize imageSize, int scaleDenominator);
 // Baseline (sequential, not progressive) colour JPEG, 4:2:0, at quality 0..100 (clamped).
 // Any format converts to RGB32 first; an alpha channel is ignored.
 QByteArray encodeJpeg(const QImage &image, int quality, const QString &fileName = {});
+// encodeJpeg for a picture that is made row by row from the top: rows given while the rest are
+// still being made are colour-converted and transformed at once, so little is left to do when
+// the last row comes. Gives encodeJpeg's bytes. An encoder that failed (PictureError) refuses
+// any further call.
+class JpegRowEncoder
+{
+public:
+    JpegRowEncoder(QSize size, int quality, const QString &fileName = {});
+    ~JpegRowEncoder();
+    JpegRowEncoder(const JpegRowEncoder &) = delete;
+    JpegRowEncoder &operator=(const JpegRowEncoder &) = delete;
+
+    // The next count rows of Format_RGB32 pixels (the fourth byte is ignored).
+    void writeRows(const uchar *bits, qsizetype stride, int count);
+    // Every row has been written: the file's bytes.
+    QByteArray finish();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Bytes of encodeJpeg or JpegRowEncoder written as writeJpeg writes them.
+void writeJpegBytes(const QByteArray &bytes, const QString &fileName);
 // encodeJpeg written atomically: the bytes go to a temporary file in the same folder that is
 // synced and renamed over fileName, so a failed write leaves any old file whole.
 void writeJpeg(const QImage &image, const QString &fileName, int quality);

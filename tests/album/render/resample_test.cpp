@@ -251,3 +251,51 @@ TEST(ResampleStream, RowsWrittenIntoItsRoomGiveTheSameBytes)
     const ResampleStream::RowRoom room = stream.RoomFor(0, 4);
     EXPECT_THROW(stream.RowsWritten(0, room.Count + 40), RenderError) << "more rows than there was room for";
 }
+
+// An encoder takes the output rows while the source still arrives: in order, once, all of them.
+TEST(ResampleStream, OutputRowsArePassedOnInOrderAsTheyAreMade)
+{
+    std::mt19937 rng(21);
+    for (QSize size : {QSize(2000, 1500), QSize(30, 20)}) {
+        const QImage src = RandomPicture(size.width(), size.height(), rng);
+        const QSize out(size.width() / 3, size.height() / 3);
+        ResampleStream stream(size, out, Lanczos3Filter, 3.0f);
+        QImage passed(out, QImage::Format_RGB32);
+        int next = 0;
+        stream.OnRowsMade([&](const uchar *bits, qsizetype stride, int firstRow, int count) {
+            EXPECT_EQ(firstRow, next);
+            for (int i = 0; i < count; ++i)
+                std::memcpy(passed.scanLine(firstRow + i), bits + i * stride, static_cast<size_t>(out.width()) * 4);
+            next = firstRow + count;
+        });
+        for (int done = 0; done < size.height();) {
+            const ResampleStream::RowRoom room = stream.RoomFor(done, 16);
+            for (int i = 0; i < room.Count; ++i)
+                std::memcpy(room.Bits + i * room.Stride, src.constScanLine(done + i), static_cast<size_t>(size.width()) * 4);
+            stream.RowsWritten(done, room.Count);
+            done += room.Count;
+        }
+        const QImage finished = stream.Finish();
+        EXPECT_EQ(next, out.height());
+        EXPECT_EQ(passed, finished);
+        EXPECT_EQ(finished, Resample(src, out.width(), out.height()));
+    }
+
+    // A failure of the receiver ends the resampling and comes back from Finish.
+    const QImage src = RandomPicture(40, 40, rng);
+    ResampleStream failing(src.size(), QSize(10, 10), Lanczos3Filter, 3.0f);
+    failing.OnRowsMade([](const uchar *, qsizetype, int, int) { throw RenderError("full disk"); });
+    try {
+        for (int done = 0; done < 40;) {
+            const ResampleStream::RowRoom room = failing.RoomFor(done, 40);
+            for (int i = 0; i < room.Count; ++i)
+                std::memcpy(room.Bits + i * room.Stride, src.constScanLine(done + i), 40 * 4);
+            failing.RowsWritten(done, room.Count);
+            done += room.Count;
+        }
+        failing.Finish();
+        ADD_FAILURE() << "finished";
+    } catch (const RenderError &e) {
+        EXPECT_STREQ(e.what(), "full disk");
+    }
+}

@@ -206,6 +206,21 @@ TEST_F(JpegCodec, StripDecodeGivesExactlyTheRowsOfTheWholePicture)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(JpegCodec, RowEncoderGivesTheBytesOfTheWholePicture)
+{
+    const QImage picture = makeTestPicture(83, 61);
+    JpegRowEncoder encoder(picture.size(), 77);
+    for (int y = 0, step = 1; y < picture.height(); y += step, step = step % 13 + 4)
+        encoder.writeRows(picture.constScanLine(y), picture.bytesPerLine(), std::min(step, picture.height() - y));
+    EXPECT_EQ(encoder.finish(), encodeJpeg(picture, 77));
+
+    JpegRowEncoder short_(QSize(10, 10), 80, "short.jpg");
+    short_.writeRows(picture.constBits(), picture.bytesPerLine(), 4);
+    EXPECT_THROW(short_.writeRows(picture.constBits(), picture.bytesPerLine(), 7), PictureError);
+    EXPECT_THROW(short_.finish(), PictureError);
+    EXPECT_THROW(JpegRowEncoder(QSize(0, 5), 80), PictureError);
+}
+
 TEST_F(JpegCodec, ScaleDenominatorChoosesTheLargestReductionThatStillCovers)
 {
     EXPECT_EQ(jpegScaleDenominatorFor(QSize(4000, 3000), QSize(640, 480)), 4);
