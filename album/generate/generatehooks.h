@@ -4,6 +4,9 @@
 
 #include <functional>
 
+// Whether the run may delete or replace the file at path.
+using MayReplaceFunction = std::function<bool(const QString &path)>;
+
 // What a generation asks of the window that runs it. Every hook may be left
 // empty; tests fill only what they watch.
 struct GenerateHooks
@@ -18,8 +21,12 @@ struct GenerateHooks
     // line to ProgramFolder + "error.log" itself.
     std::function<void(const QString &message)> logMessage;
     // RenderPhoto(index, SourcePath, Rotation) of the photo at index (the
-    // photo is rendered into the output folder). False when it failed.
-    std::function<bool(int index)> renderPhoto;
+    // photo is rendered into the output folder). mayReplace answers false for
+    // the files the run must keep (every photo and sound file of the album);
+    // the renderer must neither delete nor replace those. Returns an empty
+    // text when the photo was rendered, else why not: the reasons are listed
+    // in the one report at the end of the run.
+    std::function<QString(int index, const MayReplaceFunction &mayReplace)> renderPhoto;
     // Template albums fit the thumbnail size to their picture; the window
     // writes the numbers into edThumbWidth and edThumbHeight.
     std::function<void(int thumbWidth, int thumbHeight)> thumbSizeFitted;

@@ -112,8 +112,10 @@ RenderPass::Result RenderPass::RenderPhotos()
             if (!isSameFile(photo.SourcePath, target) && !c.mayWrite(target)) {
                 c.photoFailed(i, QStringLiteral("not rendered, since ") + target
                                      + QStringLiteral(" is another photo of the album"));
-            } else if (c.hooks.renderPhoto && !c.hooks.renderPhoto(i)) {
-                c.photoFailed(i, QStringLiteral("the photo could not be rendered"));
+            } else if (c.hooks.renderPhoto) {
+                const QString failure = c.hooks.renderPhoto(i, [&c](const QString &path) { return c.mayWrite(path); });
+                if (!failure.isEmpty())
+                    c.photoFailed(i, failure);
             }
         }
         if (!photo.AudioFile.isEmpty())

@@ -105,6 +105,18 @@ QString SameFileMessage(const QString &photo, const QString &target)
         .arg(photo, target);
 }
 
+QString ProtectedMessage(const QString &photo, const QString &target)
+{
+    return QStringLiteral("The photo [%1] was not rendered: its output file %2 is another photo or sound file "
+                          "of the album.")
+        .arg(photo, target);
+}
+
+bool Refused(const MayReplaceFunction &mayReplace, const QString &target)
+{
+    return mayReplace && !mayReplace(target);
+}
+
 // A PNG keeps its transparency through the turn; a GIF cannot be written back.
 RenderResult TurnWebPicture(const QString &path, const QString &target, int rotation, const LogFunction &log)
 {
@@ -292,7 +304,8 @@ QSize RenderedSize(QSize original, int rotation, const RenderSettings &s)
     return {std::max(1, w), std::max(1, h)};
 }
 
-RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const LogFunction &log)
+RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const LogFunction &log,
+                           const MayReplaceFunction &mayReplace)
 {
     const QString source = photo.SourcePath;
     if (IsWebPicture(source))
@@ -307,6 +320,9 @@ RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const Lo
             log(readError);
     }
     const QString target = OutputPath(WithExtension(FileNamePart(source), QStringLiteral(".jpg")), s);
+    // The record keeps its own picture rather than name a file that was not written for it.
+    if (!SameFile(source, target) && Refused(mayReplace, target))
+        return {RenderOutcome::SkippedProtected, target, ProtectedMessage(source, target)};
     photo.ConvertedToJPEG = true;
     photo.WorkingPath = target;
     try {
@@ -327,20 +343,25 @@ RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const Lo
     return {RenderOutcome::Rendered, target, {}};
 }
 
-RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogFunction &log)
+RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogFunction &log,
+                         const MayReplaceFunction &mayReplace)
 {
     const QString source = photo.SourcePath;
     const int rotation = photo.Rotation;
     bool converted = false;
     QString path = source;
     if (!IsWebPicture(source)) {
-        const RenderResult conversion = GraphicToJPEG(photo, s, log);
+        const RenderResult conversion = GraphicToJPEG(photo, s, log, mayReplace);
         if (!conversion.ok())
             return conversion;
         converted = true;
         path = photo.WorkingPath; // the JPEG just written, under the name it was written as
     }
     const QString target = OutputPath(path, s);
+    // The photo's own file and its fresh JPEG copy are judged by the routes themselves.
+    const bool ownFile = SameFile(source, target) || (converted && SameFile(path, target));
+    if (!ownFile && Refused(mayReplace, target))
+        return {RenderOutcome::SkippedProtected, target, ProtectedMessage(source, target)};
     const bool plain = !s.CompressJPEG && !s.SoftEdge && s.Watermark.Kind <= 0 && s.RemoteResize <= 0;
     const bool full = !plain && (path.toUpper().contains(QLatin1String(".JP")) || converted);
     try {

@@ -36,6 +36,12 @@ struct RenderSettings
 // LogMessage of the main window: an error box and a line in error.log.
 using LogFunction = std::function<void(const QString &message)>;
 
+// Whether the renderer may delete or replace the file at path. A generation answers false for
+// every file of the album it must keep (any photo or sound file of the album), so converting
+// a.bmp beside another photo a.jpg cannot replace that photo. Left empty, only the photo being
+// rendered is kept.
+using MayReplaceFunction = std::function<bool(const QString &path)>;
+
 enum class RenderOutcome {
     Copied,          // the photo was copied byte for byte
     AlreadyInPlace,  // the output is the photo itself and nothing had to change
@@ -43,6 +49,7 @@ enum class RenderOutcome {
     Rendered,        // the full route wrote a new JPEG
     CopiedUnturned,  // a picture in a format we cannot write was copied without its turn (reported)
     SkippedSameFile, // writing would have replaced the photo itself (reported)
+    SkippedProtected, // writing would have replaced a file mayReplace keeps (left to the caller to report)
     Failed,          // nothing new was written; Message says why
 };
 
@@ -51,18 +58,26 @@ struct RenderResult
     RenderOutcome Outcome = RenderOutcome::Failed;
     QString Target;  // the output file
     QString Message; // for Failed: the error; otherwise what was reported, if anything
-    bool ok() const { return Outcome != RenderOutcome::Failed && Outcome != RenderOutcome::SkippedSameFile; }
+    bool ok() const
+    {
+        return Outcome != RenderOutcome::Failed && Outcome != RenderOutcome::SkippedSameFile
+            && Outcome != RenderOutcome::SkippedProtected;
+    }
 };
 
 // Renders one photo (its SourcePath and Rotation) into the output folder: a byte copy when nothing
 // changes it, else resize, soft edge, turn and watermark into a JPEG. Never deletes or overwrites
-// the photo itself. Converts other formats first (GraphicToJPEG), which updates the record.
-RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &settings, const LogFunction &log);
+// the photo itself, nor a file mayReplace refuses. Converts other formats first (GraphicToJPEG),
+// which updates the record.
+RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
+                         const MayReplaceFunction &mayReplace = {});
 
 // Converts a photo that is not JPEG, PNG or GIF into a JPEG in the output folder (quality
 // Compression2) and points the record's WorkingPath at it. Read and conversion failures are
-// reported through log, as the album always did; the result carries them too.
-RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &settings, const LogFunction &log);
+// reported through log, as the album always did; the result carries them too. A JPEG name that
+// mayReplace refuses is left alone (SkippedProtected, not logged).
+RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
+                           const MayReplaceFunction &mayReplace = {});
 
 // The size a photo of w0 x h0 gets under the resize settings (rotation 1 and 2 swap the box).
 QSize RenderedSize(QSize original, int rotation, const RenderSettings &settings);

@@ -6,6 +6,7 @@
 #include "album/document/programsettings.h"
 #include "album/document/thumbcache.h"
 #include "album/ui/formsettingscontrols.h"
+#include "album/ui/generatecommand.h"
 #include "album/ui/mainmenu.h"
 #include "album/ui/outputfolderstep.h"
 #include "album/ui/photoselection.h"
@@ -200,6 +201,7 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     buildPages(m_client);
     Selection = new PhotoSelection(*this);
     OutputStep = new OutputFolderStep(*this);
+    Generate = new GenerateCommand(*this);
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *old, QWidget *now) { platform::guard([&] { focusMoved(old, now); }); });

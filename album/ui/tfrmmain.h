@@ -7,6 +7,7 @@
 
 #include <array>
 
+class GenerateCommand;
 class MachineSettings;
 class PhotoList;
 class PhotoSelection;
@@ -87,6 +88,7 @@ public:
     QCheckBox *cbRenderPhotos, *cbDeleteFolder, *cbCDROM, *cbUnderscore, *cbLowercase;
     QLabel *lblGenerate, *lblPerc;
     QProgressBar *ProgressBar1;
+    GenerateCommand *Generate = nullptr; // GENERATE, Cancel, VIEW ALBUM
 
     // Step 5
     QLineEdit *edUploadDirectory;

@@ -8,6 +8,7 @@
 #include "album/document/programvalues.h"
 #include "album/generate/albumgenerator.h"
 #include "album/generate/indexthumbnails.h"
+#include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
 
 #include <QDir>
@@ -138,11 +139,9 @@ int main(int argc, char **argv)
         if (label == QLatin1String("Generating Photo Album"))
             renderDone = clock.nsecsElapsed();
     };
-    hooks.renderPhoto = [&](int i) {
-        return render::RenderPhoto(*list.record(i), renderSettings, [](const QString &m) {
-                   std::fprintf(stderr, "%s\n", qPrintable(m));
-               }).ok();
-    };
+    hooks.renderPhoto = RenderPhotoHook(list, renderSettings, [](const QString &m) {
+        std::fprintf(stderr, "%s\n", qPrintable(m));
+    });
     hooks.logMessage = [](const QString &m) { std::fprintf(stderr, "%s\n", qPrintable(m)); };
     generator.setHooks(hooks);
 

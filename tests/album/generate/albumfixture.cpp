@@ -1,5 +1,6 @@
 #include "albumfixture.h"
 
+#include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
 
 #include <QDir>
@@ -85,7 +86,6 @@ AlbumFixture::AlbumFixture()
 
     generator = std::make_unique<AlbumGenerator>(values, photos, pictures);
     generator->setMapNumber(42);
-    GenerateHooks hooks;
     hooks.progress = [this](int, const QString &label) {
         if (!label.isEmpty())
             statuses << label;
@@ -96,14 +96,6 @@ AlbumFixture::AlbumFixture()
             onProcessEvents();
     };
     hooks.logMessage = [this](const QString &message) { logged << message; };
-    hooks.renderPhoto = [this](int index) {
-        render::RenderSettings r;
-        r.ProgramFolder = values.ProgramFolder;
-        r.OutputFolder = values.OutputFolder;
-        r.Naming = settings.Naming;
-        return render::RenderPhoto(*photos.record(index), r, [this](const QString &m) { logged << m; }).ok();
-    };
-    generator->setHooks(hooks);
 }
 
 void AlbumFixture::setOutputFolder(const QString &folder)
@@ -124,13 +116,19 @@ void AlbumFixture::useTemplate()
 FileStorage &AlbumFixture::addPhoto(const QString &name, int w, int h, const QString &folder)
 {
     const QString path = (folder.isEmpty() ? photosFolder() : folder) + name;
-    savePicture(path, w, h, QColor(200, 160, 40), "JPEG");
+    savePicture(path, w, h, QColor(200, 160, 40), name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? "BMP" : "JPEG");
     const int i = photos.append(name, PhotoList::makeRecord(path));
     return *photos.record(i);
 }
 
 AlbumGenerator::Outcome AlbumFixture::generate()
 {
+    render::RenderSettings r;
+    r.ProgramFolder = values.ProgramFolder;
+    r.OutputFolder = values.OutputFolder;
+    r.Naming = settings.Naming;
+    hooks.renderPhoto = RenderPhotoHook(photos, r, [this](const QString &m) { logged << m; });
+    generator->setHooks(hooks);
     return generator->generate(settings);
 }
 

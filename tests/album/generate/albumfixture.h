@@ -27,7 +27,8 @@ public:
     QString photosFolder() const { return root() + QStringLiteral("photos/"); }
     QString outputFolder() const { return root() + QStringLiteral("out/"); }
 
-    // A JPEG photo of w x h in the photos folder (or folder), added to the album.
+    // A JPEG photo (a BMP one when name ends in .bmp) of w x h in the photos
+    // folder (or folder), added to the album.
     FileStorage &addPhoto(const QString &name, int w = 96, int h = 64, const QString &folder = {});
     void setOutputFolder(const QString &folder);
     // Picks the template "Frame" (500 x 400, white page areas).
@@ -44,6 +45,7 @@ public:
     GenerateSettings settings;
     IndexThumbnails pictures;
     std::unique_ptr<AlbumGenerator> generator;
+    GenerateHooks hooks; // the render hook is bound by generate()
     platform::ScriptedDialogs dialogs;
     QStringList logged;   // LogMessage texts
     QStringList statuses; // lblGenerate texts

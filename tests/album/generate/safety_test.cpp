@@ -51,6 +51,43 @@ TEST(GenerateSafety, GeneratingIntoThePhotosOwnFolderLosesNoPhoto)
     EXPECT_NE(album.statuses.last(), QStringLiteral("Finished generating photo album!"));
 }
 
+// A photo converted to JPEG in the photos' own folder must not take the name of
+// another photo of the album, nor of a sound file.
+TEST(GenerateSafety, ConvertingBesideAnotherPhotoKeepsThatPhoto)
+{
+    for (const bool sound : {false, true}) {
+        SCOPED_TRACE(sound ? "sound file" : "photo");
+        AlbumFixture album;
+        FileStorage &kept = album.addPhoto(QStringLiteral("kept.jpg"));
+        const QString victim = album.photosFolder() + QStringLiteral("a.jpg");
+        if (sound) {
+            QFile audio(victim);
+            ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
+            audio.write("not really a sound");
+            audio.close();
+            kept.AudioFile = victim;
+        } else {
+            album.addPhoto(QStringLiteral("a.jpg"), 50, 40);
+        }
+        album.addPhoto(QStringLiteral("a.bmp"), 70, 60);
+        album.setOutputFolder(album.photosFolder());
+        const QMap<QString, QByteArray> before = contentsOf(album.photosFolder());
+
+        EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::FinishedWithErrors);
+
+        const QMap<QString, QByteArray> after = contentsOf(album.photosFolder());
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            ASSERT_TRUE(after.contains(it.key()));
+            EXPECT_EQ(after[it.key()], it.value());
+        }
+        ASSERT_EQ(album.logged.size(), 1);
+        EXPECT_TRUE(album.logged[0].contains(album.photosFolder() + QStringLiteral("a.bmp")));
+        EXPECT_TRUE(album.logged[0].contains(victim));
+        EXPECT_FALSE(album.statuses.contains(QStringLiteral("Finished generating photo album!")));
+    }
+}
+
 TEST(GenerateSafety, RefusesToEmptyFoldersThatAreNotAnAlbumsOwn)
 {
     AlbumFixture album;

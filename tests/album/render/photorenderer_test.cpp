@@ -229,6 +229,46 @@ TEST(RenderPhoto, ConvertsOtherFormatsFirst)
     EXPECT_TRUE(QFile::exists(photo.SourcePath));
 }
 
+// Files the caller keeps (another photo or a sound file of the album) are never replaced, on
+// either route and in the conversion; the caller reports them, so nothing is logged here.
+TEST(RenderPhoto, FilesTheCallerKeepsAreLeftAlone)
+{
+    const struct {
+        const char *photo;
+        bool compress;
+    } cases[] = {{"a.bmp", false}, {"a.bmp", true}, {"sub/a.jpg", false}, {"sub/a.jpg", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.photo) + (c.compress ? " compressed" : " copied"));
+        Fixture f;
+        QDir(f.folder).mkdir("sub");
+        const QString kept = f.Jpeg("a.jpg", 50, 40);
+        const QString source = f.folder + c.photo;
+        if (source.endsWith(".bmp"))
+            ASSERT_TRUE(Gradient(30, 20).save(source));
+        else
+            f.Jpeg(c.photo, 30, 20);
+        const QByteArray before = Hash(kept);
+        RenderSettings s = f.Settings(f.folder);
+        s.CompressJPEG = c.compress;
+        QStringList asked;
+        const MayReplaceFunction mayReplace = [&](const QString &path) {
+            asked << path;
+            return path != kept;
+        };
+        FileStorage photo;
+        photo.SourcePath = source;
+        photo.WorkingPath = source;
+        const RenderResult r = RenderPhoto(photo, s, f.log, mayReplace);
+        EXPECT_EQ(r.Outcome, RenderOutcome::SkippedProtected);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.Message.contains(kept)) << r.Message.toStdString();
+        EXPECT_EQ(asked, QStringList{kept});
+        EXPECT_EQ(Hash(kept), before);
+        EXPECT_EQ(photo.WorkingPath, source);
+        EXPECT_TRUE(f.logged.isEmpty());
+    }
+}
+
 TEST(GraphicToJPEG, ReportsAnUnreadablePicture)
 {
     Fixture f;

@@ -1,5 +1,6 @@
 #include "album/render/softedge.h"
 #include "album/render/watermark.h"
+#include "platform/picture/jpegcodec.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,22 @@ TEST(SoftEdge, WhiteKeepsBlackPaintsGreyBlendsColourReplaces)
     QImage tinted = photo;
     Mask(tinted, Filled(1, 1, qRgb(201, 200, 200)), 0x000000);
     EXPECT_EQ(tinted.pixel(3, 3), qRgb(201, 200, 200));
+}
+
+// The mask the program ships: grey everywhere (a coloured pixel would paint itself over the
+// photo), white in the middle, close to black at the border.
+TEST(SoftEdge, ShippedMaskIsGreyWhiteInsideDarkAtTheBorder)
+{
+    const QImage mask = picture::readJpeg(QStringLiteral(TEST_SOURCE_DIR "/../../../resources/album/mask.jpg"));
+    ASSERT_FALSE(mask.isNull());
+    for (int y = 0; y < mask.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        for (int x = 0; x < mask.width(); ++x)
+            ASSERT_TRUE(qRed(row[x]) == qGreen(row[x]) && qGreen(row[x]) == qBlue(row[x])) << x << "," << y;
+    }
+    EXPECT_EQ(qRed(mask.pixel(mask.width() / 2, mask.height() / 2)), 255);
+    EXPECT_LT(qRed(mask.pixel(0, mask.height() / 2)), 32);
+    EXPECT_LT(qRed(mask.pixel(mask.width() / 2, 0)), 32);
 }
 
 TEST(Watermark, WideTextAtTheTopRightStartsAtThirty)

@@ -1,0 +1,42 @@
+#include "album/generate/photorenderhook.h"
+
+#include "album/document/photolist.h"
+
+#include <QStringList>
+
+namespace {
+
+// One line of the report: the renderer's messages span lines of their own.
+QString OneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1String("\n\r"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.simplified();
+}
+
+} // namespace
+
+std::function<QString(int, const MayReplaceFunction &)> RenderPhotoHook(PhotoList &photos,
+                                                                        render::RenderSettings settings,
+                                                                        render::LogFunction log)
+{
+    return [&photos, settings = std::move(settings), log = std::move(log)](int index,
+                                                                          const MayReplaceFunction &mayReplace) {
+        QStringList said;
+        const render::RenderResult result = render::RenderPhoto(
+            *photos.record(index), settings, [&said](const QString &message) { said << message; }, mayReplace);
+        if (result.ok()) {
+            if (log) {
+                for (const QString &message : said)
+                    log(message);
+            }
+            return QString();
+        }
+        if (!result.Message.isEmpty())
+            return OneLine(result.Message);
+        if (!said.isEmpty())
+            return OneLine(said.join(QLatin1Char(' ')));
+        return QStringLiteral("the photo could not be rendered");
+    };
+}

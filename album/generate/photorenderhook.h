@@ -1,0 +1,14 @@
+#pragma once
+
+#include "album/generate/generatehooks.h"
+#include "album/render/photorenderer.h"
+
+class PhotoList;
+
+// The renderPhoto hook of a run over render::RenderPhoto with the run's render
+// settings. What the renderer says about a photo that fails goes into the
+// run's one report at the end rather than a box per photo; what it says about
+// a photo that did render (a GIF copied without its turn) goes to log.
+std::function<QString(int, const MayReplaceFunction &)> RenderPhotoHook(PhotoList &photos,
+                                                                        render::RenderSettings settings,
+                                                                        render::LogFunction log);

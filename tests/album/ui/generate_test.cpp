@@ -1,0 +1,221 @@
+#include "formfixture.h"
+
+#include "album/ui/generatecommand.h"
+#include "album/ui/steppagecontrol.h"
+#include "album/ui/tcolorspeedbutton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+const QString Finished = QStringLiteral("Finished generating photo album!");
+
+void click(QWidget *widget)
+{
+    const QPoint at = widget->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The program folder as shipped, three photos made by ImageMagick, and an
+// output folder, with step 4 reached through its gates.
+class GenerateStep : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        // The program makes the output folder the current one; an earlier test's is gone.
+        QDir::setCurrent(folder);
+        if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
+            GTEST_SKIP() << "ImageMagick's convert is not installed";
+        const QString shipped = QStringLiteral(TEST_SOURCE_DIR "/../../../resources/album");
+        QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = folder + QDir(shipped).relativeFilePath(from);
+            QDir().mkpath(QFileInfo(to).path());
+            ASSERT_TRUE(QFile::copy(from, to));
+        }
+        photos = folder + QStringLiteral("photos/");
+        output = folder + QStringLiteral("out/");
+        QDir().mkpath(photos);
+        QDir().mkpath(output);
+        const char *const gradients[] = {"red-yellow", "navy-skyblue", "darkgreen-khaki"};
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QStringLiteral("photo%1.jpg").arg(i + 1);
+            ASSERT_EQ(QProcess::execute(QStringLiteral("convert"),
+                                        {QStringLiteral("-size"), QStringLiteral("160x120"),
+                                         QStringLiteral("gradient:") + QLatin1String(gradients[i]), photos + name}),
+                      0);
+        }
+
+        startAndShow();
+        for (int i = 1; i <= 3; ++i) {
+            const QString name = QStringLiteral("photo%1.jpg").arg(i);
+            frmMain->Photos->append(name, PhotoList::makeRecord(photos + name));
+        }
+        // Two thumbnails a page: the album has two index pages.
+        frmCatalogPref->edRowsPerPage->setText(QStringLiteral("1"));
+        frmCatalogPref->edThumbsPerRow->setText(QStringLiteral("2"));
+        values->RowsPerPage = 1;
+        values->ThumbsPerRow = 2;
+        values->OutputFolder = output;
+        frmMain->edShortAlbumName->setText(QStringLiteral("trip"));
+        dialogs.clear();
+
+        frmMain->lblStep3Click();
+        frmMain->lblStep4Click();
+        ASSERT_EQ(frmMain->PageControl1->currentWidget(), frmMain->tsFour);
+    }
+
+    QStringList pages() const { return QDir(output).entryList({QStringLiteral("*.htm")}, QDir::Files, QDir::Name); }
+    GenerateCommand &command() const { return *frmMain->Generate; }
+
+    // Clicks GENERATE; check runs at each pending-events point of the run.
+    void generate(const std::function<void(int)> &check = {})
+    {
+        QTimer timer;
+        timer.setInterval(0);
+        int calls = 0;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (check && command().isRunning())
+                check(++calls);
+        });
+        timer.start();
+        click(command().imgGenerate);
+    }
+
+    QString photos, output;
+};
+
+TEST_F(GenerateStep, GenerateWritesTheAlbumAndLocksTheWindowMeanwhile)
+{
+    bool sawRun = false;
+    generate([&](int) {
+        sawRun = true;
+        EXPECT_FALSE(frmMain->pnlGenerate->isEnabled());
+        EXPECT_FALSE(frmMain->tsOne->isEnabled());
+        EXPECT_FALSE(frmMain->PageControl1->tabBar()->isEnabled());
+        EXPECT_FALSE(frmMain->ToolButtons[1]->isEnabled());
+        EXPECT_TRUE(command().BitBtn2->isEnabled());
+        click(command().imgGenerate); // ignored: one run at a time
+        click(frmMain->lblStep[0]);   // the window stays on step 4
+        EXPECT_EQ(frmMain->PageControl1->currentWidget(), frmMain->tsFour);
+    });
+
+    EXPECT_TRUE(sawRun);
+    EXPECT_FALSE(command().isRunning());
+    EXPECT_EQ(frmMain->lblGenerate->text(), Finished);
+    EXPECT_EQ(frmMain->lblPerc->text(), QStringLiteral("100%"));
+    EXPECT_TRUE(values->AlbumGenerated);
+    EXPECT_FALSE(values->RenderNeeded);
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes()[0].text.toStdString();
+    const QStringList written = pages();
+    EXPECT_TRUE(written.contains(QStringLiteral("trip.htm")));
+    EXPECT_TRUE(written.contains(QStringLiteral("trip2.htm")));
+    EXPECT_EQ(written.size(), 5) << written.join(' ').toStdString(); // two index pages, three photo pages
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(QFile::exists(output + QStringLiteral("photo%1.jpg").arg(i)));
+    EXPECT_TRUE(frmMain->pnlGenerate->isEnabled());
+    EXPECT_TRUE(frmMain->tsOne->isEnabled());
+    EXPECT_TRUE(frmMain->ToolButtons[1]->isEnabled());
+    EXPECT_TRUE(command().imgGenerate->isVisibleTo(frmMain->tsFour));
+    EXPECT_FALSE(command().imgGenerate2->isVisibleTo(frmMain->tsFour));
+    EXPECT_EQ(command().imgBrowser->toolTip(), QStringLiteral("Photo Album URL : ") + output + QStringLiteral("trip.htm"));
+
+    // Step 5 is open now, and VIEW ALBUM opens the first index page.
+    frmMain->lblStep5Click();
+    EXPECT_EQ(frmMain->PageControl1->currentWidget(), frmMain->tsFive);
+    click(command().imgBrowser);
+    ASSERT_EQ(dialogs.openedUrls().size(), 1);
+    EXPECT_EQ(dialogs.openedUrls()[0], QUrl::fromLocalFile(output + QStringLiteral("trip.htm")));
+}
+
+TEST_F(GenerateStep, CancelStopsTheRunWithoutFinishedMessage)
+{
+    // In the render pass, and after the first photo pages are written.
+    for (int cancelAt : {1, 7}) {
+        SCOPED_TRACE(cancelAt);
+        values->RenderNeeded = true;
+        values->AlbumGenerated = false;
+        generate([&](int call) {
+            if (call == cancelAt)
+                click(command().BitBtn2);
+        });
+
+        EXPECT_FALSE(command().isRunning());
+        EXPECT_EQ(frmMain->lblGenerate->text(), QStringLiteral("Failure or User Cancellation occurred"));
+        EXPECT_FALSE(values->AlbumGenerated);
+        EXPECT_FALSE(values->CancelGenerate);
+        EXPECT_TRUE(values->RenderNeeded);
+        EXPECT_LT(pages().size(), 5);
+        for (const QString &page : pages()) {
+            QFile file(output + page);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll().endsWith("</HTML>\r\n")) << page.toStdString();
+        }
+        EXPECT_TRUE(frmMain->pnlGenerate->isEnabled());
+    }
+}
+
+TEST_F(GenerateStep, ViewAlbumBeforeGeneratingSaysSo)
+{
+    click(command().imgBrowser);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes()[0].text, QStringLiteral("You must first generate the photo album"));
+    EXPECT_TRUE(dialogs.openedUrls().isEmpty());
+}
+
+TEST_F(GenerateStep, StepFourControls)
+{
+    QLineEdit *name = frmMain->edShortAlbumName;
+    name->setFocus();
+    name->selectAll();
+    for (const QString &key : {QStringLiteral("A"), QStringLiteral("-"), QStringLiteral("x"), QStringLiteral("7")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(name, &press);
+    }
+    EXPECT_EQ(name->text(), QStringLiteral("x7"));
+    EXPECT_EQ(values->IndexPageName, output + QStringLiteral("x7.htm"));
+    EXPECT_EQ(values->FramePageName, output + QStringLiteral("x7_frame.htm"));
+    EXPECT_EQ(values->IndexPictureName, output + QStringLiteral("x7_thumb.jpg"));
+    name->clear();
+    command().edShortAlbumNameExit();
+    EXPECT_EQ(name->text(), QStringLiteral("myalbum"));
+
+    values->RenderNeeded = false;
+    frmMain->cbLowercase->toggle();
+    EXPECT_TRUE(values->RenderNeeded);
+    frmMain->cbDeleteFolder->setChecked(true);
+    frmMain->cbRenderPhotos->setChecked(false);
+    EXPECT_FALSE(values->RenderNeeded);
+    EXPECT_FALSE(frmMain->cbDeleteFolder->isChecked());
+    EXPECT_FALSE(frmMain->cbDeleteFolder->isEnabled());
+    frmMain->cbRenderPhotos->setChecked(true);
+    EXPECT_TRUE(values->RenderNeeded);
+    EXPECT_TRUE(frmMain->cbDeleteFolder->isEnabled());
+
+    click(command().BitBtn2);
+    EXPECT_TRUE(values->CancelGenerate);
+}
+
+} // namespace
