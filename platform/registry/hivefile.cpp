@@ -1,6 +1,6 @@
 #include "platform/registry/hivefile.h"
 
-#include "platform/registry/atomicfile.h"
+#include "platform/fileio/atomicfile.h"
 #include "platform/registry/hiveformat.h"
 
 #include <QFile>
@@ -596,7 +596,7 @@ bool HiveFile::save() {
     return false;
   }
   const QByteArray bytes = toBytes();
-  if (!replaceFileAtomically(m_path, bytes, &m_error)) return false;
+  if (!fileio::replaceFile(m_path, bytes, &m_error)) return false;
   // What is on disk now is the text to keep from here on.
   const bool wasNew = !m_exists;
   m_exists = true;

@@ -1,0 +1,116 @@
+#include "platform/fileio/atomicfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+QStringList filesIn(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Makes writes beyond a few bytes fail as on a full disk, also for root.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(AtomicFile, FailedWriteLeavesOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("album.cat");
+    writeBytes(path, "old content\n");
+    QString error;
+    {
+        FileSizeLimit limit(4);
+        EXPECT_FALSE(fileio::replaceFile(path, QByteArray(4096, 'n'), &error));
+    }
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_EQ(readBytes(path), "old content\n");
+    EXPECT_EQ(filesIn(dir), QStringList({"album.cat"}));
+}
+
+TEST(AtomicFile, KeepsModeAndLink)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.prf");
+    const QString link = dir.filePath("link.prf");
+    writeBytes(real, "old");
+    QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QFile::link(real, link);
+    ASSERT_TRUE(fileio::replaceFile(link, "new", nullptr));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(real), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(filesIn(dir), QStringList({"link.prf", "real.prf"}));
+}
+
+TEST(AtomicFile, FolderInTheWayIsReported)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("busy/inner");
+    QString error;
+    EXPECT_FALSE(fileio::replaceFile(dir.filePath("busy"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(dir.filePath("busy/inner")).isDir());
+    EXPECT_TRUE(filesIn(dir).isEmpty());
+}
+
+TEST(AtomicFile, CopyReplacesWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString from = dir.filePath("photo.jpg");
+    const QString to = dir.filePath("web.jpg");
+    const QByteArray big(3 << 20, 'p'); // more than one piece
+    writeBytes(from, big);
+    writeBytes(to, "old");
+    QString error;
+    EXPECT_FALSE(fileio::copyFileOver(dir.filePath("missing.jpg"), to, &error));
+    EXPECT_TRUE(error.contains("missing.jpg")) << error.toStdString();
+    EXPECT_EQ(readBytes(to), "old");
+    ASSERT_TRUE(fileio::copyFileOver(from, to, &error)) << error.toStdString();
+    EXPECT_EQ(readBytes(to), big);
+    EXPECT_EQ(filesIn(dir), QStringList({"photo.jpg", "web.jpg"}));
+}
+
+} // namespace
