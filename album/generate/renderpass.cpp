@@ -4,6 +4,7 @@
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
+#include "platform/fileio/atomicfile.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/numbers.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -40,15 +40,9 @@ bool RenderPass::copyFile(PageContext &context, const QString &source, const QSt
         return false;
     // Copied beside the target and renamed over it, so the old file stays
     // whole until the new one is complete.
-    const QString temporary = target + QStringLiteral(".~copy");
-    QFile::remove(temporary);
-    if (!QFile::copy(source, temporary))
+    if (!fileio::copyFileOver(source, target, nullptr))
         return false;
-    QFile::setPermissions(temporary, QFile::permissions(temporary) | QFile::ReadOwner | QFile::WriteOwner);
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
 

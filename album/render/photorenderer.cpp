@@ -7,13 +7,14 @@
 #include "album/render/softedge.h"
 #include "album/render/stretchdraw.h"
 #include "album/render/turns.h"
+#include "platform/fileio/atomicfile.h"
 #include "platform/picture/jpegcodec.h"
 #include "platform/picture/pictureerror.h"
 #include "platform/picture/pictureloader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QSaveFile>
 #include <QTransform>
 
 #include <algorithm>
@@ -67,28 +68,20 @@ void AllowReadWrite(const QString &file)
 // Copies through a temporary file renamed over the target, so a failed copy keeps the old one.
 void CopyFileOver(const QString &from, const QString &to)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw RenderError(QStringLiteral("Cannot open %1: %2").arg(from, in.errorString()).toStdString());
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        throw RenderError(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()).toStdString());
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            throw RenderError(QStringLiteral("Cannot read %1: %2").arg(from, in.errorString()).toStdString());
-        if (out.write(chunk) != chunk.size())
-            break;
-    }
-    if (!out.commit())
-        throw RenderError(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()).toStdString());
+    QString error;
+    if (!fileio::copyFileOver(from, to, &error))
+        throw RenderError(error.toStdString());
 }
 
 void SavePng(const QImage &image, const QString &to)
 {
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
-        throw RenderError(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()).toStdString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QString error;
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        throw RenderError(QStringLiteral("Cannot write %1: the picture cannot be saved as PNG").arg(to).toStdString());
+    if (!fileio::replaceFile(to, bytes, &error))
+        throw RenderError(error.toStdString());
 }
 
 QImage Turned(int rotation, const QImage &image)

@@ -1,10 +1,11 @@
 #include "cleaner/app/backuparchive.h"
 
+#include "platform/fileio/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -205,9 +206,8 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths)
             result.failures.append(name + QStringLiteral(": ") + why);
             continue;
         }
-        QSaveFile out(host);
-        if (!out.open(QIODevice::WriteOnly) || out.write(*data) != data->size() || !out.commit()) {
-            result.failures.append(host + QStringLiteral(": ") + out.errorString());
+        if (!fileio::replaceFile(host, *data, &why)) {
+            result.failures.append(why);
             continue;
         }
         ++result.restored;

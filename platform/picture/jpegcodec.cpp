@@ -1,9 +1,9 @@
 #include "platform/picture/jpegcodec.h"
 
+#include "platform/fileio/atomicfile.h"
 #include "platform/picture/picturelimits.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -506,11 +506,9 @@ QByteArray encodeJpeg(const QImage &image, int quality, const QString &fileName)
 
 void writeJpegBytes(const QByteArray &bytes, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw PictureError(fileName, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw PictureError(fileName, file.errorString());
+    QString error;
+    if (!fileio::replaceFile(fileName, bytes, &error))
+        throw PictureError(fileName, error);
 }
 
 void writeJpeg(const QImage &image, const QString &fileName, int quality)
