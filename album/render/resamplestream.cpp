@@ -21,8 +21,13 @@ using namespace detail;
 namespace {
 constexpr int kChunkRows = 32; // source rows a worker reduces at once: whole vector blocks
 constexpr int kBlockRows = 16; // output rows a worker makes at once
-// Taps times rows one worker is worth starting for; below, the threads cost more than they save.
-constexpr long long kWorkPerWorker = 20'000'000;
+// A worker gets through about 15 taps (for one row, as counted below) while the decoder decodes one
+// source pixel (about 6 ns against 0.4 ns). Workers are started for three times the work that keeps
+// pace, so a busy machine rarely holds the decoder up, and no more: each shares the memory bus with
+// the decoder, and on a loaded machine the threads only take turns.
+constexpr long long kTapsPerDecodedPixel = 5;
+// What JPEG-encoding an output pixel costs, in taps.
+constexpr long long kTapsPerEncodedPixel = 16;
 
 // At most the taps BuildContributors finds per output pixel; known before the filter is evaluated.
 long long TapsPerPixel(int srcLen, int dstLen, float filterWidth)
@@ -229,13 +234,15 @@ struct ResampleStream::Private
 
     int WorkerCount() const
     {
-        // One core keeps decoding.
+        const long long outputPixels = static_cast<long long>(DestinationSize.width()) * DestinationSize.height();
         const long long work =
             TapsPerPixel(SourceSize.width(), DestinationSize.width(), FilterWidth) * DestinationSize.width() * Height() +
-            TapsPerPixel(Height(), DestinationSize.height(), FilterWidth) * DestinationSize.width() *
-                DestinationSize.height();
+            TapsPerPixel(Height(), DestinationSize.height(), FilterWidth) * outputPixels +
+            (Made ? kTapsPerEncodedPixel * outputPixels : 0);
+        const long long pace = kTapsPerDecodedPixel * SourceSize.width() * Height();
+        // One core keeps decoding.
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        const long long wanted = std::clamp(work / kWorkPerWorker, 1LL, static_cast<long long>(cores - 1));
+        const long long wanted = std::clamp((work + pace - 1) / pace, 1LL, static_cast<long long>(cores - 1));
         return static_cast<int>(std::min<long long>(wanted, Chunks()));
     }
 

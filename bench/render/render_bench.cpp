@@ -1,8 +1,10 @@
-// Usage: render_bench [photo.jpg ...]
+// Usage: render_bench [--runs N] [--out folder] [photo.jpg ...]
 // Without photos it makes a set of 2 to 24 megapixels with ImageMagick (plasma, JPEG quality 92)
 // once, cached beside the program. Each photo is fitted into 640 x 480 with resampling by
 // RenderPhoto, by `convert -filter Lanczos -resize 640x480 -quality 90`, and only decoded by
-// `djpeg`; each time is the best of a few runs.
+// `djpeg`; each time is the best of N runs (default 7), the three taking turns so that a load
+// that comes and goes falls on all of them alike. Outputs go to /dev/shm unless --out names a
+// folder (on a disk, the fsync of our atomic writes then counts too).
 
 #include "album/document/filestorage.h"
 #include "album/render/photorenderer.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -24,7 +27,6 @@
 
 namespace {
 
-constexpr int kRuns = 5;
 
 double CpuMs()
 {
@@ -38,24 +40,24 @@ double CpuMs()
 // Best wall time of a few runs, and the processor time (all threads and child processes) of that run.
 struct Timing
 {
-    double Wall = -1;
+    double Wall = -1; // -1: not run yet, -2: failed
     double Cpu = -1;
 };
 
-Timing BestOf(const std::function<bool()> &run)
+void KeepBest(Timing &best, const std::function<bool()> &run)
 {
-    Timing best{1e30, 0};
-    for (int i = 0; i < kRuns; ++i) {
-        const double cpu = CpuMs();
-        QElapsedTimer t;
-        t.start();
-        if (!run())
-            return {};
-        const double wall = t.nsecsElapsed() / 1e6;
-        if (wall < best.Wall)
-            best = {wall, CpuMs() - cpu};
+    if (best.Wall == -2)
+        return; // failed before
+    const double cpu = CpuMs();
+    QElapsedTimer t;
+    t.start();
+    if (!run()) {
+        best.Wall = -2;
+        return;
     }
-    return best;
+    const double wall = t.nsecsElapsed() / 1e6;
+    if (best.Wall < 0 || wall < best.Wall)
+        best = {wall, CpuMs() - cpu};
 }
 
 bool Run(const QString &program, const QStringList &args)
@@ -64,6 +66,14 @@ bool Run(const QString &program, const QStringList &args)
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(program, args);
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 QStringList MakePhotos(const QString &convert)
@@ -99,13 +109,26 @@ int main(int argc, char **argv)
         return 2;
     }
     QStringList photos = app.arguments().mid(1);
+    int runs = 7;
+    QString outFolder;
+    while (photos.size() >= 2 && photos.first().startsWith(QLatin1String("--"))) {
+        const QString option = photos.takeFirst();
+        const QString value = photos.takeFirst();
+        if (option == QLatin1String("--runs"))
+            runs = std::max(1, value.toInt());
+        else if (option == QLatin1String("--out"))
+            outFolder = value;
+    }
     if (photos.isEmpty())
         photos = MakePhotos(convert);
 
     // Outputs go to memory when it can, so the disk's flush of each file (ours are written
     // atomically, with fsync) does not swamp what is measured: decoding, resampling, encoding.
-    QTemporaryDir out(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/render_bench-XXXXXX")
-                                                : QDir::tempPath() + QStringLiteral("/render_bench-XXXXXX"));
+    const QString base = !outFolder.isEmpty()         ? outFolder
+                         : QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm")
+                                                     : QDir::tempPath();
+    QTemporaryDir out(base + QStringLiteral("/render_bench-XXXXXX"));
+    std::printf("outputs in %s, best of %d runs, load average %s\n", qPrintable(base), runs, qPrintable(LoadAverage()));
     render::RenderSettings s;
     s.OutputFolder = out.path() + "/";
     s.RemoteResize = 1;
@@ -119,17 +142,20 @@ int main(int argc, char **argv)
     double sumOurs = 0, sumIm = 0, sumDjpeg = 0;
     for (const QString &file : photos) {
         const QSize size = picture::readJpegSize(file);
-        const Timing ours = BestOf([&] {
-            FileStorage photo;
-            photo.SourcePath = file;
-            photo.WorkingPath = file;
-            return render::RenderPhoto(photo, s, {}).Outcome == render::RenderOutcome::Rendered;
-        });
-        const Timing im = BestOf([&] {
-            return Run(convert, {file, "-filter", "Lanczos", "-resize", "640x480", "-quality", "90",
-                                 out.filePath("im.jpg")});
-        });
-        const Timing dj = BestOf([&] { return Run(djpeg, {"-outfile", "/dev/null", file}); });
+        Timing ours, im, dj;
+        for (int i = 0; i < runs; ++i) {
+            KeepBest(ours, [&] {
+                FileStorage photo;
+                photo.SourcePath = file;
+                photo.WorkingPath = file;
+                return render::RenderPhoto(photo, s, {}).Outcome == render::RenderOutcome::Rendered;
+            });
+            KeepBest(im, [&] {
+                return Run(convert, {file, "-filter", "Lanczos", "-resize", "640x480", "-quality", "90",
+                                     out.filePath("im.jpg")});
+            });
+            KeepBest(dj, [&] { return Run(djpeg, {"-outfile", "/dev/null", file}); });
+        }
         if (ours.Wall < 0 || im.Wall < 0 || dj.Wall < 0) {
             std::printf("%-24s failed\n", qPrintable(QFileInfo(file).fileName()));
             continue;
@@ -144,6 +170,6 @@ int main(int argc, char **argv)
     if (sumOurs > 0)
         std::printf("%-24s %5s | %8.1f %8.1f %8.1f | %7.2f %10.2f |\n", "all", "", sumOurs, sumIm, sumDjpeg,
                     sumIm / sumOurs, sumOurs / sumDjpeg);
-    std::printf("targets: IM/ours >= 2, ours/djpeg <= 1.3\n");
+    std::printf("targets: IM/ours >= 2, ours/djpeg <= 1.3; load average after: %s\n", qPrintable(LoadAverage()));
     return 0;
 }
