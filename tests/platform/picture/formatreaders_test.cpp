@@ -5,6 +5,7 @@
 #include "pspfixture.h"
 #include "testpictures.h"
 
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -42,7 +43,8 @@ void expectSameAsImageMagick(const QString &source, const QString &target, const
     ASSERT_TRUE(runTool("convert", args).has_value()) << c.name;
     const QImage ours = LoadPicture(target);
     // "[0]": ImageMagick reads a layered PSD as the composite followed by its layers.
-    // -auto-orient: ImageMagick keeps a bottom-up Targa's rows in file order unless asked.
+    // -auto-orient: ImageMagick reads a Targa's rows in file order and only notes the origin the
+    // header gives; -auto-orient then places them as every other reader does.
     QStringList readArgs{target + "[0]"};
     if (!c.readBack)
         readArgs = QStringList{source} + c.options;
@@ -176,6 +178,70 @@ TEST_F(FormatReaders, TargaMadeByImageMagickReadsTheSame)
     };
     for (const ImageMagickCase &c : cases)
         expectSameAsImageMagick(path("src.png"), path(c.name), c);
+    // ImageMagick 6 marks a Targa of a picture that has no orientation of its own as stored
+    // bottom-up but writes its rows top-down, so that file is upside down for every reader that
+    // follows the header (Qt's, netpbm's, ours). Only the top-down one is the source picture.
+    EXPECT_EQ(maxChannelDifference(LoadPicture(path("topdown.tga")), makeTestPicture(37, 23)), 0);
+}
+
+// Targa of 24 bits per pixel: rows and columns stored in the order the descriptor's bits 5
+// (top-down) and 4 (right-to-left) give; compressed as raw packets, the first of which runs on
+// into the second stored row.
+QByteArray handMadeTga(const QImage &picture, bool topDown, bool rightToLeft, bool rle)
+{
+    const int width = picture.width(), height = picture.height();
+    QByteArray bytes(18, '\0');
+    bytes[2] = char(rle ? 10 : 2);
+    bytes[12] = char(width);
+    bytes[14] = char(height);
+    bytes[16] = 24;
+    bytes[17] = char((topDown ? 0x20 : 0) | (rightToLeft ? 0x10 : 0));
+    QByteArray stored;
+    for (int row = 0; row < height; ++row) {
+        const int y = topDown ? row : height - 1 - row;
+        for (int col = 0; col < width; ++col) {
+            const QRgb p = picture.pixel(rightToLeft ? width - 1 - col : col, y);
+            stored += char(qBlue(p));
+            stored += char(qGreen(p));
+            stored += char(qRed(p));
+        }
+    }
+    if (!rle)
+        return bytes + stored;
+    const int first = width + 1;
+    bytes += char(first - 1);
+    bytes += stored.left(first * 3);
+    for (qsizetype at = first * 3; at < stored.size(); at += 3) {
+        bytes += char(0);
+        bytes += stored.mid(at, 3);
+    }
+    return bytes;
+}
+
+TEST_F(FormatReaders, TargaOriginBitsPlaceRowsAndColumns)
+{
+    // Every pixel differs, so any flip or mirror shows.
+    QImage picture(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.setPixel(x, y, qRgb(40 * x + 10, 90 * y + 20, 230 - 30 * x - 11 * y));
+    const bool qtReadsTarga = QImageReader::supportedImageFormats().contains("tga");
+    for (const bool rle : {false, true}) {
+        for (const int descriptor : {0x00, 0x10, 0x20, 0x30}) {
+            const bool topDown = descriptor & 0x20, rightToLeft = descriptor & 0x10;
+            const QString name = QStringLiteral("origin%1%2.tga").arg(descriptor, 2, 16, QLatin1Char('0')).arg(rle ? "rle" : "");
+            const QByteArray bytes = handMadeTga(picture, topDown, rightToLeft, rle);
+            writeBytes(path(name), bytes);
+            EXPECT_EQ(maxChannelDifference(LoadPicture(path(name)), picture), 0) << name.toStdString();
+            // Qt's reader takes only uncompressed files with the version 2 footer, and it ignores
+            // bit 4 (so does netpbm's; ImageMagick's -auto-orient honours it, as we do).
+            if (rle || rightToLeft || !qtReadsTarga)
+                continue;
+            writeBytes(path("qt-" + name), bytes + QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 18));
+            const QImage qt = QImageReader(path("qt-" + name), "tga").read().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(maxChannelDifference(qt, picture), 0) << "Qt, " << name.toStdString();
+        }
+    }
 }
 
 TEST_F(FormatReaders, PspLayersAreComposedOverWhite)
