@@ -704,22 +704,18 @@ void TfrmMain::lblStep2Click()
 
 void TfrmMain::PanelStep3Click()
 {
-    if (!m_values.PhotosAdded) {
-        refuse(true);
-        platform::showWarning(M1);
-    } else if (m_values.ConfigureOK) {
-        HighlightStep(3);
-        goToPage(tsThree);
-        m_values.OutputFolderOK = true;
-    } else {
-        platform::beep();
-    }
+    openStep3(true);
 }
 
 void TfrmMain::lblStep3Click()
 {
+    openStep3(false);
+}
+
+void TfrmMain::openStep3(bool panelForm)
+{
     if (!m_values.PhotosAdded) {
-        platform::beep();
+        refuse(panelForm);
         platform::showWarning(M1);
     } else if (m_values.ConfigureOK) {
         HighlightStep(3);
@@ -744,63 +740,38 @@ void TfrmMain::imgFileDrawerClick()
 
 void TfrmMain::PanelStep4Click()
 {
-    if (!m_values.PhotosAdded) {
-        refuse(true);
-        platform::showWarning(M1);
-    } else if (!m_values.OutputFolderOK) {
-        refuse(true);
-        platform::showError(M2);
-    } else {
-        HighlightStep(4);
-        goToPage(tsFour);
-    }
+    openLaterStep(4, true);
 }
 
 void TfrmMain::lblStep4Click()
 {
-    if (!m_values.PhotosAdded) {
-        platform::beep();
-        platform::showWarning(M1);
-    } else if (!m_values.OutputFolderOK) {
-        platform::beep();
-        platform::showError(M2);
-    } else {
-        HighlightStep(4);
-        goToPage(tsFour);
-    }
+    openLaterStep(4, false);
 }
 
 void TfrmMain::PanelStep5Click()
 {
-    if (!m_values.PhotosAdded) {
-        refuse(true);
-        platform::showWarning(M1);
-    } else if (!m_values.OutputFolderOK) {
-        refuse(true);
-        platform::showError(M2);
-    } else if (!m_values.AlbumGenerated) {
-        refuse(true);
-        platform::showWarning(M3);
-    } else {
-        HighlightStep(5);
-        goToPage(tsFive);
-    }
+    openLaterStep(5, true);
 }
 
 void TfrmMain::lblStep5Click()
 {
+    openLaterStep(5, false);
+}
+
+void TfrmMain::openLaterStep(int step, bool panelForm)
+{
     if (!m_values.PhotosAdded) {
-        platform::beep();
+        refuse(panelForm);
         platform::showWarning(M1);
     } else if (!m_values.OutputFolderOK) {
-        platform::beep();
+        refuse(panelForm);
         platform::showError(M2);
-    } else if (!m_values.AlbumGenerated) {
-        platform::beep();
+    } else if (step == 5 && !m_values.AlbumGenerated) {
+        refuse(panelForm);
         platform::showWarning(M3);
     } else {
-        HighlightStep(5);
-        goToPage(tsFive);
+        HighlightStep(step);
+        goToPage(step == 5 ? tsFive : tsFour);
     }
 }
 

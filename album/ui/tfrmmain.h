@@ -171,6 +171,9 @@ private:
     void setPageNames();
     void recomputeFlags();
     bool refuse(bool panelForm);
+    // The gates of steps 3, 4 and 5; the panel form also marks the step as refused.
+    void openStep3(bool panelForm);
+    void openLaterStep(int step, bool panelForm);
     void goToPage(QWidget *page);
     void focusMoved(QWidget *old, QWidget *now);
     QSize outerSize() const;
