@@ -12,15 +12,7 @@ using textpos::has;
 
 namespace {
 
-const QString kDot = QStringLiteral(".");
-const QString kBackslash = QStringLiteral("\\");
-const QString kDriveRoot = QStringLiteral(":\\");
 const QString kBlank = QStringLiteral(" ");
-
-QString systemPathOf(const QString &systemDirectory, const QString &name)
-{
-    return GetPathWithSlash(systemDirectory) + name;
-}
 
 // A path whose extension (after its first ".") is not three characters long is cut to
 // end three characters after that ".".
@@ -60,7 +52,7 @@ void CheckInstallSource(const QString &value, const QString &systemDirectory, co
         if (!has(path, kBackslash)) {
             if (has(path, QStringLiteral(":/")))
                 return; // a web address
-            report(systemPathOf(systemDirectory, RemoveBackSlashandComma(path)));
+            report(PathInFolder(systemDirectory, RemoveBackSlashandComma(path)));
             return;
         }
         const int drive = find(path, kDriveRoot);
@@ -95,7 +87,7 @@ void CheckUninstallString(const QString &value, const QString &systemDirectory, 
         if (extension.size() != 3)
             return;
         if (!has(part, kDriveRoot))
-            part = systemPathOf(systemDirectory, part);
+            part = PathInFolder(systemDirectory, part);
         report(part);
     });
 }

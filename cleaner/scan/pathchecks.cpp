@@ -9,15 +9,13 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <initializer_list>
+
 using textpos::find;
 using textpos::from;
 using textpos::has;
 
 namespace {
-
-const QString kBackslash = QStringLiteral("\\");
-const QString kDriveRoot = QStringLiteral(":\\");
-const QString kDot = QStringLiteral(".");
 
 void report(ScanContext &context, const CheckArgs &args, const QString &path)
 {
@@ -41,7 +39,23 @@ void reportCommandLine(ScanContext &context, const CheckArgs &args, const QStrin
 
 QString systemPathOf(ScanContext &context, const QString &name)
 {
-    return GetPathWithSlash(context.systemDirectory()) + name;
+    return PathInFolder(context.systemDirectory(), name);
+}
+
+// A path through one of the folder variables is resolved by CheckAllSystemdirectory, a bare
+// file name lies in the system folder, and any other path is taken as it stands.
+void reportLibrary(ScanContext &context, const CheckArgs &args, std::initializer_list<const char *> variables)
+{
+    for (const char *variable : variables) {
+        if (has(args.path, QLatin1String(variable))) {
+            CheckAllSystemdirectory(context, args);
+            return;
+        }
+    }
+    if (!has(args.path, kBackslash))
+        report(context, args, systemPathOf(context, args.path));
+    else
+        report(context, args, args.path);
 }
 
 // The text from the drive letter before the first ":\" on.
@@ -169,16 +183,7 @@ void CheckRegistryActiveXComponent(ScanContext &context, CheckArgs args)
         const QString extension = GetFileExtension(args.path);
         if (extension != QLatin1String("dll") && extension != QLatin1String("ax") && extension != QLatin1String("ocx"))
             return;
-        for (const char *variable : {"%Sysroot%", "%Systemroot%", "%ProgramFiles%", "%commonprogramfiles%"}) {
-            if (has(args.path, QLatin1String(variable))) {
-                CheckAllSystemdirectory(context, args);
-                return;
-            }
-        }
-        if (!has(args.path, kBackslash))
-            report(context, args, systemPathOf(context, args.path));
-        else
-            report(context, args, args.path);
+        reportLibrary(context, args, {"%Sysroot%", "%Systemroot%", "%ProgramFiles%", "%commonprogramfiles%"});
     });
 }
 
@@ -206,16 +211,7 @@ void CheckApplicationPath(ScanContext &context, CheckArgs args)
         const QString extension = GetFileExtension(args.path);
         if (extension != QLatin1String("tmp") && extension != QLatin1String("dll") && extension != QLatin1String("exe"))
             return;
-        for (const char *variable : {"%ProgramFiles%", "%Systemroot%", "%commonprogramfiles%"}) {
-            if (has(args.path, QLatin1String(variable))) {
-                CheckAllSystemdirectory(context, args);
-                return;
-            }
-        }
-        if (!has(args.path, kBackslash))
-            report(context, args, systemPathOf(context, args.path));
-        else
-            report(context, args, args.path);
+        reportLibrary(context, args, {"%ProgramFiles%", "%Systemroot%", "%commonprogramfiles%"});
     });
 }
 

@@ -9,6 +9,11 @@ QString GetPathWithSlash(const QString &text)
     return text.endsWith(QLatin1Char('\\')) ? text : text + QLatin1Char('\\');
 }
 
+QString PathInFolder(const QString &folder, const QString &name)
+{
+    return GetPathWithSlash(folder) + name;
+}
+
 QString GetFileExtension(const QString &path)
 {
     for (qsizetype i = path.size() - 1; i >= 0; --i) {

@@ -5,8 +5,16 @@
 // Text helpers every check of the scan shares; the repair, the options and the start-up
 // manager use some of them too. All comparisons ignore case.
 
+// The pieces of Windows paths the checks look for.
+inline const QString kBackslash = QStringLiteral("\\");
+inline const QString kDot = QStringLiteral(".");
+inline const QString kDriveRoot = QStringLiteral(":\\");
+
 // Empty for an empty or all-blank text; otherwise the text ending in exactly one added "\".
 QString GetPathWithSlash(const QString &text);
+
+// name in folder: GetPathWithSlash(folder) followed by name.
+QString PathInFolder(const QString &folder, const QString &name);
 
 // Lower-case text after the last "." of the last path component; empty when there is none.
 QString GetFileExtension(const QString &path);
