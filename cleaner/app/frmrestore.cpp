@@ -85,14 +85,19 @@ void frmRestore::Form_Load()
         lvwBackups->setCurrentItem(lvwBackups->topLevelItem(lvwBackups->topLevelItemCount() - 1));
 }
 
+QTreeWidgetItem *frmRestore::chosenRow() const
+{
+    if (lvwBackups->topLevelItemCount() == 0) {
+        platform::showInformation(notFound, productName);
+        return nullptr;
+    }
+    return lvwBackups->currentItem();
+}
+
 void frmRestore::cmdOK_Click()
 {
     trapErrors(QStringLiteral("cmdOK_Click"), [&] {
-        if (lvwBackups->topLevelItemCount() == 0) {
-            platform::showInformation(notFound, productName);
-            return;
-        }
-        QTreeWidgetItem *row = lvwBackups->currentItem();
+        QTreeWidgetItem *row = chosenRow();
         if (!row)
             return;
         m_backupPath = row->data(PathColumn, Qt::UserRole).toString();
@@ -109,11 +114,7 @@ void frmRestore::cmdCancel_Click()
 void frmRestore::cmdDeleteBackup_Click()
 {
     trapErrors(QStringLiteral("cmdDeleteBackup_Click"), [&] {
-        if (lvwBackups->topLevelItemCount() == 0) {
-            platform::showInformation(notFound, productName);
-            return;
-        }
-        QTreeWidgetItem *row = lvwBackups->currentItem();
+        QTreeWidgetItem *row = chosenRow();
         if (!row)
             return;
         if (!platform::askYesNo(platform::BoxKind::Confirmation,

@@ -4,6 +4,7 @@
 
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // Lists the backup files of the Backup folder and lets the user pick one to restore or
 // delete one. strBackupPath() is the chosen file after OK, empty otherwise.
@@ -26,6 +27,8 @@ private:
     void cmdOK_Click();
     void cmdCancel_Click();
     void cmdDeleteBackup_Click();
+    // The selected backup's row; null when there is none, saying so when the list is empty.
+    QTreeWidgetItem *chosenRow() const;
 
     QString m_backupFolder;
     QString m_backupPath;
