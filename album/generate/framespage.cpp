@@ -25,6 +25,17 @@ StyleTheme themeOf(int item)
 
 } // namespace
 
+void WritePageOpening(PageWriter &page, const GenerateSettings &s)
+{
+    page.writeComment();
+    if (s.GenerateMeta) {
+        page.write("<META name=\"description\" content=\"%s - %s\">\r\n",
+                   {PageWriter::attribute(s.MetaDesc), PageWriter::literal(ProductWebAddress)});
+        page.write("<META name=\"keywords\" content=\"%s\">\r\n\r\n", {PageWriter::attribute(s.MetaKeywords)});
+    }
+    page.writeDoctype();
+}
+
 void WriteStyleBlock(PageWriter &page, const GenerateSettings &s)
 {
     const StyleTheme theme = themeOf(s.StyleTheme);
@@ -61,13 +72,7 @@ bool CreateMultiPage(PageContext &context, int areaWidth, int areaHeight, const 
     context.FramePageFile = context.paths.FramePageName;
 
     PageWriter page;
-    page.writeComment();
-    if (s.GenerateMeta) {
-        page.write("<META name=\"description\" content=\"%s - %s\">\r\n",
-                   {PageWriter::attribute(s.MetaDesc), PageWriter::literal(ProductWebAddress)});
-        page.write("<META name=\"keywords\" content=\"%s\">\r\n\r\n", {PageWriter::attribute(s.MetaKeywords)});
-    }
-    page.writeDoctype();
+    WritePageOpening(page, s);
     page.write("\r\n<HTML>\r\n<TITLE>%s</TITLE>\r\n\r\n", {PageWriter::text(s.AlbumTitle)});
 
     // Each thumbnail's shadow adds 16 pixels.

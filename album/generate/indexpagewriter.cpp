@@ -58,13 +58,7 @@ void IndexPageWriter::setBasicLayout() const
 void IndexPageWriter::writeHead(PageWriter &page) const
 {
     const GenerateSettings &s = m_context.settings;
-    page.writeComment();
-    if (s.GenerateMeta) {
-        page.write("<META name=\"description\" content=\"%s - %s\">\r\n",
-                   {PW::attribute(s.MetaDesc), PW::literal(ProductWebAddress)});
-        page.write("<META name=\"keywords\" content=\"%s\">\r\n\r\n", {PW::attribute(s.MetaKeywords)});
-    }
-    page.writeDoctype();
+    WritePageOpening(page, s);
     page.write("\r\n<HTML>\r\n<TITLE> %s  </TITLE>\r\n\r\n", {PW::text(s.AlbumTitle)});
     page.write("<HEAD>\r\n\r\n<meta http-equiv=\"Content-Style-Type\" content=\"text/css\">\r\n");
     if (s.StyleSheet == 0)
