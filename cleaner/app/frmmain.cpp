@@ -417,6 +417,18 @@ void frmMain::cmdDeepScan_Click()
         EndScan();
 }
 
+template <typename Work>
+auto frmMain::whileBusy(Busy state, Work work)
+{
+    m_busy = state;
+    struct Idle
+    {
+        frmMain *form;
+        ~Idle() { form->m_busy = Busy::Idle; }
+    } idle{this};
+    return work();
+}
+
 void frmMain::startScan(bool deep)
 {
     if (m_busy != Busy::Idle)
@@ -443,16 +455,11 @@ void frmMain::startScan(bool deep)
     lblRegistryScan->show();
     lblRegistryFilesScan->show();
 
-    m_busy = Busy::Scanning;
-    struct Idle
-    {
-        frmMain *form;
-        ~Idle() { form->m_busy = Busy::Idle; }
-    } idle{this};
-    m_scanner->scan(deep ? RegistryScanner::Mode::Deep : RegistryScanner::Mode::Quick);
-    lvwErrors = m_scanner->lvwErrors;
-    lvwRegistryvaluesScan = m_scanner->lvwRegistryvaluesScan;
-    m_busy = Busy::Idle;
+    whileBusy(Busy::Scanning, [&] {
+        m_scanner->scan(deep ? RegistryScanner::Mode::Deep : RegistryScanner::Mode::Quick);
+        lvwErrors = m_scanner->lvwErrors;
+        lvwRegistryvaluesScan = m_scanner->lvwRegistryvaluesScan;
+    });
     EndScan();
 }
 
@@ -607,16 +614,7 @@ void frmMain::cmdRepairCorruptFiles_Click()
         pgbDeletingErrors->setValue(done);
         QCoreApplication::processEvents();
     };
-    m_busy = Busy::Repairing;
-    RepairReport report;
-    {
-        struct Idle
-        {
-            frmMain *form;
-            ~Idle() { form->m_busy = Busy::Idle; }
-        } idle{this};
-        report = job.run(lvwErrors);
-    }
+    const RepairReport report = whileBusy(Busy::Repairing, [&] { return job.run(lvwErrors); });
     if (report.stoppedAt != RepairReport::Stop::None) {
         lblStatusOfActionTaken->hide();
         pgbDeletingErrors->hide();
@@ -693,16 +691,7 @@ void frmMain::cmdRestoreNow_Click()
     backupfile::Contents backup;
     backup.records = lvwErrors;
     backup.originals = m_loadedOriginals;
-    m_busy = Busy::Restoring;
-    RestoreReport report;
-    {
-        struct Idle
-        {
-            frmMain *form;
-            ~Idle() { form->m_busy = Busy::Idle; }
-        } idle{this};
-        report = job.run(backup, archive);
-    }
+    const RestoreReport report = whileBusy(Busy::Restoring, [&] { return job.run(backup, archive); });
     if (report.refused || !report.reason.isEmpty()) {
         cmdRestoreNow->setEnabled(true);
         info(report.message());

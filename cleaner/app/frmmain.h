@@ -111,6 +111,9 @@ private:
     void addProgressRow(int row);
     void updateProgressRow(int row);
     bool refuseWhileBusy();
+    // Runs work with the form busy as state; it is idle again however work ends.
+    template <typename Work>
+    auto whileBusy(Busy state, Work work);
     void shutdown();
     void hideIntoTray();
     bool takeBackup();
