@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,22 +42,47 @@ class WinePrefix
 {
 public:
     QTemporaryDir dir;
+    std::unique_ptr<QProcess> session;
     QString prefix() const { return dir.path() + "/prefix"; }
 
-    QByteArray run(const QString &program, const QStringList &args, int *code = nullptr) const
+    QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("WINEDEBUG", "-all");
         env.insert("WINEPREFIX", prefix());
-        env.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
+        // No menu entries: winemenubuilder outlives the program and writes into the shared $HOME.
+        env.insert("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d");
         env.remove("DISPLAY");
+        return env;
+    }
+    QByteArray run(const QString &program, const QStringList &args, int *code = nullptr) const
+    {
         QProcess p;
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(environment());
         p.start(program, args);
         p.waitForFinished(600000);
         if (code)
             *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return p.readAllStandardOutput();
+    }
+    // Keeps cmd (reading from a pipe) running until endSession(), so that the commands in between
+    // run in one Wine session instead of each starting and ending one of its own.
+    void beginSession()
+    {
+        session = std::make_unique<QProcess>();
+        session->setProcessEnvironment(environment());
+        session->setProcessChannelMode(QProcess::MergedChannels);
+        session->start("wine", {"cmd"});
+        QByteArray output;
+        while (!output.contains('>') && session->waitForReadyRead(120000))
+            output += session->readAll();
+    }
+    void endSession()
+    {
+        session->closeWriteChannel();
+        session->waitForFinished(120000);
+        session.reset();
+        settle();
     }
     // Waits for the wineserver to end, so the hive files are current and ours to write.
     void settle() const { run("wineserver", {"-w"}); }
@@ -72,6 +99,8 @@ public:
     }
     ~WinePrefix()
     {
+        if (session)
+            session->kill();
         if (dir.isValid())
             run("wineserver", {"-k"});
     }
@@ -115,6 +144,7 @@ protected:
             {"reg", "add", "HKLM\\Software\\SaltruneTest\\Sub", "/v", "Path", "/t", "REG_SZ", "/d", "C:\\gone\\x.exe",
              "/f"},
         };
+        prefix->beginSession();
         for (const QStringList &add : adds)
             prefix->run("wine", add);
         QDir().mkpath(prefix->prefix() + "/drive_c/SaltruneLinks");
@@ -127,7 +157,7 @@ protected:
                   "l.TargetPath = \"C:\\gone\\two.exe\"\r\nl.Arguments = \"-x\"\r\nl.Save\r\n");
         vbs.close();
         prefix->run("wine", {"cscript", "//nologo", "C:\\makelinks.vbs"});
-        prefix->settle();
+        prefix->endSession();
     }
     static void TearDownTestSuite()
     {

@@ -163,6 +163,7 @@ TEST_F(ScanOnWinePrefix, ApplicationWithDeletedFilesIsReportedExactly)
     const auto prefix = TestWinePrefix::copyOfFresh(&error);
     ASSERT_TRUE(prefix) << error.toStdString();
     TestWinePrefix &p = *prefix;
+    ASSERT_TRUE(p.beginSession()) << p.error().toStdString();
 
     // The application's files, as an installer would leave them.
     for (const char *file : {"Program Files/SaltApp/saltapp.exe", "Program Files/SaltApp/saltapp.dll",

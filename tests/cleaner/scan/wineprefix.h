@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,8 @@ class TestWinePrefix
 public:
     static bool wineAvailable();
 
-    // The shared fresh prefix, made on first use (under a lock, so parallel tests wait for it).
+    // The shared fresh prefix, made on first use; it stays as it is while the returned object (or a
+    // copy taken from it) is being made and read: parallel tests wait for one another.
     // nullptr, with the reason in *error, when wineboot fails.
     static std::shared_ptr<TestWinePrefix> fresh(QString *error);
     // A private copy of the fresh prefix (hard links: wine replaces the files it changes).
@@ -38,16 +40,27 @@ public:
     // A key without any value: wine reg add gives a new key an empty unnamed value, which
     // wine reg delete /va then removes.
     bool regAddEmptyKey(const QString &key);
-    // Waits until the wineserver has written the hives back and ended.
+    // Keeps a Windows program (cmd reading from a pipe) running on the prefix until settle(), so
+    // that the commands in between run in one Wine session. Otherwise every command that ends
+    // the last program starts the session's shutdown (services, devices) while the next one
+    // starts, and a command may then fail to start at all under load.
+    bool beginSession();
+    // Ends the session, if one was begun, and waits until the wineserver has written the hives
+    // back and ended.
     bool settle();
     // Writes a host file below drive_c (folders made as needed).
     bool writeFile(const QString &driveCPath, const QByteArray &bytes);
     bool removeFile(const QString &driveCPath);
 
 private:
+    class CacheLock;
+
     explicit TestWinePrefix(const QString &home, bool ownsServer);
+    static bool make(const QString &home, const QString &stampPath, const QString &version, QString *error);
     bool run(const QString &program, const QStringList &arguments, int timeoutMs);
 
+    std::shared_ptr<CacheLock> m_cacheLock;
+    std::unique_ptr<QProcess> m_session;
     QString m_home;
     std::unique_ptr<QTemporaryDir> m_temporary;
     QString m_error;

@@ -33,7 +33,8 @@ QProcessEnvironment wineEnvironment(const QString &prefix) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
   env.insert(QStringLiteral("WINEPREFIX"), prefix);
-  env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+  // No menu entries: winemenubuilder outlives the program and writes into the shared $HOME.
+  env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml=;winemenubuilder.exe=d"));
   env.remove(QStringLiteral("DISPLAY"));
   return env;
 }

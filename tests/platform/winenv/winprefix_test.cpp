@@ -156,7 +156,8 @@ protected:
         s_env = QProcessEnvironment::systemEnvironment();
         s_env.insert(QStringLiteral("WINEPREFIX"), s_dir->filePath(QStringLiteral("prefix")));
         s_env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-        s_env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+        // No menu entries: winemenubuilder outlives the program and writes into the shared $HOME.
+        s_env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml=;winemenubuilder.exe=d"));
         run(QStringLiteral("wineboot"), {QStringLiteral("-i")});
         // What Wine's own programs see, to hold ours against.
         s_wineSet = run(QStringLiteral("wine"), {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("set")});
