@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "platform/fileio/windows1252.h"
+
 // Text rules shared by the INI object and the profile functions.
 // Files are written as UTF-8. A line that is not valid UTF-8 was written by a Windows program in
 // its ANSI code page, so it is read as Windows-1252; the choice is made line by line, which keeps
@@ -14,9 +16,7 @@ bool isValidUtf8(QByteArrayView bytes);
 // The text of one line's bytes: UTF-8 when valid, else Windows-1252.
 QString decodeIniLine(QByteArrayView bytes);
 
-// Windows-1252 to text, every byte one character (the five unassigned bytes map to the C1 controls
-// of the same number, as Windows does).
-QString fromWindows1252(QByteArrayView bytes);
+using fileio::fromWindows1252;
 
 // The longest beginning of text whose UTF-8 form has at most maxBytes bytes; never cuts inside a
 // character (nor between the halves of a surrogate pair).

@@ -2,18 +2,10 @@
 
 #include <QDateTime>
 
+#include "platform/fileio/windows1252.h"
+
 namespace hiveformat {
 namespace {
-
-// The characters 0x80-0x9F of Windows-1252; the rest of the upper half is Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t cp1252(uchar byte) {
-  return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t(byte);
-}
 
 // Decodes one UTF-8 sequence at `pos`; returns 0 bytes used when it is not valid UTF-8.
 int decodeUtf8(QByteArrayView s, qsizetype pos, char32_t &cp) {
@@ -157,7 +149,7 @@ Unescaped unescape(QByteArrayView line, qsizetype &pos, char terminator) {
         r.text += QString::fromUcs4(&cp, 1);
         p += len;
       } else {
-        r.text += QChar(cp1252(c));
+        r.text += QChar(fileio::windows1252Char(c));
         ++p;
       }
       continue;
@@ -218,7 +210,7 @@ Unescaped unescape(QByteArrayView line, qsizetype &pos, char terminator) {
               p += len;
               break;
             }
-            r.text += QChar(cp1252(uchar(line[from])));
+            r.text += QChar(fileio::windows1252Char(uchar(line[from])));
           } else {
             r.text += QChar(e);
           }

@@ -1,5 +1,7 @@
 #include "platform/shelllink/shelllink.h"
 
+#include "platform/fileio/windows1252.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -38,30 +40,11 @@ constexpr quint32 DarwinBlockSignature = 0xA0000006;
 constexpr quint32 EnvironmentBlockSize = 0x314;
 constexpr quint32 FileEntryExtensionSignature = 0xBEEF0004;
 
-// Windows-1252 for 0x80..0x9F; the rest of the upper half is Latin-1.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString decodeCp1252(QByteArrayView bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b)));
-    }
-    return text;
-}
-
 // Strings in the system code page: read as UTF-8 where they are valid UTF-8
 // (what Wine writes on a UTF-8 host), else as Windows-1252.
 QString decodeAnsi(QByteArrayView bytes)
 {
-    if (bytes.isValidUtf8())
-        return QString::fromUtf8(bytes);
-    return decodeCp1252(bytes);
+    return fileio::decodeUtf8OrWindows1252(bytes);
 }
 
 // A bounds-checked view of the file; every read says whether it fitted.
