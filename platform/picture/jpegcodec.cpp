@@ -216,7 +216,7 @@ int nextBatch(const jpeg_decompress_struct &c)
 }
 
 // The whole picture: rows go straight into its scan lines.
-void readPicture(jpeg_decompress_struct &c, QImage &image, JSAMPLE *cmykRow, const JpegRowsDecoded *rowsDecoded)
+void readPicture(jpeg_decompress_struct &c, QImage &image, JSAMPLE *cmykRow)
 {
     uchar *bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
@@ -225,8 +225,6 @@ void readPicture(jpeg_decompress_struct &c, QImage &image, JSAMPLE *cmykRow, con
         readBatch(c, bits + qsizetype(before) * stride, stride, nextBatch(c), cmykRow);
         if (c.output_scanline == before)
             break; // libjpeg's finish step reports the missing rows
-        if (rowsDecoded)
-            (*rowsDecoded)(image, int(c.output_scanline));
     }
     jpeg_finish_decompress(&c);
 }
@@ -293,8 +291,7 @@ JSAMPLE *dataOrNull(std::vector<JSAMPLE> &row)
     return row.empty() ? nullptr : row.data();
 }
 
-QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator,
-                    const JpegRowsDecoded *rowsDecoded = nullptr)
+QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator)
 {
     const QSize size = startDecode(d, fileName, scaleDenominator);
     QImage image(size, QImage::Format_RGB32);
@@ -304,8 +301,7 @@ QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominat
                                          .arg(size.height()));
     std::vector<JSAMPLE> cmykRow = cmykRowFor(d.cinfo);
     JSAMPLE *cmyk = dataOrNull(cmykRow);
-    const JpegRowsDecoded *hook = rowsDecoded && *rowsDecoded ? rowsDecoded : nullptr;
-    if (!guarded(d.err, [&] { readPicture(d.cinfo, image, cmyk, hook); }))
+    if (!guarded(d.err, [&] { readPicture(d.cinfo, image, cmyk); }))
         throwJpegError(d.err, fileName);
     return image;
 }
@@ -393,12 +389,6 @@ QImage readJpeg(const QString &fileName, int scaleDenominator)
     return decodeOpened(d, fileName, scaleDenominator);
 }
 
-QImage readJpeg(const QString &fileName, int scaleDenominator, const JpegRowsDecoded &rowsDecoded)
-{
-    Decompressor d;
-    openFile(d, fileName);
-    return decodeOpened(d, fileName, scaleDenominator, &rowsDecoded);
-}
 
 QSize readJpegRows(const QString &fileName, JpegRowSink &sink)
 {

@@ -21,12 +21,6 @@ QSize readJpegSize(const QString &fileName);
 // size (DCT scaling, each side rounded up), far faster than a full decode followed by a shrink.
 // Grayscale, RGB, YCbCr, CMYK and YCCK files are all returned as RGB32.
 QImage readJpeg(const QString &fileName, int scaleDenominator = 1);
-// The same, calling rowsDecoded after each batch of rows with the picture being filled (already
-// at its final size) and the number of rows from the top that are final, so a caller can work on
-// rows while the rest decode. The callback must not keep a copy of the picture or change it; an
-// exception it throws ends the decode.
-using JpegRowsDecoded = std::function<void(const QImage &image, int rowsDone)>;
-QImage readJpeg(const QString &fileName, int scaleDenominator, const JpegRowsDecoded &rowsDecoded);
 // Decodes batch by batch into one reused buffer of a few rows and hands each batch over; no
 // full picture is kept, so a caller that needs every row once (a resampler) saves the memory and
 // page faults of a whole frame. rows gets scan lines [firstRow, firstRow + count) exactly as

@@ -112,33 +112,6 @@ TEST_F(JpegCodec, GrayscaleAndCmykFilesDecodeLikeImageMagick)
     }
 }
 
-TEST_F(JpegCodec, RowsDecodedReportsFinishedRowsInOrder)
-{
-    writeJpeg(makeTestPicture(40, 70), path("rows.jpg"), 85);
-    const QImage whole = readJpeg(path("rows.jpg"));
-    int last = 0;
-    bool rowsFinal = true;
-    const QImage progressive = readJpeg(path("rows.jpg"), 1, [&](const QImage &image, int rowsDone) {
-        EXPECT_GT(rowsDone, last);
-        for (int y = last; y < rowsDone; ++y)
-            rowsFinal = rowsFinal && std::memcmp(image.constScanLine(y), whole.constScanLine(y), 40 * 4) == 0;
-        last = rowsDone;
-    });
-    EXPECT_EQ(last, 70);
-    EXPECT_TRUE(rowsFinal);
-    EXPECT_EQ(progressive, whole);
-
-    // A caller may stop the decode by throwing from the callback.
-    struct Stop
-    {
-    };
-    EXPECT_THROW(readJpeg(path("rows.jpg"), 2, [](const QImage &, int rowsDone) {
-        if (rowsDone > 10)
-            throw Stop{};
-    }),
-                 Stop);
-}
-
 // The strip decode: every row once, in order, in batches, byte for byte what readJpeg gives.
 QImage assembleFromStrips(const QString &file, int *batches)
 {
