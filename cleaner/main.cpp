@@ -33,14 +33,13 @@ int main(int argc, char *argv[])
     const QString programFolder = programfolder::resolve(QCoreApplication::applicationDirPath());
     SettingsStore settings;
     settings.open(programFolder + QStringLiteral("/settings.reg"));
-    const QString strVersion =
-        settings.getSetting(productName + QStringLiteral("_Version"), QStringLiteral("Version"),
-                            QStringLiteral("Version"), QStringLiteral("1.25"));
+    const QString strVersion = settings.getSetting(productName + QStringLiteral("_Version"), QStringLiteral("Version"),
+                                                   QStringLiteral("Version"), QStringLiteral("1.25"));
 
     SingleInstance instance;
     if (!instance.tryLock()) {
-        platform::showInformation(productName + QStringLiteral(" v") + strVersion + QStringLiteral(" is already running."),
-                                  productName);
+        platform::showInformation(
+            productName + QStringLiteral(" v") + strVersion + QStringLiteral(" is already running."), productName);
         return 0;
     }
 

@@ -42,8 +42,7 @@ void setButtonPictures(ProgramValues &values, int item)
 void applyAfterRead(AfterRead after, int item, SettingsControls &controls, const ProgramValues &values)
 {
     switch (after) {
-    case AfterRead::None:
-        break;
+    case AfterRead::None: break;
     case AfterRead::ResizeEnable:
         controls.setEnabled(QStringLiteral("edRemotePhotoWidth"), item == 1);
         controls.setEnabled(QStringLiteral("edRemotePhotoHeight"), item == 1);
@@ -54,14 +53,11 @@ void applyAfterRead(AfterRead after, int item, SettingsControls &controls, const
         controls.setEnabled(QStringLiteral("edWatermarkImage"), item != 0 && item != 1);
         controls.setEnabled(QStringLiteral("btnBgImage"), item != 0 && item != 1);
         break;
-    case AfterRead::CompressionEnable:
-        controls.setEnabled(QStringLiteral("edCompression"), values.CompressJPEG);
-        break;
+    case AfterRead::CompressionEnable: controls.setEnabled(QStringLiteral("edCompression"), values.CompressJPEG); break;
     }
 }
 
-void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsControls &controls,
-             ProgramValues &values)
+void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values)
 {
     const QString section = name(row.section);
     const QString key = name(row.key);
@@ -106,12 +102,8 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
         values.*row.intMirror = file.readInteger(section, key, row.defaultNumber);
         controls.setText(control, QString::number(values.*row.intMirror));
         break;
-    case KeyForm::MirrorNumber:
-        values.*row.intMirror = file.readInteger(section, key, row.defaultNumber);
-        break;
-    case KeyForm::MirrorFlag:
-        values.*row.boolMirror = file.readInteger(section, key, row.defaultNumber) == 1;
-        break;
+    case KeyForm::MirrorNumber: values.*row.intMirror = file.readInteger(section, key, row.defaultNumber); break;
+    case KeyForm::MirrorFlag: values.*row.boolMirror = file.readInteger(section, key, row.defaultNumber) == 1; break;
     case KeyForm::OutputFolder: {
         QString folder = file.readString(section, key, values.ProgramFolder + QLatin1String("Projects"));
         if (!folder.endsWith(QLatin1Char('/')))
@@ -120,11 +112,8 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
         controls.outputFolderRead(folder);
         break;
     }
-    case KeyForm::Version:
-        break;
-    case KeyForm::Ignored:
-        file.readInteger(section, key, row.defaultNumber);
-        break;
+    case KeyForm::Version: break;
+    case KeyForm::Ignored: file.readInteger(section, key, row.defaultNumber); break;
     }
     applyAfterRead(row.after, item, controls, values);
 }
@@ -135,27 +124,17 @@ QString writtenValue(const SettingKey &row, const SettingsControls &controls, co
     switch (row.form) {
     case KeyForm::Text:
     case KeyForm::LayoutNumber:
-    case KeyForm::Margin:
-        return controls.text(control);
-    case KeyForm::Check:
-        return controls.isChecked(control) ? QStringLiteral("1") : QStringLiteral("0");
+    case KeyForm::Margin: return controls.text(control);
+    case KeyForm::Check: return controls.isChecked(control) ? QStringLiteral("1") : QStringLiteral("0");
     case KeyForm::ItemIndex:
-    case KeyForm::ButtonType:
-        return QString::number(controls.itemIndex(control));
-    case KeyForm::MultiWindow:
-        return controls.itemIndex(control) == 0 ? QStringLiteral("1") : QStringLiteral("0");
-    case KeyForm::EditNumber:
-        return QString::number(platform::StrToInt(controls.text(control)));
-    case KeyForm::MirrorNumber:
-        return QString::number(values.*row.intMirror);
-    case KeyForm::MirrorFlag:
-        return values.*row.boolMirror ? QStringLiteral("1") : QStringLiteral("0");
-    case KeyForm::OutputFolder:
-        return values.OutputFolder;
-    case KeyForm::Version:
-        return name(row.defaultText);
-    case KeyForm::Ignored:
-        break;
+    case KeyForm::ButtonType: return QString::number(controls.itemIndex(control));
+    case KeyForm::MultiWindow: return controls.itemIndex(control) == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    case KeyForm::EditNumber: return QString::number(platform::StrToInt(controls.text(control)));
+    case KeyForm::MirrorNumber: return QString::number(values.*row.intMirror);
+    case KeyForm::MirrorFlag: return values.*row.boolMirror ? QStringLiteral("1") : QStringLiteral("0");
+    case KeyForm::OutputFolder: return values.OutputFolder;
+    case KeyForm::Version: return name(row.defaultText);
+    case KeyForm::Ignored: break;
     }
     return {};
 }

@@ -77,8 +77,8 @@ QString ThumbnailFileName(const QString &path, const QString &outputFolder, Nami
 {
     QString ext, base;
     splitName(FileNamePart(path), ext, base);
-    return withSlash(outputFolder) + QLatin1String("thumb_") + ext + QLatin1Char('_')
-        + WebFileName(base, options) + QLatin1String(".jpg");
+    return withSlash(outputFolder) + QLatin1String("thumb_") + ext + QLatin1Char('_') + WebFileName(base, options)
+           + QLatin1String(".jpg");
 }
 
 QString PhotoPageFileName(const QString &path, const QString &outputFolder)

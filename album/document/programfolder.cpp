@@ -30,8 +30,8 @@ QString ResolveProgramFolder(const QString &executableFolder, const QString &exe
     const QString own = QDir(executableFolder).absolutePath() + QLatin1Char('/');
     if (QFileInfo(own).isWritable())
         return own;
-    const QString user =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/pixoria/");
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                         + QLatin1String("/pixoria/");
     if (!QFileInfo::exists(user))
         seed(own, user, executableName);
     return user;

@@ -83,8 +83,7 @@ struct ProgramValues
     int TitleFontSize = 0;
     bool EnableBgColor = true;
     int FillBg = 1;
-    int TemplateMarginLeft = 0, TemplateMarginRight = 0, TemplateMarginTop = 0,
-        TemplateMarginBottom = 0;
+    int TemplateMarginLeft = 0, TemplateMarginRight = 0, TemplateMarginTop = 0, TemplateMarginBottom = 0;
     int CompressionRatio = 90;
     bool CompressJPEG = false;
     QString OutputFolder;
@@ -93,11 +92,9 @@ struct ProgramValues
     QString IndexPageBgFileName;
     QString ButtonIndexImage, ButtonNextImage, ButtonPrevImage, ButtonHomeImage;
 
-    AlbumColor BgColor = 0, LabelBgColor = 0, LabelTextColor = 0, ThumbBgColor = 0,
-               WebBgColor = 0, LinkColor = 0, WebPhotoBgColor = 0, WebPhotoTextColor = 0,
-               WebPhotoBorderColor = 0, WebPhotoDescColor = 0, WebTextColor = 0,
-               ThumbBorderColor = 0, AlbumTitleColor = 0, TitleFontColor = 0,
-               TitleBrushColor = 0;
+    AlbumColor BgColor = 0, LabelBgColor = 0, LabelTextColor = 0, ThumbBgColor = 0, WebBgColor = 0, LinkColor = 0,
+               WebPhotoBgColor = 0, WebPhotoTextColor = 0, WebPhotoBorderColor = 0, WebPhotoDescColor = 0,
+               WebTextColor = 0, ThumbBorderColor = 0, AlbumTitleColor = 0, TitleFontColor = 0, TitleBrushColor = 0;
 };
 
 // The running program's values.

@@ -32,8 +32,7 @@ public:
     virtual ~SettingsFile() = default;
 
     // A present key yields its text, also when empty; a missing key the default.
-    virtual QString readString(const QString &section, const QString &key,
-                               const QString &defaultValue) = 0;
+    virtual QString readString(const QString &section, const QString &key, const QString &defaultValue) = 0;
     // Decimal or "0x" hexadecimal text; anything else yields the default.
     virtual int readInteger(const QString &section, const QString &key, int defaultValue) = 0;
     virtual void writeString(const QString &section, const QString &key, const QString &value) = 0;

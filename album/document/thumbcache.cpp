@@ -22,8 +22,7 @@ void moveFile(const QString &from, const QString &to)
 
 QString ThumbCacheFileName(const QString &programFolder, int position)
 {
-    return tempFolder(programFolder) + QLatin1String("thumb") + QString::number(position)
-        + QLatin1String(".bmp");
+    return tempFolder(programFolder) + QLatin1String("thumb") + QString::number(position) + QLatin1String(".bmp");
 }
 
 void DeleteTempFiles(const QString &programFolder)

@@ -49,7 +49,7 @@ bool convertedToJpeg(const QString &sourcePath)
 {
     const QString lower = AsciiLower(sourcePath);
     return !lower.contains(QLatin1String(".jp")) && !lower.contains(QLatin1String(".png"))
-        && !lower.contains(QLatin1String(".gif"));
+           && !lower.contains(QLatin1String(".gif"));
 }
 
 QString withJpgExtension(const QString &name)
@@ -84,10 +84,9 @@ AlbumGenerator::Outcome AlbumGenerator::generate(const GenerateSettings &setting
     // Sources of the files the pass copies.
     const ProgramValues &v = m_values;
     for (const QString &source :
-         {v.PhotoTileBgFileName, v.IndexPageBgFileName, settings.StyleSheetPath, v.ButtonNextImage,
-          v.ButtonPrevImage, v.ButtonIndexImage, v.ButtonHomeImage, v.NavHomeImage, v.NavFirstImage,
-          v.NavPrevImage, v.NavNextImage, v.NavLastImage, v.SpeakerImage,
-          v.ProgramFolder + QStringLiteral("WINOPEN.EXE")})
+         {v.PhotoTileBgFileName, v.IndexPageBgFileName, settings.StyleSheetPath, v.ButtonNextImage, v.ButtonPrevImage,
+          v.ButtonIndexImage, v.ButtonHomeImage, v.NavHomeImage, v.NavFirstImage, v.NavPrevImage, v.NavNextImage,
+          v.NavLastImage, v.SpeakerImage, v.ProgramFolder + QStringLiteral("WINOPEN.EXE")})
         c.protectedFiles.add(source);
 
     RenderPass pass(c, records);
@@ -101,10 +100,12 @@ AlbumGenerator::Outcome AlbumGenerator::generate(const GenerateSettings &setting
         return Outcome::Failed;
     }
     if (rendered == RenderPass::Result::PhotoMissing)
-        platform::showError(QStringLiteral(
-            "Some photos in the Photo Album no longer exist.\r\nThis can happen if you have renamed a file or if you have\r\n"
-            "renamed a folder and thus invalidated the photo's pathname.\r\nYou may want to consider removing these photos "
-            "and adding them again.\r\nSome files will not be copied to the Output Folder."));
+        platform::showError(
+            QStringLiteral("Some photos in the Photo Album no longer exist.\r\nThis can happen if you have renamed a "
+                           "file or if you have\r\n"
+                           "renamed a folder and thus invalidated the photo's pathname.\r\nYou may want to consider "
+                           "removing these photos "
+                           "and adding them again.\r\nSome files will not be copied to the Output Folder."));
 
     pointPaths(c);
     bool written = false;
@@ -183,7 +184,8 @@ bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
 {
     const GenerateSettings &s = c.settings;
     PageLayout &l = c.layout;
-    const QString picture = m_values.ProgramFolder + QStringLiteral("ALBUMS/") + s.PhotoAlbumText + QStringLiteral(".bmp");
+    const QString picture = m_values.ProgramFolder + QStringLiteral("ALBUMS/") + s.PhotoAlbumText
+                            + QStringLiteral(".bmp");
     const QSize size = m_pictures.templateSize(picture);
     if (size.isEmpty()) {
         c.log(QStringLiteral("Running low on resources - could not load graphic.\r\n"
@@ -200,11 +202,13 @@ bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
     const int wantedColumns = platform::StrToInt(s.ThumbsPerRow);
     if (wantedRows > 0 && wantedColumns > 0) {
         l.ThumbWidth = (l.PictureWidth - l.MarginLeft - l.MarginRight
-                        - platform::StrToInt(s.SpacingCols) * (wantedColumns - 1)) / wantedColumns;
+                        - platform::StrToInt(s.SpacingCols) * (wantedColumns - 1))
+                       / wantedColumns;
         if (!s.Labels)
             l.LabelHeight = 0;
         l.ThumbHeight = (l.PictureHeight - l.MarginTop - l.MarginBottom
-                         - (platform::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1)) / wantedRows;
+                         - (platform::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1))
+                        / wantedRows;
         m_values.ThumbWidth = l.ThumbWidth;
         m_values.ThumbHeight = l.ThumbHeight;
         if (c.hooks.thumbSizeFitted)
@@ -332,7 +336,7 @@ void AlbumGenerator::reportProblems(PageContext &c) const
         message += QStringLiteral("These photos could not be rendered or given a thumbnail:\r\n");
         for (const auto &[index, reason] : c.failedPhotos)
             message += QStringLiteral("  ") + m_photos.record(index)->SourcePath + QStringLiteral(" - ") + reason
-                + QStringLiteral("\r\n");
+                       + QStringLiteral("\r\n");
     }
     if (!c.skippedFiles.isEmpty()) {
         message += QStringLiteral("These files were not written, because they are the album's own photos or "

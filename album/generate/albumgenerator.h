@@ -22,10 +22,10 @@ class AlbumGenerator
 {
 public:
     enum class Outcome {
-        Ignored,  // a generation was already running
-        Finished, // every page written, no photo failed
+        Ignored,            // a generation was already running
+        Finished,           // every page written, no photo failed
         FinishedWithErrors, // pages written; failed photos were reported
-        Failed,   // a failure or a cancel; the status says so
+        Failed,             // a failure or a cancel; the status says so
     };
 
     AlbumGenerator(ProgramValues &values, PhotoList &photos, IndexPictures &pictures);

@@ -14,9 +14,9 @@ struct StyleTheme
 StyleTheme themeOf(int item)
 {
     static constexpr StyleTheme themes[] = {
-        {"blue", "white"},   {"red", "white"},    {"yellow", "black"}, {"green", "white"},
-        {"black", "white"},  {"gray", "white"},   {"orange", "black"}, {"pink", "red"},
-        {"cyan", "blue"},    {"white", "black"},  {"purple", "yellow"}, {"silver", "black"},
+        {"blue", "white"},  {"red", "white"},   {"yellow", "black"},  {"green", "white"},
+        {"black", "white"}, {"gray", "white"},  {"orange", "black"},  {"pink", "red"},
+        {"cyan", "blue"},   {"white", "black"}, {"purple", "yellow"}, {"silver", "black"},
     };
     if (item < 0 || item >= int(std::size(themes)))
         return themes[0];
@@ -42,27 +42,43 @@ void WriteStyleBlock(PageWriter &page, const GenerateSettings &s)
     const PageValue b = PageWriter::literal(theme.background);
     const PageValue t = PageWriter::literal(theme.text);
     const PageValue f = PageWriter::text(s.Fonts);
-    page.write("<STYLE TYPE='text/css'>\r\n<!--\r\n"
-               ".AlbumTitle  {font-size: %spt; font-family: \"%s\"; font-weight: normal;} \r\n"
-               ".PhotoTitle  {font-family: \"%s\"; font-size: %spt }\r\n"
-               ".NavigationButton  {font-family : \"%s\" ;  font-size: %spt; font-weight: bold; color: %s; background: %s}\r\n"
-               ".PhotoLongDescription  {font-family: \"%s\";  font-size: %spt;}\r\n"
-               ".ThumbnailLabels {color: %s; background: %s; border-top-width: 1px;\r\n"
-               "   border-top-style: solid; border-bottom-width: 1px; border-bottom-style: solid;\r\n"
-               "   border-right-width: 1px; border-right-style: solid; border-left-width: 1px;\r\n"
-               "   border-left-style: solid; border-color: %s; font-size: %spt; font-family: \"%s\"}\r\n"
-               ".CustomLink  {font-family: \"%s\"; font-size: %spt; font-weight: bold }\r\n"
-               ".PulldownListbox  {font-size: %spt; font-family: \"%s\"; color: %s; font-weight: bold; background: %s }\r\n"
-               ".PageNumber  {text-align: center; font-size: %spt; font-family: \"%s\"; font-weight: normal; }\r\n"
-               "-->\r\n</STYLE>\r\n",
-               {PageWriter::text(s.TitleFontSize), f,
-                f, PageWriter::text(s.PhotoTitleFontSize),
-                f, PageWriter::text(s.NavButtonsFontSize), t, b,
-                f, PageWriter::text(s.PhotoLongDescFontSize),
-                t, b, t, PageWriter::text(s.ThumbFontSize), f,
-                f, PageWriter::text(s.CustomLinkFontSize),
-                PageWriter::text(s.ListBoxFontSize), f, t, b,
-                PageWriter::text(s.PageNumberFontSize), f});
+    page.write(
+        "<STYLE TYPE='text/css'>\r\n<!--\r\n"
+        ".AlbumTitle  {font-size: %spt; font-family: \"%s\"; font-weight: normal;} \r\n"
+        ".PhotoTitle  {font-family: \"%s\"; font-size: %spt }\r\n"
+        ".NavigationButton  {font-family : \"%s\" ;  font-size: %spt; font-weight: bold; color: %s; background: %s}\r\n"
+        ".PhotoLongDescription  {font-family: \"%s\";  font-size: %spt;}\r\n"
+        ".ThumbnailLabels {color: %s; background: %s; border-top-width: 1px;\r\n"
+        "   border-top-style: solid; border-bottom-width: 1px; border-bottom-style: solid;\r\n"
+        "   border-right-width: 1px; border-right-style: solid; border-left-width: 1px;\r\n"
+        "   border-left-style: solid; border-color: %s; font-size: %spt; font-family: \"%s\"}\r\n"
+        ".CustomLink  {font-family: \"%s\"; font-size: %spt; font-weight: bold }\r\n"
+        ".PulldownListbox  {font-size: %spt; font-family: \"%s\"; color: %s; font-weight: bold; background: %s }\r\n"
+        ".PageNumber  {text-align: center; font-size: %spt; font-family: \"%s\"; font-weight: normal; }\r\n"
+        "-->\r\n</STYLE>\r\n",
+        {PageWriter::text(s.TitleFontSize),
+         f,
+         f,
+         PageWriter::text(s.PhotoTitleFontSize),
+         f,
+         PageWriter::text(s.NavButtonsFontSize),
+         t,
+         b,
+         f,
+         PageWriter::text(s.PhotoLongDescFontSize),
+         t,
+         b,
+         t,
+         PageWriter::text(s.ThumbFontSize),
+         f,
+         f,
+         PageWriter::text(s.CustomLinkFontSize),
+         PageWriter::text(s.ListBoxFontSize),
+         f,
+         t,
+         b,
+         PageWriter::text(s.PageNumberFontSize),
+         f});
 }
 
 bool CreateMultiPage(PageContext &context, int areaWidth, int areaHeight, const QString &firstPhotoPage)

@@ -72,9 +72,8 @@ void IndexPageWriter::writeHead(PageWriter &page) const
 }
 
 void IndexPageWriter::writeBodyStart(PageWriter &page, const QString &pictureName, const QString &,
-                                     const QString &previousPage, const QString &nextPage,
-                                     const QString &firstPage, const QString &lastPage, int pageNumber,
-                                     int pageCount) const
+                                     const QString &previousPage, const QString &nextPage, const QString &firstPage,
+                                     const QString &lastPage, int pageNumber, int pageCount) const
 {
     const PageContext &c = m_context;
     const GenerateSettings &s = c.settings;
@@ -85,9 +84,9 @@ void IndexPageWriter::writeBodyStart(PageWriter &page, const QString &pictureNam
         page.write(" ");
     else
         page.write("BACKGROUND='%s'", {PW::url(c.relative(background))});
-    page.write(" BGCOLOR=\"#%02x%02x%02x\" TEXT=\"#%02x%02x%02x\" LINK=\"#%02x%02x%02x\" VLINK=\"#%02x%02x%02x\"> \r\n\r\n",
-               {PW::color(v.WebBgColor), PW::color(v.AlbumTitleColor), PW::color(v.LinkColor),
-                PW::color(v.LinkColor)});
+    page.write(
+        " BGCOLOR=\"#%02x%02x%02x\" TEXT=\"#%02x%02x%02x\" LINK=\"#%02x%02x%02x\" VLINK=\"#%02x%02x%02x\"> \r\n\r\n",
+        {PW::color(v.WebBgColor), PW::color(v.AlbumTitleColor), PW::color(v.LinkColor), PW::color(v.LinkColor)});
     if (s.AlbumTitleAlign == 0)
         page.write("<CENTER><FONT CLASS='AlbumTitle'>%s</FONT></CENTER><BR></FONT>", {PW::text(s.AlbumTitle)});
     else
@@ -108,9 +107,8 @@ void IndexPageWriter::writeBodyStart(PageWriter &page, const QString &pictureNam
 }
 
 bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &pictureName, const QString &pageName,
-                                      const QString &previousPage, const QString &nextPage,
-                                      const QString &firstPage, const QString &lastPage, int pageNumber,
-                                      int pageCount)
+                                      const QString &previousPage, const QString &nextPage, const QString &firstPage,
+                                      const QString &lastPage, int pageNumber, int pageCount)
 {
     PageContext &c = m_context;
     const GenerateSettings &s = c.settings;
@@ -133,8 +131,7 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
         setBasicLayout();
         if (s.Backdrop)
             page.write("\r\n <CENTER><TABLE WIDTH='%d' BGCOLOR='%02x%02x%02x' CELLPADDING=0 CELLSPACING=%s> \r\n",
-                       {PW::number(l.ThumbsAreaWidth), PW::color(c.values.ThumbBgColor),
-                        PW::attribute(s.SpacingCols)});
+                       {PW::number(l.ThumbsAreaWidth), PW::color(c.values.ThumbBgColor), PW::attribute(s.SpacingCols)});
         else
             page.write("\r\n <CENTER><TABLE WIDTH='%d' CELLPADDING=0 CELLSPACING=%s> \r\n",
                        {PW::number(l.ThumbsAreaWidth), PW::attribute(s.SpacingCols)});
@@ -256,10 +253,9 @@ void IndexPageWriter::WriteIndexNavigation(PageWriter &page, const QString &firs
     page.write("</CENTER>\r\n");
 }
 
-void IndexPageWriter::WriteThumbnailCell(int cellWidth, PageWriter &page, const QRect &area,
-                                         const QString &photoPage, const QString &target,
-                                         const QString &workingPath, bool lastPhoto, int fillerCount,
-                                         const QString &linkText) const
+void IndexPageWriter::WriteThumbnailCell(int cellWidth, PageWriter &page, const QRect &area, const QString &photoPage,
+                                         const QString &target, const QString &workingPath, bool lastPhoto,
+                                         int fillerCount, const QString &linkText) const
 {
     const PageContext &c = m_context;
     const PageValue link = PW::url(WebFileName(photoPage, c.naming()));

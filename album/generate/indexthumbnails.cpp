@@ -64,9 +64,7 @@ void FloodFillWhite(QImage &image, int x, int y, unsigned colour)
     const QRgb fill = render::RgbFromColorRef(colour);
     if (x < 0 || y < 0 || x >= image.width() || y >= image.height() || fill == white)
         return;
-    auto pixel = [&](int px, int py) -> QRgb & {
-        return reinterpret_cast<QRgb *>(image.scanLine(py))[px];
-    };
+    auto pixel = [&](int px, int py) -> QRgb & { return reinterpret_cast<QRgb *>(image.scanLine(py))[px]; };
     if ((pixel(x, y) | 0xFF000000) != white)
         return;
     std::vector<QPoint> stack{QPoint(x, y)};

@@ -6,7 +6,6 @@
 #include "platform/ui/datetexts.h"
 #include "platform/ui/dialogs.h"
 
-
 QString PageContext::relative(const QString &path) const
 {
     return RelativePath(path, paths.OutputFolder);

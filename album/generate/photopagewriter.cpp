@@ -11,8 +11,14 @@ namespace {
 
 using PW = PageWriter;
 
-bool atTop(int where) { return where == 0 || where == 2; }
-bool atBottom(int where) { return where == 1 || where == 2; }
+bool atTop(int where)
+{
+    return where == 0 || where == 2;
+}
+bool atBottom(int where)
+{
+    return where == 1 || where == 2;
+}
 
 } // namespace
 
@@ -62,7 +68,8 @@ void PhotoPageWriter::CreatePhotoPage(const QString &pagePath, const QString &in
                    {PW::url(c.relative(photo.AudioFile)), PW::url(c.relative(c.paths.SpeakerImage))});
     page.write("</BODY>\r\n</HTML>\r\n");
 
-    c.savePage(page, pagePath, QStringLiteral("Error creating file on ") + pagePath + QStringLiteral(" - write protected?"));
+    c.savePage(page, pagePath,
+               QStringLiteral("Error creating file on ") + pagePath + QStringLiteral(" - write protected?"));
 }
 
 void PhotoPageWriter::writeHead(PageWriter &page, int n, const QString &preload, const QString &next) const
@@ -82,12 +89,13 @@ void PhotoPageWriter::writeHead(PageWriter &page, int n, const QString &preload,
                "function preLoad() {   \r\n  NextImage = new Image();   \r\n  NextImage.src = \"%s\"; \r\n}   \r\n",
                {PW::url(preload)});
     if (s.FadeIn)
-        page.write("function FadeIn() { \r\n var photo = document.images['FullSizeImage'];  \r\n"
-                   " var MSIE = navigator.appName.indexOf('Microsoft'); \r\n if (MSIE == 0) { \r\n"
-                   "     photo.style.visibility='hidden';  \r\n     photo.style.filter='blendTrans(duration=2.0)';  \r\n"
-                   "     photo.filters.blendTrans.Apply();  \r\n     photo.style.visibility='visible';  \r\n"
-                   "     photo.filters.blendTrans.Play();  \r\n } else {  \r\n     photo.style.visibility='visible';  \r\n"
-                   " }\r\n}\r\n");
+        page.write(
+            "function FadeIn() { \r\n var photo = document.images['FullSizeImage'];  \r\n"
+            " var MSIE = navigator.appName.indexOf('Microsoft'); \r\n if (MSIE == 0) { \r\n"
+            "     photo.style.visibility='hidden';  \r\n     photo.style.filter='blendTrans(duration=2.0)';  \r\n"
+            "     photo.filters.blendTrans.Apply();  \r\n     photo.style.visibility='visible';  \r\n"
+            "     photo.filters.blendTrans.Play();  \r\n } else {  \r\n     photo.style.visibility='visible';  \r\n"
+            " }\r\n}\r\n");
     page.write("-->   \r\n</SCRIPT>   \r\n");
     if (s.StyleSheet == 1)
         page.write("<LINK REL=StyleSheet HREF=\"%s\" TYPE=\"text/css\" >\r\n ",
@@ -175,8 +183,8 @@ void PhotoPageWriter::WritePhotoListbox(PageWriter &page, const QString &pagePat
         QString label = c.linkText(i);
         if (label.isEmpty())
             label = !s.PhotoListboxPrefix.isEmpty()
-                ? s.PhotoListboxPrefix + QStringLiteral(" #") + QString::number(i + 1)
-                : WebFileName(FileNamePart(photo.WorkingPath), c.naming());
+                        ? s.PhotoListboxPrefix + QStringLiteral(" #") + QString::number(i + 1)
+                        : WebFileName(FileNamePart(photo.WorkingPath), c.naming());
         const bool selected = WebFileName(FileNamePart(target), c.naming()) == current;
         page.write("<OPTION %s=\"%s\">%s\r\n", {PW::literal(selected ? "SELECTED" : "VALUE"),
                                                 PW::url(WebFileName(target, c.naming())), PW::text(label)});
@@ -200,37 +208,45 @@ void PhotoPageWriter::WriteNavigationButtons(PageWriter &page, const QString &in
         auto picture = [&](const QString &path) { return PW::url(WebFileName(c.relative(path), c.naming())); };
         if (s.HomeButton) {
             if (text)
-                page.write("\r\n<INPUT TYPE=\"BUTTON\" VALUE=\"%s\" CLASS='NavigationButton'  ONCLICK=\"window.open('%s', '%s')\">\r\n",
+                page.write("\r\n<INPUT TYPE=\"BUTTON\" VALUE=\"%s\" CLASS='NavigationButton'  "
+                           "ONCLICK=\"window.open('%s', '%s')\">\r\n",
                            {PW::attribute(s.Home), PW::scriptUrl(s.HomeButtonURL), PW::scriptUrl(s.FrameName)});
             else
-                page.write("\r\n<A HREF=\"%s\" target=%s style=\"text-decoration:none\"> <IMG SRC=\"%s\" BORDER=0> </A>  \r\n",
-                           {PW::attribute(s.HomeButtonURL), PW::attribute(s.FrameName), picture(c.paths.ButtonHomeImage)});
+                page.write(
+                    "\r\n<A HREF=\"%s\" target=%s style=\"text-decoration:none\"> <IMG SRC=\"%s\" BORDER=0> </A>  \r\n",
+                    {PW::attribute(s.HomeButtonURL), PW::attribute(s.FrameName), picture(c.paths.ButtonHomeImage)});
         }
         if (!s.frames()) {
             const PageValue index = PW::url(WebFileName(c.relative(indexPagePath), c.naming()));
             if (text)
-                page.write("\r\n<INPUT TYPE=\"BUTTON\" VALUE=\"%s\" CLASS='NavigationButton'  ONCLICK=\"window.open('%s', '_self')\">  \r\n",
+                page.write("\r\n<INPUT TYPE=\"BUTTON\" VALUE=\"%s\" CLASS='NavigationButton'  "
+                           "ONCLICK=\"window.open('%s', '_self')\">  \r\n",
                            {PW::attribute(s.Index), index});
             else
-                page.write("\r\n<A HREF=\"%s\" target=\"_self\" style=\"text-decoration:none\"> <IMG SRC=\"%s\" BORDER=0> </A>  \r\n",
+                page.write("\r\n<A HREF=\"%s\" target=\"_self\" style=\"text-decoration:none\"> <IMG SRC=\"%s\" "
+                           "BORDER=0> </A>  \r\n",
                            {index, picture(c.paths.ButtonIndexImage)});
         }
         if (!prev.isEmpty()) {
             const PageValue to = PW::url(WebFileName(prev, c.naming()));
             if (text)
-                page.write("\r\n<INPUT TYPE=\"BUTTON\" VALUE=\"%s\" CLASS='NavigationButton' \r\n ONCLICK=\"window.open('%s', '%s')\">\r\n",
+                page.write("\r\n<INPUT TYPE=\"BUTTON\" VALUE=\"%s\" CLASS='NavigationButton' \r\n "
+                           "ONCLICK=\"window.open('%s', '%s')\">\r\n",
                            {PW::attribute(s.Prev), to, t});
             else
-                page.write("\r\n<A HREF=\"%s\" target=%s style=\"text-decoration:none\">\r\n <IMG SRC=\"%s\"  BORDER=0> </A>  \r\n",
+                page.write("\r\n<A HREF=\"%s\" target=%s style=\"text-decoration:none\">\r\n <IMG SRC=\"%s\"  "
+                           "BORDER=0> </A>  \r\n",
                            {to, t, picture(c.paths.ButtonPrevImage)});
         }
         if (!next.isEmpty() && !s.quickMode()) {
             const PageValue to = PW::url(WebFileName(next, c.naming()));
             if (text)
-                page.write("\r\n<INPUT TYPE=\"BUTTON\" VALUE=\"%s\" CLASS='NavigationButton'  ONCLICK=\"window.open('%s', '%s')\">\r\n",
+                page.write("\r\n<INPUT TYPE=\"BUTTON\" VALUE=\"%s\" CLASS='NavigationButton'  "
+                           "ONCLICK=\"window.open('%s', '%s')\">\r\n",
                            {PW::attribute(s.Next), to, t});
             else
-                page.write("\r\n<A HREF=\"%s\" target=%s style=\"text-decoration:none\"> <IMG SRC=\"%s\"  BORDER=0> </A>  \r\n",
+                page.write("\r\n<A HREF=\"%s\" target=%s style=\"text-decoration:none\"> <IMG SRC=\"%s\"  BORDER=0> "
+                           "</A>  \r\n",
                            {to, t, picture(c.paths.ButtonNextImage)});
         }
     }

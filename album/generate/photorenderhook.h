@@ -9,6 +9,5 @@ class PhotoList;
 // settings. What the renderer says about a photo that fails goes into the
 // run's one report at the end rather than a box per photo; what it says about
 // a photo that did render (a GIF copied without its turn) goes to log.
-std::function<QString(int, const MayReplaceFunction &)> RenderPhotoHook(PhotoList &photos,
-                                                                        render::RenderSettings settings,
-                                                                        render::LogFunction log);
+std::function<QString(int, const MayReplaceFunction &)>
+RenderPhotoHook(PhotoList &photos, render::RenderSettings settings, render::LogFunction log);

@@ -10,7 +10,9 @@ bool fileId(const QString &path, std::pair<unsigned long long, unsigned long lon
 {
     if (path.isEmpty())
         return false;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     *id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};

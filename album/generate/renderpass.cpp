@@ -20,7 +20,8 @@ bool sameFolder(const QString &a, const QString &b)
 {
     std::error_code error;
     return !a.isEmpty() && !b.isEmpty()
-        && std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(), error);
+           && std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(),
+                                          error);
 }
 
 bool isSameFile(const QString &a, const QString &b)
@@ -50,8 +51,7 @@ void RenderPass::copyPicture(const QString &source)
 {
     if (source.isEmpty())
         return;
-    copyFile(m_context, source,
-             m_context.values.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
+    copyFile(m_context, source, m_context.values.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
 }
 
 void RenderPass::writeAutorun()
@@ -64,7 +64,8 @@ void RenderPass::writeAutorun()
     if (m_context.mayWrite(path))
         autorun.save(path);
     // The launcher cannot be built here; it is copied when the installation has one.
-    copyFile(m_context, v.ProgramFolder + QStringLiteral("WINOPEN.EXE"), v.OutputFolder + QStringLiteral("WINOPEN.EXE"));
+    copyFile(m_context, v.ProgramFolder + QStringLiteral("WINOPEN.EXE"),
+             v.OutputFolder + QStringLiteral("WINOPEN.EXE"));
 }
 
 RenderPass::Result RenderPass::RenderPhotos()

@@ -14,8 +14,7 @@ class PageContext;
 class RenderPass
 {
 public:
-    RenderPass(PageContext &context, const std::vector<FileStorage *> &records)
-        : m_context(context), m_records(records)
+    RenderPass(PageContext &context, const std::vector<FileStorage *> &records) : m_context(context), m_records(records)
     {
     }
 

@@ -11,7 +11,7 @@ namespace render {
 // A gaussian kernel trimmed to the taps that can still move a value by half a step.
 struct TKernel
 {
-    int HalfWidth = 40; // 1..40
+    int HalfWidth = 40;           // 1..40
     std::array<float, 81> Taps{}; // index i + 40 for tap i in -40..40
 
     float Tap(int i) const { return Taps[static_cast<size_t>(i + 40)]; }

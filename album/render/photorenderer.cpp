@@ -124,8 +124,8 @@ RenderResult TurnWebPicture(const QString &path, const QString &target, int rota
     }
     CopyFileOver(path, target);
     result.Outcome = RenderOutcome::CopiedUnturned;
-    result.Message = QStringLiteral("The photo [%1] was copied without turning it: GIF pictures cannot be written.")
-                         .arg(path);
+    result.Message =
+        QStringLiteral("The photo [%1] was copied without turning it: GIF pictures cannot be written.").arg(path);
     if (log)
         log(result.Message);
     return result;
@@ -182,9 +182,8 @@ public:
         if (m_target.isEmpty())
             return;
         m_encoder.emplace(output, m_settings.CompressionRatio, m_target);
-        m_stream->OnRowsMade([this](const uchar *bits, qsizetype stride, int, int count) {
-            m_encoder->writeRows(bits, stride, count);
-        });
+        m_stream->OnRowsMade(
+            [this](const uchar *bits, qsizetype stride, int, int count) { m_encoder->writeRows(bits, stride, count); });
     }
     Room roomFor(int firstRow, int count) override
     {
@@ -231,8 +230,8 @@ void DecodeResampleAndWrite(const QString &path, const QString &target, const Re
     picture::writeJpegBytes(sink.FinishEncoded(), target);
 }
 
-RenderResult FullRoute(const QString &source, const QString &path, const QString &target, int rotation,
-                       bool converted, const RenderSettings &s, const LogFunction &log)
+RenderResult FullRoute(const QString &source, const QString &path, const QString &target, int rotation, bool converted,
+                       const RenderSettings &s, const LogFunction &log)
 {
     // The converted copy is ours to replace; the photo itself never is.
     if (SameFile(source, target) || (!converted && SameFile(path, target))) {
@@ -327,8 +326,8 @@ RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const Lo
             throw RenderError("no picture was read");
         picture::writeJpeg(image, target, s.Compression2);
     } catch (const std::exception &e) {
-        const QString message =
-            QStringLiteral("Error converting [") + source + QStringLiteral("] to JPEG \n\r") + ErrorText(e);
+        const QString message = QStringLiteral("Error converting [") + source + QStringLiteral("] to JPEG \n\r")
+                                + ErrorText(e);
         if (log)
             log(message);
         return {RenderOutcome::Failed, target, readError.isEmpty() ? message : readError};

@@ -43,14 +43,14 @@ using LogFunction = std::function<void(const QString &message)>;
 using MayReplaceFunction = std::function<bool(const QString &path)>;
 
 enum class RenderOutcome {
-    Copied,          // the photo was copied byte for byte
-    AlreadyInPlace,  // the output is the photo itself and nothing had to change
-    Turned,          // copy route with a quarter turn
-    Rendered,        // the full route wrote a new JPEG
-    CopiedUnturned,  // a picture in a format we cannot write was copied without its turn (reported)
-    SkippedSameFile, // writing would have replaced the photo itself (reported)
+    Copied,           // the photo was copied byte for byte
+    AlreadyInPlace,   // the output is the photo itself and nothing had to change
+    Turned,           // copy route with a quarter turn
+    Rendered,         // the full route wrote a new JPEG
+    CopiedUnturned,   // a picture in a format we cannot write was copied without its turn (reported)
+    SkippedSameFile,  // writing would have replaced the photo itself (reported)
     SkippedProtected, // writing would have replaced a file mayReplace keeps (left to the caller to report)
-    Failed,          // nothing new was written; Message says why
+    Failed,           // nothing new was written; Message says why
 };
 
 struct RenderResult
@@ -61,7 +61,7 @@ struct RenderResult
     bool ok() const
     {
         return Outcome != RenderOutcome::Failed && Outcome != RenderOutcome::SkippedSameFile
-            && Outcome != RenderOutcome::SkippedProtected;
+               && Outcome != RenderOutcome::SkippedProtected;
     }
 };
 

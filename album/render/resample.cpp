@@ -113,12 +113,9 @@ Passes SelectPasses(ResampleKernel kernel)
     if (kernel == ResampleKernel::Avx2 && !CpuHasAvx2())
         kernel = ResampleKernel::Sse2;
     switch (kernel) {
-    case ResampleKernel::Sse2:
-        return {RowPassSse2, ColumnPassSse2};
-    case ResampleKernel::Avx2:
-        return {RowPassAvx2, ColumnPassAvx2};
-    default:
-        return {RowPassPlain, ColumnPassPlain};
+    case ResampleKernel::Sse2: return {RowPassSse2, ColumnPassSse2};
+    case ResampleKernel::Avx2: return {RowPassAvx2, ColumnPassAvx2};
+    default: return {RowPassPlain, ColumnPassPlain};
     }
 }
 
@@ -168,9 +165,8 @@ void StretchAndResample(const QImage &source, QImage &destination, FilterFunctio
     const Plane work{workBits.data(), workStride};
 
     const long long rowCost = static_cast<long long>(horizontal.Pixel.size()) + srcW;
-    ParallelRows(srcH, rowCost, [&](int begin, int end) {
-        passes.Row(srcPlane, srcW, work, dstW, horizontal, begin, end);
-    });
+    ParallelRows(srcH, rowCost,
+                 [&](int begin, int end) { passes.Row(srcPlane, srcW, work, dstW, horizontal, begin, end); });
     RunColumnPass(passes, ConstPlane{work.Bits, work.Stride}, dstW, dstH,
                   Plane{destination.bits(), destination.bytesPerLine()}, vertical);
 }

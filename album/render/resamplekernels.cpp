@@ -106,8 +106,8 @@ void ColumnPassSse2(ConstPlane work, int dstW, Plane dst, const Contributors &c,
             __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
             for (int k = c.First[y]; k < c.First[y + 1]; ++k) {
                 const __m128 w = _mm_set1_ps(c.Weight[k]);
-                const __m128i px =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(work.Bits + c.Pixel[k] * work.Stride + 16 * g));
+                const __m128i px = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i *>(work.Bits + c.Pixel[k] * work.Stride + 16 * g));
                 const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
                 a0 = _mm_add_ps(a0, _mm_mul_ps(w, _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero))));
                 a1 = _mm_add_ps(a1, _mm_mul_ps(w, _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero))));
@@ -201,7 +201,8 @@ AVX2 void RowPassAvx2(ConstPlane src, int srcW, Plane work, int dstW, const Cont
                 const std::uint64_t two = PackTwoPixels(acc[r / 2]);
                 std::memcpy(work.Bits + (y + r) * work.Stride + 4 * i, &two, 4);
                 if (r + 1 < n)
-                    std::memcpy(work.Bits + (y + r + 1) * work.Stride + 4 * i, reinterpret_cast<const char *>(&two) + 4, 4);
+                    std::memcpy(work.Bits + (y + r + 1) * work.Stride + 4 * i, reinterpret_cast<const char *>(&two) + 4,
+                                4);
             }
         }
     }
@@ -221,9 +222,11 @@ AVX2 void ColumnPassAvx2(ConstPlane work, int dstW, Plane dst, const Contributor
                 const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
                 const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
                 a0 = _mm256_add_ps(a0, _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(lo))));
-                a1 = _mm256_add_ps(a1, _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(lo, 8)))));
+                a1 = _mm256_add_ps(a1,
+                                   _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(lo, 8)))));
                 a2 = _mm256_add_ps(a2, _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(hi))));
-                a3 = _mm256_add_ps(a3, _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(hi, 8)))));
+                a3 = _mm256_add_ps(a3,
+                                   _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(hi, 8)))));
             }
             const std::uint64_t out[4] = {PackTwoPixels(a0), PackTwoPixels(a1), PackTwoPixels(a2), PackTwoPixels(a3)};
             std::memcpy(row.data() + 32 * g, out, 32);

@@ -69,7 +69,7 @@ void RunColumnPass(const Passes &passes, ConstPlane work, int dstW, int dstH, Pl
 
 // Splits [0, count) over the cores when the work is big enough to pay for the threads. The
 // split never changes a byte: every row is computed the same way wherever it runs.
-template<typename Fn>
+template <typename Fn>
 void ParallelRows(int count, long long costPerRow, Fn fn)
 {
     const long long total = costPerRow * count;

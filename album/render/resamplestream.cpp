@@ -69,15 +69,15 @@ struct ResampleStream::Private
     std::condition_variable TaskQueued;
     std::condition_variable SlotFreed;
     std::deque<int> RowTasks, BlockTasks;
-    int Available = 0;    // source rows final
-    int Queued = 0;       // source rows queued for the row pass
+    int Available = 0; // source rows final
+    int Queued = 0;    // source rows queued for the row pass
     std::vector<char> ChunkDone;
     int Reduced = 0;      // work rows final from the top
     int BlocksQueued = 0; // blocks queued for the column pass, in order
     RowsMade Made;
     std::vector<char> BlockDone;
-    int BlocksMade = 0;     // blocks made from the top
-    int RowsDelivered = 0;  // output rows passed to Made
+    int BlocksMade = 0;      // blocks made from the top
+    int RowsDelivered = 0;   // output rows passed to Made
     bool Delivering = false; // a worker is passing rows to Made
     bool Stopping = false;
     std::exception_ptr Failure; // the first failure of a worker
@@ -111,8 +111,8 @@ struct ResampleStream::Private
         }
         const int slot = (begin / kChunkRows) % Slots();
         Kernel.Row(ConstPlane{Ring.get() + slot * kChunkRows * RingStride, RingStride}, SourceSize.width(),
-                   Plane{Work.get() + begin * WorkStrideBytes, WorkStrideBytes}, DestinationSize.width(), Horizontal,
-                   0, end - begin);
+                   Plane{Work.get() + begin * WorkStrideBytes, WorkStrideBytes}, DestinationSize.width(), Horizontal, 0,
+                   end - begin);
     }
 
     void MakeBlock(int block)
@@ -180,7 +180,8 @@ struct ResampleStream::Private
             bool rowTask;
             {
                 std::unique_lock lock(Lock);
-                TaskQueued.wait(lock, [&] { return Stopping || !RowTasks.empty() || !BlockTasks.empty() || AllQueued(); });
+                TaskQueued.wait(lock,
+                                [&] { return Stopping || !RowTasks.empty() || !BlockTasks.empty() || AllQueued(); });
                 if (Stopping)
                     return;
                 // Reduced chunks free the decoder's ring slots: they go first.
@@ -235,10 +236,10 @@ struct ResampleStream::Private
     int WorkerCount() const
     {
         const long long outputPixels = static_cast<long long>(DestinationSize.width()) * DestinationSize.height();
-        const long long work =
-            TapsPerPixel(SourceSize.width(), DestinationSize.width(), FilterWidth) * DestinationSize.width() * Height() +
-            TapsPerPixel(Height(), DestinationSize.height(), FilterWidth) * outputPixels +
-            (Made ? kTapsPerEncodedPixel * outputPixels : 0);
+        const long long work = TapsPerPixel(SourceSize.width(), DestinationSize.width(), FilterWidth)
+                                   * DestinationSize.width() * Height()
+                               + TapsPerPixel(Height(), DestinationSize.height(), FilterWidth) * outputPixels
+                               + (Made ? kTapsPerEncodedPixel * outputPixels : 0);
         const long long pace = kTapsPerDecodedPixel * SourceSize.width() * Height();
         // One core keeps decoding.
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());

@@ -200,13 +200,15 @@ void DropShadow(const QImage *background, QImage &thumbnail, int x, int y, const
 
     QImage result = Filled(w + kShadowStrip, h + kShadowStrip, qRgb(255, 255, 255));
     QImage work;
-    const QImage right = ShadowStrip(kShadowStrip, h + kShadowStrip,
-                                     QRect(QPoint(0, 2 * kShadowDepth), QPoint(kShadowDepth - 1, h + kShadowDepth - 1)));
+    const QImage right = ShadowStrip(
+        kShadowStrip, h + kShadowStrip,
+        QRect(QPoint(0, 2 * kShadowDepth), QPoint(kShadowDepth - 1, h + kShadowDepth - 1)));
     BlendShadow(bg, right, work, w + x, y);
     Draw(result, w, 0, work);
 
-    const QImage bottom = ShadowStrip(w + 3 * kShadowDepth, kShadowStrip,
-                                      QRect(QPoint(2 * kShadowDepth, 0), QPoint(w + kShadowDepth - 1, kShadowDepth - 1)));
+    const QImage bottom = ShadowStrip(
+        w + 3 * kShadowDepth, kShadowStrip,
+        QRect(QPoint(2 * kShadowDepth, 0), QPoint(w + kShadowDepth - 1, kShadowDepth - 1)));
     BlendShadow(bg, bottom, work, x, h + y);
     Draw(result, 0, h, work);
 
@@ -239,8 +241,8 @@ void DecorateThumbnail(const QImage *background, int x, int y, const QRect &cell
             FrameRect(picture, left, top, picture.width() - left, picture.height() - top, colour);
     }
 
-    const bool skipShadow =
-        !settings.TemplateAlbum && settings.IndexPageBackground && !settings.Backdrop && settings.Aspect;
+    const bool skipShadow = !settings.TemplateAlbum && settings.IndexPageBackground && !settings.Backdrop
+                            && settings.Aspect;
     if (settings.Shadow && !skipShadow) {
         if (settings.TemplateAlbum && backdrop)
             DropShadow(background, picture, cell.left(), cell.top(), settings);

@@ -19,7 +19,7 @@ inline QRgb Opaque(QRgb p)
 }
 
 // dst(x, y) := src(map(x, y)) over the whole destination.
-template<typename Map>
+template <typename Map>
 void Turn(const QImage &source, QImage &destination, int dstW, int dstH, Map map)
 {
     const QImage src = AsRgb32(source);
@@ -59,17 +59,10 @@ void RotateBitmap180(const QImage &source, QImage &destination)
 void RotateBitmap(int rotation, const QImage &source, QImage &destination)
 {
     switch (rotation) {
-    case 1:
-        RotateBitmapLeft(source, destination);
-        break;
-    case 2:
-        RotateBitmapRight(source, destination);
-        break;
-    case 3:
-        RotateBitmap180(source, destination);
-        break;
-    default:
-        break;
+    case 1: RotateBitmapLeft(source, destination); break;
+    case 2: RotateBitmapRight(source, destination); break;
+    case 3: RotateBitmap180(source, destination); break;
+    default: break;
     }
 }
 

@@ -19,11 +19,16 @@ constexpr int kPictureMargin = 5;
 bool NeedsWhiteOutline(ColorRef c)
 {
     switch (c) {
-    case 0x000000: case 0xFF0000: case 0x808080: case 0x008000: case 0x000080:
-    case 0x0000FF: case 0x800000: case 0x008080: case 0x800080:
-        return true;
-    default:
-        return false;
+    case 0x000000:
+    case 0xFF0000:
+    case 0x808080:
+    case 0x008000:
+    case 0x000080:
+    case 0x0000FF:
+    case 0x800000:
+    case 0x008080:
+    case 0x800080: return true;
+    default: return false;
     }
 }
 
@@ -71,18 +76,13 @@ void DrawTextWatermark(QImage &photo, const WatermarkSettings &settings)
     const int w = photo.width(), h = photo.height();
     int x = kSideMargin, y = kTopMargin;
     switch (settings.Orientation) {
-    case 1:
-        y = h - kTextBottomMargin;
-        break;
-    case 2:
-        x = w - tw - kSideMargin < 0 ? kSideMargin : w - tw - kSideMargin;
-        break;
+    case 1: y = h - kTextBottomMargin; break;
+    case 2: x = w - tw - kSideMargin < 0 ? kSideMargin : w - tw - kSideMargin; break;
     case 3:
         x = w - kSideMargin - tw < 0 ? kSideMargin : w - kSideMargin - tw;
         y = h - kTextBottomMargin;
         break;
-    default:
-        break;
+    default: break;
     }
     DrawOutlinedText(photo, x, 0xFFFFFF, settings.Text, y, font);
 }
@@ -93,18 +93,13 @@ void DrawPictureWatermark(QImage &photo, const QImage &mark, int orientation)
     int x = kSideMargin, y = kTopMargin;
     const int lowY = H - h - kPictureMargin < 0 ? 0 : H - h - kPictureMargin;
     switch (orientation) {
-    case 1:
-        y = lowY;
-        break;
-    case 2:
-        x = W - w - kSideMargin < 0 ? kSideMargin : W - w - kSideMargin;
-        break;
+    case 1: y = lowY; break;
+    case 2: x = W - w - kSideMargin < 0 ? kSideMargin : W - w - kSideMargin; break;
     case 3:
         x = W - w - kPictureMargin < 0 ? kSideMargin : W - w - kPictureMargin;
         y = lowY;
         break;
-    default:
-        break;
+    default: break;
     }
     if (photo.format() != QImage::Format_RGB32)
         photo = photo.convertToFormat(QImage::Format_RGB32);

@@ -124,8 +124,8 @@ void GenerateCommand::buildControls()
     imgGenerate = pictureLabel(page, "imgGenerate", commandPicture(QStringLiteral("GENERATE"), face, false), 20, 12);
     imgGenerate2 = pictureLabel(page, "imgGenerate2", commandPicture(QStringLiteral("GENERATE"), face, true), 20, 12);
     imgGenerate2->hide();
-    imgBrowser = pictureLabel(page, "imgBrowser", commandPicture(QStringLiteral("VIEW ALBUM"), QColor(0x3a, 0x8a, 0x4a), false),
-                              20, 100);
+    imgBrowser = pictureLabel(page, "imgBrowser",
+                              commandPicture(QStringLiteral("VIEW ALBUM"), QColor(0x3a, 0x8a, 0x4a), false), 20, 100);
     for (QLabel *picture : {imgGenerate, imgGenerate2, imgBrowser})
         picture->installEventFilter(this);
 

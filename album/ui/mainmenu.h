@@ -18,8 +18,8 @@ public:
     explicit MainMenu(TfrmMain &form);
 
     // File
-    QAction *NewCatalog1, *OpenCatalog1, *SaveCatalog, *SaveCatalogAs1, *CloseCatalog1,
-        *SaveCurrentAlbumSettings1, *Exit1;
+    QAction *NewCatalog1, *OpenCatalog1, *SaveCatalog, *SaveCatalogAs1, *CloseCatalog1, *SaveCurrentAlbumSettings1,
+        *Exit1;
     // Settings
     QAction *AlbumSettings1, *FileTypes1, *SelectBaseNames1, *FTPSettings1;
     // Tools

@@ -85,8 +85,8 @@ QVariant PhotoFileModel::data(const QModelIndex &index, int role) const
             return m_checks.isTicked(filePath(index)) ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::DecorationRole && m_showThumbnails) {
             const QModelIndex source = mapToSource(index);
-            const QPixmap thumb =
-                m_thumbnails.thumbnail(m_files->filePath(source), m_files->size(source), m_files->lastModified(source));
+            const QPixmap thumb = m_thumbnails.thumbnail(m_files->filePath(source), m_files->size(source),
+                                                         m_files->lastModified(source));
             if (!thumb.isNull())
                 return thumb;
         }
@@ -109,7 +109,8 @@ bool PhotoFileModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
     const QString path = m_files->filePath(source);
     if (m_files->isDir(source)) {
         // Only the folder's own chain of parents, so the folder can be the views' root.
-        return m_folder == path || m_folder.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
+        return m_folder == path
+               || m_folder.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
     }
     return m_files->filePath(sourceParent) == m_folder && isPhotoFileName(m_files->fileName(source));
 }

@@ -32,9 +32,9 @@ namespace {
 const QString NothingChecked = QStringLiteral("No photo(s) are checked!");
 const QString AlreadyInAlbum = QStringLiteral("The checked photo(s) are already in the photo album!");
 const QString NothingSelected = QStringLiteral("No photos are selected!");
-const QString RemoveAllQuestion =
-    QStringLiteral("All photos will be removed from the photo album.\n\r"
-                   "If you created captions and/or descriptions they will also be removed - continue? ");
+const QString RemoveAllQuestion = QStringLiteral(
+    "All photos will be removed from the photo album.\n\r"
+    "If you created captions and/or descriptions they will also be removed - continue? ");
 
 QAction *item(QMenu *menu, const char *name, const QString &caption)
 {
@@ -58,9 +58,8 @@ PhotoSelection::PhotoSelection(TfrmMain &form)
     setObjectName(QStringLiteral("PhotoSelection"));
     if (auto *list = qobject_cast<ShellFileList *>(form.fileList)) {
         list->setPhotoModel(m_model);
-        connect(list, &ShellFileList::fileExecuted, this, platform::guarded([](const QString &path) {
-                    platform::openUrl(QUrl::fromLocalFile(path));
-                }));
+        connect(list, &ShellFileList::fileExecuted, this,
+                platform::guarded([](const QString &path) { platform::openUrl(QUrl::fromLocalFile(path)); }));
     }
     keepCurrentFolderInView(form.dirTree);
     if (auto *tree = qobject_cast<QFileSystemModel *>(form.dirTree->model())) {
@@ -162,7 +161,8 @@ void PhotoSelection::showFolder(const QString &folder)
     if (auto *list = qobject_cast<ShellFileList *>(m_form.fileList))
         list->showFolder(m_folder);
     if (!folderReadable(m_folder))
-        platform::showWarning(QStringLiteral("The folder \"%1\" cannot be read.").arg(QDir::toNativeSeparators(m_folder)));
+        platform::showWarning(
+            QStringLiteral("The folder \"%1\" cannot be read.").arg(QDir::toNativeSeparators(m_folder)));
 }
 
 void PhotoSelection::dirTreeEdited(const QString &parent, const QString &oldName, const QString &newName)

@@ -45,7 +45,7 @@ public:
     // Ticks or unticks every listed file that is not hidden.
     void SetCheckStateAll(bool ticked);
 
-    void CopyAllPhotostoPhotoAlbum1Click();        // add all
+    void CopyAllPhotostoPhotoAlbum1Click();         // add all
     void CopyAllSelectedPhotostoPhotoAlbum1Click(); // add ticked
     void RemoveSelectedPhotos1Click();              // remove highlighted
     void RemoveALLPhotos1Click();                   // remove all

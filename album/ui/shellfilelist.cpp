@@ -62,8 +62,8 @@ public:
         opt.widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, opt.widget);
 
         const QRect text(cell.x() + 2, frame.bottom() + 4, cell.width() - 4, cell.bottom() - frame.bottom() - 4);
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                              : QPalette::Text));
+        painter->setPen(
+            opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QString name = opt.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, text.width());
         painter->drawText(text, Qt::AlignHCenter | Qt::AlignTop, name);
         // The details line: the file's size as the details view shows it.

@@ -49,10 +49,8 @@ bool StepPageControl::eventFilter(QObject *watched, QEvent *event)
             requestPage(neighbour(d > 0 ? -1 : 1));
         return true;
     }
-    case QEvent::KeyPress:
-        return handleTabKey(static_cast<QKeyEvent *>(event));
-    default:
-        return QTabWidget::eventFilter(watched, event);
+    case QEvent::KeyPress: return handleTabKey(static_cast<QKeyEvent *>(event));
+    default: return QTabWidget::eventFilter(watched, event);
     }
 }
 
@@ -77,12 +75,8 @@ bool StepPageControl::handleTabKey(QKeyEvent *event)
         if (!ctrl)
             target = neighbour(1);
         break;
-    case Qt::Key_Home:
-        target = 0;
-        break;
-    case Qt::Key_End:
-        target = count() - 1;
-        break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = count() - 1; break;
     case Qt::Key_Tab:
         if (ctrl)
             target = neighbour(1) >= 0 ? neighbour(1) : 0;
@@ -99,8 +93,7 @@ bool StepPageControl::handleTabKey(QKeyEvent *event)
         if (ctrl)
             target = neighbour(-1);
         break;
-    default:
-        break;
+    default: break;
     }
     if (target == -2)
         return false;

@@ -73,8 +73,7 @@ QLabel *textLabel(QWidget *parent, const char *name, const QString &text, const 
 
 } // namespace
 
-TfrmAbout::TfrmAbout(const QString &title, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TfrmAbout::TfrmAbout(const QString &title, QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Pixoria"));
@@ -117,8 +116,7 @@ TfrmAbout::TfrmAbout(const QString &title, QWidget *parent)
 
 bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == Image1) {
             platform::guard([this] { Image1Click(); });
             return true;

@@ -40,8 +40,8 @@ QLabel *label(QWidget *parent, const QString &text, int x, int y, const char *na
 }
 
 // A label with its edit to the right at editX.
-QLineEdit *edit(QWidget *parent, const char *name, const QString &caption, const QString &initial, int x,
-                int y, int editX, int width = 60)
+QLineEdit *edit(QWidget *parent, const char *name, const QString &caption, const QString &initial, int x, int y,
+                int editX, int width = 60)
 {
     if (!caption.isEmpty())
         label(parent, caption, x, y + 3);
@@ -61,8 +61,8 @@ QCheckBox *check(QWidget *parent, const char *name, const QString &caption, bool
     return c;
 }
 
-RadioGroup *radio(QWidget *parent, const char *name, const QString &caption, const QStringList &items,
-                  int columns, int initial, const QRect &rect)
+RadioGroup *radio(QWidget *parent, const char *name, const QString &caption, const QStringList &items, int columns,
+                  int initial, const QRect &rect)
 {
     auto *r = new RadioGroup(caption, items, columns, parent);
     r->setObjectName(QLatin1String(name));
@@ -147,10 +147,13 @@ void TfrmCatalogPref::buildThumbnailPage()
     edThumbsPerRow = edit(p, "edThumbsPerRow", QStringLiteral("Thumbnails Per Row"), QStringLiteral("8"), 16, 46, 200);
     edThumbWidth = edit(p, "edThumbWidth", QStringLiteral("Thumb Width "), QStringLiteral("80"), 16, 76, 200);
     edThumbHeight = edit(p, "edThumbHeight", QStringLiteral("Thumb Height "), QStringLiteral("80"), 16, 106, 200);
-    edSpacingCols = edit(p, "edSpacingCols", QStringLiteral("Spacing Between Columns"), QStringLiteral("15"), 16, 136, 200);
-    edSpacingRows = edit(p, "edSpacingRows", QStringLiteral("Spacing Between Rows"), QStringLiteral("15"), 16, 166, 200);
+    edSpacingCols = edit(p, "edSpacingCols", QStringLiteral("Spacing Between Columns"), QStringLiteral("15"), 16, 136,
+                         200);
+    edSpacingRows = edit(p, "edSpacingRows", QStringLiteral("Spacing Between Rows"), QStringLiteral("15"), 16, 166,
+                         200);
     cbLabels = check(p, "cbLabels", QStringLiteral("Display a label for the thumbnail"), true, 300, 16);
-    edLabelHeight = edit(p, "edLabelHeight", QStringLiteral("Thumbnail Label  Height"), QStringLiteral("15"), 320, 44, 480);
+    edLabelHeight = edit(p, "edLabelHeight", QStringLiteral("Thumbnail Label  Height"), QStringLiteral("15"), 320, 44,
+                         480);
     cbBorder = check(p, "cbBorder", QStringLiteral("Put Border Around Thumbnail"), true, 300, 80);
     cbAspect = check(p, "cbAspect", QStringLiteral("Maintain Height and Width Ratio"), true, 300, 106);
     cbBackdrop = check(p, "cbBackdrop", QStringLiteral("Thumbnail Background"), true, 300, 132);
@@ -166,8 +169,8 @@ void TfrmCatalogPref::buildIndexPage()
     rgAlbumTitleAlign = radio(p, "rgAlbumTitleAlign", QStringLiteral("Album Title Alignment"),
                               {QStringLiteral("Center"), QStringLiteral("Left"), QStringLiteral("Right")}, 3, 0,
                               QRect(16, 72, 360, 50));
-    cbDisplayNavButtons = check(p, "cbDisplayNavButtons", QStringLiteral("Display Navigation Buttons on Main Index Page"),
-                                true, 16, 132);
+    cbDisplayNavButtons = check(p, "cbDisplayNavButtons",
+                                QStringLiteral("Display Navigation Buttons on Main Index Page"), true, 16, 132);
     rgFrameAlignment = radio(p, "rgFrameAlignment", QString(),
                              {QStringLiteral("Vertical Frames"), QStringLiteral("Horizontal Frames")}, 2, 0,
                              QRect(16, 162, 360, 36));
@@ -206,9 +209,10 @@ void TfrmCatalogPref::buildPhotoPage()
     edPhotoListboxPrefix = edit(p, "edPhotoListboxPrefix", QStringLiteral("Custom Prefix for Listbox (ex.Photo)"),
                                 QString(), 16, 156, 260, 120);
     edPhotoListboxPrefix->setMaxLength(20);
-    cbSoftEdge = check(p, "cbSoftEdge",
-                       QStringLiteral("Create soft edge around photo - Photo blends into background"), false, 16, 196);
-    label(p, QStringLiteral("This feature will override the tiled wallpaper and photo border option (if used)"), 36, 220);
+    cbSoftEdge = check(p, "cbSoftEdge", QStringLiteral("Create soft edge around photo - Photo blends into background"),
+                       false, 16, 196);
+    label(p, QStringLiteral("This feature will override the tiled wallpaper and photo border option (if used)"), 36,
+          220);
 }
 
 void TfrmCatalogPref::buildNavigationPage()
@@ -217,10 +221,11 @@ void TfrmCatalogPref::buildNavigationPage()
     cbDisplayListbox = check(p, "cbDisplayListbox", QStringLiteral("Display Pull Down List Box"), true, 16, 10);
     rgDisplayListbox = radio(p, "rgDisplayListbox", QStringLiteral("Location of List Box"), placeItems, 1, 0,
                              QRect(16, 34, 300, 84));
-    cbDisplayNavigationButtons =
-        check(p, "cbDisplayNavigationButtons", QStringLiteral("Display Navigation Buttons"), true, 16, 126);
-    rgDisplayNavigationButtons = radio(p, "rgDisplayNavigationButtons", QStringLiteral("Location of navigation buttons"),
-                                       placeItems, 1, 0, QRect(16, 150, 300, 84));
+    cbDisplayNavigationButtons = check(p, "cbDisplayNavigationButtons", QStringLiteral("Display Navigation Buttons"),
+                                       true, 16, 126);
+    rgDisplayNavigationButtons = radio(p, "rgDisplayNavigationButtons",
+                                       QStringLiteral("Location of navigation buttons"), placeItems, 1, 0,
+                                       QRect(16, 150, 300, 84));
     label(p, QStringLiteral("Navigation Buttons"), 326, 10);
     cbButtonSelection = new QComboBox(p);
     cbButtonSelection->setObjectName(QStringLiteral("cbButtonSelection"));
@@ -243,8 +248,8 @@ void TfrmCatalogPref::buildNavigationPage()
     cbFrameName = new QComboBox(p);
     cbFrameName->setObjectName(QStringLiteral("cbFrameName"));
     cbFrameName->setEditable(true);
-    cbFrameName->addItems({QStringLiteral("_blank"), QStringLiteral("_self"), QStringLiteral("_parent"),
-                           QStringLiteral("_top")});
+    cbFrameName->addItems(
+        {QStringLiteral("_blank"), QStringLiteral("_self"), QStringLiteral("_parent"), QStringLiteral("_top")});
     cbFrameName->setCurrentText(QStringLiteral("_self"));
     cbFrameName->setGeometry(290, 308, 120, 24);
 }
@@ -253,21 +258,26 @@ void TfrmCatalogPref::buildSlideShowPage()
 {
     QWidget *p = tsSlideShow;
     cbSlideShow = check(p, "cbSlideShow", QStringLiteral("Create Slide Show"), false, 16, 16);
-    edRefresh = edit(p, "edRefresh", QStringLiteral("Refresh Interval in Seconds "), QStringLiteral("5"), 36, 46, 230, 40);
-    label(p, QStringLiteral("(If running on the web - make sure interval is long enough for slow connections)"), 36, 78);
+    edRefresh = edit(p, "edRefresh", QStringLiteral("Refresh Interval in Seconds "), QStringLiteral("5"), 36, 46, 230,
+                     40);
+    label(p, QStringLiteral("(If running on the web - make sure interval is long enough for slow connections)"), 36,
+          78);
 }
 
 void TfrmCatalogPref::buildLinksPage()
 {
     QWidget *p = tsCatalog;
-    label(p, QStringLiteral("Define up to two links to some user defined web page (Displayed on the main index page)"), 16, 10);
+    label(p, QStringLiteral("Define up to two links to some user defined web page (Displayed on the main index page)"),
+          16, 10);
     label(p, QStringLiteral("This feature is also handy if you want to link albums together."), 16, 28);
     edLink = edit(p, "edLink", QStringLiteral("First link"), QString(), 16, 56, 260, 300);
     label(p, QStringLiteral("(ex. index.html or http://www.example.com)"), 260, 80);
-    edDescLink = edit(p, "edDescLink", QStringLiteral("Description of the link defined above"), QString(), 16, 102, 260, 300);
+    edDescLink = edit(p, "edDescLink", QStringLiteral("Description of the link defined above"), QString(), 16, 102, 260,
+                      300);
     cbNewWindow1 = check(p, "cbNewWindow1", QStringLiteral("Create new window"), true, 260, 130);
     edLink2 = edit(p, "edLink2", QStringLiteral("Second link"), QString(), 16, 176, 260, 300);
-    edDescLink2 = edit(p, "edDescLink2", QStringLiteral("Description of the link defined above"), QString(), 16, 206, 260, 300);
+    edDescLink2 = edit(p, "edDescLink2", QStringLiteral("Description of the link defined above"), QString(), 16, 206,
+                       260, 300);
     cbNewWindow2 = check(p, "cbNewWindow2", QStringLiteral("Create new window"), true, 260, 234);
     // Its right edge sets the dialog's width.
     cbNewWindow1->setFixedWidth(300);
@@ -308,8 +318,10 @@ void TfrmCatalogPref::buildResizePage()
                        16, 98);
     cbResample->setEnabled(false);
     label(p, QStringLiteral("The maximum width and height, the image will be resized proportionately"), 16, 128);
-    edRemotePhotoWidth = edit(p, "edRemotePhotoWidth", QStringLiteral("Max Photo Width"), QStringLiteral("600"), 16, 148, 140);
-    edRemotePhotoHeight = edit(p, "edRemotePhotoHeight", QStringLiteral("Max Photo Height"), QStringLiteral("400"), 220, 148, 340);
+    edRemotePhotoWidth = edit(p, "edRemotePhotoWidth", QStringLiteral("Max Photo Width"), QStringLiteral("600"), 16,
+                              148, 140);
+    edRemotePhotoHeight = edit(p, "edRemotePhotoHeight", QStringLiteral("Max Photo Height"), QStringLiteral("400"), 220,
+                               148, 340);
     label(p, QStringLiteral("You can reduce or increase the size of the image by a specified percentage"), 16, 186);
     edPhotoResizePercentage = edit(p, "edPhotoResizePercentage", QStringLiteral("Photo Scale Percentage"),
                                    QStringLiteral("100"), 16, 206, 160);
@@ -367,7 +379,8 @@ void TfrmCatalogPref::buildFontsPage()
     };
     int y = 30;
     for (const Row &row : rows) {
-        *row.edit = edit(p, row.name, QString::fromLatin1(row.caption), QString::fromLatin1(row.initial), 16, y, 200, 50);
+        *row.edit = edit(p, row.name, QString::fromLatin1(row.caption), QString::fromLatin1(row.initial), 16, y, 200,
+                         50);
         y += 30;
     }
     cbFonts = new QComboBox(p);
@@ -387,9 +400,11 @@ void TfrmCatalogPref::buildMiscPage()
     QWidget *p = TabSheet2;
     cbFadeIn = check(p, "cbFadeIn", QStringLiteral("Fade-In Effect  for Photos"), false, 16, 16);
     label(p, QStringLiteral("This effect can only be used with Microsoft Internet Explorer"), 36, 40);
-    cbProtect = check(p, "cbProtect",
-                      QStringLiteral("Protect images by disabling the right-click button in the browsers using JavaScript."),
-                      false, 16, 76);
-    label(p, QStringLiteral("Note: This feature is not guaranteed to work with all browsers.  It does provide"), 36, 100);
+    cbProtect = check(
+        p, "cbProtect",
+        QStringLiteral("Protect images by disabling the right-click button in the browsers using JavaScript."), false,
+        16, 76);
+    label(p, QStringLiteral("Note: This feature is not guaranteed to work with all browsers.  It does provide"), 36,
+          100);
     label(p, QStringLiteral("some protection from the casual end-user."), 36, 118);
 }

@@ -24,12 +24,12 @@ public:
     explicit TfrmCatalogPref(QWidget *parent = nullptr);
 
     QTabWidget *PageControl1;
-    QWidget *tsThubnails, *tsAlbum, *tsHTMLPage, *tsNavigate, *tsSlideShow, *tsCatalog, *TabSheet1,
-        *tsFTPImages, *tsEmbellish, *tsFonts, *TabSheet2;
+    QWidget *tsThubnails, *tsAlbum, *tsHTMLPage, *tsNavigate, *tsSlideShow, *tsCatalog, *TabSheet1, *tsFTPImages,
+        *tsEmbellish, *tsFonts, *TabSheet2;
 
     // Thumbnail Settings
-    QLineEdit *edRowsPerPage, *edThumbsPerRow, *edThumbWidth, *edThumbHeight, *edSpacingCols,
-        *edSpacingRows, *edLabelHeight;
+    QLineEdit *edRowsPerPage, *edThumbsPerRow, *edThumbWidth, *edThumbHeight, *edSpacingCols, *edSpacingRows,
+        *edLabelHeight;
     QCheckBox *cbLabels, *cbBorder, *cbAspect, *cbBackdrop, *cbShadow, *cbButtonize;
     // Index Pages
     QCheckBox *cbCenterAlbum, *cbPages, *cbDisplayNavButtons;
@@ -67,8 +67,7 @@ public:
     QPushButton *btnBgImage;
     // Fonts
     QLineEdit *edTitleFontSize, *edThumbFontSize, *edPhotoTitleFontSize, *edPhotoLongDescFontSize,
-        *edNavButtonsFontSize, *edListBoxFontSize, *edPageNumberFontSize, *edCustomLinkFontSize,
-        *edWatermarkFontSize;
+        *edNavButtonsFontSize, *edListBoxFontSize, *edPageNumberFontSize, *edCustomLinkFontSize, *edWatermarkFontSize;
     QComboBox *cbFonts;
     QLabel *lblFontExample;
     // Miscellaneous

@@ -11,9 +11,8 @@
 #include <algorithm>
 
 TfrmFullScreen::TfrmFullScreen(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , PopupMenu1(new QMenu(this))
-    , Exit1(PopupMenu1->addAction(QStringLiteral("&Exit")))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), PopupMenu1(new QMenu(this)),
+      Exit1(PopupMenu1->addAction(QStringLiteral("&Exit")))
 {
     setObjectName(QStringLiteral("frmFullScreen"));
     setWindowTitle(QStringLiteral("Full Screen Mode"));

@@ -73,10 +73,10 @@ const ToolButtonDef toolButtons[9] = {
 };
 
 constexpr int PanelLeft[5] = {10, 169, 331, 488, 643};
-const char *const StepCaptions[5] = {"1. Select Photos", "2. Configure", "3. Output Folder", "4. Generate", "5. Upload"};
-const char *const PageCaptions[5] = {"1. Select Photos  ", "2. Configure Settings  ",
-                                     "3. Select Destination Folder  ", "4. Generate Photo Album  ",
-                                     "5. Upload Photo Album  "};
+const char *const StepCaptions[5] = {"1. Select Photos", "2. Configure", "3. Output Folder", "4. Generate",
+                                     "5. Upload"};
+const char *const PageCaptions[5] = {"1. Select Photos  ", "2. Configure Settings  ", "3. Select Destination Folder  ",
+                                     "4. Generate Photo Album  ", "5. Upload Photo Album  "};
 const char *const PictureNames[5] = {"imgFolders", "imgPixelSize", "imgFileDrawer", "imgGrinder", "imgFTP"};
 const char *const PictureFiles[5] = {"resource/folders.bmp", "resource/pixelsize.bmp", "resource/filedrawer.bmp",
                                      "resource/grinder.bmp", "resource/ftpstep.bmp"};
@@ -400,16 +400,16 @@ void TfrmMain::buildStepFour()
     pnlGenerate->setGeometry(0, 0, 777, 330);
     QWidget *p = pnlGenerate;
     cbMultipleFrames = named(new QComboBox(p), "cbMultipleFrames");
-    cbMultipleFrames->addItems(
-        {QStringLiteral("Use Frames - Thumbnails and Photos will be displayed on the same page"),
-         QStringLiteral("No Frames - Thumbnails and photos are displayed on separate pages")});
+    cbMultipleFrames->addItems({QStringLiteral("Use Frames - Thumbnails and Photos will be displayed on the same page"),
+                                QStringLiteral("No Frames - Thumbnails and photos are displayed on separate pages")});
     cbMultipleFrames->setCurrentIndex(1);
     cbMultipleFrames->setGeometry(130, 12, 460, 24);
     cbSneakPeek = named(new QComboBox(p), "cbSneakPeek");
     cbSneakPeek->addItems({QStringLiteral("Full Mode - Generate complete photo album"),
                            QStringLiteral("Quick Mode - Generate only 1 web page (for testing purposes)")});
     cbSneakPeek->setGeometry(130, 44, 460, 24);
-    cbRenderPhotos = check(p, "cbRenderPhotos", QStringLiteral("Smart Render - Improves rendering speed"), true, 130, 80);
+    cbRenderPhotos = check(p, "cbRenderPhotos", QStringLiteral("Smart Render - Improves rendering speed"), true, 130,
+                           80);
     cbDeleteFolder = check(p, "cbDeleteFolder", QStringLiteral("Empty Output Folder before generating photo album"),
                            false, 130, 104);
     cbCDROM = check(p, "cbCDROM", QStringLiteral("Include additional files for auto-run CDROM"), false, 130, 128);
@@ -848,8 +848,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
             lblHelp->clear();
         return false;
     }
-    if (event->type() != QEvent::MouseButtonPress
-        || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+    if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
         return QMainWindow::eventFilter(watched, event);
 
     const QString name = watched->objectName();

@@ -38,8 +38,7 @@ class TfrmMain : public QMainWindow
 public:
     // values: the program's values; programFolder: the program folder (with
     // the trailing "/"); machine: the per-machine settings store.
-    TfrmMain(ProgramValues &values, const QString &programFolder, MachineSettings &machine,
-             QWidget *parent = nullptr);
+    TfrmMain(ProgramValues &values, const QString &programFolder, MachineSettings &machine, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Menu

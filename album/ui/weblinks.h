@@ -6,8 +6,17 @@
 // installation, not to an album.
 namespace weblinks {
 
-inline QString website() { return QStringLiteral("http://www.morvane.example/"); }
-inline QString faq() { return QStringLiteral("http://www.morvane.example/pixoria/faq.htm"); }
-inline QString newerVersion() { return QStringLiteral("http://www.morvane.example/pixoria/version.htm"); }
+inline QString website()
+{
+    return QStringLiteral("http://www.morvane.example/");
+}
+inline QString faq()
+{
+    return QStringLiteral("http://www.morvane.example/pixoria/faq.htm");
+}
+inline QString newerVersion()
+{
+    return QStringLiteral("http://www.morvane.example/pixoria/version.htm");
+}
 
 } // namespace weblinks

@@ -28,7 +28,10 @@ class TimedThumbnails final : public IndexPictures
 {
 public:
     QSize templateSize(const QString &path) override { return m_real.templateSize(path); }
-    bool beginPage(PageContext &c) override { return timed([&] { return m_real.beginPage(c); }); }
+    bool beginPage(PageContext &c) override
+    {
+        return timed([&] { return m_real.beginPage(c); });
+    }
     bool decode(PageContext &c, int i, QString *reason) override
     {
         const qint64 before = nanoseconds;
@@ -68,7 +71,10 @@ bool run(const QString &program, const QStringList &arguments)
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-double ms(qint64 ns) { return double(ns) / 1e6; }
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
 
 } // namespace
 
@@ -94,9 +100,10 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     // One photo-like picture (plasma and noise), then each copy turned in colour a little.
     const QString base = photos + QStringLiteral("base.jpg");
-    if (!run(convert, {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("plasma:"),
-                       QStringLiteral("-attenuate"), QStringLiteral("0.3"), QStringLiteral("+noise"),
-                       QStringLiteral("Gaussian"), QStringLiteral("-quality"), QStringLiteral("90"), base})) {
+    if (!run(convert,
+             {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("plasma:"),
+              QStringLiteral("-attenuate"), QStringLiteral("0.3"), QStringLiteral("+noise"), QStringLiteral("Gaussian"),
+              QStringLiteral("-quality"), QStringLiteral("90"), base})) {
         std::fprintf(stderr, "convert failed\n");
         return 1;
     }
@@ -139,9 +146,8 @@ int main(int argc, char **argv)
         if (label == QLatin1String("Generating Photo Album"))
             renderDone = clock.nsecsElapsed();
     };
-    hooks.renderPhoto = RenderPhotoHook(list, renderSettings, [](const QString &m) {
-        std::fprintf(stderr, "%s\n", qPrintable(m));
-    });
+    hooks.renderPhoto = RenderPhotoHook(list, renderSettings,
+                                        [](const QString &m) { std::fprintf(stderr, "%s\n", qPrintable(m)); });
     hooks.logMessage = [](const QString &m) { std::fprintf(stderr, "%s\n", qPrintable(m)); };
     generator.setHooks(hooks);
 
@@ -151,16 +157,18 @@ int main(int argc, char **argv)
     const qint64 pages = total - renderDone - pictures.nanoseconds;
 
     // The peer: ImageMagick's thumbnails of the same photos.
-    QStringList magick{QStringLiteral("mogrify"), QStringLiteral("-path"), dir.path() + QStringLiteral("/magick"),
-                       QStringLiteral("-thumbnail"), QStringLiteral("80x80"), QStringLiteral("-quality"), QStringLiteral("80")};
+    QStringList magick{QStringLiteral("mogrify"),    QStringLiteral("-path"), dir.path() + QStringLiteral("/magick"),
+                       QStringLiteral("-thumbnail"), QStringLiteral("80x80"), QStringLiteral("-quality"),
+                       QStringLiteral("80")};
     QDir().mkpath(dir.path() + QStringLiteral("/magick"));
     for (const QString &f : QDir(photos).entryList({QStringLiteral("*.jpg")}))
         magick << photos + f;
     QElapsedTimer peer;
     peer.start();
     const QString mogrify = QStandardPaths::findExecutable(QStringLiteral("magick"));
-    const bool peerRan = mogrify.isEmpty() ? run(QStandardPaths::findExecutable(QStringLiteral("mogrify")), magick.mid(1))
-                                           : run(mogrify, magick);
+    const bool peerRan = mogrify.isEmpty()
+                             ? run(QStandardPaths::findExecutable(QStringLiteral("mogrify")), magick.mid(1))
+                             : run(mogrify, magick);
     const qint64 peerTime = peer.nsecsElapsed();
 
     std::printf("%d photos of %d x %d, outcome %d\n", count, width, height, int(outcome));

@@ -83,8 +83,9 @@ int main(int argc, char **argv)
             theirs = timeIt([&] { runDjpeg({"-outfile", nullOut, file}); });
             theirsEighth = timeIt([&] { runDjpeg({"-scale", "1/8", "-outfile", nullOut, file}); });
         }
-        const QString name = QStringLiteral("%1 (%2 Mpx)").arg(QFileInfo(file).completeBaseName().left(18)).arg(
-            size.width() * double(size.height()) / 1e6, 0, 'f', 1);
+        const QString name = QStringLiteral("%1 (%2 Mpx)")
+                                 .arg(QFileInfo(file).completeBaseName().left(18))
+                                 .arg(size.width() * double(size.height()) / 1e6, 0, 'f', 1);
         std::printf("%-28s %10.1f %10.1f %8.2f %10.1f %10.1f %8.2f\n", qPrintable(name), ours, theirs,
                     theirs > 0 ? ours / theirs : 0.0, oursEighth, theirsEighth,
                     theirsEighth > 0 ? oursEighth / theirsEighth : 0.0);

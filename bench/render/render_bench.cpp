@@ -27,7 +27,6 @@
 
 namespace {
 
-
 double CpuMs()
 {
     rusage self{}, children{};
@@ -124,7 +123,7 @@ int main(int argc, char **argv)
 
     // Outputs go to memory when it can, so the disk's flush of each file (ours are written
     // atomically, with fsync) does not swamp what is measured: decoding, resampling, encoding.
-    const QString base = !outFolder.isEmpty()         ? outFolder
+    const QString base = !outFolder.isEmpty()        ? outFolder
                          : QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm")
                                                      : QDir::tempPath();
     QTemporaryDir out(base + QStringLiteral("/render_bench-XXXXXX"));
@@ -137,8 +136,8 @@ int main(int argc, char **argv)
     s.Resample = true;
     s.CompressionRatio = 90;
 
-    std::printf("%-24s %5s | %8s %8s %8s | %7s %10s | %8s %8s %8s\n", "photo", "MP", "ours ms", "IM ms",
-                "djpeg ms", "IM/ours", "ours/djpeg", "ours cpu", "IM cpu", "djpeg cpu");
+    std::printf("%-24s %5s | %8s %8s %8s | %7s %10s | %8s %8s %8s\n", "photo", "MP", "ours ms", "IM ms", "djpeg ms",
+                "IM/ours", "ours/djpeg", "ours cpu", "IM cpu", "djpeg cpu");
     double sumOurs = 0, sumIm = 0, sumDjpeg = 0;
     for (const QString &file : photos) {
         const QSize size = picture::readJpegSize(file);

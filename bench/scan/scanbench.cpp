@@ -29,7 +29,10 @@ bool plantTree(TestWinePrefix &prefix)
     for (int folder = 0; folder < kTreeFolders; ++folder) {
         const QString dir = QStringLiteral("bench/f%1/g%2/h%3").arg(folder / 100).arg(folder / 10).arg(folder);
         for (int file = 0; file < kTreeFiles; ++file) {
-            const QString name = QStringLiteral("%1/file%2.%3").arg(dir).arg(file).arg(file % 10 ? QStringLiteral("txt") : QStringLiteral("lnk"));
+            const QString name = QStringLiteral("%1/file%2.%3")
+                                     .arg(dir)
+                                     .arg(file)
+                                     .arg(file % 10 ? QStringLiteral("txt") : QStringLiteral("lnk"));
             if (!prefix.writeFile(name, "L\0\0\0 not a shortcut"))
                 return false;
         }
@@ -114,8 +117,9 @@ int main(int argc, char **argv)
             return 1;
         }
         prefixDir = fresh->path();
-        std::printf("fresh prefix copied and planted in %.0f ms (wineboot once per build folder), %d files under C:\\bench\n",
-                    double(boot.elapsed()), kTreeFolders * kTreeFiles);
+        std::printf(
+            "fresh prefix copied and planted in %.0f ms (wineboot once per build folder), %d files under C:\\bench\n",
+            double(boot.elapsed()), kTreeFolders * kTreeFiles);
     }
 
     QString error;
@@ -161,6 +165,7 @@ int main(int argc, char **argv)
                 median(ours), kRuns, lastOurs.files, lastOurs.shortcuts);
     std::printf("find -iname '*.lnk':   median %8.1f ms of %d runs, %d shortcuts listed\n", median(theirs), kRuns,
                 lastTheirs.shortcuts);
-    std::printf("\n(the drive walk follows links into the home folder, skipping prefixes; find does not follow links)\n");
+    std::printf(
+        "\n(the drive walk follows links into the home folder, skipping prefixes; find does not follow links)\n");
     return 0;
 }

@@ -118,8 +118,10 @@ bool write(const QString &path, const QList<ArchivedFile> &files, QString *error
     }
     for (const ArchivedFile &file : files) {
         zip_source_t *source = zip_source_file(archive, QFile::encodeName(file.hostPath).constData(), 0, -1);
-        if (!source || zip_file_add(archive, entryName(file.windowsPath).toUtf8().constData(), source,
-                                    ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        if (!source
+            || zip_file_add(archive, entryName(file.windowsPath).toUtf8().constData(), source,
+                            ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                   < 0) {
             *error = file.hostPath + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(archive));
             if (source)
                 zip_source_free(source);

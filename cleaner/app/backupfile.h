@@ -13,8 +13,8 @@
 struct OriginalValue
 {
     bool existed = false;
-    quint32 type = 0;  // registry value type number
-    QByteArray data;   // the value's bytes as the registry keeps them
+    quint32 type = 0; // registry value type number
+    QByteArray data;  // the value's bytes as the registry keeps them
 
     bool operator==(const OriginalValue &other) const = default;
 };
@@ -41,8 +41,7 @@ inline constexpr char RestorePrefix[] = "Restore: ";
 
 // Writes the whole file at once (temporary file, fsync, rename), so it is complete or absent.
 // False with the reason in error when it cannot be written.
-bool write(const QString &path, const QString &timeText, const QList<BackupEntry> &entries,
-           QString *error);
+bool write(const QString &path, const QString &timeText, const QList<BackupEntry> &entries, QString *error);
 
 struct Contents
 {

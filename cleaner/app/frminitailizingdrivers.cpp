@@ -6,8 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-frmInitailizingDrivers::frmInitailizingDrivers(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmInitailizingDrivers::frmInitailizingDrivers(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmInitailizingDrivers"));
     setCursor(Qt::WaitCursor);
@@ -17,7 +16,7 @@ frmInitailizingDrivers::frmInitailizingDrivers(QWidget *parent)
     tmrUnload->setObjectName(QStringLiteral("tmrUnload"));
     tmrUnload->setInterval(3000);
     connect(tmrUnload, &QTimer::timeout, this, platform::guarded([this] {
-        tmrUnload->stop();
-        hide();
-    }));
+                tmrUnload->stop();
+                hide();
+            }));
 }

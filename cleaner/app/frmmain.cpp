@@ -48,7 +48,7 @@ void info(const QString &text)
 }
 
 // A slot body: any failure is logged under the procedure's label and the program goes on.
-template<typename Work>
+template <typename Work>
 auto handler(const char *label, Work work)
 {
     return platform::guarded([label, work]() mutable { trapErrors(QString::fromLatin1(label), work); });
@@ -67,7 +67,7 @@ QToolButton *imageButton(QWidget *parent, const char *name, const QString &text,
     return button;
 }
 
-template<typename T>
+template <typename T>
 T *named(T *object, const char *name)
 {
     object->setObjectName(QString::fromLatin1(name));
@@ -112,24 +112,24 @@ frmMain::frmMain(Installation &installation, SettingsStore &settings, const QStr
 
     TmrIncrementProgressBar = named(new QTimer(this), "TmrIncrementProgressBar");
     TmrIncrementProgressBar->setInterval(50);
-    connect(TmrIncrementProgressBar, &QTimer::timeout, this, handler("TmrIncrementProgressBar_Timer of frmMain", [this] {
-        PgbScanning->setValue(PgbScanning->value() >= 99 ? 0 : PgbScanning->value() + 1);
-    }));
+    connect(TmrIncrementProgressBar, &QTimer::timeout, this,
+            handler("TmrIncrementProgressBar_Timer of frmMain",
+                    [this] { PgbScanning->setValue(PgbScanning->value() >= 99 ? 0 : PgbScanning->value() + 1); }));
     tmrUnload = named(new QTimer(this), "tmrUnload");
     tmrUnload->setInterval(100);
     connect(tmrUnload, &QTimer::timeout, this, handler("tmrUnload_Timer of frmMain", [this] {
-        tmrUnload->stop();
-        shutdown();
-    }));
+                tmrUnload->stop();
+                shutdown();
+            }));
 
     buildMenus();
     m_tray = new clsTray(this);
     connect(m_tray, &clsTray::restoreRequested, this, handler("MouseMove of frmMain", [this] {
-        if (!m_tray->bRunningInTray())
-            return;
-        mnuShowSaltrune_Click();
-        mnuTray->hide();
-    }));
+                if (!m_tray->bRunningInTray())
+                    return;
+                mnuShowSaltrune_Click();
+                mnuTray->hide();
+            }));
     m_initializing = new frmInitailizingDrivers(this);
 
     if (ScanEnvironment *environment = m_installation.environment()) {
@@ -138,8 +138,8 @@ frmMain::frmMain(Installation &installation, SettingsStore &settings, const QStr
         connect(m_scanner.get(), &RegistryScanner::sectionCounted, this, [this](int row) { updateProgressRow(row); });
         connect(m_scanner.get(), &RegistryScanner::keyVisited, lblRegistryScan, &QLabel::setText);
         connect(m_scanner.get(), &RegistryScanner::valueExamined, this, [this](const QString &text) {
-            lblRegistryFilesScan->setText(lblRegistryFilesScan->fontMetrics().elidedText(
-                text, Qt::ElideMiddle, lblRegistryFilesScan->width()));
+            lblRegistryFilesScan->setText(
+                lblRegistryFilesScan->fontMetrics().elidedText(text, Qt::ElideMiddle, lblRegistryFilesScan->width()));
         });
         connect(m_scanner.get(), &RegistryScanner::problemCountChanged, this,
                 [this](int count) { lblTotalErrors->setText(QString::number(count)); });
@@ -240,8 +240,8 @@ QWidget *frmMain::buildResultsScreen()
 {
     PicResults = named(new QWidget, "PicResults");
     imgListOfProblems = named(new QLabel(QStringLiteral("List of problems found"), PicResults), "imgListOfProblems");
-    imgListOfItemsInBackupFile =
-        named(new QLabel(QStringLiteral("Items in the backup file"), PicResults), "imgListOfItemsInBackupFile");
+    imgListOfItemsInBackupFile = named(new QLabel(QStringLiteral("Items in the backup file"), PicResults),
+                                       "imgListOfItemsInBackupFile");
     for (QLabel *header : {imgListOfProblems, imgListOfItemsInBackupFile}) {
         QFont f = header->font();
         f.setBold(true);
@@ -302,8 +302,8 @@ void frmMain::buildMenus()
     mnuAQuickScan = named(mnuAction->addAction(QStringLiteral("&Quick Scan")), "mnuAQuickScan");
     mnuADeepScan = named(mnuAction->addAction(QStringLiteral("&Deep Scan")), "mnuADeepScan");
     mnuARestore = named(mnuAction->addAction(QStringLiteral("&Restore")), "mnuARestore");
-    mnuAInternetSystemCleaner =
-        named(mnuAction->addAction(QStringLiteral("Internet && System &Cleaner")), "mnuAInternetSystemCleaner");
+    mnuAInternetSystemCleaner = named(mnuAction->addAction(QStringLiteral("Internet && System &Cleaner")),
+                                      "mnuAInternetSystemCleaner");
     mnuAInternetSystemCleaner->setVisible(false);
     mnuAction->addSeparator();
     mnuExit = named(mnuAction->addAction(QStringLiteral("E&xit")), "mnuExit");
@@ -314,12 +314,12 @@ void frmMain::buildMenus()
     mnuFile = named(bar->addMenu(QStringLiteral("File")), "mnuFile");
     mnuFile->menuAction()->setVisible(false); // kept, never shown
     mnuFileScanforProblems = named(mnuFile->addAction(QStringLiteral("Scan for problems")), "mnuFileScanforProblems");
-    MnuFileSpeedUpMyComputer =
-        named(mnuFile->addAction(QStringLiteral("Speed Up My Computer")), "MnuFileSpeedUpMyComputer");
-    mnuFileSpeedUpMyInternet =
-        named(mnuFile->addAction(QStringLiteral("Speed Up My Internet")), "mnuFileSpeedUpMyInternet");
-    mnuFilePrintListofErrors =
-        named(mnuFile->addAction(QStringLiteral("Print List of Errors")), "mnuFilePrintListofErrors");
+    MnuFileSpeedUpMyComputer = named(mnuFile->addAction(QStringLiteral("Speed Up My Computer")),
+                                     "MnuFileSpeedUpMyComputer");
+    mnuFileSpeedUpMyInternet = named(mnuFile->addAction(QStringLiteral("Speed Up My Internet")),
+                                     "mnuFileSpeedUpMyInternet");
+    mnuFilePrintListofErrors = named(mnuFile->addAction(QStringLiteral("Print List of Errors")),
+                                     "mnuFilePrintListofErrors");
     mnuFile->addSeparator();
     mnuFileExit = named(mnuFile->addAction(QStringLiteral("Exit")), "mnuFileExit");
 
@@ -341,11 +341,12 @@ void frmMain::buildMenus()
     connect(mnuTrayExit, &QAction::triggered, this, platform::guarded([this] { ExitApplication(); }));
     connect(mnuShowSaltrune, &QAction::triggered, this, platform::guarded([this] { mnuShowSaltrune_Click(); }));
     connect(mnuHOnlineHelp, &QAction::triggered, this, handler("mnuHOnlineHelp_Click of frmMain", [this] {
-        platform::showHelp(m_programFolder + QStringLiteral("/SaltruneHelp.htm"));
-    }));
+                platform::showHelp(m_programFolder + QStringLiteral("/SaltruneHelp.htm"));
+            }));
     connect(mnuHelpAboutThisProgram, &QAction::triggered, this, handler("mnuHelpAboutThisProgram of frmMain", [this] {
-        info(productName + QStringLiteral(" v") + m_strVersion + QStringLiteral("\r\n\r\nRegistry cleaner for a Wine prefix."));
-    }));
+                info(productName + QStringLiteral(" v") + m_strVersion
+                     + QStringLiteral("\r\n\r\nRegistry cleaner for a Wine prefix."));
+            }));
 }
 
 void frmMain::Form_Load()
@@ -588,10 +589,10 @@ void frmMain::cmdRepairCorruptFiles_Click()
         finish();
         return;
     }
-    if (!platform::askYesNo(platform::BoxKind::Confirmation,
-                            productName
-                                + QStringLiteral(" will now fix your Windows Registry problems. Do you want to proceed? "),
-                            productName))
+    if (!platform::askYesNo(
+            platform::BoxKind::Confirmation,
+            productName + QStringLiteral(" will now fix your Windows Registry problems. Do you want to proceed? "),
+            productName))
         return;
     RepairRegistry *registry = m_installation.repairRegistry();
     if (!registry) {
@@ -716,17 +717,10 @@ void frmMain::cmdRestoreNow_Click()
 bool frmMain::refuseWhileBusy()
 {
     switch (m_busy) {
-    case Busy::Idle:
-        return false;
-    case Busy::Scanning:
-        info(QStringLiteral("Stop scanning and then exit."));
-        return true;
-    case Busy::Repairing:
-        info(QStringLiteral("Wait until the repair has finished and then exit."));
-        return true;
-    case Busy::Restoring:
-        info(QStringLiteral("Wait until the restore has finished and then exit."));
-        return true;
+    case Busy::Idle: return false;
+    case Busy::Scanning: info(QStringLiteral("Stop scanning and then exit.")); return true;
+    case Busy::Repairing: info(QStringLiteral("Wait until the repair has finished and then exit.")); return true;
+    case Busy::Restoring: info(QStringLiteral("Wait until the restore has finished and then exit.")); return true;
     }
     return true;
 }

@@ -84,8 +84,8 @@ public:
     QMenu *mnuAction, *mnuTools, *mnuFile, *mnuHelp, *mnuTray;
     QAction *mnuAQuickScan, *mnuADeepScan, *mnuARestore, *mnuAInternetSystemCleaner, *mnuExit;
     QAction *mnuTOptionsAndSettings;
-    QAction *mnuFileScanforProblems, *MnuFileSpeedUpMyComputer, *mnuFileSpeedUpMyInternet,
-        *mnuFilePrintListofErrors, *mnuFileExit;
+    QAction *mnuFileScanforProblems, *MnuFileSpeedUpMyComputer, *mnuFileSpeedUpMyInternet, *mnuFilePrintListofErrors,
+        *mnuFileExit;
     QAction *mnuHOnlineHelp, *mnuHelpAboutThisProgram;
     QAction *mnuShowSaltrune, *mnuCloseThisMenu, *mnuTrayExit;
 

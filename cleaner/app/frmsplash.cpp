@@ -37,8 +37,8 @@ frmSplash::frmSplash(const QString &programFolder, QWidget *parent)
     tmrUnload->setObjectName(QStringLiteral("tmrUnload"));
     tmrUnload->setInterval(2000);
     connect(tmrUnload, &QTimer::timeout, this, platform::guarded([this] {
-        tmrUnload->stop();
-        accept();
-    }));
+                tmrUnload->stop();
+                accept();
+            }));
     tmrUnload->start();
 }

@@ -80,8 +80,8 @@ bool PrefixRegistry::save(QString *error)
         if (saved.isEmpty())
             *error += QStringLiteral(" No registry file was changed.");
         else
-            *error += QStringLiteral(" Saved: %1. Not saved: %2.").arg(saved.join(QStringLiteral(", ")),
-                                                                      unsaved.join(QStringLiteral(", ")));
+            *error += QStringLiteral(" Saved: %1. Not saved: %2.")
+                          .arg(saved.join(QStringLiteral(", ")), unsaved.join(QStringLiteral(", ")));
     }
     return false;
 }

@@ -31,8 +31,8 @@ QString resolve(const QString &executableFolder)
 {
     if (isWritableFolder(executableFolder))
         return QDir(executableFolder).absolutePath();
-    const QString perUser =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Saltrune");
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                            + QStringLiteral("/Saltrune");
     seed(executableFolder, perUser);
     return perUser;
 }

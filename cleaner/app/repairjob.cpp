@@ -46,8 +46,7 @@ QString RepairReport::message() const
 {
     QString text;
     switch (stoppedAt) {
-    case Stop::Refused:
-        return QStringLiteral("Nothing was repaired.") + crlf() + crlf() + reason;
+    case Stop::Refused: return QStringLiteral("Nothing was repaired.") + crlf() + crlf() + reason;
     case Stop::Backup:
         return QStringLiteral("The backup file could not be written, so nothing was repaired.") + crlf() + crlf()
                + reason;
@@ -61,8 +60,7 @@ QString RepairReport::message() const
         if (!backupPath.isEmpty())
             text += QStringLiteral(" The backup file %1 was written.").arg(QDir::toNativeSeparators(backupPath));
         return text + crlf() + crlf() + reason;
-    case Stop::None:
-        break;
+    case Stop::None: break;
     }
     text = QStringLiteral("Windows Registry has been cleaned.") + crlf() + crlf() + QStringLiteral("Problems found: ")
            + QString::number(found) + crlf() + QStringLiteral("Problems fixed: ") + QString::number(fixed);
@@ -92,10 +90,7 @@ struct RepairJob::Work
     int done = 0;
 };
 
-RepairJob::RepairJob(RepairRegistry &registry, const PrefixPaths &paths)
-    : m_registry(registry), m_paths(paths)
-{
-}
+RepairJob::RepairJob(RepairRegistry &registry, const PrefixPaths &paths) : m_registry(registry), m_paths(paths) {}
 
 void RepairJob::step(RepairStep s) const
 {
@@ -212,8 +207,7 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
             report.failures.append(describe(r) + QStringLiteral(": unknown registry root ") + r.MainKey);
         } else if (r.KeyName == defaultName) {
             // An empty text with its terminating NUL: readers that expect one get no stray bytes.
-            ok = m_registry.setValue(*item.root, r.FullKeyPath, QString(), 1 /* REG_SZ */, QByteArray(2, '\0'),
-                                     false);
+            ok = m_registry.setValue(*item.root, r.FullKeyPath, QString(), 1 /* REG_SZ */, QByteArray(2, '\0'), false);
         } else {
             ok = m_registry.deleteValue(*item.root, r.FullKeyPath, r.KeyName);
         }

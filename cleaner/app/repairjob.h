@@ -26,10 +26,10 @@ struct RepairReport
     enum class Stop { None, Refused, Backup, Archive, Registry };
 
     Stop stoppedAt = Stop::None;
-    QString reason;      // why it stopped
-    int found = 0;       // every row of the problem list
-    int fixed = 0;       // ticked rows repaired
-    int notFixed = 0;    // ticked rows skipped or failed
+    QString reason;   // why it stopped
+    int found = 0;    // every row of the problem list
+    int fixed = 0;    // ticked rows repaired
+    int notFixed = 0; // ticked rows skipped or failed
     QStringList failures;
     QString backupPath;  // empty when no backup was written
     QString archivePath; // empty when no archive was written
@@ -45,7 +45,7 @@ public:
     RepairJob(RepairRegistry &registry, const PrefixPaths &paths);
 
     bool takeBackup = true;
-    QString backupFolder;     // made when missing
+    QString backupFolder; // made when missing
     QDateTime now = QDateTime::currentDateTime();
 
     // Called after each ticked row is repaired, with the number done so far.

@@ -27,8 +27,8 @@ public:
     // Writes the value. createKey: SetKeyValue, which makes a missing key; otherwise
     // SetRegistryValue, which writes only into an existing key and reports true without
     // writing when the key is missing. False when the registry refused the write.
-    virtual bool setValue(qint32 root, const QString &path, const QString &name, quint32 type,
-                          const QByteArray &data, bool createKey) = 0;
+    virtual bool setValue(qint32 root, const QString &path, const QString &name, quint32 type, const QByteArray &data,
+                          bool createKey) = 0;
 
     // Writes every changed hive atomically; false with the reason when any could not be written.
     virtual bool save(QString *error) = 0;

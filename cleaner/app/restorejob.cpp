@@ -114,10 +114,7 @@ QString RestoreReport::message() const
     return text;
 }
 
-RestoreJob::RestoreJob(RepairRegistry &registry, const PrefixPaths &paths)
-    : m_registry(registry), m_paths(paths)
-{
-}
+RestoreJob::RestoreJob(RepairRegistry &registry, const PrefixPaths &paths) : m_registry(registry), m_paths(paths) {}
 
 bool RestoreJob::restoreRow(const ProblemRecord &row, const std::optional<OriginalValue> &original)
 {
@@ -154,8 +151,7 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
         if (rowStarted)
             rowStarted(QStringLiteral("Restoring: ") + row.MainKeyName + QLatin1Char('-') + row.FullKeyPath
                        + QStringLiteral(" - ") + row.KeyName + QStringLiteral(" - ") + row.KeyValue);
-        const std::optional<OriginalValue> original =
-            i < backup.originals.size() ? backup.originals[i] : std::nullopt;
+        const std::optional<OriginalValue> original = i < backup.originals.size() ? backup.originals[i] : std::nullopt;
         if (restoreRow(row, original))
             ++report.valuesRestored;
         else

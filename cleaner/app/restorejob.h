@@ -37,7 +37,7 @@ bool remove(const QString &backupPath);
 struct RestoreReport
 {
     bool refused = false;
-    QString reason;       // why nothing was restored (refusal, failed save)
+    QString reason; // why nothing was restored (refusal, failed save)
     int valuesRestored = 0;
     int filesRestored = 0;
     QStringList failures; // values and files not restored

@@ -31,7 +31,7 @@ void WriteErrorLog(const QString &label, const std::exception &error);
 // Runs work; a failure escaping it is logged under label and swallowed, as every procedure
 // of the cleaner does so that the scan goes on with the next value, key or row.
 // Returns false when the work failed.
-template<typename Work>
+template <typename Work>
 bool trapErrors(const QString &label, Work &&work)
 {
     try {

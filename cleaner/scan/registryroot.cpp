@@ -8,14 +8,10 @@ QString mainKeyText(RegRoot root)
 QString mainKeyName(RegRoot root)
 {
     switch (root) {
-    case RegRoot::ClassesRoot:
-        return QStringLiteral("HKEY_CLASSES_ROOT");
-    case RegRoot::CurrentUser:
-        return QStringLiteral("HKEY_CURRENT_USER");
-    case RegRoot::LocalMachine:
-        return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case RegRoot::Users:
-        return QStringLiteral("HKEY_USERS");
+    case RegRoot::ClassesRoot: return QStringLiteral("HKEY_CLASSES_ROOT");
+    case RegRoot::CurrentUser: return QStringLiteral("HKEY_CURRENT_USER");
+    case RegRoot::LocalMachine: return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case RegRoot::Users: return QStringLiteral("HKEY_USERS");
     }
     return QString();
 }

@@ -97,8 +97,8 @@ void RegistryScanner::GetFixedDrives()
     trapErrors(QStringLiteral("GetFixedDrives"), [&] {
         for (const WinDrive &drive : m_environment.drives()) {
             if (drive.type == WinDrive::Type::Fixed)
-                lvwRegistryvaluesScan.append({shortcutSectionName(drive.letter), QString(), QString(),
-                                              QStringLiteral("High"), true});
+                lvwRegistryvaluesScan.append(
+                    {shortcutSectionName(drive.letter), QString(), QString(), QStringLiteral("High"), true});
             letPendingEventsRun();
         }
     });
@@ -175,9 +175,7 @@ bool RegistryScanner::runRegistryRow(int row)
             return false;
         keys(hkcr, QStringLiteral("Applications"));
         break;
-    case 4:
-        keys(hkcu, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts"));
-        break;
+    case 4: keys(hkcu, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts")); break;
     case 5:
         keys(hklm, kAppPaths);
         values(hkcu, QStringLiteral("Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache"));
@@ -211,7 +209,8 @@ bool RegistryScanner::runRegistryRow(int row)
             if (blnCancelScan)
                 return false;
         }
-        keys(hkcu, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Start Menu\\Programs"));
+        keys(hkcu,
+             QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Start Menu\\Programs"));
         break;
     case 11:
         keys(hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));

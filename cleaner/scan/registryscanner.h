@@ -51,12 +51,12 @@ public:
 
 Q_SIGNALS:
     // Row numbers are 0-based positions in lvwRegistryvaluesScan.
-    void sectionStarted(int row);  // status "Scanning": its progress row appears
-    void sectionCounted(int row);  // problems text and "Finished" set
-    void sectionFinished(int row); // status "FINISHED"
-    void keyVisited(const QString &text);     // the key or drive being walked
-    void valueExamined(const QString &text);  // the value data or file being examined
-    void problemCountChanged(int count);      // after every row, checked or not
+    void sectionStarted(int row);            // status "Scanning": its progress row appears
+    void sectionCounted(int row);            // problems text and "Finished" set
+    void sectionFinished(int row);           // status "FINISHED"
+    void keyVisited(const QString &text);    // the key or drive being walked
+    void valueExamined(const QString &text); // the value data or file being examined
+    void problemCountChanged(int count);     // after every row, checked or not
 
 private:
     void letPendingEventsRun();

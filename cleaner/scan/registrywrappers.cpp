@@ -90,9 +90,11 @@ qint32 GetVersion(Registry &registry)
 {
     qint32 family = 0;
     trapErrors(QStringLiteral("GetVersion"), [&] {
-        if (registry.keyExists(RegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion")))
+        if (registry.keyExists(RegRoot::LocalMachine,
+                               QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion")))
             family = 2;
-        else if (registry.keyExists(RegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion")))
+        else if (registry.keyExists(RegRoot::LocalMachine,
+                                    QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion")))
             family = 1;
     });
     return family;
@@ -102,14 +104,12 @@ QString GetSubKeyValue(const RegValue &value)
 {
     switch (value.type()) {
     case REG_SZ:
-    case REG_MULTI_SZ:
-        return value.toText();
+    case REG_MULTI_SZ: return value.toText();
     case REG_DWORD:
         if (const std::optional<quint32> number = value.toDWord())
             return QString::number(static_cast<qint32>(*number));
         return QString();
-    default:
-        return QString();
+    default: return QString();
     }
 }
 

@@ -8,10 +8,12 @@ QList<ScanSection> ScanSectionTable()
         const char *name;
         const char *threat;
     } rows[] = {
-        {RegistryIntegrity, "Medium"}, {ActiveX, "High"},        {ActiveXSubsections, "High"},
-        {FileExtensions, "Medium"},    {ApplicationPaths, "Medium"}, {DeviceDrivers, "Medium"},
-        {WindowsFonts, "Medium"},      {HelpFiles, "Low"},         {MicrosoftShared, "Medium"},
-        {WindowsStartup, "Medium"},    {UninstallSection, "Medium"}, {VxDSection, "Medium"},
+        {RegistryIntegrity, "Medium"}, {ActiveX, "High"},
+        {ActiveXSubsections, "High"},  {FileExtensions, "Medium"},
+        {ApplicationPaths, "Medium"},  {DeviceDrivers, "Medium"},
+        {WindowsFonts, "Medium"},      {HelpFiles, "Low"},
+        {MicrosoftShared, "Medium"},   {WindowsStartup, "Medium"},
+        {UninstallSection, "Medium"},  {VxDSection, "Medium"},
         {MsDosShortcuts, "Medium"},
     };
     QList<ScanSection> table;

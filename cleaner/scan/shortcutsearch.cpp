@@ -47,8 +47,7 @@ bool isPseudoFileSystem(const struct statfs &fs)
     case 0x62656570: // configfs
     case 0x65735543: // fusectl
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -132,9 +131,7 @@ bool DriveSearch::openFolder(const QString &hostFolder, Listing &listing)
             listing.files.append(QFile::decodeName(name));
     }
     closedir(dir);
-    const auto byName = [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    };
+    const auto byName = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
     std::sort(listing.files.begin(), listing.files.end(), byName);
     std::sort(listing.folders.begin(), listing.folders.end(), byName);
     return true;
@@ -175,8 +172,7 @@ void DriveSearch::findFiles(const QString &hostFolder, QString windowsFolder)
 void DriveSearch::examineShortcut(const QString &hostPath, const QString &windowsPath)
 {
     QString target;
-    trapErrors(QStringLiteral("GetTarget"),
-               [&] { target = m_context.environment.shortcutTarget(hostPath); });
+    trapErrors(QStringLiteral("GetTarget"), [&] { target = m_context.environment.shortcutTarget(hostPath); });
     if (!m_cdRom.isEmpty() && textpos::has(target, m_cdRom + QLatin1Char('\\')))
         return;
     if (textpos::has(target, QStringLiteral("NODE")) || !textpos::has(target, QStringLiteral(".")))

@@ -69,11 +69,7 @@ void syncFolder(const QByteArray &folder)
 class Replacement
 {
 public:
-    explicit Replacement(const QString &path)
-        : m_path(path)
-        , m_target(QFile::encodeName(targetOf(path)))
-    {
-    }
+    explicit Replacement(const QString &path) : m_path(path), m_target(QFile::encodeName(targetOf(path))) {}
     ~Replacement()
     {
         if (m_fd >= 0)
@@ -89,8 +85,8 @@ public:
         const QByteArray folder = folderOf(m_target);
         for (int attempt = 0; attempt < 100; ++attempt) {
             // A short name of its own, so a file name near the length limit still gets a partner.
-            const QByteArray name =
-                folder + "/.~" + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+            const QByteArray name = folder + "/.~" + QByteArray::number(QRandomGenerator::global()->generate(), 36)
+                                    + ".tmp";
             // 0666 lets the umask decide for a new file, as an ordinary create would.
             m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_fd >= 0) {
@@ -110,7 +106,9 @@ public:
 
     bool commit()
     {
-        struct stat old {};
+        struct stat old
+        {
+        };
         if (::stat(m_target.constData(), &old) == 0) {
             if (::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
                 // Only the owner may give a file away; a file we may not give stays ours.

@@ -7,8 +7,7 @@
 class IniError : public std::runtime_error
 {
 public:
-    explicit IniError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit IniError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
     QString message() const { return m_message; }
 

@@ -31,9 +31,8 @@ QString cutValue(const QString &value)
 void checkPath(const QString &fileName)
 {
     if (QFile::encodeName(fileName).size() > IniFile::MaxLength)
-        throw IniError(QStringLiteral("The file path is longer than %1 characters: %2")
-                           .arg(IniFile::MaxLength)
-                           .arg(fileName));
+        throw IniError(
+            QStringLiteral("The file path is longer than %1 characters: %2").arg(IniFile::MaxLength).arg(fileName));
 }
 
 QByteArray readExisting(const QString &fileName)
@@ -55,8 +54,9 @@ bool parseDigits(QStringView digits, int base, quint64 limit, quint64 *value)
     quint64 result = 0;
     for (QChar c : digits) {
         const int digit = c.isDigit() ? c.digitValue()
-                          : (base == 16 && c.toLower() >= u'a' && c.toLower() <= u'f') ? c.toLower().unicode() - 'a' + 10
-                                                                                       : -1;
+                          : (base == 16 && c.toLower() >= u'a' && c.toLower() <= u'f')
+                              ? c.toLower().unicode() - 'a' + 10
+                              : -1;
         if (digit < 0 || digit >= base || c.unicode() > 0x7f)
             return false;
         result = result * base + quint64(digit);
@@ -85,14 +85,14 @@ int iniTextToInt(const QString &text, int defaultValue)
         const auto bits = static_cast<qint32>(static_cast<quint32>(value));
         return negative ? static_cast<int>(-static_cast<qint64>(bits)) : bits;
     }
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint32>::max()) + 1 : std::numeric_limits<qint32>::max();
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint32>::max()) + 1
+                                   : std::numeric_limits<qint32>::max();
     if (!parseDigits(rest, 10, limit, &value))
         return defaultValue;
     return static_cast<int>(negative ? -static_cast<qint64>(value) : static_cast<qint64>(value));
 }
 
-IniFile::IniFile(const QString &fileName)
-    : m_fileName(fileName)
+IniFile::IniFile(const QString &fileName) : m_fileName(fileName)
 {
     checkPath(fileName);
     m_doc = IniDocument::fromBytes(readExisting(fileName));

@@ -21,8 +21,7 @@ int ProfileInt(const QString &fileName, const QString &section, const QString &k
 QStringList ProfileSectionNames(const QString &fileName);
 QStringList ProfileSectionKeys(const QString &fileName, const QString &section);
 
-bool WriteProfileString(const QString &fileName, const QString &section, const QString &key,
-                        const QString &value, QString *error = nullptr);
-bool DeleteProfileKey(const QString &fileName, const QString &section, const QString &key,
-                      QString *error = nullptr);
+bool WriteProfileString(const QString &fileName, const QString &section, const QString &key, const QString &value,
+                        QString *error = nullptr);
+bool DeleteProfileKey(const QString &fileName, const QString &section, const QString &key, QString *error = nullptr);
 bool DeleteProfileSection(const QString &fileName, const QString &section, QString *error = nullptr);

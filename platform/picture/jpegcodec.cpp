@@ -82,7 +82,7 @@ void installErrorManager(ErrorManager &err)
 
 // Runs one libjpeg step. The step must hold no object with a destructor, since a longjmp leaves it
 // without unwinding.
-template<typename Step>
+template <typename Step>
 bool guarded(ErrorManager &err, Step step)
 {
     if (setjmp(err.jump))
@@ -134,9 +134,9 @@ void readHeader(Decompressor &d, const QString &fileName)
     if (!guarded(d.err, [&] { jpeg_read_header(&d.cinfo, TRUE); }))
         throwJpegError(d.err, fileName);
     if (!pictureSizeAllowed(d.cinfo.image_width, d.cinfo.image_height))
-        throw PictureError(fileName, QStringLiteral("Picture too large (%1 x %2 pixels)")
-                                         .arg(d.cinfo.image_width)
-                                         .arg(d.cinfo.image_height));
+        throw PictureError(
+            fileName,
+            QStringLiteral("Picture too large (%1 x %2 pixels)").arg(d.cinfo.image_width).arg(d.cinfo.image_height));
 }
 
 bool isCmyk(J_COLOR_SPACE space)
@@ -296,9 +296,8 @@ QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominat
     const QSize size = startDecode(d, fileName, scaleDenominator);
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
-        throw PictureError(fileName, QStringLiteral("Not enough memory for %1 x %2 pixels")
-                                         .arg(size.width())
-                                         .arg(size.height()));
+        throw PictureError(fileName,
+                           QStringLiteral("Not enough memory for %1 x %2 pixels").arg(size.width()).arg(size.height()));
     std::vector<JSAMPLE> cmykRow = cmykRowFor(d.cinfo);
     JSAMPLE *cmyk = dataOrNull(cmykRow);
     if (!guarded(d.err, [&] { readPicture(d.cinfo, image, cmyk); }))
@@ -389,7 +388,6 @@ QImage readJpeg(const QString &fileName, int scaleDenominator)
     return decodeOpened(d, fileName, scaleDenominator);
 }
 
-
 QSize readJpegRows(const QString &fileName, JpegRowSink &sink)
 {
     Decompressor d;
@@ -439,7 +437,7 @@ struct JpegRowEncoder::Private
     QString fileName;
     bool broken = false; // libjpeg failed: the compressor is in no state to go on
 
-    template<typename Step>
+    template <typename Step>
     void run(Step step)
     {
         if (broken)
@@ -452,8 +450,7 @@ struct JpegRowEncoder::Private
     int rowsLeft() const { return int(comp.cinfo.image_height - comp.cinfo.next_scanline); }
 };
 
-JpegRowEncoder::JpegRowEncoder(QSize size, int quality, const QString &fileName)
-    : d(std::make_unique<Private>())
+JpegRowEncoder::JpegRowEncoder(QSize size, int quality, const QString &fileName) : d(std::make_unique<Private>())
 {
     d->fileName = fileName;
     if (size.isEmpty())

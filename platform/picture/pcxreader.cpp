@@ -47,14 +47,13 @@ PcxHeader readHeader(ByteReader &in)
         in.fail(QStringLiteral("Unsupported picture size %1 x %2").arg(h.width).arg(h.height));
     if (h.encoding != 0 && h.encoding != 1)
         in.fail(QStringLiteral("Unknown PCX encoding %1").arg(h.encoding));
-    const bool paletted = h.planes == 1 && (h.bitsPerPixel == 1 || h.bitsPerPixel == 2 || h.bitsPerPixel == 4
-                                             || h.bitsPerPixel == 8);
+    const bool paletted = h.planes == 1
+                          && (h.bitsPerPixel == 1 || h.bitsPerPixel == 2 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8);
     const bool planar = h.bitsPerPixel == 1 && h.planes >= 2 && h.planes <= 4;
     const bool trueColour = h.bitsPerPixel == 8 && (h.planes == 3 || h.planes == 4);
     if (!paletted && !planar && !trueColour)
-        in.fail(QStringLiteral("Unsupported PCX variant: %1 bits per pixel, %2 planes")
-                    .arg(h.bitsPerPixel)
-                    .arg(h.planes));
+        in.fail(
+            QStringLiteral("Unsupported PCX variant: %1 bits per pixel, %2 planes").arg(h.bitsPerPixel).arg(h.planes));
     if (qint64(h.bytesPerLine) * 8 < qint64(h.width) * h.bitsPerPixel)
         in.fail(QStringLiteral("PCX line length too short for the picture width"));
     return h;

@@ -8,9 +8,7 @@ static QString joinMessage(const QString &fileName, const QString &reason)
 }
 
 PictureError::PictureError(const QString &fileName, const QString &reason)
-    : std::runtime_error(joinMessage(fileName, reason).toStdString()),
-      m_fileName(fileName),
-      m_reason(reason)
+    : std::runtime_error(joinMessage(fileName, reason).toStdString()), m_fileName(fileName), m_reason(reason)
 {
 }
 

@@ -12,7 +12,7 @@ constexpr qint64 MaxPicturePixels = 400'000'000;
 inline bool pictureSizeAllowed(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide
-        && width * height <= MaxPicturePixels;
+           && width * height <= MaxPicturePixels;
 }
 
 } // namespace picture

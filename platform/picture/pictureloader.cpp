@@ -104,20 +104,13 @@ QImage LoadPicture(const QString &fileName)
 {
     const Choice choice = chooseReader(fileName);
     switch (choice.reader) {
-    case Reader::Jpeg:
-        return readJpeg(fileName);
-    case Reader::Qt:
-        return readWithQt(fileName, choice.qtFormat);
-    case Reader::Pcx:
-        return readPcx(readWholeFile(fileName), fileName);
-    case Reader::Psd:
-        return readPsd(readWholeFile(fileName), fileName);
-    case Reader::Psp:
-        return readPsp(readWholeFile(fileName), fileName);
-    case Reader::Tga:
-        return readTga(readWholeFile(fileName), fileName);
-    case Reader::None:
-        break;
+    case Reader::Jpeg: return readJpeg(fileName);
+    case Reader::Qt: return readWithQt(fileName, choice.qtFormat);
+    case Reader::Pcx: return readPcx(readWholeFile(fileName), fileName);
+    case Reader::Psd: return readPsd(readWholeFile(fileName), fileName);
+    case Reader::Psp: return readPsp(readWholeFile(fileName), fileName);
+    case Reader::Tga: return readTga(readWholeFile(fileName), fileName);
+    case Reader::None: break;
     }
     throw PictureError(fileName, QStringLiteral("Unsupported picture format"));
 }
@@ -130,8 +123,8 @@ bool canLoadPicture(const QString &fileName)
 QStringList PhotoExtensions()
 {
     return {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".jpe"), QStringLiteral(".gif"),
-            QStringLiteral(".bmp"), QStringLiteral(".png"), QStringLiteral(".tif"), QStringLiteral(".psp"),
-            QStringLiteral(".pcx"), QStringLiteral(".psd"), QStringLiteral(".tga")};
+            QStringLiteral(".bmp"), QStringLiteral(".png"),  QStringLiteral(".tif"), QStringLiteral(".psp"),
+            QStringLiteral(".pcx"), QStringLiteral(".psd"),  QStringLiteral(".tga")};
 }
 
 } // namespace picture

@@ -245,18 +245,11 @@ QImage readPsd(const QByteArray &data, const QString &fileName)
     QImage image = newPicture(h.width, h.height, fileName);
     image.fill(0);
     switch (compression) {
-    case Raw:
-        readRawPlanes(in, image, h);
-        break;
-    case Rle:
-        readRlePlanes(in, image, h);
-        break;
+    case Raw: readRawPlanes(in, image, h); break;
+    case Rle: readRlePlanes(in, image, h); break;
     case Zip:
-    case ZipPredicted:
-        readZipPlanes(in, image, h, compression == ZipPredicted);
-        break;
-    default:
-        in.fail(QStringLiteral("Unknown Photoshop compression %1").arg(compression));
+    case ZipPredicted: readZipPlanes(in, image, h, compression == ZipPredicted); break;
+    default: in.fail(QStringLiteral("Unknown Photoshop compression %1").arg(compression));
     }
     finishPixels(image, h);
     return image;

@@ -181,14 +181,9 @@ Channel readChannel(ByteReader in, int major, int compression, qsizetype maxLeng
             in.truncated();
         std::memcpy(c.bytes.data(), packed.take(length), length);
         break;
-    case Rle:
-        unpackRle(packed, c.bytes.data(), length);
-        break;
-    case Lz77:
-        inflateAll(in, packed.here(), packed.size(), c.bytes.data(), length);
-        break;
-    default:
-        in.fail(QStringLiteral("Unsupported Paint Shop Pro compression %1").arg(compression));
+    case Rle: unpackRle(packed, c.bytes.data(), length); break;
+    case Lz77: inflateAll(in, packed.here(), packed.size(), c.bytes.data(), length); break;
+    default: in.fail(QStringLiteral("Unsupported Paint Shop Pro compression %1").arg(compression));
     }
     return c;
 }
@@ -224,10 +219,8 @@ public:
     {
         const uchar *row = m_data + qsizetype(y) * m_stride;
         switch (m_bits) {
-        case 16:
-            return (int(row[2 * x] | row[2 * x + 1] << 8) * 255 + 32767) / 65535; // little-endian
-        case 8:
-            return row[x];
+        case 16: return (int(row[2 * x] | row[2 * x + 1] << 8) * 255 + 32767) / 65535; // little-endian
+        case 8: return row[x];
         default: {
             const qsizetype bit = qsizetype(x) * m_bits;
             return (row[bit >> 3] >> (8 - m_bits - (bit & 7))) & ((1 << m_bits) - 1);
@@ -256,12 +249,9 @@ bool supportedDepth(int bitDepth)
 int sampleBits(int bitDepth)
 {
     switch (bitDepth) {
-    case 48:
-        return 16;
-    case 24:
-        return 8;
-    default:
-        return bitDepth;
+    case 48: return 16;
+    case 24: return 8;
+    default: return bitDepth;
     }
 }
 
@@ -435,8 +425,8 @@ bool drawComposite(QImage &canvas, ByteReader bank, const Document &doc)
             const quint32 jpegLength = in.u32le();
             endChunk(in, jpegStart, jpegChunk, 14);
             const uchar *bytes = in.take(jpegLength);
-            const QImage picture = decodeJpeg(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), jpegLength),
-                                              in.fileName());
+            const QImage picture = decodeJpeg(
+                QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), jpegLength), in.fileName());
             if (picture.size() != canvas.size())
                 in.fail(QStringLiteral("Composite picture of the wrong size"));
             canvas = picture;
@@ -491,17 +481,10 @@ QImage readPsp(const QByteArray &data, const QString &fileName)
             doc.attributes = readAttributes(block.data, doc.major);
             haveAttributes = true;
             break;
-        case ColourPaletteBlock:
-            doc.palette = readPalette(block.data, doc.major);
-            break;
-        case LayerBankBlock:
-            layers = block.data;
-            break;
-        case CompositeBankBlock:
-            composite = block.data;
-            break;
-        default:
-            break;
+        case ColourPaletteBlock: doc.palette = readPalette(block.data, doc.major); break;
+        case LayerBankBlock: layers = block.data; break;
+        case CompositeBankBlock: composite = block.data; break;
+        default: break;
         }
     }
     if (!haveAttributes)

@@ -54,8 +54,8 @@ TgaHeader readHeader(ByteReader &in)
     if (!known || h.colourMapType > 1)
         in.fail(QStringLiteral("Not a Targa file, or an unsupported kind (type %1)").arg(h.imageType));
     const bool bitsOk = (type == ColourMapped && h.pixelBits == 8 && h.colourMapType == 1)
-                        || (type == TrueColour && (h.pixelBits == 15 || h.pixelBits == 16 || h.pixelBits == 24
-                                                   || h.pixelBits == 32))
+                        || (type == TrueColour
+                            && (h.pixelBits == 15 || h.pixelBits == 16 || h.pixelBits == 24 || h.pixelBits == 32))
                         || (type == Gray && (h.pixelBits == 8 || h.pixelBits == 16));
     if (!bitsOk)
         in.fail(QStringLiteral("Unsupported Targa pixel size %1 bits").arg(h.pixelBits));
@@ -81,8 +81,7 @@ QRgb colourOf(const uchar *p, int bits, bool useAlpha)
         const int v = p[0] | p[1] << 8;
         return qRgb(expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31));
     }
-    case 24:
-        return qRgb(p[2], p[1], p[0]);
+    case 24: return qRgb(p[2], p[1], p[0]);
     default: {
         if (!useAlpha)
             return qRgb(p[2], p[1], p[0]);
@@ -111,12 +110,9 @@ std::vector<QRgb> readColourMap(ByteReader &in, const TgaHeader &h)
 QRgb pixelOf(const uchar *p, const TgaHeader &h, const std::vector<QRgb> &map)
 {
     switch (baseType(h.imageType)) {
-    case ColourMapped:
-        return map[p[0]];
-    case Gray:
-        return qRgb(p[0], p[0], p[0]); // 16-bit grey carries alpha in its second byte
-    default:
-        return colourOf(p, h.pixelBits, h.pixelBits == 32 && h.alphaBits > 0);
+    case ColourMapped: return map[p[0]];
+    case Gray: return qRgb(p[0], p[0], p[0]); // 16-bit grey carries alpha in its second byte
+    default: return colourOf(p, h.pixelBits, h.pixelBits == 32 && h.alphaBits > 0);
     }
 }
 

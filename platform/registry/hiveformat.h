@@ -24,16 +24,18 @@ QByteArray escape(QStringView text, QByteArrayView extra);
 // Reads escaped text from `pos` up to an unescaped `terminator`; on success `pos` is just
 // past the terminator. Bytes outside escapes are UTF-8, or Windows-1252 where they are not.
 // Unknown escapes keep their character (as Wine does) and are named in `note`.
-struct Unescaped {
-  QString text;
-  QString error;  // non-empty: the text could not be read
-  QString note;   // non-empty: read, but with something worth a warning
+struct Unescaped
+{
+    QString text;
+    QString error; // non-empty: the text could not be read
+    QString note;  // non-empty: read, but with something worth a warning
 };
 Unescaped unescape(QByteArrayView line, qsizetype &pos, char terminator);
 
-struct KeyLine {
-  QStringList path;  // components below the hive's root
-  std::optional<quint32> seconds;
+struct KeyLine
+{
+    QStringList path; // components below the hive's root
+    std::optional<quint32> seconds;
 };
 // "[Path\\To\\Key] 1700000000"; nullopt with `error` set when the line is not one.
 std::optional<KeyLine> parseKeyLine(QByteArrayView line, QString *error);
@@ -61,4 +63,4 @@ QByteArray joinContinuation(const QList<QByteArrayView> &lines);
 // True when a physical line (without its newline) continues on the next one.
 bool continues(QByteArrayView line);
 
-}  // namespace hiveformat
+} // namespace hiveformat

@@ -13,10 +13,10 @@
 
 // The predefined root keys, numbered as their handles are.
 enum class RegRoot : quint32 {
-  ClassesRoot = 0x80000000,
-  CurrentUser = 0x80000001,
-  LocalMachine = 0x80000002,
-  Users = 0x80000003,
+    ClassesRoot = 0x80000000,
+    CurrentUser = 0x80000001,
+    LocalMachine = 0x80000002,
+    Users = 0x80000003,
 };
 inline constexpr RegRoot HKEY_CLASSES_ROOT = RegRoot::ClassesRoot;
 inline constexpr RegRoot HKEY_CURRENT_USER = RegRoot::CurrentUser;
@@ -27,11 +27,11 @@ QString regRootName(RegRoot root);
 
 // Results of the changing calls, with the registry's own error numbers.
 enum class RegResult : int {
-  Success = 0,
-  FileNotFound = 2,     // no such key or value
-  AccessDenied = 5,     // the hive may not be written now (see Registry::errorString())
-  WriteFault = 29,      // the hive file could not be written
-  InvalidParameter = 87,
+    Success = 0,
+    FileNotFound = 2, // no such key or value
+    AccessDenied = 5, // the hive may not be written now (see Registry::errorString())
+    WriteFault = 29,  // the hive file could not be written
+    InvalidParameter = 87,
 };
 
 // A registry made of hive files in Wine's text format.
@@ -45,78 +45,80 @@ enum class RegResult : int {
 // written to its file at once (atomically) unless write-through is turned off, and is
 // refused while a wineserver runs on the prefix, because the hive files are stale then
 // and the server would overwrite them when it stops.
-class Registry {
- public:
-  Registry();
-  ~Registry();
-  Registry(const Registry &) = delete;
-  Registry &operator=(const Registry &) = delete;
+class Registry
+{
+public:
+    Registry();
+    ~Registry();
+    Registry(const Registry &) = delete;
+    Registry &operator=(const Registry &) = delete;
 
-  // Reads system.reg and user.reg of the prefix. False (with errorString()) when the
-  // folder holds no system.reg: it is not a Wine prefix, and nothing is read or written.
-  bool openPrefix(const QString &prefixDir);
-  // Reads one hive file as `root`; a missing file is created by the first change.
-  // HKEY_CLASSES_ROOT then shows the file's Software\Classes when `root` is
-  // HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER.
-  bool openHiveFile(const QString &file, RegRoot root = RegRoot::LocalMachine);
-  // Reads every hive file again, dropping changes not yet written.
-  bool reload();
+    // Reads system.reg and user.reg of the prefix. False (with errorString()) when the
+    // folder holds no system.reg: it is not a Wine prefix, and nothing is read or written.
+    bool openPrefix(const QString &prefixDir);
+    // Reads one hive file as `root`; a missing file is created by the first change.
+    // HKEY_CLASSES_ROOT then shows the file's Software\Classes when `root` is
+    // HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER.
+    bool openHiveFile(const QString &file, RegRoot root = RegRoot::LocalMachine);
+    // Reads every hive file again, dropping changes not yet written.
+    bool reload();
 
-  QString prefixDir() const { return m_prefixDir; }
-  // The problem of the last call that failed, in words for the user.
-  QString errorString() const { return m_error; }
-  // Lines of the hive files that could not be read (they are kept as they stand).
-  QList<HiveWarning> warnings() const;
-  // False, with the reason in `why`, while changes would be refused: a wineserver runs
-  // on the prefix, or a hive file is not in Wine's format.
-  bool canWrite(QString *why = nullptr) const;
+    QString prefixDir() const { return m_prefixDir; }
+    // The problem of the last call that failed, in words for the user.
+    QString errorString() const { return m_error; }
+    // Lines of the hive files that could not be read (they are kept as they stand).
+    QList<HiveWarning> warnings() const;
+    // False, with the reason in `why`, while changes would be refused: a wineserver runs
+    // on the prefix, or a hive file is not in Wine's format.
+    bool canWrite(QString *why = nullptr) const;
 
-  bool keyExists(RegRoot root, const QString &path) const;
-  QStringList subKeyNames(RegRoot root, const QString &path) const;
-  QList<RegValue> values(RegRoot root, const QString &path) const;
-  std::optional<RegValue> queryValue(RegRoot root, const QString &path, const QString &name) const;
-  std::optional<QString> className(RegRoot root, const QString &path) const;
+    bool keyExists(RegRoot root, const QString &path) const;
+    QStringList subKeyNames(RegRoot root, const QString &path) const;
+    QList<RegValue> values(RegRoot root, const QString &path) const;
+    std::optional<RegValue> queryValue(RegRoot root, const QString &path, const QString &name) const;
+    std::optional<QString> className(RegRoot root, const QString &path) const;
 
-  // Creates the key and its missing parents (an existing key is left as it is).
-  RegResult createKey(RegRoot root, const QString &path);
-  // Writes one value into an existing key.
-  RegResult setValue(RegRoot root, const QString &path, const RegValue &value);
-  // Creates the key when it is missing, then writes the value.
-  RegResult createKeyAndSetValue(RegRoot root, const QString &path, const RegValue &value);
-  // An empty name deletes the key's unnamed value.
-  RegResult deleteValue(RegRoot root, const QString &path, const QString &name);
-  // Deletes the key with all its subkeys. A link key is deleted itself, not its target.
-  RegResult deleteKey(RegRoot root, const QString &path);
+    // Creates the key and its missing parents (an existing key is left as it is).
+    RegResult createKey(RegRoot root, const QString &path);
+    // Writes one value into an existing key.
+    RegResult setValue(RegRoot root, const QString &path, const RegValue &value);
+    // Creates the key when it is missing, then writes the value.
+    RegResult createKeyAndSetValue(RegRoot root, const QString &path, const RegValue &value);
+    // An empty name deletes the key's unnamed value.
+    RegResult deleteValue(RegRoot root, const QString &path, const QString &name);
+    // Deletes the key with all its subkeys. A link key is deleted itself, not its target.
+    RegResult deleteKey(RegRoot root, const QString &path);
 
-  // With write-through off, changes stay in memory until flush().
-  void setWriteThrough(bool on) { m_writeThrough = on; }
-  bool writeThrough() const { return m_writeThrough; }
-  RegResult flush();
+    // With write-through off, changes stay in memory until flush().
+    void setWriteThrough(bool on) { m_writeThrough = on; }
+    bool writeThrough() const { return m_writeThrough; }
+    RegResult flush();
 
-  // The hive files, for tests and tools: system.reg then user.reg, or the one file.
-  std::vector<HiveFile *> hives() const;
+    // The hive files, for tests and tools: system.reg then user.reg, or the one file.
+    std::vector<HiveFile *> hives() const;
 
- private:
-  struct Base;
-  struct Location {
-    HiveFile *hive = nullptr;
-    HiveFile::Key *key = nullptr;
-  };
+private:
+    struct Base;
+    struct Location
+    {
+        HiveFile *hive = nullptr;
+        HiveFile::Key *key = nullptr;
+    };
 
-  std::vector<Base> basesOf(RegRoot root) const;
-  std::optional<Location> resolve(HiveFile *hive, QStringList path, bool followLast) const;
-  std::optional<Location> find(RegRoot root, const QString &path, bool followLast = true) const;
-  std::optional<Location> create(RegRoot root, const QString &path);
-  HiveFile *hiveForLink(const QString &target, QStringList *rest) const;
-  RegResult prepareChange();
-  RegResult endChange(HiveFile *hive);
-  RegResult fail(RegResult result, const QString &message) const;
+    std::vector<Base> basesOf(RegRoot root) const;
+    std::optional<Location> resolve(HiveFile *hive, QStringList path, bool followLast) const;
+    std::optional<Location> find(RegRoot root, const QString &path, bool followLast = true) const;
+    std::optional<Location> create(RegRoot root, const QString &path);
+    HiveFile *hiveForLink(const QString &target, QStringList *rest) const;
+    RegResult prepareChange();
+    RegResult endChange(HiveFile *hive);
+    RegResult fail(RegResult result, const QString &message) const;
 
-  std::vector<std::unique_ptr<HiveFile>> m_hives;
-  HiveFile *m_machine = nullptr;
-  HiveFile *m_user = nullptr;
-  RegRoot m_ownRoot = RegRoot::LocalMachine;
-  QString m_prefixDir;
-  mutable QString m_error;
-  bool m_writeThrough = true;
+    std::vector<std::unique_ptr<HiveFile>> m_hives;
+    HiveFile *m_machine = nullptr;
+    HiveFile *m_user = nullptr;
+    RegRoot m_ownRoot = RegRoot::LocalMachine;
+    QString m_prefixDir;
+    mutable QString m_error;
+    bool m_writeThrough = true;
 };

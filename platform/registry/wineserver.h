@@ -5,10 +5,11 @@
 // Whether a wineserver runs on a Wine prefix. While one runs, the prefix's registry lives
 // in the server's memory: its hive files are stale, and the server overwrites them when
 // it stops, so nothing else may write them then.
-struct WineServerStatus {
-  bool running = false;
-  qint64 pid = 0;     // the server's process id, when known
-  QString serverDir;  // the server's socket folder, when found
+struct WineServerStatus
+{
+    bool running = false;
+    qint64 pid = 0;    // the server's process id, when known
+    QString serverDir; // the server's socket folder, when found
 };
 
 // Looks for the server in two independent ways and reports it running when either finds

@@ -57,8 +57,7 @@ public:
 
     bool fits(qsizetype offset, qsizetype length) const
     {
-        return offset >= 0 && length >= 0 && offset <= m_data.size()
-            && length <= m_data.size() - offset;
+        return offset >= 0 && length >= 0 && offset <= m_data.size() && length <= m_data.size() - offset;
     }
 
     bool u16(qsizetype offset, quint32 &value) const
@@ -74,7 +73,7 @@ public:
         if (!fits(offset, 4))
             return false;
         value = byteAt(offset) | (byteAt(offset + 1) << 8) | (byteAt(offset + 2) << 16)
-              | (quint32(byteAt(offset + 3)) << 24);
+                | (quint32(byteAt(offset + 3)) << 24);
         return true;
     }
 
@@ -83,10 +82,7 @@ public:
         return fits(offset, length) && std::memcmp(m_data.data() + offset, expected, length) == 0;
     }
 
-    Reader slice(qsizetype offset, qsizetype length) const
-    {
-        return Reader(m_data.sliced(offset, length));
-    }
+    Reader slice(qsizetype offset, qsizetype length) const { return Reader(m_data.sliced(offset, length)); }
 
     // Position of the first NUL byte from offset on; -1 when there is none.
     qsizetype nulAfter(qsizetype offset) const
@@ -158,7 +154,7 @@ private:
 bool isDriveRoot(const QString &name)
 {
     return (name.size() == 2 || (name.size() == 3 && name[2] == u'\\')) && name[0].isLetter()
-        && name[0].unicode() < 0x80 && name[1] == u':';
+           && name[0].unicode() < 0x80 && name[1] == u':';
 }
 
 bool isNetworkPath(const QString &path)
@@ -188,16 +184,14 @@ bool fileEntryName(const Reader &item, quint32 type, QString &name)
     constexpr qsizetype PrimaryNameOffset = 14;
     const bool unicodeName = (type & 0x04) != 0;
     QString primary;
-    if (unicodeName ? !item.unicodeString(PrimaryNameOffset, primary)
-                    : !item.ansiString(PrimaryNameOffset, primary))
+    if (unicodeName ? !item.unicodeString(PrimaryNameOffset, primary) : !item.ansiString(PrimaryNameOffset, primary))
         return false;
     if (primary.isEmpty())
         return false;
     name = primary;
 
     // The extension block follows the primary name and its NUL, at an even offset.
-    qsizetype ext = unicodeName ? PrimaryNameOffset + (primary.size() + 1) * 2
-                                : item.nulAfter(PrimaryNameOffset) + 1;
+    qsizetype ext = unicodeName ? PrimaryNameOffset + (primary.size() + 1) * 2 : item.nulAfter(PrimaryNameOffset) + 1;
     ext += ext & 1;
 
     quint32 extSize = 0, version = 0, signature = 0;
@@ -225,8 +219,7 @@ public:
     ShellLink parse()
     {
         ShellLink link;
-        if (!readHeader() || !readIdList() || !readLinkInfo() || !readStrings()
-            || !readExtraData())
+        if (!readHeader() || !readIdList() || !readLinkInfo() || !readStrings() || !readExtraData())
             return link;
         link.m_valid = true;
         link.m_arguments = m_arguments;
@@ -275,8 +268,7 @@ private:
     bool readStrings()
     {
         const bool unicode = m_flags & IsUnicode;
-        const quint32 present[] = {HasName, HasRelativePath, HasWorkingDir, HasArguments,
-                                   HasIconLocation};
+        const quint32 present[] = {HasName, HasRelativePath, HasWorkingDir, HasArguments, HasIconLocation};
         for (quint32 flag : present) {
             if (!(m_flags & flag))
                 continue;
@@ -370,8 +362,8 @@ private:
         }
         // Strings live after the header; an offset into it is not a string.
         auto outsideHeader = [headerSize](quint32 offset) { return offset == 0 || offset >= headerSize; };
-        if (baseOffset < headerSize || !outsideHeader(suffixOffset)
-            || !outsideHeader(baseOffsetUnicode) || !outsideHeader(suffixOffsetUnicode))
+        if (baseOffset < headerSize || !outsideHeader(suffixOffset) || !outsideHeader(baseOffsetUnicode)
+            || !outsideHeader(suffixOffsetUnicode))
             return {};
         QString base, suffix;
         const bool baseRead = baseOffsetUnicode ? info.unicodeString(baseOffsetUnicode, base)
@@ -385,8 +377,7 @@ private:
             suffixRead = info.ansiString(suffixOffset, suffix);
         if (!suffixRead)
             return {};
-        if (!base.isEmpty() && !suffix.isEmpty() && !base.endsWith(u'\\')
-            && !suffix.startsWith(u'\\'))
+        if (!base.isEmpty() && !suffix.isEmpty() && !base.endsWith(u'\\') && !suffix.startsWith(u'\\'))
             base += u'\\';
         return base + suffix;
     }
@@ -417,8 +408,7 @@ private:
         return path + names.join(u'\\');
     }
 
-    static bool readItem(const Reader &item, quint32 type, QString &drive, QStringList &names,
-                         bool &network)
+    static bool readItem(const Reader &item, quint32 type, QString &drive, QStringList &names, bool &network)
     {
         if (type == 0x1F) {
             const bool myComputer = item.bytesEqual(4, MyComputerClsid, 16);
@@ -439,15 +429,13 @@ private:
             names.append(name);
             return true;
         }
-        case 0x40:
-            network = true;
-            return false;
-        default:
-            return false;
+        case 0x40: network = true; return false;
+        default: return false;
         }
     }
 
-    struct Span {
+    struct Span
+    {
         qsizetype offset = 0;
         qsizetype size = 0;
     };
@@ -475,14 +463,18 @@ ShellLink ShellLink::fromFile(const QString &hostPath)
     const QByteArray path = QFile::encodeName(hostPath);
     // Opening a device can have effects of its own (a tape rewinds): look first,
     // then check again on the descriptor in case the entry changed in between.
-    struct stat before {};
+    struct stat before
+    {
+    };
     if (::stat(path.constData(), &before) != 0 || !S_ISREG(before.st_mode))
         return {};
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {};
     QByteArray bytes;
-    struct stat st {};
+    struct stat st
+    {
+    };
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxFileSize;
     if (ok) {
         // Read until end of file rather than trusting st_size: the file may change under us.

@@ -14,9 +14,7 @@ constexpr int margin = 40;
 // Top-left of w in dialog's coordinates, also when w sits inside a panel.
 QPoint originIn(const QWidget &dialog, const QWidget &w)
 {
-    return w.parentWidget() && w.parentWidget() != &dialog
-               ? w.parentWidget()->mapTo(&dialog, w.pos())
-               : w.pos();
+    return w.parentWidget() && w.parentWidget() != &dialog ? w.parentWidget()->mapTo(&dialog, w.pos()) : w.pos();
 }
 
 } // namespace

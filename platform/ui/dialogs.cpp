@@ -11,24 +11,18 @@ namespace platform {
 QString defaultCaption(BoxKind kind)
 {
     switch (kind) {
-    case BoxKind::Warning:
-        return QStringLiteral("Warning");
-    case BoxKind::Error:
-        return QStringLiteral("Error");
-    case BoxKind::Information:
-        return QStringLiteral("Information");
-    case BoxKind::Confirmation:
-        return QStringLiteral("Confirm");
-    case BoxKind::Plain:
-        break;
+    case BoxKind::Warning: return QStringLiteral("Warning");
+    case BoxKind::Error: return QStringLiteral("Error");
+    case BoxKind::Information: return QStringLiteral("Information");
+    case BoxKind::Confirmation: return QStringLiteral("Confirm");
+    case BoxKind::Plain: break;
     }
     return QGuiApplication::applicationDisplayName();
 }
 
 BoxAnswer messageBox(BoxKind kind, const QString &text, BoxButtons buttons, const QString &caption)
 {
-    return DialogSeam::current().messageBox(kind, caption.isEmpty() ? defaultCaption(kind) : caption,
-                                            text, buttons);
+    return DialogSeam::current().messageBox(kind, caption.isEmpty() ? defaultCaption(kind) : caption, text, buttons);
 }
 
 void showMessage(const QString &text)

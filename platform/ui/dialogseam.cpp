@@ -26,16 +26,11 @@ QString displayText(QString text)
 QMessageBox::Icon iconOf(BoxKind kind)
 {
     switch (kind) {
-    case BoxKind::Warning:
-        return QMessageBox::Warning;
-    case BoxKind::Error:
-        return QMessageBox::Critical;
-    case BoxKind::Information:
-        return QMessageBox::Information;
-    case BoxKind::Confirmation:
-        return QMessageBox::Question;
-    case BoxKind::Plain:
-        break;
+    case BoxKind::Warning: return QMessageBox::Warning;
+    case BoxKind::Error: return QMessageBox::Critical;
+    case BoxKind::Information: return QMessageBox::Information;
+    case BoxKind::Confirmation: return QMessageBox::Question;
+    case BoxKind::Plain: break;
     }
     return QMessageBox::NoIcon;
 }
@@ -43,13 +38,11 @@ QMessageBox::Icon iconOf(BoxKind kind)
 class QtDialogSeam final : public DialogSeam
 {
 public:
-    BoxAnswer messageBox(BoxKind kind, const QString &caption, const QString &text,
-                         BoxButtons buttons) override
+    BoxAnswer messageBox(BoxKind kind, const QString &caption, const QString &text, BoxButtons buttons) override
     {
         const auto standard = buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                            : QMessageBox::StandardButtons(QMessageBox::Ok);
-        QMessageBox box(iconOf(kind), caption, displayText(text), standard,
-                        QApplication::activeWindow());
+        QMessageBox box(iconOf(kind), caption, displayText(text), standard, QApplication::activeWindow());
         // Messages quote file names and server replies; never read them as markup.
         box.setTextFormat(Qt::PlainText);
         const int chosen = box.exec();
@@ -60,8 +53,7 @@ public:
 
     QString fileDialog(const FileDialogRequest &request) override
     {
-        QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder,
-                           request.filter);
+        QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filter);
         switch (request.mode) {
         case FileDialogRequest::Mode::Open:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);

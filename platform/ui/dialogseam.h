@@ -8,9 +8,9 @@ class QUrl;
 namespace platform {
 
 enum class BoxKind {
-    Plain,        // no icon; the application's name as caption
-    Warning,      // exclamation icon
-    Error,        // stop icon
+    Plain,   // no icon; the application's name as caption
+    Warning, // exclamation icon
+    Error,   // stop icon
     Information,
     Confirmation, // question icon
 };
@@ -41,8 +41,7 @@ public:
     virtual ~DialogSeam();
 
     // caption is already resolved (never empty unless the caller wants none).
-    virtual BoxAnswer messageBox(BoxKind kind, const QString &caption, const QString &text,
-                                 BoxButtons buttons) = 0;
+    virtual BoxAnswer messageBox(BoxKind kind, const QString &caption, const QString &text, BoxButtons buttons) = 0;
     // The chosen path, or an empty text when cancelled.
     virtual QString fileDialog(const FileDialogRequest &request) = 0;
     // Runs the dialog modally and returns its result code.

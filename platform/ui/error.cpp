@@ -2,9 +2,6 @@
 
 namespace platform {
 
-Error::Error(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+Error::Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
 } // namespace platform

@@ -24,8 +24,7 @@ bool isHexStart(const QString &text, qsizetype at, qsizetype *digitsAt)
         *digitsAt = at + 1;
         return true;
     }
-    if (at + 1 < text.size() && text.at(at) == u'0'
-        && (text.at(at + 1) == u'x' || text.at(at + 1) == u'X')) {
+    if (at + 1 < text.size() && text.at(at) == u'0' && (text.at(at + 1) == u'x' || text.at(at + 1) == u'X')) {
         *digitsAt = at + 2;
         return true;
     }

@@ -4,10 +4,7 @@
 
 namespace platform {
 
-ScriptedDialogs::ScriptedDialogs()
-    : m_previous(install(this))
-{
-}
+ScriptedDialogs::ScriptedDialogs() : m_previous(install(this)) {}
 
 ScriptedDialogs::~ScriptedDialogs()
 {
@@ -52,8 +49,7 @@ void ScriptedDialogs::clear()
     m_beeps = 0;
 }
 
-BoxAnswer ScriptedDialogs::messageBox(BoxKind kind, const QString &caption, const QString &text,
-                                      BoxButtons buttons)
+BoxAnswer ScriptedDialogs::messageBox(BoxKind kind, const QString &caption, const QString &text, BoxButtons buttons)
 {
     m_boxes.append({kind, caption, text, buttons});
     if (buttons == BoxButtons::Ok)

@@ -61,8 +61,7 @@ public:
 
     void clear(); // forgets the records and the queues
 
-    BoxAnswer messageBox(BoxKind kind, const QString &caption, const QString &text,
-                         BoxButtons buttons) override;
+    BoxAnswer messageBox(BoxKind kind, const QString &caption, const QString &text, BoxButtons buttons) override;
     QString fileDialog(const FileDialogRequest &request) override;
     int execModal(QDialog &dialog) override;
     void showHelp(const QString &helpFile, const QString &topic) override;

@@ -18,7 +18,9 @@ enum class EntryKind { Folder, File, Absent, Error };
 // What a host path is, following links; a link to nothing cannot be judged.
 EntryKind entryKind(const QString &hostPath)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(hostPath).constData(), &st) != 0)
         return EntryKind::Error;
     return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::File;
@@ -27,7 +29,9 @@ EntryKind entryKind(const QString &hostPath)
 // lstat, which tells "no such entry" apart from every other failure.
 EntryKind entryPresence(const QString &hostPath)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(hostPath).constData(), &st) == 0)
         return EntryKind::File;
     return errno == ENOENT ? EntryKind::Absent : EntryKind::Error;
@@ -41,8 +45,7 @@ bool looksLikeShortName(const QString &component)
 } // namespace
 
 PathLookup::PathLookup(QList<WinDrive> drives, const QString &windowsDirectory, bool is64Bit)
-    : m_drives(std::move(drives)),
-      m_system32(WinPath::parse(windowsDirectory + QLatin1String("\\system32"))),
+    : m_drives(std::move(drives)), m_system32(WinPath::parse(windowsDirectory + QLatin1String("\\system32"))),
       m_is64Bit(is64Bit)
 {
 }
@@ -76,14 +79,13 @@ QString PathLookup::windowsPath(const QString &hostPath) const
         if (d.hostRoot.isEmpty())
             continue;
         const bool inside = d.hostRoot == QLatin1String("/") || hostPath == d.hostRoot
-                         || hostPath.startsWith(d.hostRoot + u'/');
+                            || hostPath.startsWith(d.hostRoot + u'/');
         if (inside && (!best || d.hostRoot.size() > best->hostRoot.size()))
             best = &d;
     }
     if (!best)
         return {};
-    QString rest = best->hostRoot == QLatin1String("/") ? hostPath.mid(1)
-                                                          : hostPath.mid(best->hostRoot.size() + 1);
+    QString rest = best->hostRoot == QLatin1String("/") ? hostPath.mid(1) : hostPath.mid(best->hostRoot.size() + 1);
     while (rest.endsWith(u'/'))
         rest.chop(1);
     return best->rootPath() + rest.replace(u'/', u'\\');
@@ -115,8 +117,7 @@ PathState PathLookup::lookUp(const WinPath &path, QString *host)
     return result.state;
 }
 
-PathLookup::Walk PathLookup::walk(const QString &root, const QStringList &components,
-                                  bool mustBeFolder, bool wildcard)
+PathLookup::Walk PathLookup::walk(const QString &root, const QStringList &components, bool mustBeFolder, bool wildcard)
 {
     Walk w;
     w.hostPath = root;
@@ -208,8 +209,8 @@ const WinDrive *PathLookup::driveFor(QChar letter) const
 
 bool PathLookup::underSystem32(const WinPath &path, WinPath &wow) const
 {
-    if (m_system32.kind != WinPath::Kind::Drive || path.kind != WinPath::Kind::Drive
-        || path.drive != m_system32.drive || path.components.size() < m_system32.components.size())
+    if (m_system32.kind != WinPath::Kind::Drive || path.kind != WinPath::Kind::Drive || path.drive != m_system32.drive
+        || path.components.size() < m_system32.components.size())
         return false;
     for (qsizetype i = 0; i < m_system32.components.size(); ++i) {
         if (path.components[i].compare(m_system32.components[i], Qt::CaseInsensitive) != 0)

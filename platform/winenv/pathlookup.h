@@ -39,20 +39,21 @@ public:
     void clearCache() { m_listings.clear(); }
 
 private:
-    struct Listing {
+    struct Listing
+    {
         bool readable = false;
         QStringList names;
         QHash<QString, QString> byFoldedName; // case-folded name -> first entry of that name
     };
-    struct Walk {
+    struct Walk
+    {
         PathState state = PathState::Unknown;
-        QString hostPath; // as far as it was found
-        qsizetype found = 0;  // components found
+        QString hostPath;    // as far as it was found
+        qsizetype found = 0; // components found
     };
 
     PathState lookUp(const WinPath &path, QString *host);
-    Walk walk(const QString &root, const QStringList &components, bool mustBeFolder,
-              bool wildcard);
+    Walk walk(const QString &root, const QStringList &components, bool mustBeFolder, bool wildcard);
     const Listing &listing(const QString &folder);
     const WinDrive *driveFor(QChar letter) const;
     bool underSystem32(const WinPath &path, WinPath &wow) const;

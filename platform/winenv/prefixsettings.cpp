@@ -8,8 +8,7 @@ const QString DrivesKey = QStringLiteral("Software\\Wine\\Drives");
 const QString NtCurrentVersionKey = QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion");
 const QString CurrentVersionKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion");
 const QString ProfileListKey = NtCurrentVersionKey + QStringLiteral("\\ProfileList");
-const QString EnvironmentKey =
-    QStringLiteral("System\\CurrentControlSet\\Control\\Session Manager\\Environment");
+const QString EnvironmentKey = QStringLiteral("System\\CurrentControlSet\\Control\\Session Manager\\Environment");
 
 // The text values of a key; values of other types are passed over.
 QList<PrefixSettingsValue> textValues(const Registry &registry, RegRoot root, const QString &key)

@@ -18,14 +18,14 @@ struct PrefixSettings
 
     bool machineHiveRead = false;
     bool is64Bit = false;
-    QList<Value> driveTypes;            // HKLM\Software\Wine\Drives: "c:" = "hd", ...
-    QString systemRoot;                 // HKLM\...\Windows NT\CurrentVersion SystemRoot
-    QList<Value> currentVersion;        // HKLM\Software\Microsoft\Windows\CurrentVersion
-    QList<Value> profileList;           // HKLM\...\Windows NT\CurrentVersion\ProfileList
-    QList<QList<Value>> userProfiles;   // its subkeys, one per account
-    QList<Value> systemEnvironment;     // HKLM\...\Session Manager\Environment
-    QList<Value> volatileEnvironment;   // HKCU\Volatile Environment
-    QList<Value> userEnvironment;       // HKCU\Environment
+    QList<Value> driveTypes;          // HKLM\Software\Wine\Drives: "c:" = "hd", ...
+    QString systemRoot;               // HKLM\...\Windows NT\CurrentVersion SystemRoot
+    QList<Value> currentVersion;      // HKLM\Software\Microsoft\Windows\CurrentVersion
+    QList<Value> profileList;         // HKLM\...\Windows NT\CurrentVersion\ProfileList
+    QList<QList<Value>> userProfiles; // its subkeys, one per account
+    QList<Value> systemEnvironment;   // HKLM\...\Session Manager\Environment
+    QList<Value> volatileEnvironment; // HKCU\Volatile Environment
+    QList<Value> userEnvironment;     // HKCU\Environment
 
     // The text of a named value, ignoring case; empty when absent.
     static QString find(const QList<Value> &values, const QString &name);

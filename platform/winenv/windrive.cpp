@@ -58,7 +58,9 @@ std::optional<VolumeSpace> queryVolume(const WinDrive &drive)
 {
     if (drive.hostRoot.isEmpty())
         return std::nullopt;
-    struct statvfs st {};
+    struct statvfs st
+    {
+    };
     if (::statvfs(QFile::encodeName(drive.hostRoot).constData(), &st) != 0)
         return std::nullopt;
     VolumeSpace space;

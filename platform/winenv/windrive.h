@@ -12,9 +12,9 @@ struct WinDrive
     // The drive kinds as the file-system object numbers them.
     enum class Type { Unknown = 0, Removable = 1, Fixed = 2, Remote = 3, CdRom = 4, RamDisk = 5 };
 
-    QChar letter;      // upper case: 'C'
+    QChar letter; // upper case: 'C'
     Type type = Type::Fixed;
-    QString hostRoot;  // the folder the drive opens, links resolved; empty when it does not resolve
+    QString hostRoot;   // the folder the drive opens, links resolved; empty when it does not resolve
     bool ready = false; // the folder opens
 
     QString rootPath() const { return QString(letter) + QLatin1String(":\\"); }
@@ -23,7 +23,7 @@ struct WinDrive
 struct VolumeSpace
 {
     quint64 totalBytes = 0;
-    quint64 freeBytes = 0;      // free for an unprivileged user
+    quint64 freeBytes = 0; // free for an unprivileged user
     quint64 blockSize = 0;
     quint64 maxNameLength = 0;
 };

@@ -47,8 +47,7 @@ QString stripNamespacePrefix(const QString &path, bool &stripped)
 
 bool startsWithWord(const QString &text, QLatin1String word)
 {
-    return text.size() > word.size() && text.startsWith(word, Qt::CaseInsensitive)
-        && isSeparator(text[word.size()]);
+    return text.size() > word.size() && text.startsWith(word, Qt::CaseInsensitive) && isSeparator(text[word.size()]);
 }
 
 QString dropTrailingBlanksAndDots(QString name)
@@ -118,8 +117,7 @@ WinPath WinPath::parse(const QString &path)
         return unknown; // UNC or \\.\ device
     // Only X:\...; "X:name" is relative to the drive's current folder and
     // "\name" to the current drive: neither says where it is.
-    if (p.size() < 3 || p[1] != u':' || !isSeparator(p[2]) || p[0].unicode() >= 0x80
-        || !p[0].isLetter())
+    if (p.size() < 3 || p[1] != u':' || !isSeparator(p[2]) || p[0].unicode() >= 0x80 || !p[0].isLetter())
         return unknown;
 
     WinPath drive;
@@ -141,12 +139,9 @@ bool WinPath::hasWildcard() const
 QString WinPath::toString() const
 {
     switch (kind) {
-    case Kind::Drive:
-        return QString(drive) + QLatin1String(":\\") + components.join(u'\\');
-    case Kind::Host:
-        return u'/' + components.join(u'/');
-    case Kind::Unknown:
-        break;
+    case Kind::Drive: return QString(drive) + QLatin1String(":\\") + components.join(u'\\');
+    case Kind::Host: return u'/' + components.join(u'/');
+    case Kind::Unknown: break;
     }
     return {};
 }

@@ -8,9 +8,9 @@
 struct WinPath
 {
     enum class Kind {
-        Drive,    // X:\ followed by components
-        Host,     // \??\unix\...: a host path written in Windows form
-        Unknown,  // UNC, device, relative, unexpanded variable...: cannot be judged
+        Drive,   // X:\ followed by components
+        Host,    // \??\unix\...: a host path written in Windows form
+        Unknown, // UNC, device, relative, unexpanded variable...: cannot be judged
     };
 
     Kind kind = Kind::Unknown;
@@ -22,8 +22,8 @@ struct WinPath
     // stripped; trailing blanks and dots of the last component are dropped.
     static WinPath parse(const QString &path);
 
-    bool hasWildcard() const;  // "*" or "?" in the last component
-    QString toString() const;  // X:\a\b, or /host/path for Kind::Host
+    bool hasWildcard() const; // "*" or "?" in the last component
+    QString toString() const; // X:\a\b, or /host/path for Kind::Host
 };
 
 // DOS-style name match, ignoring case: "*" any run, "?" one character (or

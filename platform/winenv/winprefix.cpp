@@ -83,13 +83,11 @@ void WinPrefix::readDrives(const PrefixSettings &settings)
 
 void WinPrefix::readFolders(const PrefixSettings &settings)
 {
-    m_windowsDirectory = withoutTrailingBackslash(
-        settings.systemRoot.isEmpty() ? QStringLiteral("C:\\windows") : settings.systemRoot);
+    m_windowsDirectory = withoutTrailingBackslash(settings.systemRoot.isEmpty() ? QStringLiteral("C:\\windows")
+                                                                                : settings.systemRoot);
     m_systemDirectory = m_windowsDirectory + QLatin1String("\\system32");
-    m_programFilesDir =
-        PrefixSettings::find(settings.currentVersion, QStringLiteral("ProgramFilesDir")).trimmed();
-    m_commonFilesDir =
-        PrefixSettings::find(settings.currentVersion, QStringLiteral("CommonFilesDir")).trimmed();
+    m_programFilesDir = PrefixSettings::find(settings.currentVersion, QStringLiteral("ProgramFilesDir")).trimmed();
+    m_commonFilesDir = PrefixSettings::find(settings.currentVersion, QStringLiteral("CommonFilesDir")).trimmed();
 }
 
 // The variables Wine sets for every process, from the same registry.
@@ -109,8 +107,8 @@ void WinPrefix::setWineVariables(const PrefixSettings &settings)
         setVariable(QStringLiteral("ProgramW6432"), m_programFilesDir);
         setVariable(QStringLiteral("CommonProgramW6432"), m_commonFilesDir);
     }
-    const QString programData =
-        expandEnvironment(PrefixSettings::find(settings.profileList, QStringLiteral("ProgramData")));
+    const QString programData = expandEnvironment(
+        PrefixSettings::find(settings.profileList, QStringLiteral("ProgramData")));
     setVariable(QStringLiteral("ProgramData"), programData);
     setVariable(QStringLiteral("ALLUSERSPROFILE"), programData);
     setVariable(QStringLiteral("PUBLIC"),

@@ -165,9 +165,11 @@ TEST_F(ConfigFile, WriteFollowsTheTable)
     ASSERT_EQ(out.written.size(), 82);
     EXPECT_EQ(out.written.first(), QStringLiteral("Left"));
     EXPECT_EQ(out.written.last(), QStringLiteral("Soft Edge"));
-    EXPECT_EQ(out.values[MemoryFile::id(QStringLiteral("Appearance"), QStringLiteral("MultiWindow"))], QStringLiteral("1"));
+    EXPECT_EQ(out.values[MemoryFile::id(QStringLiteral("Appearance"), QStringLiteral("MultiWindow"))],
+              QStringLiteral("1"));
     EXPECT_EQ(out.values[MemoryFile::id(QStringLiteral("Program"), QStringLiteral("Version"))], QStringLiteral("3.03"));
-    EXPECT_EQ(out.values[MemoryFile::id(QStringLiteral("Appearance"), QStringLiteral("BgColor"))], QStringLiteral("16777215"));
+    EXPECT_EQ(out.values[MemoryFile::id(QStringLiteral("Appearance"), QStringLiteral("BgColor"))],
+              QStringLiteral("16777215"));
 }
 
 TEST_F(ConfigFile, WriteStoppedByABadNumberWritesNothing)

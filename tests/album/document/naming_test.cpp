@@ -61,8 +61,7 @@ TEST(Naming, OutputFolderWithoutSlashGetsExactlyOne)
 {
     EXPECT_EQ(ThumbnailFileName(QStringLiteral("/p/x.jpg"), QStringLiteral("/out"), {}),
               QStringLiteral("/out/thumb_jpg_x.jpg"));
-    EXPECT_EQ(PhotoPageFileName(QStringLiteral("/p/x.jpg"), QStringLiteral("/out/")),
-              QStringLiteral("/out/jpg_x.htm"));
+    EXPECT_EQ(PhotoPageFileName(QStringLiteral("/p/x.jpg"), QStringLiteral("/out/")), QStringLiteral("/out/jpg_x.htm"));
 }
 
 TEST(Naming, LastDotPosIsOneBasedAndSeesFolders)

@@ -4,7 +4,6 @@
 
 namespace {
 
-
 TEST(PhotoList, RecordTravelsWithItsEntry)
 {
     PhotoList list;

@@ -49,7 +49,8 @@ AlbumFixture::AlbumFixture()
 
     const char *nav[] = {"home", "first", "prev", "next", "last", "speaker"};
     for (const char *name : nav)
-        savePicture(programFolder() + QStringLiteral("NAVBUTS/nav%1.png").arg(QLatin1String(name)), 24, 24, Qt::gray, "PNG");
+        savePicture(programFolder() + QStringLiteral("NAVBUTS/nav%1.png").arg(QLatin1String(name)), 24, 24, Qt::gray,
+                    "PNG");
 
     values.ProgramFolder = programFolder();
     values.ThumbWidth = 80;
@@ -116,7 +117,8 @@ void AlbumFixture::useTemplate()
 FileStorage &AlbumFixture::addPhoto(const QString &name, int w, int h, const QString &folder)
 {
     const QString path = (folder.isEmpty() ? photosFolder() : folder) + name;
-    savePicture(path, w, h, QColor(200, 160, 40), name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? "BMP" : "JPEG");
+    savePicture(path, w, h, QColor(200, 160, 40),
+                name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? "BMP" : "JPEG");
     const int i = photos.append(name, PhotoList::makeRecord(path));
     return *photos.record(i);
 }
@@ -134,7 +136,8 @@ AlbumGenerator::Outcome AlbumFixture::generate()
 
 QStringList AlbumFixture::pages() const
 {
-    return QDir(values.OutputFolder).entryList({QStringLiteral("*.htm"), QStringLiteral("*.HTM")}, QDir::Files, QDir::Name);
+    return QDir(values.OutputFolder)
+        .entryList({QStringLiteral("*.htm"), QStringLiteral("*.HTM")}, QDir::Files, QDir::Name);
 }
 
 QByteArray AlbumFixture::read(const QString &name) const

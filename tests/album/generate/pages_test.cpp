@@ -27,12 +27,8 @@ void PrintTo(const Scenario &s, std::ostream *out)
 }
 
 const Scenario Scenarios[] = {
-    {"basic", false, false},
-    {"basic_frames", false, true},
-    {"template", true, false},
-    {"template_frames", true, true},
-    {"options", false, true, true},
-    {"options_template", true, false, true},
+    {"basic", false, false},         {"basic_frames", false, true},  {"template", true, false},
+    {"template_frames", true, true}, {"options", false, true, true}, {"options_template", true, false, true},
 };
 
 // A picture file of our own in the program folder.
@@ -124,7 +120,8 @@ protected:
         if (s.otherOptions)
             turnOptions(album);
         album.settings.MultipleFrames = s.frames ? 0 : 1;
-        ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished) << album.logged.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished)
+            << album.logged.join(QLatin1Char('\n')).toStdString();
     }
 
     AlbumFixture album;
@@ -217,7 +214,8 @@ TEST(GeneratePlan, QuickModeWritesOnePageAndKeepsTheStepFlag)
     // The slide show of the test page stays on pages that were written.
     for (const QString &page : album.pages()) {
         for (const QString &link : LinkedFiles(album.read(page)))
-            EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + link)) << page.toStdString() << " -> " << link.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + link))
+                << page.toStdString() << " -> " << link.toStdString();
     }
     EXPECT_EQ(album.values.IndexPageList.size(), 1);
     EXPECT_TRUE(album.read(QStringLiteral("myalbum.htm")).contains("Page 1 of 1"));
@@ -262,7 +260,8 @@ TEST(GeneratePlan, CdromOutputNamesTheStartPage)
     album.settings.CDROM = true;
     album.settings.MultipleFrames = 0;
     ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
-    EXPECT_EQ(album.read(QStringLiteral("AUTORUN.INF")), QByteArray("[autorun]\r\nopen=winopen /max \\myalbum_frame.htm\r\n"));
+    EXPECT_EQ(album.read(QStringLiteral("AUTORUN.INF")),
+              QByteArray("[autorun]\r\nopen=winopen /max \\myalbum_frame.htm\r\n"));
     EXPECT_EQ(album.read(QStringLiteral("__INDEX.HTM")), album.read(QStringLiteral("myalbum_frame.htm")));
     // No launcher in the program folder: none in the output, and no complaint.
     EXPECT_FALSE(QFileInfo::exists(album.outputFolder() + QStringLiteral("WINOPEN.EXE")));

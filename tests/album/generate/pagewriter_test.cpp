@@ -46,10 +46,12 @@ TEST(PageWriter, FillsPlaceholdersInOrderAndWritesColoursAsRgb)
 TEST(PageNames, RelativeNamesClimbAndDescend)
 {
     EXPECT_EQ(RelativePath(QStringLiteral("/a/out/x.jpg"), QStringLiteral("/a/out/")), QStringLiteral("x.jpg"));
-    EXPECT_EQ(RelativePath(QStringLiteral("/a/pics/x.jpg"), QStringLiteral("/a/out/")), QStringLiteral("../pics/x.jpg"));
+    EXPECT_EQ(RelativePath(QStringLiteral("/a/pics/x.jpg"), QStringLiteral("/a/out/")),
+              QStringLiteral("../pics/x.jpg"));
     EXPECT_EQ(RelativePath(QStringLiteral("/a/out/sub/x.jpg"), QStringLiteral("/a/out/")), QStringLiteral("sub/x.jpg"));
     EXPECT_EQ(RelativePath(QString(), QStringLiteral("/a/out/")), QString());
-    EXPECT_EQ(RelativePath(QStringLiteral("http://x/y.css"), QStringLiteral("/a/out/")), QStringLiteral("http://x/y.css"));
+    EXPECT_EQ(RelativePath(QStringLiteral("http://x/y.css"), QStringLiteral("/a/out/")),
+              QStringLiteral("http://x/y.css"));
 }
 
 TEST(PageNames, LaterIndexPagesAndPicturesAreNumbered)

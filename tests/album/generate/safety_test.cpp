@@ -45,7 +45,8 @@ TEST(GenerateSafety, GeneratingIntoThePhotosOwnFolderLosesNoPhoto)
     }
     ASSERT_FALSE(album.dialogs.boxes().isEmpty());
     EXPECT_EQ(album.dialogs.boxes()[0].text, QStringLiteral("The output folder %1 was not emptied: it holds photos of "
-                                                            "this album.").arg(album.photosFolder()));
+                                                            "this album.")
+                                                 .arg(album.photosFolder()));
     ASSERT_FALSE(album.logged.isEmpty());
     EXPECT_TRUE(album.logged.last().contains(QStringLiteral("a b.jpg")));
     EXPECT_NE(album.statuses.last(), QStringLiteral("Finished generating photo album!"));
@@ -159,8 +160,9 @@ TEST(GenerateSafety, CancelLeavesWholeFilesAndNoFinishedMessage)
             EXPECT_TRUE(album.read(page).endsWith("</HTML>\r\n")) << page.toStdString();
         for (const QString &name : QDir(album.outputFolder()).entryList({QStringLiteral("*.jpg")}, QDir::Files))
             EXPECT_NO_THROW(picture::readJpeg(album.outputFolder() + name)) << name.toStdString();
-        EXPECT_TRUE(QDir(album.outputFolder()).entryList({QStringLiteral("*.tmp"), QStringLiteral(".~*")},
-                                                         QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(album.outputFolder())
+                        .entryList({QStringLiteral("*.tmp"), QStringLiteral(".~*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
     }
 }
 

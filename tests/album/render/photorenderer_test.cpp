@@ -74,7 +74,8 @@ TEST(RenderedSize, FitAndPercentage)
 {
     RenderSettings fit;
     fit.RemoteResize = 1;
-    const struct {
+    const struct
+    {
         QSize photo;
         int rotation;
         QSize expected;
@@ -117,7 +118,8 @@ TEST(RenderPhoto, NothingToChangeCopiesByteForByte)
 // The output folder is the photo's own folder: whatever the route, the photo survives whole.
 TEST(RenderPhoto, OutputIntoThePhotosOwnFolderLosesNothing)
 {
-    const struct {
+    const struct
+    {
         int rotation;
         int resize;
         RenderOutcome outcome;
@@ -169,7 +171,7 @@ TEST(RenderPhoto, TurnsPngAndCopiesGifWithAReport)
     ASSERT_TRUE(img.save(f.folder + "p.png"));
     // A 1 x 1 GIF: Qt reads GIF but cannot write it.
     static const char gifBytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00"
-                              "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
+                                   "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
     QFile g(f.folder + "g.gif");
     ASSERT_TRUE(g.open(QIODevice::WriteOnly));
     g.write(gifBytes, sizeof gifBytes - 1);
@@ -233,7 +235,8 @@ TEST(RenderPhoto, ConvertsOtherFormatsFirst)
 // either route and in the conversion; the caller reports them, so nothing is logged here.
 TEST(RenderPhoto, FilesTheCallerKeepsAreLeftAlone)
 {
-    const struct {
+    const struct
+    {
         const char *photo;
         bool compress;
     } cases[] = {{"a.bmp", false}, {"a.bmp", true}, {"sub/a.jpg", false}, {"sub/a.jpg", true}};
@@ -320,7 +323,8 @@ TEST(RenderPhoto, StripDecodeGivesTheBytesOfTheWholePictureRoute)
     Fixture f;
     QDir(f.folder).mkdir("out");
     std::mt19937 rng(3);
-    const struct {
+    const struct
+    {
         QSize photo;
         int rotation;
     } cases[] = {{{1203, 901}, 0}, {{1203, 901}, 2}, {{300, 211}, 1}, {{2000, 37}, 0}};
@@ -329,7 +333,8 @@ TEST(RenderPhoto, StripDecodeGivesTheBytesOfTheWholePictureRoute)
         for (int y = 0; y < noisy.height(); ++y) {
             auto *row = reinterpret_cast<QRgb *>(noisy.scanLine(y));
             for (int x = 0; x < noisy.width(); x += 1 + static_cast<int>(rng() % 5))
-                row[x] = qRgb(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256));
+                row[x] = qRgb(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                              static_cast<int>(rng() % 256));
         }
         const QString photo = f.folder + "photo.jpg";
         picture::writeJpeg(noisy, photo, 90);

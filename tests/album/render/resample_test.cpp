@@ -82,7 +82,8 @@ TEST(Resample, ReducingWidensTheSupportAndScalesTheWeights)
 TEST(Resample, EdgesMirrorWithoutRepeatingTheFirstPixel)
 {
     // 10 -> 10: column 0 reaches j = -3..3, column 9 reaches j = 6..12.
-    const auto wide = detail::BuildContributors(10, 10, [](float) { return 1.0f; }, 3.0f);
+    const auto wide = detail::BuildContributors(
+        10, 10, [](float) { return 1.0f; }, 3.0f);
     std::vector<int> first(wide.Pixel.begin() + wide.First[0], wide.Pixel.begin() + wide.First[1]);
     EXPECT_EQ(first, (std::vector<int>{3, 2, 1, 0, 1, 2, 3}));
     std::vector<int> last(wide.Pixel.begin() + wide.First[9], wide.Pixel.begin() + wide.First[10]);
@@ -229,8 +230,8 @@ TEST(ResampleStream, RowsWrittenIntoItsRoomGiveTheSameBytes)
 {
     std::mt19937 rng(12);
     // Reducing, enlarging, a single row, a single output pixel (it reads only the top rows).
-    const std::pair<QSize, QSize> cases[] = {{{1500, 1100}, {301, 551}}, {{9, 70}, {20, 140}},
-                                             {{300, 1}, {61, 1}},        {{50, 200}, {1, 1}}};
+    const std::pair<QSize, QSize> cases[] = {
+        {{1500, 1100}, {301, 551}}, {{9, 70}, {20, 140}}, {{300, 1}, {61, 1}}, {{50, 200}, {1, 1}}};
     for (const auto &[size, out] : cases) {
         const QImage src = RandomPicture(size.width(), size.height(), rng);
         ResampleStream stream(size, out, Lanczos3Filter, 3.0f);
@@ -240,7 +241,8 @@ TEST(ResampleStream, RowsWrittenIntoItsRoomGiveTheSameBytes)
             ASSERT_GE(room.Count, 1);
             ASSERT_LE(room.Count, wanted);
             for (int i = 0; i < room.Count; ++i)
-                std::memcpy(room.Bits + i * room.Stride, src.constScanLine(done + i), static_cast<size_t>(size.width()) * 4);
+                std::memcpy(room.Bits + i * room.Stride, src.constScanLine(done + i),
+                            static_cast<size_t>(size.width()) * 4);
             stream.RowsWritten(done, room.Count);
             done += room.Count;
         }
@@ -271,7 +273,8 @@ TEST(ResampleStream, OutputRowsArePassedOnInOrderAsTheyAreMade)
         for (int done = 0; done < size.height();) {
             const ResampleStream::RowRoom room = stream.RoomFor(done, 16);
             for (int i = 0; i < room.Count; ++i)
-                std::memcpy(room.Bits + i * room.Stride, src.constScanLine(done + i), static_cast<size_t>(size.width()) * 4);
+                std::memcpy(room.Bits + i * room.Stride, src.constScanLine(done + i),
+                            static_cast<size_t>(size.width()) * 4);
             stream.RowsWritten(done, room.Count);
             done += room.Count;
         }

@@ -43,7 +43,8 @@ TEST(Turns, MatchImageMagick)
     QTemporaryDir dir;
     const QImage src = RandomPicture(7, 4, 11);
     ASSERT_TRUE(src.save(dir.filePath("in.ppm")));
-    const struct {
+    const struct
+    {
         const char *angle;
         void (*turn)(const QImage &, QImage &);
     } cases[] = {{"90", RotateBitmapRight}, {"-90", RotateBitmapLeft}, {"180", RotateBitmap180}};
@@ -83,10 +84,14 @@ TEST(Blur, RejectsOtherFormats)
 
 TEST(Thumbnail, PreScaleSteps)
 {
-    const struct {
+    const struct
+    {
         QSize in, out;
-    } cases[] = {{{601, 400}, {300, 200}}, {{1001, 500}, {300, 150}}, {{600, 600}, {600, 600}},
-                 {{2000, 1500}, {600, 450}}, {{5000, 3}, {1000, 1}}};
+    } cases[] = {{{601, 400}, {300, 200}},
+                 {{1001, 500}, {300, 150}},
+                 {{600, 600}, {600, 600}},
+                 {{2000, 1500}, {600, 450}},
+                 {{5000, 3}, {1000, 1}}};
     for (const auto &c : cases) {
         QImage out;
         PreScaleGraphic(Filled(c.in.width(), c.in.height(), qRgb(9, 9, 9)), out);
@@ -137,7 +142,7 @@ TEST(Thumbnail, ButtonizeOnASmallBitmapStaysInside)
 
 TEST(Thumbnail, BasicAlbumDefaultsFrameAndShadow)
 {
-    ThumbnailSettings s; // border and shadow on, no backdrop
+    ThumbnailSettings s;     // border and shadow on, no backdrop
     s.WebBgColor = 0x00FF00; // green page
     QImage thumb = Filled(40, 30, qRgb(200, 100, 50));
     DecorateThumbnail(nullptr, 0, 0, QRect(0, 0, 100, 75), thumb, s);

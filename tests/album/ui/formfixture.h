@@ -52,10 +52,7 @@ protected:
         start();
         frmMain->FormShow();
     }
-    void addPhoto(const QString &name)
-    {
-        frmMain->Photos->append(name, PhotoList::makeRecord(folder + name));
-    }
+    void addPhoto(const QString &name) { frmMain->Photos->append(name, PhotoList::makeRecord(folder + name)); }
 
     QTemporaryDir dir;
     QString folder;

@@ -140,7 +140,8 @@ TEST_F(GenerateStep, GenerateWritesTheAlbumAndLocksTheWindowMeanwhile)
     EXPECT_TRUE(frmMain->ToolButtons[1]->isEnabled());
     EXPECT_TRUE(command().imgGenerate->isVisibleTo(frmMain->tsFour));
     EXPECT_FALSE(command().imgGenerate2->isVisibleTo(frmMain->tsFour));
-    EXPECT_EQ(command().imgBrowser->toolTip(), QStringLiteral("Photo Album URL : ") + output + QStringLiteral("trip.htm"));
+    EXPECT_EQ(command().imgBrowser->toolTip(),
+              QStringLiteral("Photo Album URL : ") + output + QStringLiteral("trip.htm"));
 
     // Step 5 is open now, and VIEW ALBUM opens the first index page.
     frmMain->lblStep5Click();

@@ -86,8 +86,7 @@ TEST_F(OutputFolderTest, RenamingTheOutputFolderOrAParentIsFollowed)
     step->DirectoryListBoxStep4Edited(folder + QStringLiteral("Projects"), QStringLiteral("Trip"),
                                       QStringLiteral("Holiday"));
     EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Holiday/Inner/"));
-    step->DirectoryListBoxStep4Edited(folder + QStringLiteral("Projects"), QStringLiteral("Holi"),
-                                      QStringLiteral("X"));
+    step->DirectoryListBoxStep4Edited(folder + QStringLiteral("Projects"), QStringLiteral("Holi"), QStringLiteral("X"));
     EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Holiday/Inner/")) << "a name prefix is no parent";
 }
 

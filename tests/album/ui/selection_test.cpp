@@ -48,9 +48,9 @@ TEST(PhotoFilter, ExtensionsInAnyCaseAndNoOthers)
         const char *name;
         bool listed;
     } cases[] = {
-        {"a.JPG", true},     {"b.Tif", true},     {"c.jpeg", true},  {"d.JpE", true},  {"e.gif", true},
-        {"f.BMP", true},     {"g.png", true},     {"h.PSP", true},   {"i.pcx", true},  {"j.PSD", true},
-        {"k.tga", true},     {"c.tiff", false},   {"d.jfif", false}, {"noext", false}, {"x.jpg.txt", false},
+        {"a.JPG", true},         {"b.Tif", true},   {"c.jpeg", true},  {"d.JpE", true},  {"e.gif", true},
+        {"f.BMP", true},         {"g.png", true},   {"h.PSP", true},   {"i.pcx", true},  {"j.PSD", true},
+        {"k.tga", true},         {"c.tiff", false}, {"d.jfif", false}, {"noext", false}, {"x.jpg.txt", false},
         {"archive.jpgx", false}, {".jpg", true},
     };
     for (const auto &c : cases)
@@ -202,8 +202,8 @@ TEST_F(SelectionTest, TicksSurviveFolderChangesAndAreAddedInTickOrder)
     EXPECT_TRUE(ticked(root, QStringLiteral("two.jpg")));
 
     selection->CopyAllSelectedPhotostoPhotoAlbum1Click();
-    EXPECT_EQ(albumTexts(), (QStringList{QStringLiteral("two.jpg"), QStringLiteral("three.jpg"),
-                                         QStringLiteral("one.jpg")}));
+    EXPECT_EQ(albumTexts(),
+              (QStringList{QStringLiteral("two.jpg"), QStringLiteral("three.jpg"), QStringLiteral("one.jpg")}));
     EXPECT_EQ(frmMain->Photos->record(1)->SourcePath, folder + QStringLiteral("b/three.jpg"));
     EXPECT_EQ(frmMain->Photos->record(1)->FileSize, 20000);
     EXPECT_NE(frmMain->Photos->record(1)->FileDate, 0);
@@ -278,7 +278,8 @@ TEST_F(SelectionTest, RemovingEntriesOneAndThreeOfFiveRenumbersTheCache)
     sel->select(frmMain->Photos->index(3), QItemSelectionModel::Select);
     selection->RemoveSelectedPhotos1Click();
 
-    EXPECT_EQ(albumTexts(), (QStringList{QStringLiteral("p0.jpg"), QStringLiteral("p2.jpg"), QStringLiteral("p4.jpg")}));
+    EXPECT_EQ(albumTexts(),
+              (QStringList{QStringLiteral("p0.jpg"), QStringLiteral("p2.jpg"), QStringLiteral("p4.jpg")}));
     EXPECT_EQ(frmMain->Photos->record(1)->SourcePath, folder + QStringLiteral("p2.jpg"));
     EXPECT_EQ(readFile(ThumbCacheFileName(folder, 0)), QStringLiteral("0"));
     EXPECT_EQ(readFile(ThumbCacheFileName(folder, 1)), QStringLiteral("2"));
@@ -322,11 +323,11 @@ TEST_F(SelectionTest, SortByDateKeepsEqualDatesInOrder)
         frmMain->Photos->record(frmMain->Photos->count() - 1)->FileDate = date;
     }
     selection->SortAlbum(false, false);
-    EXPECT_EQ(albumTexts(), (QStringList{QStringLiteral("three.jpg"), QStringLiteral("five-a.jpg"),
-                                         QStringLiteral("five-b.jpg")}));
+    EXPECT_EQ(albumTexts(),
+              (QStringList{QStringLiteral("three.jpg"), QStringLiteral("five-a.jpg"), QStringLiteral("five-b.jpg")}));
     selection->SortAlbum(false, true);
-    EXPECT_EQ(albumTexts(), (QStringList{QStringLiteral("five-a.jpg"), QStringLiteral("five-b.jpg"),
-                                         QStringLiteral("three.jpg")}));
+    EXPECT_EQ(albumTexts(),
+              (QStringList{QStringLiteral("five-a.jpg"), QStringLiteral("five-b.jpg"), QStringLiteral("three.jpg")}));
 
     // A record read from an album file has date 0: its file is measured now, a missing one is -1.
     const QString old = photo(QStringLiteral("a/from-album.jpg"));
@@ -337,9 +338,9 @@ TEST_F(SelectionTest, SortByDateKeepsEqualDatesInOrder)
     frmMain->Photos->append(QStringLiteral("from-album.jpg"), PhotoList::makeRecord(old));
     frmMain->Photos->append(QStringLiteral("missing.jpg"), PhotoList::makeRecord(folder + QStringLiteral("gone.jpg")));
     selection->SortAlbum(false, false);
-    EXPECT_EQ(albumTexts(), (QStringList{QStringLiteral("missing.jpg"), QStringLiteral("three.jpg"),
-                                         QStringLiteral("five-a.jpg"), QStringLiteral("five-b.jpg"),
-                                         QStringLiteral("from-album.jpg")}))
+    EXPECT_EQ(albumTexts(),
+              (QStringList{QStringLiteral("missing.jpg"), QStringLiteral("three.jpg"), QStringLiteral("five-a.jpg"),
+                           QStringLiteral("five-b.jpg"), QStringLiteral("from-album.jpg")}))
         << "1999 packs above the small test dates; the missing file sorts first";
 }
 

@@ -125,9 +125,10 @@ TEST_F(Settings, PreferencesPagesAndCreationValues)
 {
     DestroyForms();
     start(); // before the first show loads the basic album
-    const QStringList tabs = {"&Thumbnail Settings", "&Index Pages", "&Photo Album Pages", "&Navigation Buttons",
-                              "&Slide Show", "&Index Page Links", "Style Sheet/&Keywords", "Resize Photos",
-                              "&Watermark", "&Fonts", "Miscellaneous"};
+    const QStringList tabs = {
+        "&Thumbnail Settings", "&Index Pages",          "&Photo Album Pages", "&Navigation Buttons", "&Slide Show",
+        "&Index Page Links",   "Style Sheet/&Keywords", "Resize Photos",      "&Watermark",          "&Fonts",
+        "Miscellaneous"};
     ASSERT_EQ(frmCatalogPref->PageControl1->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i)
         EXPECT_EQ(frmCatalogPref->PageControl1->tabText(i), tabs[i]);

@@ -41,7 +41,7 @@ QByteArray readFile(const QString &path)
 
 ProblemRecord record(const QString &name, const QString &value, const QString &path)
 {
-    return {QStringLiteral("-2147483646"), name, value, QStringLiteral("Application Paths"), path,
+    return {QStringLiteral("-2147483646"),        name, value, QStringLiteral("Application Paths"), path,
             QStringLiteral("HKEY_LOCAL_MACHINE"), true};
 }
 
@@ -49,7 +49,11 @@ ProblemRecord record(const QString &name, const QString &value, const QString &p
 
 TEST(BackupNames, SecondsSinceMidnight)
 {
-    struct Case { QTime time; const char *text; };
+    struct Case
+    {
+        QTime time;
+        const char *text;
+    };
     const Case cases[] = {
         {QTime(12, 34, 56, 520), "45296.52"},
         {QTime(2, 30, 12, 345), "9012.345"},
@@ -91,8 +95,10 @@ TEST(BackupFile, ReadsBackThroughOurIniClassAndCrudini)
         {2, record("Path", "\"C:\\Program Files\\a b\\x.exe\" -run=1", "SOFTWARE\\A"),
          OriginalValue{true, 2, QByteArray("%\0S\0\0\0", 6)}},
         {3, record("(Default)", "(value not set)", "SOFTWARE\\B"), OriginalValue{false, 0, {}}},
-        {5, {"Windows Shortcuts(Drive C:)", "", "C:\\gone.exe -> C:\\x.lnk", "Windows Shortcuts(Drive C:)",
-             "C:\\x.lnk", "", true}, std::nullopt},
+        {5,
+         {"Windows Shortcuts(Drive C:)", "", "C:\\gone.exe -> C:\\x.lnk", "Windows Shortcuts(Drive C:)", "C:\\x.lnk",
+          "", true},
+         std::nullopt},
         {7, record("Long", longValue, "SOFTWARE\\C"), OriginalValue{true, 4, QByteArray("\x2a\0\0\0", 4)}},
     };
     QString error;
@@ -154,9 +160,8 @@ TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
 
     const QString zipPath = dir.path() + "/SaltruneBK1.zip";
     QString error;
-    ASSERT_TRUE(backuparchive::write(zipPath,
-                                     {{"C:\\users\\me\\Desktop\\Gone App.lnk", hostA}, {"C:\\x.lnk", hostB}},
-                                     &error))
+    ASSERT_TRUE(
+        backuparchive::write(zipPath, {{"C:\\users\\me\\Desktop\\Gone App.lnk", hostA}, {"C:\\x.lnk", hostB}}, &error))
         << error.toStdString();
     EXPECT_EQ(backuparchive::entryNames(zipPath), QStringList({"C:/users/me/Desktop/Gone App.lnk", "C:/x.lnk"}));
     const QString unzip = QStandardPaths::findExecutable("unzip");
@@ -183,8 +188,8 @@ TEST(BackupArchive, RefusesNamesThatLeaveTheDrives)
     QDir().mkpath(driveC);
     QFile::link(dir.path(), driveC + "/up"); // a link inside the drive that leads out of it
     const QString zipPath = dir.path() + "/evil.zip";
-    const char *names[] = {"../evil", "C:/../evil", "C:/a/../../evil", "/tmp/evil", "Z:/evil", "evil",
-                           "C:/up/evil", "C:/./evil", "C:/ok.lnk"};
+    const char *names[] = {"../evil", "C:/../evil", "C:/a/../../evil", "/tmp/evil", "Z:/evil",
+                           "evil",    "C:/up/evil", "C:/./evil",       "C:/ok.lnk"};
     {
         int code = 0;
         zip_t *z = zip_open(zipPath.toUtf8().constData(), ZIP_CREATE | ZIP_EXCL, &code);

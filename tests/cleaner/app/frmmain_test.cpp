@@ -43,7 +43,7 @@ public:
 ProblemRecord row(const QString &section, const QString &name)
 {
     return {QString::number(HKLM), name, "C:\\missing\\" + name + ".exe", section, "Software\\" + section,
-            "HKEY_LOCAL_MACHINE", false};
+            "HKEY_LOCAL_MACHINE",  false};
 }
 
 QByteArray sz(const QString &text)
@@ -56,8 +56,7 @@ class MainWindow : public ::testing::Test
 {
 protected:
     MainWindow()
-        : settings(openSettings(dir.path() + "/settings.reg")),
-          installation(dir.path() + "/drive_c"),
+        : settings(openSettings(dir.path() + "/settings.reg")), installation(dir.path() + "/drive_c"),
           form(installation, *settings, dir.path(), "1.25")
     {
     }
@@ -118,8 +117,10 @@ TEST_F(MainWindow, TreeShowsOneNodePerSectionAndItsTicksDriveTheRepair)
     dialogs.queueAnswer(platform::BoxAnswer::Yes);
     form.cmdRepairCorruptFiles_Click();
     ASSERT_EQ(dialogs.boxes().size(), 2);
-    EXPECT_EQ(dialogs.boxes()[0].text, "Saltrune will now fix your Windows Registry problems. Do you want to proceed? ");
-    EXPECT_EQ(dialogs.boxes()[1].text, "Windows Registry has been cleaned.\r\n\r\nProblems found: 4\r\nProblems fixed: 2");
+    EXPECT_EQ(dialogs.boxes()[0].text,
+              "Saltrune will now fix your Windows Registry problems. Do you want to proceed? ");
+    EXPECT_EQ(dialogs.boxes()[1].text,
+              "Windows Registry has been cleaned.\r\n\r\nProblems found: 4\r\nProblems fixed: 2");
     const FakeRegistry &reg = installation.registry;
     EXPECT_TRUE(reg.saved.contains({HKLM, "software\\application paths", "one"}));
     EXPECT_FALSE(reg.saved.contains({HKLM, "software\\application paths", "three"}));

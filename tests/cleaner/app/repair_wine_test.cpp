@@ -110,8 +110,13 @@ WinePrefix *prefix = nullptr;
 
 ProblemRecord reg(qint32 root, const QString &path, const QString &name, bool ticked = true)
 {
-    return {QString::number(root), name, "C:\\gone\\thing.exe", "Application Paths", path,
-            root == HKLM ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER", ticked};
+    return {QString::number(root),
+            name,
+            "C:\\gone\\thing.exe",
+            "Application Paths",
+            path,
+            root == HKLM ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER",
+            ticked};
 }
 
 ProblemRecord shortcut(const QString &path)

@@ -25,15 +25,20 @@ QByteArray sz(const QString &text)
 
 ProblemRecord reg(qint32 root, const QString &path, const QString &name, const QString &value)
 {
-    return {QString::number(root), name, value, QStringLiteral("Application Paths"), path,
-            root == HKLM ? QStringLiteral("HKEY_LOCAL_MACHINE") : QStringLiteral("HKEY_CURRENT_USER"), false};
+    return {QString::number(root),
+            name,
+            value,
+            QStringLiteral("Application Paths"),
+            path,
+            root == HKLM ? QStringLiteral("HKEY_LOCAL_MACHINE") : QStringLiteral("HKEY_CURRENT_USER"),
+            false};
 }
 
 ProblemRecord shortcut(const QString &windowsPath)
 {
     const QString section = QStringLiteral("Windows Shortcuts(Drive C:)");
-    return {section, QString(), QStringLiteral("C:\\gone.exe -> ") + windowsPath, section, windowsPath, QString(),
-            false};
+    return {section,   QString(), QStringLiteral("C:\\gone.exe -> ") + windowsPath, section, windowsPath,
+            QString(), false};
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -162,11 +167,8 @@ TEST_F(Repair, AFailedStepStopsBeforeTheNextOne)
             case RepairStep::Archive: // something already at the archive's name
                 QDir().mkpath(backupFolder + "/SaltruneBK300.zip");
                 break;
-            case RepairStep::Registry:
-                registry.failSave = true;
-                break;
-            case RepairStep::Save:
-                break;
+            case RepairStep::Registry: registry.failSave = true; break;
+            case RepairStep::Save: break;
             case RepairStep::Files: // the shortcut cannot be deleted
                 QFile::remove(shortcutHost);
                 QDir().mkpath(shortcutHost + "/inside");

@@ -14,7 +14,8 @@ namespace {
 // One record as a line, so that a differing list prints readably.
 QString line(const ProblemRecord &r)
 {
-    return QStringList{r.MainKey, r.KeyName, r.KeyValue, r.Section, r.FullKeyPath, r.MainKeyName}.join(QStringLiteral(" | "));
+    return QStringList{r.MainKey, r.KeyName, r.KeyValue, r.Section, r.FullKeyPath, r.MainKeyName}.join(
+        QStringLiteral(" | "));
 }
 
 QStringList lines(const QList<ProblemRecord> &records)
@@ -59,9 +60,10 @@ QStringList freshPrefixRecords()
                                       "CLSID\\%2\\InprocServer | HKEY_CLASSES_ROOT")
                            .arg(QLatin1String(server.dll), QLatin1String(server.clsid)));
     for (const auto &server : servers)
-        records.append(QStringLiteral("-2147483646 | (Default) | C:\\windows\\system32\\%1 | ActiveX \\ COM Subsections | "
-                                      "SOFTWARE\\Classes\\CLSID\\%2\\InprocServer | HKEY_LOCAL_MACHINE")
-                           .arg(QLatin1String(server.dll), QLatin1String(server.clsid)));
+        records.append(
+            QStringLiteral("-2147483646 | (Default) | C:\\windows\\system32\\%1 | ActiveX \\ COM Subsections | "
+                           "SOFTWARE\\Classes\\CLSID\\%2\\InprocServer | HKEY_LOCAL_MACHINE")
+                .arg(QLatin1String(server.dll), QLatin1String(server.clsid)));
     return records;
 }
 
@@ -166,11 +168,11 @@ TEST_F(ScanOnWinePrefix, ApplicationWithDeletedFilesIsReportedExactly)
     ASSERT_TRUE(p.beginSession()) << p.error().toStdString();
 
     // The application's files, as an installer would leave them.
-    for (const char *file : {"Program Files/SaltApp/saltapp.exe", "Program Files/SaltApp/saltapp.dll",
-                             "Program Files/SaltApp/saltapp.hlp", "Program Files/SaltApp/readme.txt",
-                             "Program Files/SaltApp 1.0/uninst.exe", "Program Files/Common Files/SaltApp/saltshared.dll",
-                             "Program Files/Common Files/SaltApp/saltgone.dll", "windows/Fonts/saltsans.ttf",
-                             "users/john.doe/app.exe"})
+    for (const char *file :
+         {"Program Files/SaltApp/saltapp.exe", "Program Files/SaltApp/saltapp.dll", "Program Files/SaltApp/saltapp.hlp",
+          "Program Files/SaltApp/readme.txt", "Program Files/SaltApp 1.0/uninst.exe",
+          "Program Files/Common Files/SaltApp/saltshared.dll", "Program Files/Common Files/SaltApp/saltgone.dll",
+          "windows/Fonts/saltsans.ttf", "users/john.doe/app.exe"})
         ASSERT_TRUE(p.writeFile(QString::fromLatin1(file), "MZ")) << file;
 
     // Its registry entries, by Wine's own reg.
@@ -182,32 +184,61 @@ TEST_F(ScanOnWinePrefix, ApplicationWithDeletedFilesIsReportedExactly)
         QString key, name, data, type;
     } entries[] = {
         {currentVersion + QStringLiteral("\\App Paths\\saltapp.exe"), QString(), appExe, {}},
-        {currentVersion + QStringLiteral("\\App Paths\\saltapp.exe"), QStringLiteral("Path"),
-         QStringLiteral("C:\\Program Files\\SaltApp"), {}},
-        {currentVersion + QStringLiteral("\\Uninstall\\SaltApp"), QStringLiteral("DisplayName"),
-         QStringLiteral("SaltApp 1.0"), {}},
-        {currentVersion + QStringLiteral("\\Uninstall\\SaltApp"), QStringLiteral("UninstallString"),
-         QStringLiteral("C:\\Program Files\\SaltApp 1.0\\uninst.exe -x"), {}},
-        {currentVersion + QStringLiteral("\\Uninstall\\SaltApp"), QStringLiteral("DisplayIcon"), appExe + QStringLiteral(",0"), {}},
-        {currentVersion + QStringLiteral("\\Run"), QStringLiteral("SaltApp"), QLatin1Char('"') + appExe + QStringLiteral("\" -tray"), {}},
-        {QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), QStringLiteral("Dotted"),
-         QStringLiteral("C:\\users\\john.doe\\app.exe -silent"), {}},
-        {clsid.arg(1) + QStringLiteral("\\InprocServer32"), QString(), QStringLiteral("C:\\Program Files\\SaltApp\\saltapp.dll"), {}},
+        {currentVersion + QStringLiteral("\\App Paths\\saltapp.exe"),
+         QStringLiteral("Path"),
+         QStringLiteral("C:\\Program Files\\SaltApp"),
+         {}},
+        {currentVersion + QStringLiteral("\\Uninstall\\SaltApp"),
+         QStringLiteral("DisplayName"),
+         QStringLiteral("SaltApp 1.0"),
+         {}},
+        {currentVersion + QStringLiteral("\\Uninstall\\SaltApp"),
+         QStringLiteral("UninstallString"),
+         QStringLiteral("C:\\Program Files\\SaltApp 1.0\\uninst.exe -x"),
+         {}},
+        {currentVersion + QStringLiteral("\\Uninstall\\SaltApp"),
+         QStringLiteral("DisplayIcon"),
+         appExe + QStringLiteral(",0"),
+         {}},
+        {currentVersion + QStringLiteral("\\Run"),
+         QStringLiteral("SaltApp"),
+         QLatin1Char('"') + appExe + QStringLiteral("\" -tray"),
+         {}},
+        {QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+         QStringLiteral("Dotted"),
+         QStringLiteral("C:\\users\\john.doe\\app.exe -silent"),
+         {}},
+        {clsid.arg(1) + QStringLiteral("\\InprocServer32"),
+         QString(),
+         QStringLiteral("C:\\Program Files\\SaltApp\\saltapp.dll"),
+         {}},
         {clsid.arg(1) + QStringLiteral("\\ProgID"), QString(), QStringLiteral("SaltApp.ocx"), {}},
-        {clsid.arg(2) + QStringLiteral("\\InprocServer32"), QString(),
-         QStringLiteral("file:///C:/Program%20Files/SaltApp/saltapp.dll"), {}},
-        {clsid.arg(3) + QStringLiteral("\\InprocServer32"), QString(), QStringLiteral("http://example.com/saltapp.dll"), {}},
-        {QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\Help"), QStringLiteral("saltapp.hlp"),
-         QStringLiteral("C:\\Program Files\\SaltApp\\"), {}},
-        {currentVersion + QStringLiteral("\\SharedDLLs"), QStringLiteral("C:\\Program Files\\Common Files\\SaltApp\\saltshared.dll"),
-         QStringLiteral("1"), QStringLiteral("REG_DWORD")},
-        {currentVersion + QStringLiteral("\\SharedDLLs"), QStringLiteral("C:\\Program Files\\Common Files\\SaltApp\\saltgone.dll"),
-         QStringLiteral("1"), QStringLiteral("REG_DWORD")},
-        {QStringLiteral("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"), QStringLiteral("SaltApp Sans (TrueType)"),
-         QStringLiteral("saltsans.ttf"), {}},
+        {clsid.arg(2) + QStringLiteral("\\InprocServer32"),
+         QString(),
+         QStringLiteral("file:///C:/Program%20Files/SaltApp/saltapp.dll"),
+         {}},
+        {clsid.arg(3) + QStringLiteral("\\InprocServer32"),
+         QString(),
+         QStringLiteral("http://example.com/saltapp.dll"),
+         {}},
+        {QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\Help"),
+         QStringLiteral("saltapp.hlp"),
+         QStringLiteral("C:\\Program Files\\SaltApp\\"),
+         {}},
+        {currentVersion + QStringLiteral("\\SharedDLLs"),
+         QStringLiteral("C:\\Program Files\\Common Files\\SaltApp\\saltshared.dll"), QStringLiteral("1"),
+         QStringLiteral("REG_DWORD")},
+        {currentVersion + QStringLiteral("\\SharedDLLs"),
+         QStringLiteral("C:\\Program Files\\Common Files\\SaltApp\\saltgone.dll"), QStringLiteral("1"),
+         QStringLiteral("REG_DWORD")},
+        {QStringLiteral("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
+         QStringLiteral("SaltApp Sans (TrueType)"),
+         QStringLiteral("saltsans.ttf"),
+         {}},
     };
     for (const auto &entry : entries)
-        ASSERT_TRUE(p.regAdd(entry.key, entry.name, entry.data, entry.type.isEmpty() ? QStringLiteral("REG_SZ") : entry.type))
+        ASSERT_TRUE(
+            p.regAdd(entry.key, entry.name, entry.data, entry.type.isEmpty() ? QStringLiteral("REG_SZ") : entry.type))
             << p.error().toStdString();
 
     // A 32-bit program's registrations go to the 32-bit view of a 64-bit prefix; its bare DLL
@@ -215,7 +246,8 @@ TEST_F(ScanOnWinePrefix, ApplicationWithDeletedFilesIsReportedExactly)
     ASSERT_TRUE(p.writeFile(QStringLiteral("windows/syswow64/salt32.dll"), "MZ"));
     const QStringList view32{QStringLiteral("/reg:32")};
     ASSERT_TRUE(p.regAdd(currentVersion + QStringLiteral("\\Uninstall\\Salt32"), QStringLiteral("DisplayIcon"),
-                         QStringLiteral("C:\\Program Files (x86)\\Salt32\\salt32.exe,0"), QStringLiteral("REG_SZ"), view32))
+                         QStringLiteral("C:\\Program Files (x86)\\Salt32\\salt32.exe,0"), QStringLiteral("REG_SZ"),
+                         view32))
         << p.error().toStdString();
     ASSERT_TRUE(p.regAdd(clsid.arg(4) + QStringLiteral("\\InprocServer32"), QString(), QStringLiteral("salt32.dll"),
                          QStringLiteral("REG_SZ"), view32))
@@ -230,9 +262,11 @@ TEST_F(ScanOnWinePrefix, ApplicationWithDeletedFilesIsReportedExactly)
     const QString longText = QStringLiteral("C:\\") + QString(300, QLatin1Char('x'));
     ASSERT_TRUE(p.regAddEmptyKey(typeLib.arg(QLatin1Char('A')))) << p.error().toStdString();
     ASSERT_TRUE(p.regAdd(typeLib.arg(QLatin1Char('B')), QString(), longText)) << p.error().toStdString();
-    ASSERT_TRUE(p.regAddEmptyKey(QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.salt\\OpenWithList")))
+    ASSERT_TRUE(p.regAddEmptyKey(
+        QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.salt\\OpenWithList")))
         << p.error().toStdString();
-    ASSERT_TRUE(p.regAdd(currentVersion + QStringLiteral("\\Uninstall\\SaltLong"), QStringLiteral("Comments"), longText))
+    ASSERT_TRUE(
+        p.regAdd(currentVersion + QStringLiteral("\\Uninstall\\SaltLong"), QStringLiteral("Comments"), longText))
         << p.error().toStdString();
     ASSERT_TRUE(p.regAdd(currentVersion + QStringLiteral("\\Uninstall\\SaltLong"), QStringLiteral("DisplayIcon"),
                          QStringLiteral("C:\\Program Files\\SaltLong\\long.exe,0")))
@@ -254,16 +288,17 @@ link.Save
 
     // Things a drive search must pass by: a FIFO named like a shortcut, a link loop, the kernel's
     // file systems, and the prefix itself reached through a link.
-    ASSERT_EQ(mkfifo(QFile::encodeName(p.driveC() + QStringLiteral("/users/Public/Desktop/fifo.lnk")).constData(), 0644), 0);
+    ASSERT_EQ(
+        mkfifo(QFile::encodeName(p.driveC() + QStringLiteral("/users/Public/Desktop/fifo.lnk")).constData(), 0644), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("."), p.driveC() + QStringLiteral("/users/loop")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), p.driveC() + QStringLiteral("/proc")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/sys"), p.driveC() + QStringLiteral("/sys")));
     ASSERT_TRUE(QFile::link(p.path(), p.driveC() + QStringLiteral("/prefix")));
 
     // The user removes some of the application's files by hand.
-    for (const char *file : {"Program Files/SaltApp/saltapp.exe", "Program Files/SaltApp/saltapp.dll",
-                             "Program Files/SaltApp/saltapp.hlp", "Program Files/Common Files/SaltApp/saltgone.dll",
-                             "windows/Fonts/saltsans.ttf"})
+    for (const char *file :
+         {"Program Files/SaltApp/saltapp.exe", "Program Files/SaltApp/saltapp.dll", "Program Files/SaltApp/saltapp.hlp",
+          "Program Files/Common Files/SaltApp/saltgone.dll", "windows/Fonts/saltsans.ttf"})
         ASSERT_TRUE(p.removeFile(QString::fromLatin1(file))) << file;
 
     const auto environment = open(p);
@@ -279,13 +314,16 @@ link.Save
     const QString cv = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
     QStringList expected = freshPrefixRecords();
     expected += QStringList{
-        QStringLiteral("-2147483648 | (Default) | %1 | ActiveX \\ COM | %2 | HKEY_CLASSES_ROOT").arg(appDll, clsidPath.arg(1)),
-        QStringLiteral("-2147483648 | (Default) | %1 | ActiveX \\ COM | %2 | HKEY_CLASSES_ROOT").arg(appDll, clsidPath.arg(2)),
+        QStringLiteral("-2147483648 | (Default) | %1 | ActiveX \\ COM | %2 | HKEY_CLASSES_ROOT")
+            .arg(appDll, clsidPath.arg(1)),
+        QStringLiteral("-2147483648 | (Default) | %1 | ActiveX \\ COM | %2 | HKEY_CLASSES_ROOT")
+            .arg(appDll, clsidPath.arg(2)),
         QStringLiteral("%1 | (Default) | %2 | ActiveX \\ COM Subsections | SOFTWARE\\Classes\\%3 | %4")
             .arg(machine, appDll, clsidPath.arg(1), hklm),
         QStringLiteral("%1 | (Default) | %2 | ActiveX \\ COM Subsections | SOFTWARE\\Classes\\%3 | %4")
             .arg(machine, appDll, clsidPath.arg(2), hklm),
-        QStringLiteral("%1 | (Default) | %2 | Application Paths | %3\\App Paths\\saltapp.exe | %4").arg(machine, appExe, cv, hklm),
+        QStringLiteral("%1 | (Default) | %2 | Application Paths | %3\\App Paths\\saltapp.exe | %4")
+            .arg(machine, appExe, cv, hklm),
         QStringLiteral("%1 | SaltApp Sans (TrueType) | C:\\windows\\Fonts\\saltsans.ttf | Windows Fonts | "
                        "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts | %2")
             .arg(machine, hklm),
@@ -294,20 +332,25 @@ link.Save
             .arg(machine, hklm),
         QStringLiteral("%1 | %2 | %2 | Microsoft Shared | %3\\SharedDLLs | %4").arg(machine, gone, cv, hklm),
         QStringLiteral("%1 | SaltApp | %2 | Windows Startup | %3\\Run | %4").arg(machine, appExe, cv, hklm),
-        QStringLiteral("%1 | DisplayIcon | %2 | Uninstall Section | %3\\Uninstall\\SaltApp | %4").arg(machine, appExe, cv, hklm),
+        QStringLiteral("%1 | DisplayIcon | %2 | Uninstall Section | %3\\Uninstall\\SaltApp | %4")
+            .arg(machine, appExe, cv, hklm),
         QStringLiteral("-2147483648 | (Default) | (value not set) | Registry Integrity | "
                        "TypeLib\\{5A17A990-0000-4000-8000-00000000000A}\\1.0\\HELPDIR | HKEY_CLASSES_ROOT"),
         QStringLiteral("-2147483647 | (Default) | %1 | File Extensions | %1 | HKEY_CURRENT_USER")
-            .arg(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.salt\\OpenWithList")),
-        QStringLiteral("%1 | DisplayIcon | C:\\Program Files\\SaltLong\\long.exe | Uninstall Section | %2\\Uninstall\\SaltLong | %3")
+            .arg(QStringLiteral(
+                "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.salt\\OpenWithList")),
+        QStringLiteral("%1 | DisplayIcon | C:\\Program Files\\SaltLong\\long.exe | Uninstall Section | "
+                       "%2\\Uninstall\\SaltLong | %3")
             .arg(machine, cv, hklm),
         QStringLiteral("%1 | DisplayIcon | C:\\Program Files (x86)\\Salt32\\salt32.exe | Uninstall Section | "
                        "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Salt32 | %2")
             .arg(machine, hklm),
-        QStringLiteral("-2147483648 | (Default) | C:\\windows\\system32\\gone32.dll | ActiveX \\ COM | "
-                       "Wow6432Node\\CLSID\\{5A17A990-0000-4000-8000-000000000005}\\InprocServer32 | HKEY_CLASSES_ROOT"),
-        QStringLiteral("%1 | (Default) | C:\\windows\\system32\\gone32.dll | ActiveX \\ COM Subsections | "
-                       "SOFTWARE\\Classes\\Wow6432Node\\CLSID\\{5A17A990-0000-4000-8000-000000000005}\\InprocServer32 | %2")
+        QStringLiteral(
+            "-2147483648 | (Default) | C:\\windows\\system32\\gone32.dll | ActiveX \\ COM | "
+            "Wow6432Node\\CLSID\\{5A17A990-0000-4000-8000-000000000005}\\InprocServer32 | HKEY_CLASSES_ROOT"),
+        QStringLiteral(
+            "%1 | (Default) | C:\\windows\\system32\\gone32.dll | ActiveX \\ COM Subsections | "
+            "SOFTWARE\\Classes\\Wow6432Node\\CLSID\\{5A17A990-0000-4000-8000-000000000005}\\InprocServer32 | %2")
             .arg(machine, hklm),
         QStringLiteral("Windows Shortcuts(Drive C:) |  | %1 -> C:\\users\\Public\\Desktop\\SaltApp.lnk | "
                        "Windows Shortcuts(Drive C:) | C:\\users\\Public\\Desktop\\SaltApp.lnk | ")

@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    rlimit m_old {};
+    rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
 
@@ -79,7 +79,9 @@ TEST(AtomicFile, KeepsModeAndLink)
     ASSERT_TRUE(fileio::replaceFile(link, "new", nullptr));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readBytes(real), "new");
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(filesIn(dir), QStringList({"link.prf", "real.prf"}));

@@ -34,8 +34,8 @@ struct ReadCase
 {
     const char *section;
     const char *key;
-    const char *text;  // ReadString with default "dflt"
-    int number;        // ReadInteger with default -7
+    const char *text; // ReadString with default "dflt"
+    int number;       // ReadInteger with default -7
 };
 
 std::ostream &operator<<(std::ostream &out, const ReadCase &c)
@@ -56,20 +56,15 @@ TEST_P(IniReadTest, ReadsTextAndNumbers)
     EXPECT_EQ(ini.ReadInteger(c.section, c.key, -7), c.number);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IniReadTest,
-                         ::testing::Values(ReadCase{"preferences", "ALBUM TITLE", "Summer", -7},
-                                           ReadCase{"Preferences", "Caption", "", -7},
-                                           ReadCase{"Preferences", "Missing", "dflt", -7},
-                                           ReadCase{"Nowhere", "Caption", "dflt", -7},
-                                           ReadCase{"Preferences", "Colour", "0xFF00", 0xFF00},
-                                           ReadCase{"Preferences", "Upper", "0X1f", 31},
-                                           ReadCase{"Preferences", "Dollar", "$10", 16},
-                                           ReadCase{"Preferences", "Negative", "-12", -12},
-                                           ReadCase{"Preferences", "Spaced", " 42 ", 42},
-                                           ReadCase{"Preferences", "Garbage", "12px", -7},
-                                           ReadCase{"Preferences", "Huge", "99999999999", -7},
-                                           ReadCase{"Preferences", "AllBits", "0xFFFFFFFF", -1},
-                                           ReadCase{"Preferences", "Empty", "", -7}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, IniReadTest,
+    ::testing::Values(ReadCase{"preferences", "ALBUM TITLE", "Summer", -7}, ReadCase{"Preferences", "Caption", "", -7},
+                      ReadCase{"Preferences", "Missing", "dflt", -7}, ReadCase{"Nowhere", "Caption", "dflt", -7},
+                      ReadCase{"Preferences", "Colour", "0xFF00", 0xFF00}, ReadCase{"Preferences", "Upper", "0X1f", 31},
+                      ReadCase{"Preferences", "Dollar", "$10", 16}, ReadCase{"Preferences", "Negative", "-12", -12},
+                      ReadCase{"Preferences", "Spaced", " 42 ", 42}, ReadCase{"Preferences", "Garbage", "12px", -7},
+                      ReadCase{"Preferences", "Huge", "99999999999", -7},
+                      ReadCase{"Preferences", "AllBits", "0xFFFFFFFF", -1}, ReadCase{"Preferences", "Empty", "", -7}));
 
 TEST_F(IniFileTest, BoolsAreNumbers)
 {

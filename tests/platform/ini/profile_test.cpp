@@ -39,14 +39,10 @@ TEST_P(ProfileTrimTest, ValuesLoseBlanksAndOnePairOfQuotes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProfileTrimTest,
-                         ::testing::Values(TrimCase{"plain", "plain"},
-                                           TrimCase{"  padded \t", "padded"},
-                                           TrimCase{"\"quoted\"", "quoted"},
-                                           TrimCase{" 'single' ", "single"},
-                                           TrimCase{"\"\"inner\"\"", "\"inner\""},
-                                           TrimCase{"\"mixed'", "\"mixed'"},
-                                           TrimCase{"\"", "\""},
-                                           TrimCase{"\" spaced \"", " spaced "},
+                         ::testing::Values(TrimCase{"plain", "plain"}, TrimCase{"  padded \t", "padded"},
+                                           TrimCase{"\"quoted\"", "quoted"}, TrimCase{" 'single' ", "single"},
+                                           TrimCase{"\"\"inner\"\"", "\"inner\""}, TrimCase{"\"mixed'", "\"mixed'"},
+                                           TrimCase{"\"", "\""}, TrimCase{"\" spaced \"", " spaced "},
                                            TrimCase{"", ""}));
 
 TEST_F(ProfileTest, MissingKeyOrFileGivesDefault)

@@ -48,7 +48,10 @@ void expectSameAsImageMagick(const QString &source, const QString &target, const
     QStringList readArgs{target + "[0]"};
     if (!c.readBack)
         readArgs = QStringList{source} + c.options;
-    readArgs << "-auto-orient" << "-depth" << "8" << "rgb:-";
+    readArgs << "-auto-orient"
+             << "-depth"
+             << "8"
+             << "rgb:-";
     const auto raw = runTool("convert", readArgs);
     ASSERT_TRUE(raw.has_value()) << c.name;
     const QImage theirs = fromRawRgb(*raw, ours.width(), ours.height());
@@ -152,9 +155,14 @@ TEST_F(FormatReaders, PsdBitmapModeReads)
     // 10 x 2 pixels, one bit each, a set bit black; ImageMagick writes such files as grey.
     QByteArray bytes("8BPS\x00\x01", 6);
     bytes += QByteArray(6, '\0');
-    bytes += QByteArray("\x00\x01" "\x00\x00\x00\x02" "\x00\x00\x00\x0A" "\x00\x01" "\x00\x00", 14);
-    bytes += QByteArray(12, '\0');             // colour data, resources, layers: all empty
-    bytes += QByteArray("\x00\x00", 2);        // raw
+    bytes += QByteArray("\x00\x01"
+                        "\x00\x00\x00\x02"
+                        "\x00\x00\x00\x0A"
+                        "\x00\x01"
+                        "\x00\x00",
+                        14);
+    bytes += QByteArray(12, '\0');              // colour data, resources, layers: all empty
+    bytes += QByteArray("\x00\x00", 2);         // raw
     bytes += QByteArray("\xA0\x40\x00\xC0", 4); // rows: 1010000001, 0000000011
     const QImage image = readPsd(bytes, "bitmap.psd");
     ASSERT_EQ(image.size(), QSize(10, 2));
@@ -170,10 +178,8 @@ TEST_F(FormatReaders, TargaMadeByImageMagickReadsTheSame)
         GTEST_SKIP() << "ImageMagick not installed";
     ASSERT_TRUE(makeTestPicture(37, 23).save(path("src.png")));
     const ImageMagickCase cases[] = {
-        {"raw.tga", {"-compress", "None"}, 0},
-        {"rle.tga", {"-compress", "RLE"}, 0},
-        {"grey.tga", {"-colorspace", "Gray"}, 0},
-        {"palette.tga", {"-type", "Palette"}, 0},
+        {"raw.tga", {"-compress", "None"}, 0},      {"rle.tga", {"-compress", "RLE"}, 0},
+        {"grey.tga", {"-colorspace", "Gray"}, 0},   {"palette.tga", {"-type", "Palette"}, 0},
         {"topdown.tga", {"-orient", "TopLeft"}, 0},
     };
     for (const ImageMagickCase &c : cases)
@@ -229,7 +235,8 @@ TEST_F(FormatReaders, TargaOriginBitsPlaceRowsAndColumns)
     for (const bool rle : {false, true}) {
         for (const int descriptor : {0x00, 0x10, 0x20, 0x30}) {
             const bool topDown = descriptor & 0x20, rightToLeft = descriptor & 0x10;
-            const QString name = QStringLiteral("origin%1%2.tga").arg(descriptor, 2, 16, QLatin1Char('0')).arg(rle ? "rle" : "");
+            const QString name =
+                QStringLiteral("origin%1%2.tga").arg(descriptor, 2, 16, QLatin1Char('0')).arg(rle ? "rle" : "");
             const QByteArray bytes = handMadeTga(picture, topDown, rightToLeft, rle);
             writeBytes(path(name), bytes);
             EXPECT_EQ(maxChannelDifference(LoadPicture(path(name)), picture), 0) << name.toStdString();
@@ -343,17 +350,16 @@ TEST_F(FormatReaders, RandomDamageNeverCrashes)
     ASSERT_TRUE(runTool("convert", {path("src.png"), "-compress", "RLE", path("a.tga")}).has_value());
     using Reader = QImage (*)(const QByteArray &, const QString &);
     const std::pair<QByteArray, Reader> samples[] = {
-        {readBytes(path("a.pcx")), readPcx},
-        {readBytes(path("a.psd")), readPsd},
-        {readBytes(path("a.tga")), readTga},
-        {makeLayeredPsp().bytes, readPsp},
-        {makeVersion5RlePsp().bytes, readPsp},
-        {makePalettePsp().bytes, readPsp},
+        {readBytes(path("a.pcx")), readPcx},        {readBytes(path("a.psd")), readPsd},
+        {readBytes(path("a.tga")), readTga},        {makeLayeredPsp().bytes, readPsp},
+        {makeVersion5RlePsp().bytes, readPsp},      {makePalettePsp().bytes, readPsp},
         {makeChannelCompositePsp().bytes, readPsp},
     };
     QRandomGenerator random(20261212);
     // PICTURE_FUZZ_ROUNDS raises the count for a longer run under the sanitizers.
-    const int rounds = qEnvironmentVariableIsSet("PICTURE_FUZZ_ROUNDS") ? qEnvironmentVariableIntValue("PICTURE_FUZZ_ROUNDS") : 300;
+    const int rounds = qEnvironmentVariableIsSet("PICTURE_FUZZ_ROUNDS")
+                           ? qEnvironmentVariableIntValue("PICTURE_FUZZ_ROUNDS")
+                           : 300;
     for (const auto &[good, reader] : samples) {
         for (int round = 0; round < rounds; ++round) {
             QByteArray bytes = good;

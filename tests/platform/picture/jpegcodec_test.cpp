@@ -154,7 +154,8 @@ TEST_F(JpegCodec, StripDecodeGivesExactlyTheRowsOfTheWholePicture)
             {"444.jpg", {"-sampling-factor", "1x1"}},
         };
         for (const auto &[name, options] : made) {
-            ASSERT_TRUE(runTool("convert", QStringList{path("src.png")} << options << path(name)).has_value()) << name.toStdString();
+            ASSERT_TRUE(runTool("convert", QStringList{path("src.png")} << options << path(name)).has_value())
+                << name.toStdString();
             files << path(name);
         }
     }
@@ -171,10 +172,11 @@ TEST_F(JpegCodec, StripDecodeGivesExactlyTheRowsOfTheWholePicture)
     {
     };
     int calls = 0;
-    EXPECT_THROW(readJpegRows(path("rgb.jpg"), [&](const uchar *, qsizetype, int, int) {
-        ++calls;
-        throw Stop{};
-    }),
+    EXPECT_THROW(readJpegRows(path("rgb.jpg"),
+                              [&](const uchar *, qsizetype, int, int) {
+                                  ++calls;
+                                  throw Stop{};
+                              }),
                  Stop);
     EXPECT_EQ(calls, 1);
 }

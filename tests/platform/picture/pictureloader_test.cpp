@@ -20,8 +20,8 @@ protected:
 
 TEST_F(PictureLoader, PhotoExtensionsAreTheListsElevenInOrder)
 {
-    EXPECT_EQ(PhotoExtensions(), QStringList({".jpg", ".jpeg", ".jpe", ".gif", ".bmp", ".png", ".tif", ".psp",
-                                              ".pcx", ".psd", ".tga"}));
+    EXPECT_EQ(PhotoExtensions(),
+              QStringList({".jpg", ".jpeg", ".jpe", ".gif", ".bmp", ".png", ".tif", ".psp", ".pcx", ".psd", ".tga"}));
     for (const QString &ext : PhotoExtensions())
         EXPECT_TRUE(canLoadPicture("photo" + ext.toUpper())) << ext.toStdString();
     EXPECT_FALSE(canLoadPicture("notes.txt"));

@@ -106,8 +106,8 @@ QByteArray layer(int major, const QRect &saved, int opacity, bool visible, const
         info = le16(int(name.size())) + name + u8(1);
     else
         info = name + zeros(256 - int(name.size())) + u8(0);
-    info += rect(saved) + rect(saved) + u8(opacity) + u8(0) + u8(visible ? 1 : 0) + u8(0) + u8(0) + zeros(32)
-            + zeros(3) + le16(0) + zeros(40);
+    info += rect(saved) + rect(saved) + u8(opacity) + u8(0) + u8(visible ? 1 : 0) + u8(0) + u8(0) + zeros(32) + zeros(3)
+            + le16(0) + zeros(40);
     QByteArray body;
     if (major > 3) {
         info = le32(info.size() + 4) + info;
@@ -142,9 +142,9 @@ QList<QByteArray> rgbChannels(const QImage &image, int major, int compression, i
 
 QByteArray compositeAttributes(int major, int width, int height, int compression, int type)
 {
-    return block(17, le32(24) + le32(width) + le32(height) + le16(24) + le16(compression) + le16(1) + le32(1 << 24)
-                         + le16(type),
-                 major);
+    return block(
+        17, le32(24) + le32(width) + le32(height) + le16(24) + le16(compression) + le16(1) + le32(1 << 24) + le16(type),
+        major);
 }
 
 QImage solid(int width, int height, QRgb colour)
@@ -219,8 +219,8 @@ PspFixture makePalettePsp()
                 expected.setPixel(x, y, colours[index]);
         }
     }
-    const QByteArray bank =
-        layer(major, QRect(0, 0, width, height), 255, true, {channel(major, Uncompressed, 0, 0, indices)});
+    const QByteArray bank = layer(major, QRect(0, 0, width, height), 255, true,
+                                  {channel(major, Uncompressed, 0, 0, indices)});
     const QByteArray bytes = fileHeader(major) + attributes(width, height, Uncompressed, 8, 1, major)
                              + block(2, palette, major) + block(3, bank, major);
     return {QStringLiteral("palette.psp"), bytes, expected};

@@ -13,273 +13,302 @@
 
 namespace {
 
-QByteArray readAll(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
-const QByteArray kSystem =
-    "WINE REGISTRY Version 2\n"
-    ";; All keys relative to REGISTRY\\\\Machine\n"
-    "\n"
-    "#arch=win64\n"
-    "\n"
-    "[Software\\\\Classes\\\\.txt] 1797100104\n"
-    "#time=1dd8a6692d45dfc\n"
-    "@=\"txtfile\"\n"
-    "\"Content Type\"=\"text/plain\"\n"
-    "\n"
-    "[Software\\\\Classes\\\\Both] 1797100104\n"
-    "#time=1dd8a6692d45dfc\n"
-    "\"From\"=\"machine\"\n"
-    "\"MachineOnly\"=\"m\"\n"
-    "\n"
-    "[Software\\\\Classes\\\\Both\\\\MachineSub] 1797100104\n"
-    "#time=1dd8a6692d45dfc\n"
-    "\n"
-    "[Software\\\\Classes\\\\Both\\\\Shared] 1797100104\n"
-    "#time=1dd8a6692d45dfc\n"
-    "\n"
-    "[Software\\\\Classes\\\\Wow6432Node\\\\Both] 1797100098\n"
-    "#time=1dd8a668f5d7136\n"
-    "#link\n"
-    "\"SymbolicLinkValue\"=hex(6):5c,00,52,00,45,00,47,00,49,00,53,00,54,00,52,00,59,\\\n"
-    "  00,5c,00,4d,00,61,00,63,00,68,00,69,00,6e,00,65,00,5c,00,53,00,6f,00,66,00,\\\n"
-    "  74,00,77,00,61,00,72,00,65,00,5c,00,43,00,6c,00,61,00,73,00,73,00,65,00,73,\\\n"
-    "  00,5c,00,42,00,6f,00,74,00,68,00\n"
-    "\n"
-    "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run] 1797100104\n"
-    "#time=1dd8a6692d45dfc\n"
-    "\"Tool\"=\"C:\\\\tool.exe\"\n";
+const QByteArray kSystem = "WINE REGISTRY Version 2\n"
+                           ";; All keys relative to REGISTRY\\\\Machine\n"
+                           "\n"
+                           "#arch=win64\n"
+                           "\n"
+                           "[Software\\\\Classes\\\\.txt] 1797100104\n"
+                           "#time=1dd8a6692d45dfc\n"
+                           "@=\"txtfile\"\n"
+                           "\"Content Type\"=\"text/plain\"\n"
+                           "\n"
+                           "[Software\\\\Classes\\\\Both] 1797100104\n"
+                           "#time=1dd8a6692d45dfc\n"
+                           "\"From\"=\"machine\"\n"
+                           "\"MachineOnly\"=\"m\"\n"
+                           "\n"
+                           "[Software\\\\Classes\\\\Both\\\\MachineSub] 1797100104\n"
+                           "#time=1dd8a6692d45dfc\n"
+                           "\n"
+                           "[Software\\\\Classes\\\\Both\\\\Shared] 1797100104\n"
+                           "#time=1dd8a6692d45dfc\n"
+                           "\n"
+                           "[Software\\\\Classes\\\\Wow6432Node\\\\Both] 1797100098\n"
+                           "#time=1dd8a668f5d7136\n"
+                           "#link\n"
+                           "\"SymbolicLinkValue\"=hex(6):5c,00,52,00,45,00,47,00,49,00,53,00,54,00,52,00,59,\\\n"
+                           "  00,5c,00,4d,00,61,00,63,00,68,00,69,00,6e,00,65,00,5c,00,53,00,6f,00,66,00,\\\n"
+                           "  74,00,77,00,61,00,72,00,65,00,5c,00,43,00,6c,00,61,00,73,00,73,00,65,00,73,\\\n"
+                           "  00,5c,00,42,00,6f,00,74,00,68,00\n"
+                           "\n"
+                           "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run] 1797100104\n"
+                           "#time=1dd8a6692d45dfc\n"
+                           "\"Tool\"=\"C:\\\\tool.exe\"\n";
 
-const QByteArray kUser =
-    "WINE REGISTRY Version 2\n"
-    ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"
-    "\n"
-    "#arch=win64\n"
-    "\n"
-    "[Software\\\\Classes\\\\Both] 1797100104\n"
-    "#time=1dd8a6692d45dfc\n"
-    "\"From\"=\"user\"\n"
-    "\n"
-    "[Software\\\\Classes\\\\Both\\\\Shared] 1797100104\n"
-    "#time=1dd8a6692d45dfc\n"
-    "\n"
-    "[Software\\\\Classes\\\\Both\\\\UserSub] 1797100104\n"
-    "#time=1dd8a6692d45dfc\n"
-    "\n"
-    "[Software\\\\Classes\\\\UserOnly] 1797100104\n"
-    "#time=1dd8a6692d45dfc\n"
-    "@=\"u\"\n";
+const QByteArray kUser = "WINE REGISTRY Version 2\n"
+                         ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"
+                         "\n"
+                         "#arch=win64\n"
+                         "\n"
+                         "[Software\\\\Classes\\\\Both] 1797100104\n"
+                         "#time=1dd8a6692d45dfc\n"
+                         "\"From\"=\"user\"\n"
+                         "\n"
+                         "[Software\\\\Classes\\\\Both\\\\Shared] 1797100104\n"
+                         "#time=1dd8a6692d45dfc\n"
+                         "\n"
+                         "[Software\\\\Classes\\\\Both\\\\UserSub] 1797100104\n"
+                         "#time=1dd8a6692d45dfc\n"
+                         "\n"
+                         "[Software\\\\Classes\\\\UserOnly] 1797100104\n"
+                         "#time=1dd8a6692d45dfc\n"
+                         "@=\"u\"\n";
 
-class PrefixTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    writeAll(dir.filePath(QStringLiteral("system.reg")), kSystem);
-    writeAll(dir.filePath(QStringLiteral("user.reg")), kUser);
-    ASSERT_TRUE(reg.openPrefix(dir.path())) << reg.errorString().toStdString();
-  }
-  QString system() const { return dir.filePath(QStringLiteral("system.reg")); }
-  QString user() const { return dir.filePath(QStringLiteral("user.reg")); }
+class PrefixTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        writeAll(dir.filePath(QStringLiteral("system.reg")), kSystem);
+        writeAll(dir.filePath(QStringLiteral("user.reg")), kUser);
+        ASSERT_TRUE(reg.openPrefix(dir.path())) << reg.errorString().toStdString();
+    }
+    QString system() const { return dir.filePath(QStringLiteral("system.reg")); }
+    QString user() const { return dir.filePath(QStringLiteral("user.reg")); }
 
-  QTemporaryDir dir;
-  Registry reg;
+    QTemporaryDir dir;
+    Registry reg;
 };
 
-TEST_F(PrefixTest, ClassesRootMergesUserOverMachine) {
-  EXPECT_EQ(reg.subKeyNames(HKEY_CLASSES_ROOT, {}),
-            QStringList({QStringLiteral("Both"), QStringLiteral("UserOnly"), QStringLiteral(".txt"),
-                         QStringLiteral("Wow6432Node")}));
-  EXPECT_EQ(reg.subKeyNames(HKEY_CLASSES_ROOT, QStringLiteral("both")),
-            QStringList({QStringLiteral("Shared"), QStringLiteral("UserSub"), QStringLiteral("MachineSub")}));
-  // A key the user has shows the user's values only, as the merged view does.
-  EXPECT_EQ(reg.queryValue(HKEY_CLASSES_ROOT, QStringLiteral("Both"), QStringLiteral("From"))->toText(),
-            QStringLiteral("user"));
-  EXPECT_FALSE(reg.queryValue(HKEY_CLASSES_ROOT, QStringLiteral("Both"), QStringLiteral("MachineOnly")));
-  EXPECT_EQ(reg.queryValue(HKEY_CLASSES_ROOT, QStringLiteral(".TXT"), {})->toText(), QStringLiteral("txtfile"));
-  EXPECT_TRUE(reg.keyExists(HKEY_CLASSES_ROOT, QStringLiteral("Both\\MachineSub")));
-  EXPECT_EQ(reg.queryValue(HKEY_LOCAL_MACHINE, QStringLiteral("\\Software\\Classes\\Both"),
-                           QStringLiteral("From"))->toText(),
-            QStringLiteral("machine"));
+TEST_F(PrefixTest, ClassesRootMergesUserOverMachine)
+{
+    EXPECT_EQ(reg.subKeyNames(HKEY_CLASSES_ROOT, {}),
+              QStringList({QStringLiteral("Both"), QStringLiteral("UserOnly"), QStringLiteral(".txt"),
+                           QStringLiteral("Wow6432Node")}));
+    EXPECT_EQ(reg.subKeyNames(HKEY_CLASSES_ROOT, QStringLiteral("both")),
+              QStringList({QStringLiteral("Shared"), QStringLiteral("UserSub"), QStringLiteral("MachineSub")}));
+    // A key the user has shows the user's values only, as the merged view does.
+    EXPECT_EQ(reg.queryValue(HKEY_CLASSES_ROOT, QStringLiteral("Both"), QStringLiteral("From"))->toText(),
+              QStringLiteral("user"));
+    EXPECT_FALSE(reg.queryValue(HKEY_CLASSES_ROOT, QStringLiteral("Both"), QStringLiteral("MachineOnly")));
+    EXPECT_EQ(reg.queryValue(HKEY_CLASSES_ROOT, QStringLiteral(".TXT"), {})->toText(), QStringLiteral("txtfile"));
+    EXPECT_TRUE(reg.keyExists(HKEY_CLASSES_ROOT, QStringLiteral("Both\\MachineSub")));
+    EXPECT_EQ(reg.queryValue(HKEY_LOCAL_MACHINE, QStringLiteral("\\Software\\Classes\\Both"), QStringLiteral("From"))
+                  ->toText(),
+              QStringLiteral("machine"));
 }
 
-TEST_F(PrefixTest, ClassesRootWritesWhereTheKeyIsShown) {
-  ASSERT_EQ(reg.setValue(HKEY_CLASSES_ROOT, QStringLiteral("Both"), RegValue::fromString(QStringLiteral("New"), QStringLiteral("1"))),
-            RegResult::Success);
-  ASSERT_EQ(reg.createKeyAndSetValue(HKEY_CLASSES_ROOT, QStringLiteral(".new\\ShellNew"),
-                                     RegValue::fromString(QStringLiteral("NullFile"), {})),
-            RegResult::Success);
-  ASSERT_EQ(reg.createKey(HKEY_CLASSES_ROOT, QStringLiteral("UserOnly\\Child")), RegResult::Success);
-  EXPECT_TRUE(readAll(user()).contains("\"From\"=\"user\"\n\"New\"=\"1\"\n"));
-  EXPECT_TRUE(readAll(system()).contains("[Software\\\\Classes\\\\.new\\\\ShellNew] "));
-  EXPECT_TRUE(readAll(user()).contains("[Software\\\\Classes\\\\UserOnly\\\\Child] "));
+TEST_F(PrefixTest, ClassesRootWritesWhereTheKeyIsShown)
+{
+    ASSERT_EQ(reg.setValue(HKEY_CLASSES_ROOT, QStringLiteral("Both"),
+                           RegValue::fromString(QStringLiteral("New"), QStringLiteral("1"))),
+              RegResult::Success);
+    ASSERT_EQ(reg.createKeyAndSetValue(HKEY_CLASSES_ROOT, QStringLiteral(".new\\ShellNew"),
+                                       RegValue::fromString(QStringLiteral("NullFile"), {})),
+              RegResult::Success);
+    ASSERT_EQ(reg.createKey(HKEY_CLASSES_ROOT, QStringLiteral("UserOnly\\Child")), RegResult::Success);
+    EXPECT_TRUE(readAll(user()).contains("\"From\"=\"user\"\n\"New\"=\"1\"\n"));
+    EXPECT_TRUE(readAll(system()).contains("[Software\\\\Classes\\\\.new\\\\ShellNew] "));
+    EXPECT_TRUE(readAll(user()).contains("[Software\\\\Classes\\\\UserOnly\\\\Child] "));
 }
 
-TEST_F(PrefixTest, LinkKeysAreFollowed) {
-  EXPECT_EQ(reg.queryValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both"),
-                           QStringLiteral("MachineOnly"))->toText(),
-            QStringLiteral("m"));
-  EXPECT_EQ(reg.subKeyNames(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both")),
-            QStringList({QStringLiteral("MachineSub"), QStringLiteral("Shared")}));
-  // A write through the link lands in the target; deleting the link removes only the link.
-  ASSERT_EQ(reg.setValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both\\Shared"),
-                         RegValue::fromDWord(QStringLiteral("n"), 7)),
-            RegResult::Success);
-  EXPECT_EQ(reg.queryValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Both\\Shared"),
-                           QStringLiteral("n"))->toDWord(),
-            7u);
-  ASSERT_EQ(reg.deleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both")),
-            RegResult::Success);
-  EXPECT_TRUE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Both\\Shared")));
-  EXPECT_FALSE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both")));
+TEST_F(PrefixTest, LinkKeysAreFollowed)
+{
+    EXPECT_EQ(reg.queryValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both"),
+                             QStringLiteral("MachineOnly"))
+                  ->toText(),
+              QStringLiteral("m"));
+    EXPECT_EQ(reg.subKeyNames(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both")),
+              QStringList({QStringLiteral("MachineSub"), QStringLiteral("Shared")}));
+    // A write through the link lands in the target; deleting the link removes only the link.
+    ASSERT_EQ(reg.setValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both\\Shared"),
+                           RegValue::fromDWord(QStringLiteral("n"), 7)),
+              RegResult::Success);
+    EXPECT_EQ(reg.queryValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Both\\Shared"), QStringLiteral("n"))
+                  ->toDWord(),
+              7u);
+    ASSERT_EQ(reg.deleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both")),
+              RegResult::Success);
+    EXPECT_TRUE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Both\\Shared")));
+    EXPECT_FALSE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both")));
 }
 
-TEST(Registry, LinksResolveInHivesOfOlderWine) {
-  QTemporaryDir dir;
-  QByteArray system = kSystem;
-  system.replace(";; All keys relative to REGISTRY\\\\Machine", ";; All keys relative to \\\\Machine");
-  writeAll(dir.filePath(QStringLiteral("system.reg")), system);
-  Registry reg;
-  ASSERT_TRUE(reg.openPrefix(dir.path()));
-  EXPECT_TRUE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both\\Shared")));
+TEST(Registry, LinksResolveInHivesOfOlderWine)
+{
+    QTemporaryDir dir;
+    QByteArray system = kSystem;
+    system.replace(";; All keys relative to REGISTRY\\\\Machine", ";; All keys relative to \\\\Machine");
+    writeAll(dir.filePath(QStringLiteral("system.reg")), system);
+    Registry reg;
+    ASSERT_TRUE(reg.openPrefix(dir.path()));
+    EXPECT_TRUE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both\\Shared")));
 }
 
-TEST_F(PrefixTest, ChangesAreWrittenAtOnceKeepingModeAndOtherKeys) {
-  ASSERT_EQ(::chmod(QFile::encodeName(system()).constData(), 0640), 0);
-  ASSERT_EQ(reg.deleteValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
-                            QStringLiteral("tool")),
-            RegResult::Success);
-  struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(system()).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  const QByteArray text = readAll(system());
-  EXPECT_FALSE(text.contains("tool.exe"));
-  EXPECT_TRUE(text.startsWith(kSystem.left(kSystem.indexOf("[Software\\\\Microsoft"))));
-  EXPECT_EQ(readAll(user()), kUser);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+TEST_F(PrefixTest, ChangesAreWrittenAtOnceKeepingModeAndOtherKeys)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(system()).constData(), 0640), 0);
+    ASSERT_EQ(reg.deleteValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                              QStringLiteral("tool")),
+              RegResult::Success);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(system()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    const QByteArray text = readAll(system());
+    EXPECT_FALSE(text.contains("tool.exe"));
+    EXPECT_TRUE(text.startsWith(kSystem.left(kSystem.indexOf("[Software\\\\Microsoft"))));
+    EXPECT_EQ(readAll(user()), kUser);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
 
-  EXPECT_EQ(reg.deleteValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
-                            QStringLiteral("tool")),
-            RegResult::FileNotFound);
-  EXPECT_EQ(reg.setValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Missing"), RegValue::fromDWord(QStringLiteral("x"), 1)),
-            RegResult::FileNotFound);
-  EXPECT_EQ(reg.deleteKey(HKEY_LOCAL_MACHINE, {}), RegResult::InvalidParameter);
+    EXPECT_EQ(reg.deleteValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                              QStringLiteral("tool")),
+              RegResult::FileNotFound);
+    EXPECT_EQ(reg.setValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Missing"),
+                           RegValue::fromDWord(QStringLiteral("x"), 1)),
+              RegResult::FileNotFound);
+    EXPECT_EQ(reg.deleteKey(HKEY_LOCAL_MACHINE, {}), RegResult::InvalidParameter);
 }
 
-TEST_F(PrefixTest, AFileChangedByAnotherProgramIsReadAgainBeforeAChange) {
-  QByteArray changed = kUser + "\n[Software\\\\Other] 1797100200\n#time=1dd8a6692d45dfc\n\"x\"=\"y\"\n";
-  writeAll(user(), changed);
-  ASSERT_EQ(reg.createKeyAndSetValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Mine"),
-                                     RegValue::fromString(QStringLiteral("a"), QStringLiteral("b"))),
-            RegResult::Success);
-  const QByteArray text = readAll(user());
-  EXPECT_TRUE(text.contains("[Software\\\\Other] 1797100200\n#time=1dd8a6692d45dfc\n\"x\"=\"y\"\n"));
-  EXPECT_TRUE(text.contains("[Software\\\\Mine] "));
+TEST_F(PrefixTest, AFileChangedByAnotherProgramIsReadAgainBeforeAChange)
+{
+    QByteArray changed = kUser + "\n[Software\\\\Other] 1797100200\n#time=1dd8a6692d45dfc\n\"x\"=\"y\"\n";
+    writeAll(user(), changed);
+    ASSERT_EQ(reg.createKeyAndSetValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Mine"),
+                                       RegValue::fromString(QStringLiteral("a"), QStringLiteral("b"))),
+              RegResult::Success);
+    const QByteArray text = readAll(user());
+    EXPECT_TRUE(text.contains("[Software\\\\Other] 1797100200\n#time=1dd8a6692d45dfc\n\"x\"=\"y\"\n"));
+    EXPECT_TRUE(text.contains("[Software\\\\Mine] "));
 }
 
-TEST_F(PrefixTest, BatchedChangesWaitForFlush) {
-  reg.setWriteThrough(false);
-  ASSERT_EQ(reg.deleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both")), RegResult::Success);
-  EXPECT_EQ(readAll(user()), kUser);
-  ASSERT_EQ(reg.flush(), RegResult::Success);
-  const QByteArray text = readAll(user());
-  EXPECT_FALSE(text.contains("Both"));
-  EXPECT_TRUE(text.contains("[Software\\\\Classes\\\\UserOnly] 1797100104\n#time=1dd8a6692d45dfc\n@=\"u\"\n"));
+TEST_F(PrefixTest, BatchedChangesWaitForFlush)
+{
+    reg.setWriteThrough(false);
+    ASSERT_EQ(reg.deleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both")), RegResult::Success);
+    EXPECT_EQ(readAll(user()), kUser);
+    ASSERT_EQ(reg.flush(), RegResult::Success);
+    const QByteArray text = readAll(user());
+    EXPECT_FALSE(text.contains("Both"));
+    EXPECT_TRUE(text.contains("[Software\\\\Classes\\\\UserOnly] 1797100104\n#time=1dd8a6692d45dfc\n@=\"u\"\n"));
 }
 
-TEST(Registry, NotAPrefixIsSaidPlainly) {
-  QTemporaryDir dir;
-  Registry reg;
-  EXPECT_FALSE(reg.openPrefix(dir.path()));
-  EXPECT_TRUE(reg.errorString().contains(QStringLiteral("not a Wine prefix")));
-  QString why;
-  EXPECT_FALSE(reg.canWrite(&why));
-  EXPECT_EQ(reg.createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\x")), RegResult::AccessDenied);
+TEST(Registry, NotAPrefixIsSaidPlainly)
+{
+    QTemporaryDir dir;
+    Registry reg;
+    EXPECT_FALSE(reg.openPrefix(dir.path()));
+    EXPECT_TRUE(reg.errorString().contains(QStringLiteral("not a Wine prefix")));
+    QString why;
+    EXPECT_FALSE(reg.canWrite(&why));
+    EXPECT_EQ(reg.createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\x")), RegResult::AccessDenied);
 }
 
-TEST(Registry, OwnHiveFileIsCreatedByTheFirstChange) {
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("settings.reg"));
-  Registry reg;
-  ASSERT_TRUE(reg.openHiveFile(file, HKEY_LOCAL_MACHINE));
-  EXPECT_FALSE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Morvane Software\\Thumbs\\FileMask")));
-  ASSERT_EQ(reg.createKeyAndSetValue(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Morvane Software\\Thumbs\\FileMask"),
-                                     RegValue::fromString(QStringLiteral("FileMask"), QStringLiteral("*.jpg;*.gif;*.png"))),
-            RegResult::Success);
-  ASSERT_EQ(reg.createKeyAndSetValue(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Morvane Software\\Thumbs\\LastProfile"),
-                                     RegValue::fromString(QStringLiteral("LastProfile"), QStringLiteral("default.prf"))),
-            RegResult::Success);
-  const QByteArray text = readAll(file);
-  EXPECT_TRUE(text.startsWith("WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n[SOFTWARE\\\\Morvane Software\\\\Thumbs\\\\FileMask] "));
-  EXPECT_TRUE(text.contains("\"FileMask\"=\"*.jpg;*.gif;*.png\"\n\n[SOFTWARE\\\\Morvane Software\\\\Thumbs\\\\LastProfile] "));
-  EXPECT_TRUE(text.endsWith("\"LastProfile\"=\"default.prf\"\n"));
+TEST(Registry, OwnHiveFileIsCreatedByTheFirstChange)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.reg"));
+    Registry reg;
+    ASSERT_TRUE(reg.openHiveFile(file, HKEY_LOCAL_MACHINE));
+    EXPECT_FALSE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Morvane Software\\Thumbs\\FileMask")));
+    ASSERT_EQ(
+        reg.createKeyAndSetValue(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Morvane Software\\Thumbs\\FileMask"),
+                                 RegValue::fromString(QStringLiteral("FileMask"), QStringLiteral("*.jpg;*.gif;*.png"))),
+        RegResult::Success);
+    ASSERT_EQ(reg.createKeyAndSetValue(
+                  HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Morvane Software\\Thumbs\\LastProfile"),
+                  RegValue::fromString(QStringLiteral("LastProfile"), QStringLiteral("default.prf"))),
+              RegResult::Success);
+    const QByteArray text = readAll(file);
+    EXPECT_TRUE(text.startsWith("WINE REGISTRY Version 2\n;; All keys relative to "
+                                "REGISTRY\\\\Machine\n\n[SOFTWARE\\\\Morvane Software\\\\Thumbs\\\\FileMask] "));
+    EXPECT_TRUE(text.contains(
+        "\"FileMask\"=\"*.jpg;*.gif;*.png\"\n\n[SOFTWARE\\\\Morvane Software\\\\Thumbs\\\\LastProfile] "));
+    EXPECT_TRUE(text.endsWith("\"LastProfile\"=\"default.prf\"\n"));
 
-  Registry again;
-  ASSERT_TRUE(again.openHiveFile(file, HKEY_LOCAL_MACHINE));
-  EXPECT_TRUE(again.warnings().isEmpty());
-  EXPECT_EQ(again.queryValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Morvane Software\\Thumbs\\lastprofile"),
-                             QStringLiteral("LastProfile"))->toText(),
-            QStringLiteral("default.prf"));
-  EXPECT_EQ(again.subKeyNames(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Morvane Software\\Thumbs")),
-            QStringList({QStringLiteral("FileMask"), QStringLiteral("LastProfile")}));
-  EXPECT_FALSE(again.keyExists(HKEY_CURRENT_USER, QStringLiteral("Software")));
+    Registry again;
+    ASSERT_TRUE(again.openHiveFile(file, HKEY_LOCAL_MACHINE));
+    EXPECT_TRUE(again.warnings().isEmpty());
+    EXPECT_EQ(again
+                  .queryValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Morvane Software\\Thumbs\\lastprofile"),
+                              QStringLiteral("LastProfile"))
+                  ->toText(),
+              QStringLiteral("default.prf"));
+    EXPECT_EQ(again.subKeyNames(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Morvane Software\\Thumbs")),
+              QStringList({QStringLiteral("FileMask"), QStringLiteral("LastProfile")}));
+    EXPECT_FALSE(again.keyExists(HKEY_CURRENT_USER, QStringLiteral("Software")));
 }
 
-TEST(Registry, AFileNotInWineFormatIsNeverWritten) {
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("export.reg"));
-  const QByteArray text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n\"a\"=\"b\"\n";
-  writeAll(file, text);
-  Registry reg;
-  ASSERT_TRUE(reg.openHiveFile(file));
-  EXPECT_FALSE(reg.warnings().isEmpty());
-  EXPECT_EQ(reg.createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\x")), RegResult::AccessDenied);
-  EXPECT_TRUE(reg.errorString().contains(QStringLiteral("WINE REGISTRY Version 2")));
-  EXPECT_EQ(readAll(file), text);
+TEST(Registry, AFileNotInWineFormatIsNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.reg"));
+    const QByteArray text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n\"a\"=\"b\"\n";
+    writeAll(file, text);
+    Registry reg;
+    ASSERT_TRUE(reg.openHiveFile(file));
+    EXPECT_FALSE(reg.warnings().isEmpty());
+    EXPECT_EQ(reg.createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\x")), RegResult::AccessDenied);
+    EXPECT_TRUE(reg.errorString().contains(QStringLiteral("WINE REGISTRY Version 2")));
+    EXPECT_EQ(readAll(file), text);
 }
 
 // Writes beyond `bytes` fail (EFBIG) while it lives, for root as for anyone.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_old);
-    std::signal(SIGXFSZ, m_oldHandler);
-  }
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
 
- private:
-  struct rlimit m_old {};
-  void (*m_oldHandler)(int) = nullptr;
+private:
+    struct rlimit m_old
+    {
+    };
+    void (*m_oldHandler)(int) = nullptr;
 };
 
-TEST(Registry, AFailedSaveLeavesFileAndMemoryAsTheyWere) {
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("s.reg"));
-  writeAll(file, kUser);
-  Registry reg;
-  ASSERT_TRUE(reg.openHiveFile(file, HKEY_CURRENT_USER));
-  {
-    FileSizeLimit limit(64);
-    EXPECT_EQ(reg.deleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both\\UserSub")),
-              RegResult::WriteFault);
-  }
-  EXPECT_FALSE(reg.errorString().isEmpty());
-  EXPECT_EQ(readAll(file), kUser);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("s.reg")}));
-  EXPECT_TRUE(reg.keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both\\UserSub")));
+TEST(Registry, AFailedSaveLeavesFileAndMemoryAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("s.reg"));
+    writeAll(file, kUser);
+    Registry reg;
+    ASSERT_TRUE(reg.openHiveFile(file, HKEY_CURRENT_USER));
+    {
+        FileSizeLimit limit(64);
+        EXPECT_EQ(reg.deleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both\\UserSub")),
+                  RegResult::WriteFault);
+    }
+    EXPECT_FALSE(reg.errorString().isEmpty());
+    EXPECT_EQ(readAll(file), kUser);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("s.reg")}));
+    EXPECT_TRUE(reg.keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both\\UserSub")));
 }
 
-}  // namespace
+} // namespace

@@ -55,11 +55,12 @@ QByteArray header(quint32 flags)
     return out;
 }
 
-struct LinkInfoParts {
-    QByteArray localBase;         // ANSI, without NUL
-    QByteArray suffix;            // ANSI, without NUL
-    QString localBaseUnicode;     // used when not empty
-    bool network = false;         // network part only
+struct LinkInfoParts
+{
+    QByteArray localBase;     // ANSI, without NUL
+    QByteArray suffix;        // ANSI, without NUL
+    QString localBaseUnicode; // used when not empty
+    bool network = false;     // network part only
 };
 
 QByteArray linkInfo(const LinkInfoParts &p)
@@ -74,8 +75,7 @@ QByteArray linkInfo(const LinkInfoParts &p)
     volume.append('\0');
     QByteArray body;
     quint32 flags = p.network ? 2 : 1;
-    quint32 volumeOffset = 0, baseOffset = 0, netOffset = 0, suffixOffset = 0, baseUni = 0,
-            suffixUni = 0;
+    quint32 volumeOffset = 0, baseOffset = 0, netOffset = 0, suffixOffset = 0, baseUni = 0, suffixUni = 0;
     auto offset = [&] { return quint32(headerSize + body.size()); };
     if (p.network) {
         netOffset = offset();
@@ -151,9 +151,9 @@ QByteArray fileItem(const QByteArray &shortName, const QString &longName = {})
         body.append('\0');
     if (!longName.isEmpty()) {
         QByteArray ext;
-        putU16(ext, 0);           // size, patched below
-        putU16(ext, 9);           // version
-        putU32(ext, 0xBEEF0004);  // signature
+        putU16(ext, 0);          // size, patched below
+        putU16(ext, 9);          // version
+        putU32(ext, 0xBEEF0004); // signature
         ext.append(QByteArray(46 - ext.size(), '\0'));
         ext.append(utf16z(longName));
         putU16(ext, 0);
@@ -204,9 +204,8 @@ QByteArray countedUnicode(const QString &text)
 constexpr quint32 IdListFlag = 0x1, LinkInfoFlag = 0x2, ArgumentsFlag = 0x20, UnicodeFlag = 0x80,
                   ForceNoLinkInfoFlag = 0x100, ExpStringFlag = 0x200, DarwinFlag = 0x1000;
 
-const QByteArray NotepadIdList = idList({myComputerItem(), volumeItem("C:\\"),
-                                         fileItem("WINDOWS", "Windows"),
-                                         fileItem("NOTEPAD.EXE", "notepad.exe")});
+const QByteArray NotepadIdList = idList(
+    {myComputerItem(), volumeItem("C:\\"), fileItem("WINDOWS", "Windows"), fileItem("NOTEPAD.EXE", "notepad.exe")});
 
 QString lnkinfoPath(const QString &file);
 
@@ -218,7 +217,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // ---- Hand-built shortcuts --------------------------------------------------
 
-struct BuiltCase {
+struct BuiltCase
+{
     const char *name;
     QByteArray bytes;
     QString target;
@@ -263,17 +263,14 @@ INSTANTIATE_TEST_SUITE_P(
                       + environmentBlock(QStringLiteral("%windir%\\notepad.exe")) + terminal(),
                   QStringLiteral("%windir%\\notepad.exe")},
         BuiltCase{"LinkInfoBaseAndSuffix",
-                  header(LinkInfoFlag) + linkInfo({"C:\\Program Files\\", "App\\a.exe", {}, false})
-                      + terminal(),
+                  header(LinkInfoFlag) + linkInfo({"C:\\Program Files\\", "App\\a.exe", {}, false}) + terminal(),
                   QStringLiteral("C:\\Program Files\\App\\a.exe")},
         BuiltCase{"LinkInfoUnicode",
                   header(LinkInfoFlag)
-                      + linkInfo({"C:\\Caf?\\", "b.exe", QStringLiteral("C:\\Caf\u00e9 \u20ac\\"), false})
-                      + terminal(),
+                      + linkInfo({"C:\\Caf?\\", "b.exe", QStringLiteral("C:\\Caf\u00e9 \u20ac\\"), false}) + terminal(),
                   QStringLiteral("C:\\Caf\u00e9 \u20ac\\b.exe")},
         BuiltCase{"LinkInfoWindows1252",
-                  header(LinkInfoFlag) + linkInfo({"C:\\Caf\xe9\\\x80.exe", {}, {}, false})
-                      + terminal(),
+                  header(LinkInfoFlag) + linkInfo({"C:\\Caf\xe9\\\x80.exe", {}, {}, false}) + terminal(),
                   QStringLiteral("C:\\Caf\u00e9\\\u20ac.exe")},
         BuiltCase{"IdListLongNames", header(IdListFlag) + NotepadIdList + terminal(),
                   QStringLiteral("C:\\Windows\\notepad.exe")},
@@ -282,45 +279,35 @@ INSTANTIATE_TEST_SUITE_P(
                       + linkInfo({"D:\\elsewhere.exe", {}, {}, false}) + terminal(),
                   QStringLiteral("C:\\Windows\\notepad.exe"), true, false},
         BuiltCase{"ExpStringFlagWithoutBlockFallsBack",
-                  header(LinkInfoFlag | ExpStringFlag) + linkInfo({"C:\\a.exe", {}, {}, false})
-                      + terminal(),
+                  header(LinkInfoFlag | ExpStringFlag) + linkInfo({"C:\\a.exe", {}, {}, false}) + terminal(),
                   QStringLiteral("C:\\a.exe")},
         BuiltCase{"StringsAreSkipped",
-                  header(LinkInfoFlag | ArgumentsFlag | UnicodeFlag)
-                      + linkInfo({"C:\\a.exe", {}, {}, false}) + countedUnicode(QStringLiteral("-s"))
-                      + terminal(),
+                  header(LinkInfoFlag | ArgumentsFlag | UnicodeFlag) + linkInfo({"C:\\a.exe", {}, {}, false})
+                      + countedUnicode(QStringLiteral("-s")) + terminal(),
                   QStringLiteral("C:\\a.exe")},
-        BuiltCase{"NoTerminalBlock", header(LinkInfoFlag) + linkInfo({"C:\\a.exe", {}, {}, false}),
-                  QString(), false},
+        BuiltCase{"NoTerminalBlock", header(LinkInfoFlag) + linkInfo({"C:\\a.exe", {}, {}, false}), QString(), false},
         BuiltCase{"NetworkLinkInfo",
-                  header(IdListFlag | LinkInfoFlag) + NotepadIdList
-                      + linkInfo({{}, "x.exe", {}, true}) + terminal(),
+                  header(IdListFlag | LinkInfoFlag) + NotepadIdList + linkInfo({{}, "x.exe", {}, true}) + terminal(),
                   QString()},
         BuiltCase{"UncLocalPath",
-                  header(LinkInfoFlag) + linkInfo({"\\\\server\\share\\x.exe", {}, {}, false})
-                      + terminal(),
-                  QString()},
+                  header(LinkInfoFlag) + linkInfo({"\\\\server\\share\\x.exe", {}, {}, false}) + terminal(), QString()},
         BuiltCase{"DarwinFlag",
                   header(LinkInfoFlag | DarwinFlag) + linkInfo({"C:\\a.exe", {}, {}, false})
-                      + environmentBlock(QStringLiteral("[product]>feature"), 0xA0000006)
-                      + terminal(),
+                      + environmentBlock(QStringLiteral("[product]>feature"), 0xA0000006) + terminal(),
                   QString()},
         BuiltCase{"DarwinBlockOnly",
                   header(LinkInfoFlag) + linkInfo({"C:\\a.exe", {}, {}, false})
-                      + environmentBlock(QStringLiteral("[product]>feature"), 0xA0000006)
-                      + terminal(),
+                      + environmentBlock(QStringLiteral("[product]>feature"), 0xA0000006) + terminal(),
                   QString()},
-        BuiltCase{"ControlPanelItem",
-                  header(IdListFlag) + idList({item(0x1F, QByteArray(17, '\x21'))}) + terminal(),
+        BuiltCase{"ControlPanelItem", header(IdListFlag) + idList({item(0x1F, QByteArray(17, '\x21'))}) + terminal(),
                   QString()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Bad files ---------------------------------------------------------------
 
 const QByteArray GoodLink = header(IdListFlag | LinkInfoFlag | ExpStringFlag) + NotepadIdList
-                          + linkInfo({"C:\\Program Files\\", "App\\a.exe", {}, false})
-                          + environmentBlock(QStringLiteral("%ProgramFiles%\\App\\a.exe"))
-                          + terminal();
+                            + linkInfo({"C:\\Program Files\\", "App\\a.exe", {}, false})
+                            + environmentBlock(QStringLiteral("%ProgramFiles%\\App\\a.exe")) + terminal();
 
 TEST(ShellLinkBadFiles, EveryTruncationGivesAnEmptyTarget)
 {
@@ -378,14 +365,13 @@ TEST(ShellLinkBadFiles, HugeSizesAndOffsetsGiveAnEmptyTarget)
     QByteArray stringTooLong = header(LinkInfoFlag | ArgumentsFlag) + info + QByteArray("\xFF\xFF-s", 4);
 
     QByteArray blockTooLong = header(LinkInfoFlag | ExpStringFlag) + info
-                            + environmentBlock(QStringLiteral("%x%\\a.exe"));
+                              + environmentBlock(QStringLiteral("%x%\\a.exe"));
     blockTooLong[blockTooLong.size() - 0x314 + 1] = '\x7F';
 
-    for (const QByteArray &bad : {idListTooLong, header(LinkInfoFlag) + farBase + terminal(),
-                                   header(LinkInfoFlag) + baseInHeader + terminal(),
-                                   header(LinkInfoFlag) + farSuffix + terminal(),
-                                   header(LinkInfoFlag) + infoTooLong + terminal(), unterminated,
-                                   itemTooLong, stringTooLong, blockTooLong}) {
+    for (const QByteArray &bad :
+         {idListTooLong, header(LinkInfoFlag) + farBase + terminal(), header(LinkInfoFlag) + baseInHeader + terminal(),
+          header(LinkInfoFlag) + farSuffix + terminal(), header(LinkInfoFlag) + infoTooLong + terminal(), unterminated,
+          itemTooLong, stringTooLong, blockTooLong}) {
         EXPECT_TRUE(ShellLink::fromBytes(bad).targetPath().isEmpty());
     }
 
@@ -475,8 +461,8 @@ protected:
         int n = 0;
         for (const char *target : Targets) {
             script += "Set l = sh.CreateShortcut(\"C:\\users\\Public\\s" + QByteArray::number(n++)
-                    + ".lnk\")\r\nl.TargetPath = \"" + QByteArray(target)
-                    + "\"\r\nl.Arguments = \"/x\"\r\nl.Save\r\n";
+                      + ".lnk\")\r\nl.TargetPath = \"" + QByteArray(target)
+                      + "\"\r\nl.Arguments = \"/x\"\r\nl.Save\r\n";
         }
         const QString vbs = s_dir->filePath(QStringLiteral("make.vbs"));
         writeFile(vbs, script);
@@ -500,9 +486,12 @@ protected:
     }
 
     static constexpr const char *Targets[] = {
-        "C:\\windows\\notepad.exe",            "C:\\Program Files\\Missing App\\gone.exe",
-        "C:\\windows",                          "C:\\Program Files\\Caf\xe9\\app.exe",
-        "Q:\\nodrive\\deep\\x.exe",             "\\\\server\\share\\x.exe",
+        "C:\\windows\\notepad.exe",
+        "C:\\Program Files\\Missing App\\gone.exe",
+        "C:\\windows",
+        "C:\\Program Files\\Caf\xe9\\app.exe",
+        "Q:\\nodrive\\deep\\x.exe",
+        "\\\\server\\share\\x.exe",
     };
     static inline QTemporaryDir *s_dir = nullptr;
     static inline QString s_public;
@@ -533,8 +522,7 @@ TEST_F(WineShortcuts, IdListAloneGivesTheSameTarget)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QByteArray bytes = f.readAll();
         bytes[21] = char(bytes[21] | 0x01); // ForceNoLinkInfo
-        EXPECT_EQ(ShellLink::fromBytes(bytes).targetPath(),
-                  ShellLink::fromFile(f.fileName()).targetPath());
+        EXPECT_EQ(ShellLink::fromBytes(bytes).targetPath(), ShellLink::fromFile(f.fileName()).targetPath());
         EXPECT_EQ(ShellLink::fromBytes(bytes).targetSource(), ShellLink::TargetSource::IdList);
     }
 }

@@ -12,8 +12,6 @@ TEST(DateTexts, ShortDateLongTimeAndGeneral)
     EXPECT_EQ(longTimeText(QTime(0, 0, 1)), QStringLiteral("12:00:01 AM"));
     EXPECT_EQ(longTimeText(QTime(12, 30, 0)), QStringLiteral("12:30:00 PM"));
 
-    EXPECT_EQ(dateTimeText(QDateTime(QDate(2026, 12, 11), QTime(9, 5, 7))),
-              QStringLiteral("12/11/2026 9:05:07 AM"));
-    EXPECT_EQ(dateTimeText(QDateTime(QDate(2026, 12, 11), QTime(0, 0))),
-              QStringLiteral("12/11/2026"));
+    EXPECT_EQ(dateTimeText(QDateTime(QDate(2026, 12, 11), QTime(9, 5, 7))), QStringLiteral("12/11/2026 9:05:07 AM"));
+    EXPECT_EQ(dateTimeText(QDateTime(QDate(2026, 12, 11), QTime(0, 0))), QStringLiteral("12/11/2026"));
 }

@@ -21,10 +21,7 @@ namespace {
 class Dialogs : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QApplication::setApplicationDisplayName(QStringLiteral("Pixoria"));
-    }
+    void SetUp() override { QApplication::setApplicationDisplayName(QStringLiteral("Pixoria")); }
     ScriptedDialogs script;
 };
 
@@ -56,8 +53,7 @@ TEST_F(Dialogs, GuardedSlotKeepsTheExceptionOutOfTheEventLoop)
         throw Error(QStringLiteral("'x' is not a valid integer value"));
     }));
     bool checkedSeen = true;
-    QObject::connect(&button, &QPushButton::clicked, &button,
-                     guarded([&](bool checked) { checkedSeen = checked; }));
+    QObject::connect(&button, &QPushButton::clicked, &button, guarded([&](bool checked) { checkedSeen = checked; }));
     button.click();
 
     EXPECT_EQ(runs, 1);
@@ -74,8 +70,7 @@ TEST_F(Dialogs, BoxesAreRecordedAndQuestionsAnsweredInOrder)
     showWarning(QStringLiteral("No photos are selected!"));
     EXPECT_TRUE(askYesNo(BoxKind::Warning, QStringLiteral("Save photo album now? ")));
     showInformation(QStringLiteral("Stop scanning and then exit."), QStringLiteral("Saltrune"));
-    EXPECT_FALSE(askYesNo(BoxKind::Confirmation, QStringLiteral("Are you sure?"),
-                          QStringLiteral("Saltrune")));
+    EXPECT_FALSE(askYesNo(BoxKind::Confirmation, QStringLiteral("Are you sure?"), QStringLiteral("Saltrune")));
     EXPECT_FALSE(askYesNo(BoxKind::Confirmation, QStringLiteral("Nothing queued: No")));
     showMessage(QStringLiteral("plain"));
     showError(QStringLiteral("You must enter a user name"));
@@ -109,7 +104,9 @@ TEST_F(Dialogs, FileDialogsTakeQueuedPathsAndCancelWhenNoneIsLeft)
     script.queueFile(QStringLiteral("/albums/Trip.cat"));
     script.queueFile(QString());
 
-    EXPECT_EQ(openFileDialog({.caption = {}, .folder = QStringLiteral("/albums"), .fileName = {},
+    EXPECT_EQ(openFileDialog({.caption = {},
+                              .folder = QStringLiteral("/albums"),
+                              .fileName = {},
                               .filter = QStringLiteral("Photo albums (*.cat)")}),
               QStringLiteral("/albums/Trip.cat"));
     EXPECT_EQ(saveFileDialog({.fileName = QStringLiteral("Album_Dec_11_2026.Cat")}), QString());

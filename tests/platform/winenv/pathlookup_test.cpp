@@ -18,12 +18,9 @@ namespace {
 const char *stateName(PathState s)
 {
     switch (s) {
-    case PathState::Exists:
-        return "Exists";
-    case PathState::Missing:
-        return "Missing";
-    case PathState::Unknown:
-        break;
+    case PathState::Exists: return "Exists";
+    case PathState::Missing: return "Missing";
+    case PathState::Unknown: break;
     }
     return "Unknown";
 }
@@ -36,11 +33,10 @@ public:
     FixturePrefix()
     {
         const QString c = root() + QStringLiteral("/drive_c");
-        for (const char *file :
-             {"windows/system32/kernel32.dll", "windows/syswow64/only32.dll", "windows/win.ini",
-              "windows/Fonts/arial.ttf", "Program Files/Some App/app.exe",
-              "Program Files/Some App/LONGNA~1.TXT", "Program Files/Some App/data/readme",
-              "users/john.doe/x.txt", "plain.txt", "Caf\xc3\xa9/\xc3\xa9t\xc3\xa9.txt"})
+        for (const char *file : {"windows/system32/kernel32.dll", "windows/syswow64/only32.dll", "windows/win.ini",
+                                 "windows/Fonts/arial.ttf", "Program Files/Some App/app.exe",
+                                 "Program Files/Some App/LONGNA~1.TXT", "Program Files/Some App/data/readme",
+                                 "users/john.doe/x.txt", "plain.txt", "Caf\xc3\xa9/\xc3\xa9t\xc3\xa9.txt"})
             touch(c + u'/' + QString::fromUtf8(file));
         QDir(root()).mkpath(QStringLiteral("cdrom"));
         QDir(root()).mkpath(QStringLiteral("dosdevices"));
@@ -66,15 +62,15 @@ private:
 
     void link(const QString &target, const QString &name) const
     {
-        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
-                            QFile::encodeName(root() + u'/' + name).constData()),
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(root() + u'/' + name).constData()),
                   0);
     }
 
     QTemporaryDir m_dir;
 };
 
-struct LookupCase {
+struct LookupCase
+{
     const char *path; // UTF-8; "{root}" stands for the fixture's host folder
     PathState expected;
 };
@@ -112,65 +108,40 @@ INSTANTIATE_TEST_SUITE_P(
     Mapper, PathLookupTable,
     ::testing::Values(
         // letter case and drive letters
-        LookupCase{"C:\\windows\\system32\\kernel32.dll", E},
-        LookupCase{"c:\\WINDOWS\\System32\\KERNEL32.DLL", E},
-        LookupCase{"C:\\CAF\xc3\x89\\\xc3\x89T\xc3\x89.TXT", E},
-        LookupCase{"C:\\Users\\JOHN.DOE\\x.txt", E},
-        LookupCase{"C:\\windows\\system32\\gone.dll", M},
-        LookupCase{"C:\\gone\\deeper\\x.dll", M},
+        LookupCase{"C:\\windows\\system32\\kernel32.dll", E}, LookupCase{"c:\\WINDOWS\\System32\\KERNEL32.DLL", E},
+        LookupCase{"C:\\CAF\xc3\x89\\\xc3\x89T\xc3\x89.TXT", E}, LookupCase{"C:\\Users\\JOHN.DOE\\x.txt", E},
+        LookupCase{"C:\\windows\\system32\\gone.dll", M}, LookupCase{"C:\\gone\\deeper\\x.dll", M},
         LookupCase{"C:\\", E},
         // separators, "." and ".."
         LookupCase{"C:/windows//system32\\\\kernel32.dll", E},
         LookupCase{"C:\\windows\\.\\fonts\\..\\system32\\kernel32.dll", E},
         LookupCase{"C:\\..\\..\\windows\\win.ini", E},
         // trailing blanks and dots; trailing separator
-        LookupCase{"C:\\windows\\win.ini.", E},
-        LookupCase{"C:\\windows\\win.ini . .", E},
-        LookupCase{"C:\\windows\\system32\\", E},
-        LookupCase{"C:\\windows\\win.ini\\", M},
+        LookupCase{"C:\\windows\\win.ini.", E}, LookupCase{"C:\\windows\\win.ini . .", E},
+        LookupCase{"C:\\windows\\system32\\", E}, LookupCase{"C:\\windows\\win.ini\\", M},
         LookupCase{"C:\\plain.txt\\x.exe", M},
         // namespace prefixes
-        LookupCase{"\\??\\C:\\windows\\win.ini", E},
-        LookupCase{"\\\\?\\c:\\Windows\\WIN.INI", E},
-        LookupCase{"\\\\?\\C:\\windows\\gone.ini", M},
-        LookupCase{"\\??\\unix\\{root}\\drive_c\\windows\\win.ini", E},
+        LookupCase{"\\??\\C:\\windows\\win.ini", E}, LookupCase{"\\\\?\\c:\\Windows\\WIN.INI", E},
+        LookupCase{"\\\\?\\C:\\windows\\gone.ini", M}, LookupCase{"\\??\\unix\\{root}\\drive_c\\windows\\win.ini", E},
         LookupCase{"\\??\\unix\\{root}\\drive_c\\windows\\gone.ini", M},
         // paths that cannot be judged
-        LookupCase{"\\\\server\\share\\x.exe", U},
-        LookupCase{"//server/share/x.exe", U},
-        LookupCase{"\\\\?\\UNC\\server\\share\\x.exe", U},
-        LookupCase{"\\\\.\\PhysicalDrive0", U},
-        LookupCase{"Q:\\x.exe", U},
-        LookupCase{"E:\\x.exe", U},
-        LookupCase{"C:x.exe", U},
-        LookupCase{"C:", U},
-        LookupCase{"\\windows\\win.ini", U},
-        LookupCase{"win.ini", U},
-        LookupCase{"", U},
-        LookupCase{"%SystemRoot%\\win.ini", U},
-        LookupCase{"C:\\windows\\%x%.dll", U},
-        LookupCase{"C:\\100%\\x.exe", M},
-        LookupCase{"C:\\dangling.exe", U},
-        LookupCase{"C:\\loop", U},
-        LookupCase{"C:\\LOOP\\x.exe", U},
-        LookupCase{"C:\\a<b.txt", U},
-        LookupCase{"C:\\windows\\win.ini:stream", U},
+        LookupCase{"\\\\server\\share\\x.exe", U}, LookupCase{"//server/share/x.exe", U},
+        LookupCase{"\\\\?\\UNC\\server\\share\\x.exe", U}, LookupCase{"\\\\.\\PhysicalDrive0", U},
+        LookupCase{"Q:\\x.exe", U}, LookupCase{"E:\\x.exe", U}, LookupCase{"C:x.exe", U}, LookupCase{"C:", U},
+        LookupCase{"\\windows\\win.ini", U}, LookupCase{"win.ini", U}, LookupCase{"", U},
+        LookupCase{"%SystemRoot%\\win.ini", U}, LookupCase{"C:\\windows\\%x%.dll", U}, LookupCase{"C:\\100%\\x.exe", M},
+        LookupCase{"C:\\dangling.exe", U}, LookupCase{"C:\\loop", U}, LookupCase{"C:\\LOOP\\x.exe", U},
+        LookupCase{"C:\\a<b.txt", U}, LookupCase{"C:\\windows\\win.ini:stream", U},
         // short names
-        LookupCase{"C:\\PROGRA~1\\Some App\\app.exe", U},
-        LookupCase{"C:\\Program Files\\Some App\\longna~1.txt", E},
+        LookupCase{"C:\\PROGRA~1\\Some App\\app.exe", U}, LookupCase{"C:\\Program Files\\Some App\\longna~1.txt", E},
         LookupCase{"C:\\Program Files\\Some App\\NOTTHE~1.TXT", U},
         // wildcards in the last component
-        LookupCase{"C:\\windows\\system32\\kernel*.dll", E},
-        LookupCase{"C:\\windows\\system32\\K?RNEL32.DLL", E},
-        LookupCase{"C:\\windows\\system32\\*.*", E},
-        LookupCase{"C:\\windows\\fonts\\ARIAL.*", E},
-        LookupCase{"C:\\windows\\system32\\*.xyz", M},
-        LookupCase{"C:\\windows\\sys*\\kernel32.dll", U},
-        LookupCase{"C:\\Program Files\\Some*\\", E},
-        LookupCase{"C:\\Program Files\\Some App\\app*\\", M},
+        LookupCase{"C:\\windows\\system32\\kernel*.dll", E}, LookupCase{"C:\\windows\\system32\\K?RNEL32.DLL", E},
+        LookupCase{"C:\\windows\\system32\\*.*", E}, LookupCase{"C:\\windows\\fonts\\ARIAL.*", E},
+        LookupCase{"C:\\windows\\system32\\*.xyz", M}, LookupCase{"C:\\windows\\sys*\\kernel32.dll", U},
+        LookupCase{"C:\\Program Files\\Some*\\", E}, LookupCase{"C:\\Program Files\\Some App\\app*\\", M},
         // a 32-bit program's system32 is syswow64 on a 64-bit prefix
-        LookupCase{"C:\\Windows\\System32\\only32.dll", E},
-        LookupCase{"C:\\windows\\system32\\gone32.dll", M}));
+        LookupCase{"C:\\Windows\\System32\\only32.dll", E}, LookupCase{"C:\\windows\\system32\\gone32.dll", M}));
 
 TEST(PathLookup, Syswow64IsTriedOnlyOnA64BitPrefix)
 {
@@ -202,8 +173,7 @@ TEST(PathLookup, MapsBothWays)
     EXPECT_EQ(lookup.hostPath(QStringLiteral("\\\\server\\x")), QString());
     EXPECT_EQ(lookup.hostPath(QStringLiteral("Q:\\x")), QString());
 
-    EXPECT_EQ(lookup.windowsPath(c + QStringLiteral("/windows/win.ini")),
-              QStringLiteral("C:\\windows\\win.ini"));
+    EXPECT_EQ(lookup.windowsPath(c + QStringLiteral("/windows/win.ini")), QStringLiteral("C:\\windows\\win.ini"));
     EXPECT_EQ(lookup.windowsPath(c), QStringLiteral("C:\\"));
     EXPECT_EQ(lookup.windowsPath(QStringLiteral("/etc/passwd")), QStringLiteral("Z:\\etc\\passwd"));
 }
@@ -226,7 +196,8 @@ TEST(Drives, ComeFromDosdevicesInLetterOrder)
     EXPECT_FALSE(queryVolume(drives[2]).has_value());
 }
 
-struct PatternCase {
+struct PatternCase
+{
     const char *name;
     const char *pattern;
     bool matches;
@@ -245,12 +216,11 @@ TEST_P(DosPattern, Matches)
 
 INSTANTIATE_TEST_SUITE_P(
     Wildcards, DosPattern,
-    ::testing::Values(PatternCase{"Kernel32.DLL", "kernel*.dll", true},
-                      PatternCase{"kernel32.dll", "*.*", true}, PatternCase{"README", "*.*", true},
-                      PatternCase{"README", "*.", true}, PatternCase{"a.txt", "*.", false},
-                      PatternCase{"a.txt", "?.txt", true}, PatternCase{"ab.txt", "?.txt", false},
-                      PatternCase{"a.txt", "a??.txt", true}, PatternCase{"abc.txt", "a??.txt", true},
-                      PatternCase{"abcd.txt", "a??.txt", false}, PatternCase{"x.dll", "*.exe", false},
-                      PatternCase{"\xc3\xa9t\xc3\xa9", "\xc3\x89*", true}));
+    ::testing::Values(PatternCase{"Kernel32.DLL", "kernel*.dll", true}, PatternCase{"kernel32.dll", "*.*", true},
+                      PatternCase{"README", "*.*", true}, PatternCase{"README", "*.", true},
+                      PatternCase{"a.txt", "*.", false}, PatternCase{"a.txt", "?.txt", true},
+                      PatternCase{"ab.txt", "?.txt", false}, PatternCase{"a.txt", "a??.txt", true},
+                      PatternCase{"abc.txt", "a??.txt", true}, PatternCase{"abcd.txt", "a??.txt", false},
+                      PatternCase{"x.dll", "*.exe", false}, PatternCase{"\xc3\xa9t\xc3\xa9", "\xc3\x89*", true}));
 
 } // namespace

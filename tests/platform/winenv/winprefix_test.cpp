@@ -65,11 +65,10 @@ protected:
                   "\"MyBase\"=\"C:\\\\Caf\\x00e9\"\n"
                   "\"Odd\"=hex(2):25,00,00,00\n"
                   "\"Quoted\"=\"say \\\"hi\\\"\"\n");
-        writeText(root + QStringLiteral("/user.reg"),
-                  "WINE REGISTRY Version 2\n\n"
-                  "[Environment] 1700000000\n"
-                  "\"TEMP\"=\"C:\\\\users\\\\me\\\\Temp\"\n"
-                  "\"ToolDir\"=str(2):\"%ProgramFiles%\\\\Tool\"\n");
+        writeText(root + QStringLiteral("/user.reg"), "WINE REGISTRY Version 2\n\n"
+                                                      "[Environment] 1700000000\n"
+                                                      "\"TEMP\"=\"C:\\\\users\\\\me\\\\Temp\"\n"
+                                                      "\"ToolDir\"=str(2):\"%ProgramFiles%\\\\Tool\"\n");
     }
 
     QTemporaryDir m_dir;
@@ -111,8 +110,7 @@ TEST_F(HandMadePrefix, FoldersAndVariablesComeFromItsRegistry)
               QStringLiteral("C:\\WINDOWS\\System32\\x.dll"));
     EXPECT_EQ(prefix.expandEnvironment(QStringLiteral("50% off %NotSet% %SYSTEMDRIVE%\\")),
               QStringLiteral("50% off %NotSet% C:\\"));
-    EXPECT_EQ(prefix.expandEnvironment(QStringLiteral("%%ProgramFiles%")),
-              QStringLiteral("%C:\\Program Files"));
+    EXPECT_EQ(prefix.expandEnvironment(QStringLiteral("%%ProgramFiles%")), QStringLiteral("%C:\\Program Files"));
 
     PathLookup lookup = prefix.createLookup();
     EXPECT_EQ(lookup.exists(QStringLiteral("C:\\windows\\system32\\")), PathState::Exists);
@@ -207,11 +205,10 @@ TEST_F(WinebootPrefix, FoldersDrivesAndFilesAreFound)
     EXPECT_EQ(prefix.drives().back().letter, u'Z');
 
     PathLookup lookup = prefix.createLookup();
-    for (const char *path : {"%SystemRoot%\\system32\\kernel32.dll", "%windir%\\NOTEPAD.EXE",
-                             "%ProgramFiles%\\", "%CommonProgramFiles%", "%APPDATA%", "%TEMP%\\",
-                             "%SystemRoot%\\Fonts\\", "C:\\windows\\system32\\*.dll"}) {
-        EXPECT_EQ(lookup.exists(prefix.expandEnvironment(QString::fromLatin1(path))), PathState::Exists)
-            << path;
+    for (const char *path :
+         {"%SystemRoot%\\system32\\kernel32.dll", "%windir%\\NOTEPAD.EXE", "%ProgramFiles%\\", "%CommonProgramFiles%",
+          "%APPDATA%", "%TEMP%\\", "%SystemRoot%\\Fonts\\", "C:\\windows\\system32\\*.dll"}) {
+        EXPECT_EQ(lookup.exists(prefix.expandEnvironment(QString::fromLatin1(path))), PathState::Exists) << path;
     }
     EXPECT_EQ(lookup.exists(QStringLiteral("C:\\windows\\system32\\no-such.dll")), PathState::Missing);
     EXPECT_EQ(lookup.hostPath(QStringLiteral("C:\\WINDOWS\\WIN.INI")),
@@ -231,10 +228,25 @@ TEST_F(WinebootPrefix, VariablesMatchWhatWineSets)
             wine.insert(line.left(eq).toUpper(), line.mid(eq + 1));
     }
     ASSERT_FALSE(wine.isEmpty());
-    for (const char *name : {"SystemRoot", "windir", "SystemDrive", "ProgramFiles", "ProgramFiles(x86)",
-                             "ProgramW6432", "CommonProgramFiles", "CommonProgramFiles(x86)",
-                             "ProgramData", "ALLUSERSPROFILE", "PUBLIC", "USERPROFILE", "APPDATA",
-                             "LOCALAPPDATA", "TEMP", "TMP", "HOMEDRIVE", "HOMEPATH", "ComSpec",
+    for (const char *name : {"SystemRoot",
+                             "windir",
+                             "SystemDrive",
+                             "ProgramFiles",
+                             "ProgramFiles(x86)",
+                             "ProgramW6432",
+                             "CommonProgramFiles",
+                             "CommonProgramFiles(x86)",
+                             "ProgramData",
+                             "ALLUSERSPROFILE",
+                             "PUBLIC",
+                             "USERPROFILE",
+                             "APPDATA",
+                             "LOCALAPPDATA",
+                             "TEMP",
+                             "TMP",
+                             "HOMEDRIVE",
+                             "HOMEPATH",
+                             "ComSpec",
                              "USERNAME"}) {
         const QString n = QString::fromLatin1(name);
         EXPECT_EQ(prefix.environmentVariable(n), wine.value(n.toUpper())) << name;
