@@ -64,7 +64,8 @@ MainMenu::MainMenu(QMenuBar *bar, QMenu *file, QAction *last, QObject *parent) :
     connect(AlbumSettings1, &QAction::triggered, this, platform::guarded([this] { emit configureRequested(); }));
     on(FileTypes1, &MainMenu::FileTypes1Click);
     on(ColorPreviewer1, &MainMenu::btnColorClick);
-    on(ViewLog1, &MainMenu::ViewLog1Click);
+    // The settings report comes with the upload; until then its item is off.
+    ViewLog1->setEnabled(false);
     on(About1, &MainMenu::About1Click);
     on(Help2, &MainMenu::Help2Click);
     on(FAQOnline1, &MainMenu::FAQOnline1Click);

@@ -18,7 +18,9 @@
 #include "album/ui/steppanel.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/tfrmabout.h"
+#include "album/ui/placeholderforms.h"
 #include "album/ui/tfrmcatalogpref.h"
+#include "album/ui/tfrmeditor.h"
 #include "album/ui/uploadpage.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
@@ -251,7 +253,10 @@ void TfrmMain::connectMenu()
     connect(Menu, &MainMenu::exitRequested, this, &QWidget::close);
     connect(Menu, &MainMenu::configureRequested, this, &TfrmMain::btnConfigureClick);
     connect(Menu, &MainMenu::helpRequested, this, &TfrmMain::showHelp);
-    // Toolbar: "Graphic Formats" and the web site button.
+    connect(Menu->CatalogEditor1, &QAction::triggered, this, platform::guarded([this] { btnEditorClick(); }));
+    connect(Menu->SelectBaseNames1, &QAction::triggered, this, platform::guarded([this] { SelectBaseNames1Click(); }));
+    // Toolbar: "JPEG Compression Settings", "Graphic Formats" and the web site button.
+    connect(ToolButtons[4], &QAbstractButton::clicked, this, platform::guarded([this] { SelectBaseNames1Click(); }));
     connect(ToolButtons[6], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->FileTypes1Click(); }));
     connect(ToolButtons[7], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->Visitwebsite1Click(); }));
 }
@@ -747,6 +752,27 @@ void TfrmMain::btnConfigureClick()
 void TfrmMain::btnHelpClick()
 {
     showHelp(QStringLiteral("Output_Folder"));
+}
+
+void TfrmMain::btnEditorClick()
+{
+    if (Photos->count() == 0) {
+        platform::showInformation(QStringLiteral("You must first select photos for the photo album from Step 1."));
+        return;
+    }
+    if (frmEditor)
+        platform::showModal(*frmEditor);
+}
+
+void TfrmMain::SelectBaseNames1Click()
+{
+    if (frmJPEG)
+        platform::showModal(*frmJPEG);
+    // Other qualities make the album to be generated again before it is uploaded.
+    if (PageControl1->currentWidget() == tsFive) {
+        m_values.AlbumGenerated = false;
+        PanelStep4Click();
+    }
 }
 
 void TfrmMain::showHelp(const QString &topic)

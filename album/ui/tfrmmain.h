@@ -116,6 +116,10 @@ public:
 
     void btnConfigureClick();
     void btnHelpClick();
+    // Tools > Photo Album Editor: needs photos in the album.
+    void btnEditorClick();
+    // Settings > JPEG Compression and its toolbar button.
+    void SelectBaseNames1Click();
     // A topic of the program's help file; empty: the contents.
     void showHelp(const QString &topic);
 
