@@ -6,7 +6,7 @@
 #include "cleaner/app/resultstree.h"
 #include "cleaner/app/singleinstance.h"
 #include "platform/registry/settingsstore.h"
-#include "fakeregistry.h"
+#include "fakeinstallation.h"
 #include "platform/ui/scripteddialogs.h"
 #include "testpaths.h"
 
@@ -26,19 +26,6 @@
 namespace {
 
 constexpr qint32 HKLM = qint32(0x80000002u);
-
-class FakeInstallation : public Installation
-{
-public:
-    explicit FakeInstallation(const QString &driveC) : drives(driveC) {}
-    QString problem() const override { return QStringLiteral("No Wine prefix here."); }
-    ScanEnvironment *environment() override { return nullptr; }
-    RepairRegistry *repairRegistry() override { return &registry; }
-    const PrefixPaths *paths() const override { return &drives; }
-
-    FakeRegistry registry;
-    TestPaths drives;
-};
 
 ProblemRecord row(const QString &section, const QString &name)
 {

@@ -6,12 +6,10 @@
 #include "cleaner/app/frmoptionsandsettings.h"
 #include "cleaner/app/frmspeedintenetconnection.h"
 #include "cleaner/app/ieclearcache.h"
-#include "cleaner/app/installation.h"
 #include "cleaner/app/toolmenus.h"
-#include "fakeregistry.h"
+#include "fakeinstallation.h"
 #include "platform/registry/settingsstore.h"
 #include "platform/ui/scripteddialogs.h"
-#include "testpaths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,19 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-class FakeInstallation : public Installation
-{
-public:
-    explicit FakeInstallation(const QString &driveC) : drives(driveC) {}
-    QString problem() const override { return QStringLiteral("No Wine prefix here."); }
-    ScanEnvironment *environment() override { return nullptr; }
-    RepairRegistry *repairRegistry() override { return &registry; }
-    const PrefixPaths *paths() const override { return &drives; }
-
-    FakeRegistry registry;
-    TestPaths drives;
-};
 
 QByteArray readAll(const QString &path)
 {
