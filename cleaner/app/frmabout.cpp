@@ -86,6 +86,7 @@ frmAbout::frmAbout(const SettingsStore &settings, const QString &programFolder, 
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     platform::guard([&] { showingFailures([&] { Form_Load(settings, strVersion); }); });
+    adjustSize(); // its size is known before it is centred
 }
 
 void frmAbout::Form_Load(const SettingsStore &settings, const QString &strVersion)

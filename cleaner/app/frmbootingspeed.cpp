@@ -81,6 +81,7 @@ frmBootingSpeed::frmBootingSpeed(Installation &installation, SettingsStore &sett
     layout->addLayout(buttons);
 
     trapErrors(QStringLiteral("Form_Load  of frmBootingSpeed"), [this] { Form_Load(); });
+    adjustSize(); // its size is known before it is centred
 }
 
 void frmBootingSpeed::Form_Load()

@@ -61,6 +61,7 @@ frmOptionsAndSettings::frmOptionsAndSettings(SettingsStore &settings, const QStr
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Form_Load();
+    adjustSize(); // its size is known before it is centred
 }
 
 void frmOptionsAndSettings::Form_Load()

@@ -95,6 +95,7 @@ frmSpeedIntenetConnection::frmSpeedIntenetConnection(Installation &installation,
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     auto *bottom = new QHBoxLayout;
+    bottom->addStretch(); // Close keeps its place while the strip is hidden
     bottom->addWidget(picProgressBar, 1);
     bottom->addWidget(lblProgress);
     bottom->addWidget(cmdClose);
@@ -111,6 +112,7 @@ frmSpeedIntenetConnection::frmSpeedIntenetConnection(Installation &installation,
     connect(cmdClose, &QPushButton::clicked, this, platform::guarded([this] { reject(); }));
 
     trapErrors(QStringLiteral("Form_Load of frmSpeedIntenetConnection"), [this] { Form_Load(); });
+    adjustSize(); // its size is known before it is centred
 }
 
 frmSpeedIntenetConnection::~frmSpeedIntenetConnection() = default;

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <QMenu>
@@ -230,9 +231,11 @@ TEST_F(MainWindow, MenusTrayAndHiddenItems)
     EXPECT_TRUE(form.tmrUnload->isActive());
     form.tmrUnload->stop();
 
+    // The help page opens in the desktop's program for it.
+    QFile(dir.path() + "/SaltruneHelp.htm").open(QIODevice::WriteOnly);
     form.mnuHOnlineHelp->trigger();
-    ASSERT_EQ(dialogs.helpRequests().size(), 1);
-    EXPECT_TRUE(dialogs.helpRequests()[0].helpFile.endsWith("/SaltruneHelp.htm"));
+    ASSERT_EQ(dialogs.openedUrls().size(), 1);
+    EXPECT_TRUE(dialogs.openedUrls()[0].toLocalFile().endsWith("/SaltruneHelp.htm"));
 }
 
 TEST_F(MainWindow, QuickStartScansOnceAndWithoutAPrefixSaysSo)
