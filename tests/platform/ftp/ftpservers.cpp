@@ -146,6 +146,12 @@ void Daemon::start(const QString &program, const QStringList &arguments, int por
     throw std::runtime_error(program.toStdString() + " is not listening: " + output().toStdString());
 }
 
+void Daemon::startProftpd(const QString &confFile, const QByteArray &conf, int port, const QString &logFile)
+{
+    writeFile(confFile, conf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    start(QStringLiteral("proftpd"), {QStringLiteral("-n"), QStringLiteral("-c"), confFile}, port, logFile);
+}
+
 // Proftpd
 
 Proftpd::Proftpd(const QString &workFolder, const QString &home, const Account &account)
@@ -172,10 +178,7 @@ Proftpd::Proftpd(const QString &workFolder, const QString &home, const Account &
                            "Umask 022\n")
                 .arg(workFolder)
                 .toUtf8();
-    const QString confFile = workFolder + QStringLiteral("/proftpd.conf");
-    writeFile(confFile, conf, secret | QFile::ReadGroup | QFile::ReadOther);
-    start(QStringLiteral("proftpd"), {QStringLiteral("-n"), QStringLiteral("-c"), confFile}, port,
-          workFolder + QStringLiteral("/system.log"));
+    startProftpd(workFolder + QStringLiteral("/proftpd.conf"), conf, port, workFolder + QStringLiteral("/system.log"));
 }
 
 ProftpdForwardProxy::ProftpdForwardProxy(const QString &workFolder)
@@ -200,10 +203,7 @@ ProftpdForwardProxy::ProftpdForwardProxy(const QString &workFolder)
                            "ProxyForwardMethod user@host\n")
                 .arg(workFolder, tables)
                 .toUtf8();
-    const QString confFile = workFolder + QStringLiteral("/proxy.conf");
-    writeFile(confFile, conf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    start(QStringLiteral("proftpd"), {QStringLiteral("-n"), QStringLiteral("-c"), confFile}, port,
-          workFolder + QStringLiteral("/proxy.log"));
+    startProftpd(workFolder + QStringLiteral("/proxy.conf"), conf, port, workFolder + QStringLiteral("/proxy.log"));
 }
 
 Pyftpdlib::Pyftpdlib(const QString &home, const Account &account, const PyftpdlibOptions &options)

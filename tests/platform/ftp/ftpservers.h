@@ -42,6 +42,8 @@ protected:
     // Starts program and waits until port accepts connections; throws
     // std::runtime_error with the daemon's output when it does not.
     void start(const QString &program, const QStringList &arguments, int port, const QString &logFile = {});
+    // proftpd in the foreground (-n) with the configuration conf, written to confFile.
+    void startProftpd(const QString &confFile, const QByteArray &conf, int port, const QString &logFile);
 
 private:
     std::unique_ptr<QProcess> m_process;
