@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -264,4 +265,27 @@ TEST(SingleInstance, ASecondLockIsRefusedUntilTheFirstGoes)
     EXPECT_FALSE(second.tryLock());
     first.reset();
     EXPECT_TRUE(second.tryLock());
+}
+
+TEST(SingleInstance, OneLockPerPrefixWhereverTheProgramRuns)
+{
+    QTemporaryDir dir;
+    const QString a = dir.path() + "/a", b = dir.path() + "/b", runtime = dir.path() + "/runtime";
+    for (const QString &folder : {a, b, runtime})
+        QDir().mkpath(folder);
+    QFile::link(a, dir.path() + "/a-link");
+
+    SingleInstance onA(a, runtime), onB(b, runtime);
+    ASSERT_TRUE(onA.tryLock());
+    EXPECT_TRUE(onB.tryLock()) << "another prefix is served by another instance";
+    EXPECT_TRUE(onA.lockFilePath().startsWith(a + "/")) << onA.lockFilePath().toStdString();
+    EXPECT_FALSE(SingleInstance(a + "/", runtime).tryLock());
+    EXPECT_FALSE(SingleInstance(dir.path() + "/a-link", runtime).tryLock()) << "the same prefix through a link";
+
+    // No prefix folder (nothing to serve, but one instance all the same): the runtime folder.
+    SingleInstance none(dir.path() + "/missing", runtime), other(dir.path() + "/gone", runtime);
+    ASSERT_TRUE(none.tryLock());
+    EXPECT_TRUE(none.lockFilePath().startsWith(runtime + "/")) << none.lockFilePath().toStdString();
+    EXPECT_TRUE(other.tryLock());
+    EXPECT_FALSE(SingleInstance(dir.path() + "/missing", runtime).tryLock());
 }
