@@ -637,7 +637,8 @@ void frmMain::cmdRestore_Click()
     if (m_busy != Busy::Idle)
         return;
     trapErrors(QStringLiteral("cmdRestore of frmMain"), [this] {
-        frmRestore dialog(m_programFolder + QStringLiteral("/Backup"), this);
+        const PrefixPaths *paths = m_installation.paths();
+        frmRestore dialog(m_programFolder + QStringLiteral("/Backup"), paths ? paths->prefixFolder() : QString(), this);
         platform::showModal(dialog);
         m_strBackupPath = dialog.strBackupPath();
         if (m_strBackupPath.isEmpty())
@@ -654,6 +655,7 @@ void frmMain::cmdRestore_Click()
         const backupfile::Contents backup = backupfile::read(m_strBackupPath);
         lvwErrors = backup.records;
         m_loadedOriginals = backup.originals;
+        m_loadedPrefix = backup.prefix;
         if (lvwErrors.isEmpty()) {
             info(QStringLiteral("No record has been found in the restore file ")
                  + QDir::toNativeSeparators(m_strBackupPath) + QStringLiteral("."));
@@ -692,6 +694,7 @@ void frmMain::cmdRestoreNow_Click()
     backupfile::Contents backup;
     backup.records = lvwErrors;
     backup.originals = m_loadedOriginals;
+    backup.prefix = m_loadedPrefix;
     const RestoreReport report = whileBusy(Busy::Restoring, [&] { return job.run(backup, archive); });
     if (report.refused || !report.reason.isEmpty()) {
         cmdRestoreNow->setEnabled(true);

@@ -1,5 +1,7 @@
 #include "cleaner/app/singleinstance.h"
 
+#include "cleaner/app/prefixpaths.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -15,13 +17,6 @@ QString userRuntimeFolder()
     if (!runtime.isEmpty() && QDir(runtime).exists())
         return runtime;
     return QDir::tempPath();
-}
-
-// The prefix however it is named: through a link, with a trailing "/" or "..".
-QString prefixIdentity(const QString &prefixDir)
-{
-    const QString canonical = QFileInfo(prefixDir).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(prefixDir).absolutePath()) : canonical;
 }
 
 } // namespace

@@ -125,10 +125,21 @@ TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
     dialogs.queueAnswer(platform::BoxAnswer::Yes);
     form.cmdRepairCorruptFiles_Click();
     dialogs.clear();
+    // Beside it: a backup of another prefix, never listed, and one older than the prefix record.
+    const auto backup = [&](const QString &name, const QByteArray &info) {
+        QFile f(dir.path() + "/Backup/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Backup Info]\r\nTime=12/11/2005 5:03:10 PM\r\n" + info);
+    };
+    backup("SaltruneBK1.bkp", "Prefix=/somewhere/else\r\n");
+    backup("SaltruneBK2.bkp", "");
 
     dialogs.queueModal([](QDialog &d) {
         auto &restore = static_cast<frmRestore &>(d);
-        EXPECT_EQ(restore.lvwBackups->topLevelItemCount(), 1);
+        EXPECT_EQ(restore.lvwBackups->topLevelItemCount(), 2);
+        EXPECT_EQ(restore.lvwBackups->topLevelItem(0)->text(0), "SaltruneBK2.bkp");
+        EXPECT_EQ(restore.lvwBackups->topLevelItem(0)->text(1), "Dec 11, 2005 at 05:03:10 PM (prefix not recorded)");
+        EXPECT_EQ(restore.lvwBackups->currentItem(), restore.lvwBackups->topLevelItem(1)) << "the newest is chosen";
         restore.cmdOK->click();
         return int(QDialog::Accepted);
     });
@@ -150,7 +161,7 @@ TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
 
 TEST_F(MainWindow, RestoreDialogWithoutBackups)
 {
-    frmRestore restore(dir.path() + "/Backup");
+    frmRestore restore(dir.path() + "/Backup", dir.path());
     restore.cmdOK->click();
     restore.cmdDeleteBackup->click();
     ASSERT_EQ(dialogs.boxes().size(), 2);
