@@ -137,8 +137,8 @@ frmMain::frmMain(Installation &installation, SettingsStore &settings, const QStr
         m_scanner = std::make_unique<RegistryScanner>(*environment);
         connect(m_scanner.get(), &RegistryScanner::sectionStarted, this, [this](int row) { addProgressRow(row); });
         connect(m_scanner.get(), &RegistryScanner::sectionCounted, this, [this](int row) { updateProgressRow(row); });
-        connect(m_scanner.get(), &RegistryScanner::keyVisited, lblRegistryScan, &QLabel::setText);
-        connect(m_scanner.get(), &RegistryScanner::valueExamined, this, [this](const QString &text) {
+        connect(m_scanner.get(), &RegistryScanner::keyShown, lblRegistryScan, &QLabel::setText);
+        connect(m_scanner.get(), &RegistryScanner::valueShown, this, [this](const QString &text) {
             lblRegistryFilesScan->setText(
                 lblRegistryFilesScan->fontMetrics().elidedText(text, Qt::ElideMiddle, lblRegistryFilesScan->width()));
         });
