@@ -4,6 +4,8 @@
 #include "album/ui/placeholderforms.h"
 #include "album/ui/steppagecontrol.h"
 #include "album/ui/tfrmeditor.h"
+#include "album/ui/tfrmjpeg.h"
+#include "album/ui/tfrmpreview.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/tfrmabout.h"
 #include "album/ui/tfrmfiletypes.h"
