@@ -1,6 +1,7 @@
 #include "album/ui/tfrmjpeg.h"
 
 #include "album/document/programsettings.h"
+#include "album/ui/pagewidgets.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -12,16 +13,6 @@
 TfrmJPEG *frmJPEG = nullptr;
 
 namespace {
-
-QLabel *label(QWidget *parent, const QString &text, int x, int y, const char *name = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QLatin1String(name));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
 
 QSlider *slider(QWidget *parent, const char *name, int value, int y)
 {
@@ -47,14 +38,14 @@ TfrmJPEG::TfrmJPEG(ProgramValues &values, MachineSettings &machine, QWidget *par
     setObjectName(QStringLiteral("frmJPEG"));
     setWindowTitle(QStringLiteral("Compression Settings"));
 
-    label(this, QStringLiteral("Set Compression Level of Graphical Photo Albums"), 16, 14);
+    label(this, nullptr, QStringLiteral("Set Compression Level of Graphical Photo Albums"), 16, 14);
     tbCompression = slider(this, "tbCompression", 80, 34);
-    lblPerc1 = label(this, QStringLiteral("100%"), 326, 38, "lblPerc1");
-    label(this, QStringLiteral("Set Compression Level for Photos converted to JPEG"), 16, 72);
+    lblPerc1 = label(this, "lblPerc1", QStringLiteral("100%"), 326, 38);
+    label(this, nullptr, QStringLiteral("Set Compression Level for Photos converted to JPEG"), 16, 72);
     tbImageCompression = slider(this, "tbImageCompression", 100, 92);
-    lblPerc2 = label(this, QStringLiteral("100%"), 326, 96, "lblPerc2");
-    lblNote = label(this, QStringLiteral("More compression settings can be found in the Configuration Section"), 16,
-                    132, "lblNote");
+    lblPerc2 = label(this, "lblPerc2", QStringLiteral("100%"), 326, 96);
+    lblNote = label(this, "lblNote",
+                    QStringLiteral("More compression settings can be found in the Configuration Section"), 16, 132);
     for (QLabel *l : {lblPerc1, lblPerc2})
         l->setMinimumWidth(40);
 
