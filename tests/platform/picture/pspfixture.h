@@ -24,3 +24,8 @@ PspFixture makePalettePsp();
 PspFixture makeChannelCompositePsp();
 // A composite image bank with a JPEG thumbnail and a full JPEG composite, which wins over the layers.
 PspFixture makeJpegCompositePsp();
+// The same with a full composite whose JPEG data is empty (length 0); reading it must fail cleanly.
+PspFixture makeEmptyJpegCompositePsp();
+// Uncompressed 24 bits: a full background and a visible layer of no pixels, whose channels hold
+// no bytes at all; it reads as the background.
+PspFixture makeEmptyLayerPsp();
