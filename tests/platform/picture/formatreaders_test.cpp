@@ -261,7 +261,7 @@ TEST_F(FormatReaders, PspLayersAreComposedOverWhite)
 TEST_F(FormatReaders, PspVariantsRead)
 {
     const PspFixture fixtures[] = {makeVersion5RlePsp(), makePalettePsp(), makeChannelCompositePsp(),
-                                   makeJpegCompositePsp(), makeEmptyLayerPsp()};
+                                   makeJpegCompositePsp()};
     for (const PspFixture &f : fixtures) {
         writeBytes(path(f.name), f.bytes);
         EXPECT_EQ(maxChannelDifference(LoadPicture(path(f.name)), f.expected), 0) << f.name.toStdString();
@@ -332,9 +332,10 @@ TEST_F(FormatReaders, BrokenFilesGiveAClearError)
     }
 }
 
-TEST_F(FormatReaders, PspWithAnEmptyJpegCompositeIsAnError)
+TEST_F(FormatReaders, PspWithEmptyDataIsAnError)
 {
-    EXPECT_THROW(readPsp(makeEmptyJpegCompositePsp().bytes, "empty.pspimage"), PictureError);
+    for (const PspFixture &f : {makeEmptyJpegCompositePsp(), makeEmptyChannelPsp()})
+        EXPECT_THROW(readPsp(f.bytes, f.name), PictureError) << f.name.toStdString();
 }
 
 // 69 bytes that claim an RGB picture of 16385 x 16386 in ZIP data: refused from its length

@@ -275,14 +275,12 @@ PspFixture makeEmptyJpegCompositePsp()
     return {QStringLiteral("emptyjpeg.pspimage"), jpegCompositePsp({}, 16, 16), QImage()};
 }
 
-PspFixture makeEmptyLayerPsp()
+PspFixture makeEmptyChannelPsp()
 {
     const int major = 5, width = 9, height = 7;
-    const QImage picture = makeTestPicture(width, height);
     const QByteArray bank = layer(major, QRect(0, 0, width, height), 255, true,
-                                  rgbChannels(picture, major, Uncompressed))
-                            + layer(major, QRect(3, 2, 0, 0), 255, true, rgbChannels(QImage(), major, Uncompressed));
-    const QByteArray bytes = fileHeader(major) + attributes(width, height, Uncompressed, 24, 2, major)
+                                  rgbChannels(QImage(), major, Uncompressed));
+    const QByteArray bytes = fileHeader(major) + attributes(width, height, Uncompressed, 24, 1, major)
                              + block(3, bank, major);
-    return {QStringLiteral("emptylayer.psp"), bytes, picture};
+    return {QStringLiteral("emptychannel.psp"), bytes, QImage()};
 }

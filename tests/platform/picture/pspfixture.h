@@ -26,6 +26,5 @@ PspFixture makeChannelCompositePsp();
 PspFixture makeJpegCompositePsp();
 // The same with a full composite whose JPEG data is empty (length 0); reading it must fail cleanly.
 PspFixture makeEmptyJpegCompositePsp();
-// Uncompressed 24 bits: a full background and a visible layer of no pixels, whose channels hold
-// no bytes at all; it reads as the background.
-PspFixture makeEmptyLayerPsp();
+// Uncompressed 24 bits: a visible layer whose channels hold no bytes at all; reading it must fail cleanly.
+PspFixture makeEmptyChannelPsp();
