@@ -2,7 +2,6 @@
 
 #include "cleaner/app/repairregistry.h"
 #include "cleaner/scan/pathhelpers.h"
-#include "cleaner/scan/scancontext.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/settingsstore.h"
 
@@ -39,9 +38,8 @@ void walk(const Registry &registry, RegRoot root, const QString &base, const QSt
         if (pump)
             pump();
     }
+    // Not a scan: a cancelled scan (blnCancelScan) does not cut the list short.
     for (const QString &name : registry.subKeyNames(root, below(base, subKey))) {
-        if (blnCancelScan)
-            return;
         walk(registry, root, base, subKey.isEmpty() ? name : subKey + QLatin1Char('\\') + name, parked, entries, pump);
     }
 }

@@ -6,6 +6,8 @@
 #include "cleaner/app/frmoptionsandsettings.h"
 #include "cleaner/app/frmspeedintenetconnection.h"
 #include "cleaner/app/ieclearcache.h"
+#include "cleaner/app/startupentries.h"
+#include "cleaner/scan/scancontext.h"
 #include "cleaner/app/toolmenus.h"
 #include "fakeinstallation.h"
 #include "platform/registry/settingsstore.h"
@@ -312,6 +314,29 @@ TEST_F(Tools, ConnectionTypeKeysAreWrittenAllThreeAndTuningReportsFailure)
     }
     frmSpeedIntenetConnection again(installation, settings, dir.path(), std::make_unique<UrlCache>("", ""));
     EXPECT_TRUE(again.optDialUpInternetAccess->isChecked());
+}
+
+// The manager is no scan: a scan cancelled earlier does not hide the entries of subkeys.
+TEST_F(Tools, StartupListIgnoresACancelledScanAndListsOnlyDrivePaths)
+{
+    Registry machine;
+    machine.openHiveFile(dir.path() + "/system.reg", HKEY_LOCAL_MACHINE);
+    machine.createKeyAndSetValue(HKEY_LOCAL_MACHINE, kRunKeyPath, RegValue::fromString("Bare", "notepad.exe"));
+    machine.createKeyAndSetValue(HKEY_LOCAL_MACHINE, kRunKeyPath + "\\A\\B",
+                                 RegValue::fromString("Deep", "c:\\deep\\x.exe /q"));
+    settings.registry().createKeyAndSetValue(SettingsStore::root(),
+                                             SettingsStore::applicationKeyPath("Saltrune") + "\\Run\\A",
+                                             RegValue::fromString("Parked", "C:\\p.exe"));
+    blnCancelScan = true;
+    const QList<StartupEntry> entries = listStartupEntries(machine, settings);
+    blnCancelScan = false;
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].subKey, "A\\B");
+    EXPECT_EQ(entries[0].listed, "c:\\deep\\x.exe");
+    EXPECT_TRUE(entries[0].ticked);
+    EXPECT_EQ(entries[1].subKey, "A");
+    EXPECT_TRUE(entries[1].parked);
+    EXPECT_FALSE(entries[1].ticked);
 }
 
 TEST(CacheKeepList, CookieNamesKeysAndItems)
