@@ -16,14 +16,6 @@ TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Select Folder"));
 }
 
-TfrmFTP *frmFTP = nullptr;
-
-TfrmFTP::TfrmFTP(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmFTP"));
-    setWindowTitle(QStringLiteral("Remote Settings"));
-}
-
 TfrmPreview *frmPreview = nullptr;
 
 TfrmPreview::TfrmPreview(QWidget *parent) : QDialog(parent)

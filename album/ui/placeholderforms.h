@@ -23,15 +23,6 @@ public:
 };
 extern TfrmSelectDir *frmSelectDir;
 
-class TfrmFTP : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmFTP(QWidget *parent = nullptr);
-};
-extern TfrmFTP *frmFTP;
-
 class TfrmPreview : public QDialog
 {
     Q_OBJECT
