@@ -1,27 +1,11 @@
 #include "album/ui/placeholderforms.h"
 
-TfrmJPEG *frmJPEG = nullptr;
-
-TfrmJPEG::TfrmJPEG(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmJPEG"));
-    setWindowTitle(QStringLiteral("JPEG Compression"));
-}
-
 TfrmSelectDir *frmSelectDir = nullptr;
 
 TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelectDir"));
     setWindowTitle(QStringLiteral("Select Folder"));
-}
-
-TfrmPreview *frmPreview = nullptr;
-
-TfrmPreview::TfrmPreview(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmPreview"));
-    setWindowTitle(QStringLiteral("Colour Preview"));
 }
 
 TfrmWizard *frmWizard = nullptr;
