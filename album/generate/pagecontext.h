@@ -104,6 +104,7 @@ public:
     QList<GenerateMessage> messages;
     void log(const QString &message) { messages.append({GenerateMessage::Kind::Logged, message}); }
     void warn(const QString &message) { messages.append({GenerateMessage::Kind::Warning, message}); }
+    void inform(const QString &message) { messages.append({GenerateMessage::Kind::Information, message}); }
     void error(const QString &message) { messages.append({GenerateMessage::Kind::Error, message}); }
 
     void progress(int percent, const QString &label) const;
