@@ -7,8 +7,8 @@
 struct GenerateMessage
 {
     enum class Kind {
-        Warning,     // a warning box
         Information, // an information box
+        Warning,     // a warning box
         Error,       // an error box
         Logged,      // an error box and one line in error.log (TfrmMain::LogMessage)
     };
