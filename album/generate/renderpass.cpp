@@ -5,7 +5,6 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 #include "platform/fileio/atomicfile.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/numbers.h"
 
 #include <QDir>
@@ -108,7 +107,9 @@ RenderPass::Result RenderPass::RenderPhotos()
                 c.photoFailed(i, QStringLiteral("not rendered, since ") + target
                                      + QStringLiteral(" is another photo of the album"));
             } else if (c.hooks.renderPhoto) {
-                const QString failure = c.hooks.renderPhoto(i, [&c](const QString &path) { return c.mayWrite(path); });
+                const QString failure = c.hooks.renderPhoto(
+                    i, [&c](const QString &path) { return c.mayWrite(path); },
+                    [&c](const QString &message) { c.log(message); });
                 if (!failure.isEmpty())
                     c.photoFailed(i, failure);
             }
@@ -163,7 +164,7 @@ bool RenderPass::EmptyOutputFolder()
         return false;
     const QString refusal = emptyingRefusal(folder);
     if (!refusal.isEmpty()) {
-        platform::showWarning(QStringLiteral("The output folder %1 was not emptied: %2.").arg(folder, refusal));
+        c.warn(QStringLiteral("The output folder %1 was not emptied: %2.").arg(folder, refusal));
         return false;
     }
 

@@ -43,10 +43,9 @@ TEST(GenerateSafety, GeneratingIntoThePhotosOwnFolderLosesNoPhoto)
         ASSERT_TRUE(after.contains(it.key()));
         EXPECT_EQ(after[it.key()], it.value());
     }
-    ASSERT_FALSE(album.dialogs.boxes().isEmpty());
-    EXPECT_EQ(album.dialogs.boxes()[0].text, QStringLiteral("The output folder %1 was not emptied: it holds photos of "
-                                                            "this album.")
-                                                 .arg(album.photosFolder()));
+    ASSERT_FALSE(album.boxes.isEmpty());
+    EXPECT_EQ(album.boxes[0], QStringLiteral("The output folder %1 was not emptied: it holds photos of this album.")
+                                  .arg(album.photosFolder()));
     ASSERT_FALSE(album.logged.isEmpty());
     EXPECT_TRUE(album.logged.last().contains(QStringLiteral("a b.jpg")));
     EXPECT_NE(album.statuses.last(), QStringLiteral("Finished generating photo album!"));
@@ -173,7 +172,7 @@ TEST(GenerateSafety, ClickDuringARunIsIgnored)
     AlbumGenerator::Outcome nested = AlbumGenerator::Outcome::Finished;
     album.onProcessEvents = [&] {
         EXPECT_TRUE(album.generator->isRunning());
-        nested = album.generator->generate(album.settings);
+        nested = album.generator->generate(album.settings).outcome;
     };
     EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
     EXPECT_EQ(nested, AlbumGenerator::Outcome::Ignored);
