@@ -281,9 +281,7 @@ bool AlbumGenerator::GenerateHTML(PageContext &c)
     };
     const QString lastPage = pageCount > 0 ? pageName(pageCount) : QString();
 
-    c.photoPagesWritten = s.quickMode() ? std::min(count, perPage) : count;
-    PhotoPageWriter photoPages(c);
-    IndexPageWriter writer(c, m_pictures, photoPages);
+    IndexPageWriter writer(c, m_pictures);
     writer.setMapNumber(m_mapNumber);
     for (int n = 1, first = 0; first < count; ++n, first += perPage) {
         const QString page = pageName(n);
@@ -306,6 +304,34 @@ bool AlbumGenerator::GenerateHTML(PageContext &c)
         }
         if (s.quickMode())
             break;
+    }
+    return writePhotoPages(c, writer.placed(), writer.leftOut());
+}
+
+// The pages of the placed photos, chained and listed among themselves: a photo that could not be
+// read has no page and no place in the Next/Prev chain or the drop-down list.
+bool AlbumGenerator::writePhotoPages(PageContext &c, const std::vector<IndexPageWriter::Placed> &placed,
+                                     const std::vector<int> &leftOut)
+{
+    std::vector<int> position(c.photos.size(), -1);
+    std::vector<GeneratePhoto> kept;
+    for (int i = 0; i < c.count(); ++i) {
+        if (std::find(leftOut.begin(), leftOut.end(), i) != leftOut.end())
+            continue;
+        position[size_t(i)] = int(kept.size());
+        kept.push_back(std::move(c.photos[size_t(i)]));
+    }
+    c.photos = std::move(kept);
+    c.photoPagesWritten = int(placed.size());
+    PhotoPageWriter photoPages(c);
+    for (const IndexPageWriter::Placed &p : placed) {
+        if (c.takeCancel()) {
+            c.progress(-1, FailureStatus);
+            m_values.RenderNeeded = true;
+            return false;
+        }
+        const int n = position[size_t(p.photo)];
+        photoPages.CreatePhotoPage(c.photoPagePath(n), p.indexPage, n + 1);
     }
     return true;
 }

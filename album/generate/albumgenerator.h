@@ -3,8 +3,11 @@
 #include "album/generate/generatehooks.h"
 #include "album/generate/generatereport.h"
 #include "album/generate/generatesettings.h"
+#include "album/generate/indexpagewriter.h"
 
 #include <QString>
+
+#include <vector>
 
 class IndexPictures;
 class PageContext;
@@ -51,6 +54,8 @@ private:
     Outcome run(PageContext &context);
     bool GenerateHTML(PageContext &context);
     bool fitTemplate(PageContext &context, int *rows, int *columns);
+    bool writePhotoPages(PageContext &context, const std::vector<IndexPageWriter::Placed> &placed,
+                         const std::vector<int> &leftOut);
     void pointPaths(PageContext &context) const;
     void keepResults(PageContext &context, bool pagesWritten);
     void reportProblems(PageContext &context) const;
