@@ -26,7 +26,7 @@
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 #include "platform/ini/profile.h"
 
 #include <QApplication>
