@@ -11,6 +11,12 @@
 
 #include <memory>
 
+using namespace app;
+using namespace registry;
+using namespace scan;
+using namespace ui;
+using namespace winenv;
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -38,8 +44,8 @@ int main(int argc, char *argv[])
 
     SingleInstance instance;
     if (!instance.tryLock()) {
-        platform::showInformation(
-            productName + QStringLiteral(" v") + strVersion + QStringLiteral(" is already running."), productName);
+        ui::showInformation(productName + QStringLiteral(" v") + strVersion + QStringLiteral(" is already running."),
+                            productName);
         return 0;
     }
 
@@ -47,7 +53,7 @@ int main(int argc, char *argv[])
     {
         frmSplash splash(programFolder);
         QTimer::singleShot(0, &splash, [&] { installation = std::make_unique<PrefixInstallation>(); });
-        platform::showModal(splash);
+        ui::showModal(splash);
     }
     if (!installation)
         installation = std::make_unique<PrefixInstallation>();

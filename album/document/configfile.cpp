@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+using namespace ui;
+
+namespace document {
+
 namespace {
 
 QString name(const char *text)
@@ -72,7 +76,7 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
         break;
     case KeyForm::LayoutNumber:
         controls.setText(control, file.readString(section, key, name(row.defaultText)));
-        values.*row.intMirror = platform::StrToInt(controls.text(control));
+        values.*row.intMirror = ui::StrToInt(controls.text(control));
         break;
     case KeyForm::Margin:
         if (full)
@@ -129,7 +133,7 @@ QString writtenValue(const SettingKey &row, const SettingsControls &controls, co
     case KeyForm::ItemIndex:
     case KeyForm::ButtonType: return QString::number(controls.itemIndex(control));
     case KeyForm::MultiWindow: return controls.itemIndex(control) == 0 ? QStringLiteral("1") : QStringLiteral("0");
-    case KeyForm::EditNumber: return QString::number(platform::StrToInt(controls.text(control)));
+    case KeyForm::EditNumber: return QString::number(ui::StrToInt(controls.text(control)));
     case KeyForm::MirrorNumber: return QString::number(values.*row.intMirror);
     case KeyForm::MirrorFlag: return values.*row.boolMirror ? QStringLiteral("1") : QStringLiteral("0");
     case KeyForm::OutputFolder: return values.OutputFolder;
@@ -166,7 +170,9 @@ void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const
 void CheckSettingsPath(const QString &path)
 {
     if (path.toUtf8().size() > 255)
-        throw platform::Error(QStringLiteral("The path is longer than 255 characters and cannot be used "
-                                             "for a settings file:\n%1")
-                                  .arg(path));
+        throw ui::Error(QStringLiteral("The path is longer than 255 characters and cannot be used "
+                                       "for a settings file:\n%1")
+                            .arg(path));
 }
+
+} // namespace document

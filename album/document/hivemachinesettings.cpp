@@ -1,5 +1,9 @@
 #include "album/document/hivemachinesettings.h"
 
+using namespace registry;
+
+namespace document {
+
 HiveMachineSettings::HiveMachineSettings(const QString &hiveFile)
 {
     m_registry.openHiveFile(hiveFile, HKEY_LOCAL_MACHINE);
@@ -28,3 +32,5 @@ void HiveMachineSettings::write(const QString &name, const QString &value)
 {
     m_registry.createKeyAndSetValue(HKEY_LOCAL_MACHINE, keyPath(name), RegValue::fromString(name, value));
 }
+
+} // namespace document

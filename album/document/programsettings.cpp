@@ -3,6 +3,11 @@
 #include "platform/ini/profile.h"
 #include "platform/ui/numbers.h"
 
+using namespace ini;
+using namespace ui;
+
+namespace document {
+
 namespace {
 
 int wholeNumber(const MachineSettings &settings, const char *name, int defaultValue)
@@ -10,7 +15,7 @@ int wholeNumber(const MachineSettings &settings, const char *name, int defaultVa
     const std::optional<QString> text = settings.value(QString::fromLatin1(name));
     if (!text)
         return defaultValue;
-    return platform::parseInt(*text).value_or(defaultValue);
+    return ui::parseInt(*text).value_or(defaultValue);
 }
 
 QString shiftCodes(const QString &text, int direction)
@@ -74,3 +79,5 @@ QString UnscramblePassword(const QString &stored)
 {
     return shiftCodes(stored, -1);
 }
+
+} // namespace document

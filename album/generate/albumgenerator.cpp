@@ -18,6 +18,11 @@
 #include <algorithm>
 #include <exception>
 
+using namespace document;
+using namespace ui;
+
+namespace generate {
+
 namespace {
 
 const QString FailureStatus = QStringLiteral("Failure or User Cancellation occurred");
@@ -100,7 +105,7 @@ AlbumGenerator::Outcome AlbumGenerator::generate(const GenerateSettings &setting
         return Outcome::Failed;
     }
     if (rendered == RenderPass::Result::PhotoMissing)
-        platform::showError(
+        ui::showError(
             QStringLiteral("Some photos in the Photo Album no longer exist.\r\nThis can happen if you have renamed a "
                            "file or if you have\r\n"
                            "renamed a folder and thus invalidated the photo's pathname.\r\nYou may want to consider "
@@ -112,7 +117,7 @@ AlbumGenerator::Outcome AlbumGenerator::generate(const GenerateSettings &setting
     try {
         written = GenerateHTML(c);
     } catch (const std::exception &error) {
-        const auto *own = dynamic_cast<const platform::Error *>(&error);
+        const auto *own = dynamic_cast<const ui::Error *>(&error);
         c.log(own ? own->message() : QString::fromUtf8(error.what()));
         c.progress(-1, FailureStatus);
         written = false;
@@ -194,20 +199,20 @@ bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
     }
     l.PictureWidth = size.width();
     l.PictureHeight = size.height();
-    l.MarginLeft = platform::StrToInt(s.Left);
-    l.MarginTop = platform::StrToInt(s.Top);
-    l.MarginRight = platform::StrToInt(s.Right);
-    l.MarginBottom = platform::StrToInt(s.Bottom);
-    const int wantedRows = platform::StrToInt(s.RowsPerPage);
-    const int wantedColumns = platform::StrToInt(s.ThumbsPerRow);
+    l.MarginLeft = ui::StrToInt(s.Left);
+    l.MarginTop = ui::StrToInt(s.Top);
+    l.MarginRight = ui::StrToInt(s.Right);
+    l.MarginBottom = ui::StrToInt(s.Bottom);
+    const int wantedRows = ui::StrToInt(s.RowsPerPage);
+    const int wantedColumns = ui::StrToInt(s.ThumbsPerRow);
     if (wantedRows > 0 && wantedColumns > 0) {
         l.ThumbWidth = (l.PictureWidth - l.MarginLeft - l.MarginRight
-                        - platform::StrToInt(s.SpacingCols) * (wantedColumns - 1))
+                        - ui::StrToInt(s.SpacingCols) * (wantedColumns - 1))
                        / wantedColumns;
         if (!s.Labels)
             l.LabelHeight = 0;
         l.ThumbHeight = (l.PictureHeight - l.MarginTop - l.MarginBottom
-                         - (platform::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1))
+                         - (ui::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1))
                         / wantedRows;
         m_values.ThumbWidth = l.ThumbWidth;
         m_values.ThumbHeight = l.ThumbHeight;
@@ -259,7 +264,7 @@ bool AlbumGenerator::GenerateHTML(PageContext &c)
             rows = 0;
     }
     if (rows <= 0 || columns <= 0) {
-        platform::showError(QStringLiteral("An error was detecting - Album is not large enough to display thumbnails"));
+        ui::showError(QStringLiteral("An error was detecting - Album is not large enough to display thumbnails"));
         return false;
     }
 
@@ -364,7 +369,9 @@ void AlbumGenerator::openAlbum(const GenerateSettings &settings) const
 {
     const QString start = startPage(settings);
     if (QFileInfo(start).isFile())
-        platform::openUrl(QUrl::fromLocalFile(start));
+        ui::openUrl(QUrl::fromLocalFile(start));
     else
-        platform::showInformation(QStringLiteral("You must first generate the photo album"));
+        ui::showInformation(QStringLiteral("You must first generate the photo album"));
 }
+
+} // namespace generate

@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+namespace generate {
+
 class IndexPictures;
 class PageContext;
 class PageWriter;
@@ -60,3 +62,5 @@ private:
 // The label under a thumbnail: each word cut to 15 characters, "_" and "-"
 // shown as blanks.
 QString ShortenedLabel(const QString &text);
+
+} // namespace generate

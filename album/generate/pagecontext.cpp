@@ -6,6 +6,11 @@
 #include "platform/ui/datetexts.h"
 #include "platform/ui/dialogs.h"
 
+using namespace document;
+using namespace ui;
+
+namespace generate {
+
 QString PageContext::relative(const QString &path) const
 {
     return RelativePath(path, paths.OutputFolder);
@@ -48,8 +53,8 @@ void PageContext::log(const QString &message) const
         hooks.logMessage(message);
         return;
     }
-    platform::showError(message);
-    AppendErrorLog(values.ProgramFolder, platform::nowText(), message);
+    ui::showError(message);
+    AppendErrorLog(values.ProgramFolder, ui::nowText(), message);
 }
 
 void PageContext::progress(int percent, const QString &label) const
@@ -71,3 +76,5 @@ bool PageContext::takeCancel()
     values.CancelGenerate = false;
     return true;
 }
+
+} // namespace generate

@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+namespace generate {
+
 class PageWriter;
 
 // One photo as the page writers see it during a run: its paths pointed into
@@ -19,7 +21,7 @@ class PageWriter;
 // size is written back to it.
 struct GeneratePhoto
 {
-    FileStorage *record = nullptr;
+    document::FileStorage *record = nullptr;
     QString SourcePath;
     QString WorkingPath; // output folder + the file name of the record's WorkingPath
     QString AudioFile;   // output folder + its file name, or empty
@@ -57,13 +59,13 @@ struct PageLayout
 class PageContext
 {
 public:
-    PageContext(const GenerateSettings &settings, ProgramValues &values, const GenerateHooks &hooks)
+    PageContext(const GenerateSettings &settings, document::ProgramValues &values, const GenerateHooks &hooks)
         : settings(settings), values(values), hooks(hooks)
     {
     }
 
     const GenerateSettings &settings;
-    ProgramValues &values; // colours, program folder, CancelGenerate
+    document::ProgramValues &values; // colours, program folder, CancelGenerate
     const GenerateHooks &hooks;
 
     PagePaths paths;
@@ -83,7 +85,7 @@ public:
     void photoFailed(int i, const QString &reason) { failedPhotos.emplace(i, reason); }
 
     int count() const { return int(photos.size()); }
-    NamingOptions naming() const { return settings.Naming; }
+    document::NamingOptions naming() const { return settings.Naming; }
 
     // Relative to the output folder.
     QString relative(const QString &path) const;
@@ -105,3 +107,5 @@ public:
     // Tests CancelGenerate; a set flag is cleared by the one that acts on it.
     bool takeCancel();
 };
+
+} // namespace generate

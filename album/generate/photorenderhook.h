@@ -3,11 +3,17 @@
 #include "album/generate/generatehooks.h"
 #include "album/render/photorenderer.h"
 
+namespace document {
 class PhotoList;
+}
+
+namespace generate {
 
 // The renderPhoto hook of a run over render::RenderPhoto with the run's render
 // settings. What the renderer says about a photo that fails goes into the
 // run's one report at the end rather than a box per photo; what it says about
 // a photo that did render (a GIF copied without its turn) goes to log.
 std::function<QString(int, const MayReplaceFunction &)>
-RenderPhotoHook(PhotoList &photos, render::RenderSettings settings, render::LogFunction log);
+RenderPhotoHook(document::PhotoList &photos, render::RenderSettings settings, render::LogFunction log);
+
+} // namespace generate

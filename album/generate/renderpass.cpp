@@ -14,6 +14,12 @@
 
 #include <filesystem>
 
+using namespace document;
+using namespace fileio;
+using namespace ui;
+
+namespace generate {
+
 namespace {
 
 bool sameFolder(const QString &a, const QString &b)
@@ -81,8 +87,8 @@ RenderPass::Result RenderPass::RenderPhotos()
     if (s.CDROM)
         writeAutorun();
 
-    const int rows = platform::StrToInt(s.RowsPerPage);
-    const int perRow = platform::StrToInt(s.ThumbsPerRow);
+    const int rows = ui::StrToInt(s.RowsPerPage);
+    const int perRow = ui::StrToInt(s.ThumbsPerRow);
     const int count = int(m_records.size());
     bool missing = false;
     for (int i = 0; i < count; ++i) {
@@ -163,7 +169,7 @@ bool RenderPass::EmptyOutputFolder()
         return false;
     const QString refusal = emptyingRefusal(folder);
     if (!refusal.isEmpty()) {
-        platform::showWarning(QStringLiteral("The output folder %1 was not emptied: %2.").arg(folder, refusal));
+        ui::showWarning(QStringLiteral("The output folder %1 was not emptied: %2.").arg(folder, refusal));
         return false;
     }
 
@@ -189,3 +195,5 @@ bool RenderPass::EmptyOutputFolder()
     }
     return true;
 }
+
+} // namespace generate

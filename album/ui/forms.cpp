@@ -8,6 +8,10 @@
 #include "album/ui/tfrmfiletypes.h"
 #include "album/ui/tfrmmain.h"
 
+using namespace document;
+
+namespace albumui {
+
 TfrmFullScreen *frmFullScreen = nullptr;
 
 void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine)
@@ -47,3 +51,5 @@ void DestroyForms()
     frmNewCatalog = nullptr;
     frmFullScreen = nullptr;
 }
+
+} // namespace albumui

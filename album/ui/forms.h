@@ -1,8 +1,14 @@
 #pragma once
 
-class MachineSettings;
 class QString;
+
+namespace document {
+class MachineSettings;
 struct ProgramValues;
+} // namespace document
+
+namespace albumui {
+
 class TfrmFullScreen;
 
 // The full-screen preview; created at start, never shown.
@@ -10,5 +16,7 @@ extern TfrmFullScreen *frmFullScreen;
 
 // Creates every form of the program once, in its fixed order; the main window
 // first. They live until DestroyForms.
-void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine);
+void CreateForms(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine);
 void DestroyForms();
+
+} // namespace albumui

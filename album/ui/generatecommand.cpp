@@ -36,6 +36,13 @@
 #include <QTabBar>
 #include <QTimer>
 
+using namespace document;
+using namespace generate;
+using namespace render;
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 QString withSlash(const QString &folder)
@@ -85,7 +92,7 @@ double StrToFloat(const QString &text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || text.trimmed() != text)
-        throw platform::ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ui::ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
 
@@ -132,7 +139,7 @@ void GenerateCommand::buildControls()
     GenerateTimer = new QTimer(this);
     GenerateTimer->setObjectName(QStringLiteral("GenerateTimer"));
     GenerateTimer->setInterval(500);
-    connect(GenerateTimer, &QTimer::timeout, this, platform::guarded([this] { GenerateTimerTimer(); }));
+    connect(GenerateTimer, &QTimer::timeout, this, ui::guarded([this] { GenerateTimerTimer(); }));
 
     // The progress display stays readable while the option panel is disabled.
     for (QWidget *w : {static_cast<QWidget *>(m_form.lblGenerate), static_cast<QWidget *>(m_form.ProgressBar1),
@@ -148,11 +155,11 @@ void GenerateCommand::buildControls()
     BitBtn2 = new QPushButton(QStringLiteral("Cancel"), page);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(610, 233, 75, 26);
-    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded([this] { BitBtn2Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, ui::guarded([this] { BitBtn2Click(); }));
     // The Cancel button answers Esc anywhere on the step.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, platform::guarded([this] { BitBtn2Click(); }));
+    connect(escape, &QShortcut::activated, this, ui::guarded([this] { BitBtn2Click(); }));
 }
 
 void GenerateCommand::connectStepFour()
@@ -163,14 +170,14 @@ void GenerateCommand::connectStepFour()
     f.edShortAlbumName->setMaxLength(14);
     f.edShortAlbumName->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-z]*")), f.edShortAlbumName));
-    connect(f.edShortAlbumName, &QLineEdit::textChanged, this, platform::guarded([this] { edShortAlbumNameChange(); }));
+    connect(f.edShortAlbumName, &QLineEdit::textChanged, this, ui::guarded([this] { edShortAlbumNameChange(); }));
     f.edShortAlbumName->installEventFilter(this);
-    const auto namesChange = platform::guarded([&v] { v.RenderNeeded = true; });
+    const auto namesChange = ui::guarded([&v] { v.RenderNeeded = true; });
     connect(f.cbUnderscore, &QCheckBox::toggled, this, namesChange);
     connect(f.cbLowercase, &QCheckBox::toggled, this, namesChange);
     connect(f.cbSneakPeek, &QComboBox::activated, this, namesChange);
     connect(f.cbRenderPhotos, &QCheckBox::toggled, this,
-            [this](bool checked) { platform::guard([&] { cbRenderPhotosClick(checked); }); });
+            [this](bool checked) { ui::guard([&] { cbRenderPhotosClick(checked); }); });
     f.cbDeleteFolder->setEnabled(f.cbRenderPhotos->isChecked());
     f.tsFour->installEventFilter(this);
     f.installEventFilter(this);
@@ -184,17 +191,17 @@ bool GenerateCommand::eventFilter(QObject *watched, QEvent *event)
         if (m_heldClicks.contains(watched))
             return true; // no leaving step 4 while a generation runs
         if (press && (watched == imgGenerate || watched == imgGenerate2)) {
-            platform::guard([this] { imgGenerateClick(); });
+            ui::guard([this] { imgGenerateClick(); });
             return true;
         }
         if (press && watched == imgBrowser) {
-            platform::guard([this] { imgBrowserClick(); });
+            ui::guard([this] { imgBrowserClick(); });
             return true;
         }
     } else if (type == QEvent::Show && watched == m_form.tsFour) {
-        platform::guard([this] { tsFourShow(); });
+        ui::guard([this] { tsFourShow(); });
     } else if (type == QEvent::FocusOut && watched == m_form.edShortAlbumName) {
-        platform::guard([this] { edShortAlbumNameExit(); });
+        ui::guard([this] { edShortAlbumNameExit(); });
     } else if (watched == &m_form && isRunning()) {
         // Closing the window stops the run at its next photo. A message box
         // closed during the run must not take the window away from step 4,
@@ -223,8 +230,8 @@ render::RenderSettings GenerateCommand::readRenderSettings() const
     // The size edits are read only for the rule that uses them, so a stray
     // text in an unused edit does not stop the album.
     if (s.RemoteResize == 1) {
-        s.RemotePhotoWidth = platform::StrToInt(text("edRemotePhotoWidth"));
-        s.RemotePhotoHeight = platform::StrToInt(text("edRemotePhotoHeight"));
+        s.RemotePhotoWidth = ui::StrToInt(text("edRemotePhotoWidth"));
+        s.RemotePhotoHeight = ui::StrToInt(text("edRemotePhotoHeight"));
     } else if (s.RemoteResize == 2) {
         s.PhotoResizePercentage = StrToFloat(text("edPhotoResizePercentage"));
     }
@@ -407,3 +414,5 @@ void GenerateCommand::unlockAlbum()
             a->setEnabled(true);
     m_disabledActions.clear();
 }
+
+} // namespace albumui

@@ -6,19 +6,24 @@
 
 #include <memory>
 
-class AlbumGenerator;
-class IndexThumbnails;
 class QAction;
 class QLabel;
 class QPushButton;
 class QTimer;
-class TfrmMain;
+
+namespace generate {
+class AlbumGenerator;
+class IndexThumbnails;
 struct GenerateHooks;
 struct GenerateSettings;
-
+} // namespace generate
 namespace render {
 struct RenderSettings;
 }
+
+namespace albumui {
+
+class TfrmMain;
 
 // Step 4 of the main window: the GENERATE picture with its animation, the
 // Cancel button, the VIEW ALBUM picture, and the small step-4 controls that
@@ -37,7 +42,7 @@ public:
     QTimer *GenerateTimer;
     QPushButton *BitBtn2;
 
-    AlbumGenerator &generator() { return *m_generator; }
+    generate::AlbumGenerator &generator() { return *m_generator; }
     bool isRunning() const;
 
     void imgGenerateClick();
@@ -50,7 +55,7 @@ public:
     void cbRenderPhotosClick(bool checked);
 
     // What a generation reads from frmCatalogPref and the main window.
-    GenerateSettings readSettings() const;
+    generate::GenerateSettings readSettings() const;
     render::RenderSettings readRenderSettings() const;
 
 protected:
@@ -59,17 +64,19 @@ protected:
 private:
     void buildControls();
     void connectStepFour();
-    GenerateHooks hooks() const;
+    generate::GenerateHooks hooks() const;
     void showProgress(int percent, const QString &label) const;
     void lockAlbum();
     void unlockAlbum();
 
     TfrmMain &m_form;
-    std::unique_ptr<IndexThumbnails> m_pictures;
-    std::unique_ptr<AlbumGenerator> m_generator;
+    std::unique_ptr<generate::IndexThumbnails> m_pictures;
+    std::unique_ptr<generate::AlbumGenerator> m_generator;
     // What a run disabled, to enable again after it; step controls whose
     // clicks are held back meanwhile.
     QList<QPointer<QWidget>> m_disabledWidgets;
     QList<QPointer<QAction>> m_disabledActions;
     QList<QPointer<QObject>> m_heldClicks;
 };
+
+} // namespace albumui

@@ -15,6 +15,11 @@
 #include <QPushButton>
 #include <QUrl>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 MainMenu::MainMenu(TfrmMain &form) : QObject(&form), m_form(form)
 {
     setObjectName(QStringLiteral("MainMenu1"));
@@ -66,10 +71,10 @@ MainMenu::MainMenu(TfrmMain &form) : QObject(&form), m_form(form)
     Visitwebsite1 = add(help, "Visitwebsite1", QStringLiteral("&Visit website"));
 
     const auto on = [this](QAction *action, void (MainMenu::*handler)()) {
-        connect(action, &QAction::triggered, this, platform::guarded([this, handler] { (this->*handler)(); }));
+        connect(action, &QAction::triggered, this, ui::guarded([this, handler] { (this->*handler)(); }));
     };
-    connect(Exit1, &QAction::triggered, &form, platform::guarded([&form] { form.close(); }));
-    connect(AlbumSettings1, &QAction::triggered, &form, platform::guarded([&form] { form.btnConfigureClick(); }));
+    connect(Exit1, &QAction::triggered, &form, ui::guarded([&form] { form.close(); }));
+    connect(AlbumSettings1, &QAction::triggered, &form, ui::guarded([&form] { form.btnConfigureClick(); }));
     on(FileTypes1, &MainMenu::FileTypes1Click);
     on(ColorPreviewer1, &MainMenu::btnColorClick);
     on(ViewLog1, &MainMenu::ViewLog1Click);
@@ -81,14 +86,13 @@ MainMenu::MainMenu(TfrmMain &form) : QObject(&form), m_form(form)
 
     // Toolbar: "Graphic Formats" and the web site button.
     if (form.ToolButtons[6])
-        connect(form.ToolButtons[6], &QAbstractButton::clicked, this, platform::guarded([this] { FileTypes1Click(); }));
+        connect(form.ToolButtons[6], &QAbstractButton::clicked, this, ui::guarded([this] { FileTypes1Click(); }));
     if (form.ToolButtons[7])
-        connect(form.ToolButtons[7], &QAbstractButton::clicked, this,
-                platform::guarded([this] { Visitwebsite1Click(); }));
+        connect(form.ToolButtons[7], &QAbstractButton::clicked, this, ui::guarded([this] { Visitwebsite1Click(); }));
     btnStep2Help = helpButton(form.tsTwo, "btnStep2Help", 690, 14);
-    connect(btnStep2Help, &QAbstractButton::clicked, this, platform::guarded([this] { btnStep2HelpClick(); }));
+    connect(btnStep2Help, &QAbstractButton::clicked, this, ui::guarded([this] { btnStep2HelpClick(); }));
     btnStep4Help = helpButton(form.tsFour, "btnStep4Help", 620, 12);
-    connect(btnStep4Help, &QAbstractButton::clicked, this, platform::guarded([this] { btnStep4HelpClick(); }));
+    connect(btnStep4Help, &QAbstractButton::clicked, this, ui::guarded([this] { btnStep4HelpClick(); }));
 
     // F1 also reaches the contents when it comes up: the main window's key handler.
 }
@@ -113,35 +117,35 @@ QAction *MainMenu::add(QMenu *menu, const char *name, const QString &caption)
 void MainMenu::FileTypes1Click()
 {
     if (frmFileTypes)
-        platform::showModal(*frmFileTypes);
+        ui::showModal(*frmFileTypes);
 }
 
 void MainMenu::btnColorClick()
 {
     if (frmPreview)
-        platform::showModal(*frmPreview);
+        ui::showModal(*frmPreview);
 }
 
 void MainMenu::ViewLog1Click()
 {
     if (frmLog)
-        platform::showModal(*frmLog);
+        ui::showModal(*frmLog);
 }
 
 void MainMenu::About1Click()
 {
     if (frmAbout)
-        platform::showModal(*frmAbout);
+        ui::showModal(*frmAbout);
 }
 
 void MainMenu::Help2Click()
 {
-    platform::showHelp(m_form.HelpFile);
+    ui::showHelp(m_form.HelpFile);
 }
 
 void MainMenu::showTopic(const QString &topic)
 {
-    platform::showHelp(m_form.HelpFile, topic);
+    ui::showHelp(m_form.HelpFile, topic);
 }
 
 void MainMenu::btnStep2HelpClick()
@@ -156,15 +160,17 @@ void MainMenu::btnStep4HelpClick()
 
 void MainMenu::FAQOnline1Click()
 {
-    platform::openUrl(QUrl(weblinks::faq()));
+    ui::openUrl(QUrl(weblinks::faq()));
 }
 
 void MainMenu::Announcments1Click()
 {
-    platform::openUrl(QUrl(weblinks::newerVersion()));
+    ui::openUrl(QUrl(weblinks::newerVersion()));
 }
 
 void MainMenu::Visitwebsite1Click()
 {
-    platform::openUrl(QUrl(weblinks::website()));
+    ui::openUrl(QUrl(weblinks::website()));
 }
+
+} // namespace albumui

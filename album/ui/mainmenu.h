@@ -5,6 +5,8 @@
 class QAction;
 class QMenu;
 class QPushButton;
+namespace albumui {
+
 class TfrmMain;
 
 // The main window's menu bar and the commands that only open a dialog, a
@@ -51,3 +53,5 @@ private:
 
     TfrmMain &m_form;
 };
+
+} // namespace albumui

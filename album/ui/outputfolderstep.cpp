@@ -12,6 +12,11 @@
 #include <QPushButton>
 #include <QTreeView>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 QString withSlash(const QString &folder)
@@ -79,17 +84,17 @@ OutputFolderStep::OutputFolderStep(TfrmMain &form) : QObject(&form), m_form(form
     if (QFileSystemModel *files = model()) {
         files->setReadOnly(false);
         connect(files, &QFileSystemModel::fileRenamed, this,
-                platform::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
+                ui::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
                     DirectoryListBoxStep4Edited(parent, oldName, newName);
                 }));
     }
     keepCurrentFolderInView(tree);
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            platform::guarded([this](const QModelIndex &current, const QModelIndex &) {
+            ui::guarded([this](const QModelIndex &current, const QModelIndex &) {
                 DirectoryListBoxStep4FocusChanged(current);
             }));
-    connect(btnMakeDirectory, &QPushButton::clicked, this, platform::guarded([this] { btnMakeDirectoryClick(); }));
-    connect(SpeedButton1, &QPushButton::clicked, this, platform::guarded([this] { SpeedButton1Click(); }));
+    connect(btnMakeDirectory, &QPushButton::clicked, this, ui::guarded([this] { btnMakeDirectoryClick(); }));
+    connect(SpeedButton1, &QPushButton::clicked, this, ui::guarded([this] { SpeedButton1Click(); }));
 }
 
 QFileSystemModel *OutputFolderStep::model() const
@@ -154,5 +159,7 @@ void OutputFolderStep::btnMakeDirectoryClick()
 
 void OutputFolderStep::SpeedButton1Click()
 {
-    platform::showHelp(m_form.HelpFile, QStringLiteral("Output_Folder"));
+    ui::showHelp(m_form.HelpFile, QStringLiteral("Output_Folder"));
 }
+
+} // namespace albumui

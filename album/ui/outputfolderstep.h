@@ -7,6 +7,8 @@ class QFileSystemModel;
 class QLabel;
 class QModelIndex;
 class QPushButton;
+namespace albumui {
+
 class TfrmMain;
 
 // Step 3 of the main window: the output-folder tree DirectoryListBoxStep4
@@ -40,3 +42,5 @@ private:
 // "NewFolder(n)" for the first n from 2 that is free; after 100 tries the
 // last name is taken untested.
 QString newFolderName(const QString &base);
+
+} // namespace albumui

@@ -27,6 +27,11 @@
 
 #include <algorithm>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 const QString NothingChecked = QStringLiteral("No photo(s) are checked!");
@@ -59,25 +64,25 @@ PhotoSelection::PhotoSelection(TfrmMain &form)
     if (auto *list = qobject_cast<ShellFileList *>(form.fileList)) {
         list->setPhotoModel(m_model);
         connect(list, &ShellFileList::fileExecuted, this,
-                platform::guarded([](const QString &path) { platform::openUrl(QUrl::fromLocalFile(path)); }));
+                ui::guarded([](const QString &path) { ui::openUrl(QUrl::fromLocalFile(path)); }));
     }
     keepCurrentFolderInView(form.dirTree);
     if (auto *tree = qobject_cast<QFileSystemModel *>(form.dirTree->model())) {
         tree->setReadOnly(false);
         form.dirTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
         connect(tree, &QFileSystemModel::fileRenamed, this,
-                platform::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
+                ui::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
                     dirTreeEdited(parent, oldName, newName);
                 }));
     }
     connect(form.dirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            platform::guarded([this](const QModelIndex &current, const QModelIndex &) {
+            ui::guarded([this](const QModelIndex &current, const QModelIndex &) {
                 const auto *tree = qobject_cast<QFileSystemModel *>(m_form.dirTree->model());
                 if (tree && current.isValid())
                     showFolder(tree->filePath(current));
             }));
-    connect(form.lbImages, &QAbstractItemView::doubleClicked, this, platform::guarded([this] { lbImagesDblClick(); }));
-    connect(form.btnOptions, &QPushButton::clicked, this, platform::guarded([this] { btnOptionsClick(); }));
+    connect(form.lbImages, &QAbstractItemView::doubleClicked, this, ui::guarded([this] { lbImagesDblClick(); }));
+    connect(form.btnOptions, &QPushButton::clicked, this, ui::guarded([this] { btnOptionsClick(); }));
     form.imageViewStyle->setPixmap(form.style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
     form.imageViewStyle->setAlignment(Qt::AlignCenter);
     form.imageViewStyle->setToolTip(QStringLiteral("View style"));
@@ -94,54 +99,54 @@ void PhotoSelection::buildMenus()
     PopupOptions = new QMenu(owner);
     PopupOptions->setObjectName(QStringLiteral("PopupOptions"));
     connect(item(PopupOptions, "CopyAllPhotostoPhotoAlbum1", QStringLiteral("Add \"ALL\" Photos to Photo Album   >>")),
-            &QAction::triggered, this, platform::guarded([this] { CopyAllPhotostoPhotoAlbum1Click(); }));
+            &QAction::triggered, this, ui::guarded([this] { CopyAllPhotostoPhotoAlbum1Click(); }));
     connect(item(PopupOptions, "CopyAllSelectedPhotostoPhotoAlbum1",
                  QStringLiteral("Add \"CHECKED\" Photos to Photo Album   >>")),
-            &QAction::triggered, this, platform::guarded([this] { CopyAllSelectedPhotostoPhotoAlbum1Click(); }));
+            &QAction::triggered, this, ui::guarded([this] { CopyAllSelectedPhotostoPhotoAlbum1Click(); }));
     PopupOptions->addSeparator();
     RemoveAllPhotosfromPhotoAlbum1 = item(PopupOptions, "RemoveAllPhotosfromPhotoAlbum1",
                                           QStringLiteral("<<   Remove \"ALL\" Photos from Photo Album"));
     connect(RemoveAllPhotosfromPhotoAlbum1, &QAction::triggered, this,
-            platform::guarded([this] { RemoveALLPhotos1Click(); }));
+            ui::guarded([this] { RemoveALLPhotos1Click(); }));
     RemoveSelectedPhotosfromPhotoAlbum1 = item(PopupOptions, "RemoveSelectedPhotosfromPhotoAlbum1",
                                                QStringLiteral("<<   Remove \"HIGHLIGHTED\" Photos from Photo Album"));
     connect(RemoveSelectedPhotosfromPhotoAlbum1, &QAction::triggered, this,
-            platform::guarded([this] { RemoveSelectedPhotos1Click(); }));
+            ui::guarded([this] { RemoveSelectedPhotos1Click(); }));
     PopupOptions->addSeparator();
     connect(item(PopupOptions, "CheckallPhotosinCurrentDirectory1", QStringLiteral("Check \"ALL\" Checkboxes")),
-            &QAction::triggered, this, platform::guarded([this] { SetCheckStateAll(true); }));
+            &QAction::triggered, this, ui::guarded([this] { SetCheckStateAll(true); }));
     connect(item(PopupOptions, "DisableALLCheckboxes1", QStringLiteral("Uncheck \"ALL\" Checkboxes ")),
-            &QAction::triggered, this, platform::guarded([this] { SetCheckStateAll(false); }));
+            &QAction::triggered, this, ui::guarded([this] { SetCheckStateAll(false); }));
 
     PopupMenuAlbum = new QMenu(owner);
     PopupMenuAlbum->setObjectName(QStringLiteral("PopupMenuAlbum"));
     PopupMenuAlbum->setLayoutDirection(Qt::RightToLeft);
     connect(item(PopupMenuAlbum, "SortbyNameAscending1", QStringLiteral("Sort by &File Name")), &QAction::triggered,
-            this, platform::guarded([this] { SortAlbum(true, false); }));
+            this, ui::guarded([this] { SortAlbum(true, false); }));
     connect(item(PopupMenuAlbum, "SortbyDateD1", QStringLiteral("Sort by Date (&Oldest to Newest)")),
-            &QAction::triggered, this, platform::guarded([this] { SortAlbum(false, false); }));
+            &QAction::triggered, this, ui::guarded([this] { SortAlbum(false, false); }));
     connect(item(PopupMenuAlbum, "SortbyDateNewesttoOldest1", QStringLiteral("Sort by Date (&Newest to Oldest)")),
-            &QAction::triggered, this, platform::guarded([this] { SortAlbum(false, true); }));
+            &QAction::triggered, this, ui::guarded([this] { SortAlbum(false, true); }));
     PopupMenuAlbum->addSeparator();
     connect(item(PopupMenuAlbum, "RemoveSelectedPhotos1", QStringLiteral("<< &Remove Highlighted Photos")),
-            &QAction::triggered, this, platform::guarded([this] { RemoveSelectedPhotos1Click(); }));
+            &QAction::triggered, this, ui::guarded([this] { RemoveSelectedPhotos1Click(); }));
     connect(item(PopupMenuAlbum, "RemoveALLPhotos1", QStringLiteral("<< Remove &ALL Photos")), &QAction::triggered,
-            this, platform::guarded([this] { RemoveALLPhotos1Click(); }));
+            this, ui::guarded([this] { RemoveALLPhotos1Click(); }));
     PopupMenuAlbum->addSeparator();
     connect(item(PopupMenuAlbum, "HighlightImagesthatnolongerexist1",
                  QStringLiteral("Highlight photos that no longer exist")),
-            &QAction::triggered, this, platform::guarded([this] { HighlightImagesthatnolongerexist1Click(); }));
+            &QAction::triggered, this, ui::guarded([this] { HighlightImagesthatnolongerexist1Click(); }));
     m_form.lbImages->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_form.lbImages, &QWidget::customContextMenuRequested, this, platform::guarded([this](const QPoint &at) {
+    connect(m_form.lbImages, &QWidget::customContextMenuRequested, this, ui::guarded([this](const QPoint &at) {
                 PopupMenuAlbum->popup(m_form.lbImages->viewport()->mapToGlobal(at));
             }));
 
     ViewStylePopMenu = new QMenu(owner);
     ViewStylePopMenu->setObjectName(QStringLiteral("ViewStylePopMenu"));
     connect(item(ViewStylePopMenu, "Thumnails1", QStringLiteral("&Thumbnails View")), &QAction::triggered, this,
-            platform::guarded([this] { Thumnails1Click(); }));
+            ui::guarded([this] { Thumnails1Click(); }));
     connect(item(ViewStylePopMenu, "Report1", QStringLiteral("&Details View")), &QAction::triggered, this,
-            platform::guarded([this] { Report1Click(); }));
+            ui::guarded([this] { Report1Click(); }));
 }
 
 bool PhotoSelection::eventFilter(QObject *watched, QEvent *event)
@@ -149,7 +154,7 @@ bool PhotoSelection::eventFilter(QObject *watched, QEvent *event)
     // Compares the pointer only: while the main window is torn down its widgets still send events here.
     if (watched == m_viewStyle && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        platform::guard([this] { imageViewStyleClick(); });
+        ui::guard([this] { imageViewStyleClick(); });
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -161,8 +166,7 @@ void PhotoSelection::showFolder(const QString &folder)
     if (auto *list = qobject_cast<ShellFileList *>(m_form.fileList))
         list->showFolder(m_folder);
     if (!folderReadable(m_folder))
-        platform::showWarning(
-            QStringLiteral("The folder \"%1\" cannot be read.").arg(QDir::toNativeSeparators(m_folder)));
+        ui::showWarning(QStringLiteral("The folder \"%1\" cannot be read.").arg(QDir::toNativeSeparators(m_folder)));
 }
 
 void PhotoSelection::dirTreeEdited(const QString &parent, const QString &oldName, const QString &newName)
@@ -190,7 +194,7 @@ PhotoFileCheck PhotoSelection::AcceptPhotoFile(const QString &path, bool beep)
 {
     const PhotoFileCheck check = checkPhotoFile(path, m_form.values());
     if (check.refusedBySize && beep)
-        platform::beep();
+        ui::beep();
     return check;
 }
 
@@ -277,7 +281,7 @@ void PhotoSelection::CopyAllSelectedPhotostoPhotoAlbum1Click()
         any = true;
         const QString name = QFileInfo(path).fileName();
         if (inAlbum(name)) {
-            platform::beep();
+            ui::beep();
             continue;
         }
         const PhotoFileCheck check = AcceptPhotoFile(path, true);
@@ -287,7 +291,7 @@ void PhotoSelection::CopyAllSelectedPhotostoPhotoAlbum1Click()
         added = true;
     }
     if (!added)
-        platform::showWarning(any ? AlreadyInAlbum : NothingChecked);
+        ui::showWarning(any ? AlreadyInAlbum : NothingChecked);
     albumChanged();
 }
 
@@ -308,13 +312,13 @@ void PhotoSelection::RemoveSelectedPhotos1Click()
         removed = true;
     }
     if (!removed)
-        platform::showWarning(NothingSelected);
+        ui::showWarning(NothingSelected);
     albumChanged();
 }
 
 void PhotoSelection::RemoveALLPhotos1Click()
 {
-    if (m_form.Photos->count() > 0 && !platform::askYesNo(platform::BoxKind::Warning, RemoveAllQuestion))
+    if (m_form.Photos->count() > 0 && !ui::askYesNo(ui::BoxKind::Warning, RemoveAllQuestion))
         return;
     m_form.values().AlbumModified = true;
     m_form.Photos->clear();
@@ -355,7 +359,7 @@ void PhotoSelection::lbImagesDblClick()
     const QModelIndex current = m_form.lbImages->currentIndex();
     if (!current.isValid() || current.row() >= m_form.Photos->count())
         return;
-    platform::openUrl(QUrl::fromLocalFile(m_form.Photos->record(current.row())->SourcePath));
+    ui::openUrl(QUrl::fromLocalFile(m_form.Photos->record(current.row())->SourcePath));
 }
 
 void PhotoSelection::btnOptionsClick()
@@ -382,3 +386,5 @@ void PhotoSelection::Report1Click()
     if (auto *list = qobject_cast<ShellFileList *>(m_form.fileList))
         list->setViewStyle(ShellFileList::ViewStyle::Details);
 }
+
+} // namespace albumui

@@ -8,10 +8,16 @@
 
 #include <memory>
 
-class FileStorage;
-class PhotoFileModel;
 class QAction;
 class QMenu;
+
+namespace document {
+class FileStorage;
+}
+
+namespace albumui {
+
+class PhotoFileModel;
 class TfrmMain;
 class ThumbnailLoader;
 
@@ -81,3 +87,5 @@ private:
     QString m_folder;
     bool m_sorted = false;
 };
+
+} // namespace albumui

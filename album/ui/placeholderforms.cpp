@@ -1,5 +1,7 @@
 #include "album/ui/placeholderforms.h"
 
+namespace albumui {
+
 TfrmJPEG *frmJPEG = nullptr;
 
 TfrmJPEG::TfrmJPEG(QWidget *parent) : QDialog(parent)
@@ -71,3 +73,5 @@ TfrmNewCatalog::TfrmNewCatalog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmNewCatalog"));
     setWindowTitle(QStringLiteral("New Photo Album"));
 }
+
+} // namespace albumui

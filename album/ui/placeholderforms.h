@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace albumui {
+
 // Dialog forms that the program creates once at start and whose pages the
 // commands that show them build. Each keeps its class and object name.
 
@@ -85,3 +87,5 @@ public:
     explicit TfrmNewCatalog(QWidget *parent = nullptr);
 };
 extern TfrmNewCatalog *frmNewCatalog;
+
+} // namespace albumui

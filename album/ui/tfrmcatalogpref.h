@@ -11,6 +11,8 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
+namespace albumui {
+
 class RadioGroup;
 
 // The album preferences dialog. Its controls are the live album settings:
@@ -93,3 +95,5 @@ private:
 };
 
 extern TfrmCatalogPref *frmCatalogPref;
+
+} // namespace albumui

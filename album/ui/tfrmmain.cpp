@@ -45,6 +45,12 @@
 #include <QTimer>
 #include <QTreeView>
 
+using namespace document;
+using namespace ini;
+using namespace ui;
+
+namespace albumui {
+
 TfrmMain *frmMain = nullptr;
 
 namespace {
@@ -204,7 +210,7 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     Generate = new GenerateCommand(*this);
 
     connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *old, QWidget *now) { platform::guard([&] { focusMoved(old, now); }); });
+            [this](QWidget *old, QWidget *now) { ui::guard([&] { focusMoved(old, now); }); });
 
     startUp(machine);
     Menu = new MainMenu(*this);
@@ -282,7 +288,7 @@ void TfrmMain::buildPages(QWidget *client)
     PageControl1->tabBar()->setExpanding(false);
     PageControl1->changing = [this](int index) {
         bool allow = true;
-        platform::guard([&] { allow = PageControl1Changing(index); });
+        ui::guard([&] { allow = PageControl1Changing(index); });
         return allow;
     };
     tsOne = named(new QWidget, "tsOne");
@@ -334,7 +340,7 @@ void TfrmMain::buildStepOne()
     listFont.setPixelSize(12);
     listFont.setBold(true);
     lbImages->setFont(listFont);
-    const auto photosChanged = platform::guarded([this] { m_values.PhotosAdded = Photos->count() > 0; });
+    const auto photosChanged = ui::guarded([this] { m_values.PhotosAdded = Photos->count() > 0; });
     connect(Photos, &QAbstractItemModel::rowsInserted, this, photosChanged);
     connect(Photos, &QAbstractItemModel::rowsRemoved, this, photosChanged);
     connect(Photos, &QAbstractItemModel::modelReset, this, photosChanged);
@@ -365,7 +371,7 @@ void TfrmMain::buildStepTwo()
     cbStyleTheme->setGeometry(200, 120, 260, 24);
     btnConfigure = named(new QPushButton(QStringLiteral("Configure Settings..."), p), "btnConfigure");
     btnConfigure->setGeometry(500, 12, 170, 28);
-    connect(btnConfigure, &QPushButton::clicked, this, platform::guarded([this] { btnConfigureClick(); }));
+    connect(btnConfigure, &QPushButton::clicked, this, ui::guarded([this] { btnConfigureClick(); }));
     btnRestore = named(new QPushButton(QStringLiteral("Restore Defaults"), p), "btnRestore");
     btnRestore->setGeometry(500, 48, 170, 28);
 }
@@ -457,8 +463,8 @@ void TfrmMain::BuildToolbar()
         ToolButtons[std::size_t(i)] = button;
     }
     SaveButton = ToolButtons[2];
-    connect(ToolButtons[3], &QAbstractButton::clicked, this, platform::guarded([this] { btnConfigureClick(); }));
-    connect(ToolButtons[8], &QAbstractButton::clicked, this, platform::guarded([this] { btnHelpClick(); }));
+    connect(ToolButtons[3], &QAbstractButton::clicked, this, ui::guarded([this] { btnConfigureClick(); }));
+    connect(ToolButtons[8], &QAbstractButton::clicked, this, ui::guarded([this] { btnHelpClick(); }));
 }
 
 void TfrmMain::startUp(MachineSettings &machine)
@@ -546,7 +552,7 @@ void TfrmMain::FormShow()
     if (v.FormShownOnce)
         return;
     if (frmAbout)
-        platform::showModal(*frmAbout);
+        ui::showModal(*frmAbout);
     AddAlbums();
     ReadConfigFile(v.ProgramFolder + QLatin1String("ALBUMS/DEFAULT.CFG"), false);
     setPageNames();
@@ -638,8 +644,8 @@ NamingOptions TfrmMain::namingOptions() const
 
 void TfrmMain::LogMessage(const QString &msg)
 {
-    platform::showError(msg);
-    AppendErrorLog(m_values.ProgramFolder, platform::nowText(), msg);
+    ui::showError(msg);
+    AppendErrorLog(m_values.ProgramFolder, ui::nowText(), msg);
 }
 
 // Step highlight and gates
@@ -666,7 +672,7 @@ bool TfrmMain::refuse(bool panelForm)
 {
     if (panelForm)
         m_values.StepRefused = true;
-    platform::beep();
+    ui::beep();
     return false;
 }
 
@@ -688,7 +694,7 @@ void TfrmMain::PanelStep1Click()
         return;
     }
     refuse(true);
-    platform::showWarning(M1);
+    ui::showWarning(M1);
 }
 
 void TfrmMain::lblStep2Click()
@@ -698,8 +704,8 @@ void TfrmMain::lblStep2Click()
         goToPage(tsTwo);
         return;
     }
-    platform::beep();
-    platform::showWarning(M1);
+    ui::beep();
+    ui::showWarning(M1);
 }
 
 void TfrmMain::PanelStep3Click()
@@ -716,21 +722,21 @@ void TfrmMain::openStep3(bool panelForm)
 {
     if (!m_values.PhotosAdded) {
         refuse(panelForm);
-        platform::showWarning(M1);
+        ui::showWarning(M1);
     } else if (m_values.ConfigureOK) {
         HighlightStep(3);
         goToPage(tsThree);
         m_values.OutputFolderOK = true;
     } else {
-        platform::beep();
+        ui::beep();
     }
 }
 
 void TfrmMain::imgFileDrawerClick()
 {
     if (!m_values.PhotosAdded) {
-        platform::beep();
-        platform::showWarning(M1);
+        ui::beep();
+        ui::showWarning(M1);
     } else if (m_values.ConfigureOK) {
         HighlightStep(3);
         goToPage(tsThree);
@@ -762,13 +768,13 @@ void TfrmMain::openLaterStep(int step, bool panelForm)
 {
     if (!m_values.PhotosAdded) {
         refuse(panelForm);
-        platform::showWarning(M1);
+        ui::showWarning(M1);
     } else if (!m_values.OutputFolderOK) {
         refuse(panelForm);
-        platform::showError(M2);
+        ui::showError(M2);
     } else if (step == 5 && !m_values.AlbumGenerated) {
         refuse(panelForm);
-        platform::showWarning(M3);
+        ui::showWarning(M3);
     } else {
         HighlightStep(step);
         goToPage(step == 5 ? tsFive : tsFour);
@@ -782,7 +788,7 @@ void TfrmMain::recomputeFlags()
     bool ok = true;
     for (QLineEdit *e : {frmCatalogPref->edSpacingRows, frmCatalogPref->edSpacingCols, frmCatalogPref->edThumbFontSize,
                          frmCatalogPref->edThumbsPerRow, frmCatalogPref->edThumbWidth, frmCatalogPref->edThumbHeight}) {
-        if (platform::StrToInt(e->text()) < 0) {
+        if (ui::StrToInt(e->text()) < 0) {
             ok = false;
             break;
         }
@@ -802,7 +808,7 @@ bool TfrmMain::PageControl1Changing(int index)
     default: break;
     }
     const bool allow = !m_values.StepRefused;
-    platform::guard([this] { recomputeFlags(); });
+    ui::guard([this] { recomputeFlags(); });
     return allow;
 }
 
@@ -853,7 +859,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 
     const QString name = watched->objectName();
     bool handled = true;
-    platform::guard([&] {
+    ui::guard([&] {
         if (name == QLatin1String("lblStep1") || name == QLatin1String("imgFolders"))
             lblStep1Click();
         else if (name == QLatin1String("PanelStep1") || name == QLatin1String("PanelStep2"))
@@ -885,7 +891,7 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     applyMinimumSize();
     if (!m_values.FormShownOnce)
-        QTimer::singleShot(0, this, platform::guarded([this] { FormShow(); }));
+        QTimer::singleShot(0, this, ui::guarded([this] { FormShow(); }));
 }
 
 void TfrmMain::changeEvent(QEvent *event)
@@ -898,13 +904,13 @@ void TfrmMain::changeEvent(QEvent *event)
 void TfrmMain::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1)
-        platform::guard([this] { platform::showHelp(HelpFile); });
+        ui::guard([this] { ui::showHelp(HelpFile); });
     QMainWindow::keyReleaseEvent(event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    platform::guard([this] { FormClose(); });
+    ui::guard([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
 
@@ -997,11 +1003,13 @@ void TfrmMain::TileFormBackground(QPainter &painter, const QSize &area)
 void TfrmMain::btnConfigureClick()
 {
     frmCatalogPref->setCatalogPageVisible(!m_values.CatalogName.isEmpty());
-    platform::showModal(*frmCatalogPref);
+    ui::showModal(*frmCatalogPref);
     m_values.AlbumGenerated = false;
 }
 
 void TfrmMain::btnHelpClick()
 {
-    platform::showHelp(HelpFile, QStringLiteral("Output_Folder"));
+    ui::showHelp(HelpFile, QStringLiteral("Output_Folder"));
 }
+
+} // namespace albumui

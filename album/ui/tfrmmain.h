@@ -7,12 +7,6 @@
 
 #include <array>
 
-class GenerateCommand;
-class MachineSettings;
-class PhotoList;
-class PhotoSelection;
-class OutputFolderStep;
-class MainMenu;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -24,6 +18,18 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTreeView;
+
+namespace document {
+class MachineSettings;
+class PhotoList;
+} // namespace document
+
+namespace albumui {
+
+class GenerateCommand;
+class PhotoSelection;
+class OutputFolderStep;
+class MainMenu;
 class StepPageControl;
 class TColorSpeedButton;
 
@@ -38,7 +44,8 @@ class TfrmMain : public QMainWindow
 public:
     // values: the program's values; programFolder: the program folder (with
     // the trailing "/"); machine: the per-machine settings store.
-    TfrmMain(ProgramValues &values, const QString &programFolder, MachineSettings &machine, QWidget *parent = nullptr);
+    TfrmMain(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine,
+             QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Menu
@@ -65,7 +72,7 @@ public:
     QTreeView *dirTree;
     QListView *fileList;
     QListView *lbImages;
-    PhotoList *Photos;
+    document::PhotoList *Photos;
     PhotoSelection *Selection = nullptr;
     OutputFolderStep *OutputStep = nullptr;
     MainMenu *Menu = nullptr;
@@ -99,7 +106,7 @@ public:
     QString OpenCatalogFolder, SaveCatalogFolder;
     QString HelpFile;
 
-    ProgramValues &values() { return m_values; }
+    document::ProgramValues &values() { return m_values; }
 
     // The work of the first showing; later calls do nothing.
     void FormShow();
@@ -133,7 +140,7 @@ public:
     void ReadConfigFile(const QString &path, bool full);
     void WriteConfigFile(const QString &path);
 
-    NamingOptions namingOptions() const;
+    document::NamingOptions namingOptions() const;
 
     // Lists the album templates into cbPhotoAlbum. Filled in with the template
     // commands; until then the list holds only the basic album.
@@ -165,7 +172,7 @@ private:
     void buildStepThree();
     void buildStepFour();
     void buildStepFive();
-    void startUp(MachineSettings &machine);
+    void startUp(document::MachineSettings &machine);
     void placeWindow();
     void setPageNames();
     void recomputeFlags();
@@ -179,9 +186,11 @@ private:
     void applyMinimumSize();
     void setOuterGeometry(int left, int top, int width, int height);
 
-    ProgramValues &m_values;
+    document::ProgramValues &m_values;
     int m_highlighted = 1;
     QWidget *m_client = nullptr;
 };
 
 extern TfrmMain *frmMain;
+
+} // namespace albumui

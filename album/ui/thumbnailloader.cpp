@@ -8,6 +8,10 @@
 #include <QThread>
 #include <QRunnable>
 
+using namespace picture;
+
+namespace albumui {
+
 namespace {
 
 QString cacheKey(const QString &path, qint64 size, const QDateTime &modified)
@@ -97,3 +101,5 @@ void ThumbnailLoader::clear()
     m_cache.clear();
     m_failed.clear();
 }
+
+} // namespace albumui

@@ -16,6 +16,10 @@
 #include <cstdio>
 #include <vector>
 
+using namespace registry;
+using namespace scan;
+using namespace winenv;
+
 namespace {
 
 constexpr int kRuns = 5;

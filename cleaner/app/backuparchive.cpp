@@ -14,6 +14,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace fileio;
+
+namespace app {
+
 namespace backuparchive {
 
 namespace {
@@ -219,3 +223,5 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths)
 }
 
 } // namespace backuparchive
+
+} // namespace app

@@ -6,6 +6,11 @@
 
 #include <QFile>
 
+using namespace ini;
+using namespace scan;
+
+namespace app {
+
 namespace backupfile {
 
 namespace {
@@ -155,3 +160,5 @@ QString readTime(const QString &path)
 }
 
 } // namespace backupfile
+
+} // namespace app

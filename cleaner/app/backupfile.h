@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace app {
+
 // A registry value as it was before the repair touched it, so the restore can put back
 // its type and bytes exactly instead of a text.
 struct OriginalValue
@@ -23,7 +25,7 @@ struct OriginalValue
 struct BackupEntry
 {
     int row = 0; // 1-based row of the problem list
-    ProblemRecord record;
+    scan::ProblemRecord record;
     std::optional<OriginalValue> original; // registry records of backups that carry it
 };
 
@@ -47,7 +49,7 @@ struct Contents
 {
     QString time;
     // Loaded rows in file order; original[i] belongs to records[i].
-    QList<ProblemRecord> records;
+    QList<scan::ProblemRecord> records;
     QList<std::optional<OriginalValue>> originals;
 };
 
@@ -60,3 +62,5 @@ Contents read(const QString &path);
 QString readTime(const QString &path);
 
 } // namespace backupfile
+
+} // namespace app

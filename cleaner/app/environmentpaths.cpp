@@ -2,6 +2,12 @@
 
 #include "cleaner/scan/scanenvironment.h"
 
+using namespace registry;
+using namespace scan;
+using namespace winenv;
+
+namespace app {
+
 EnvironmentPaths::EnvironmentPaths(ScanEnvironment &environment) : m_environment(environment) {}
 
 QString EnvironmentPaths::hostPath(const QString &windowsPath) const
@@ -17,3 +23,5 @@ QStringList EnvironmentPaths::driveRoots() const
             roots.append(drive.hostRoot);
     return roots;
 }
+
+} // namespace app

@@ -6,6 +6,8 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace app {
+
 // Lists the backup files of the Backup folder and lets the user pick one to restore or
 // delete one. strBackupPath() is the chosen file after OK, empty otherwise.
 class frmRestore : public QDialog
@@ -33,3 +35,5 @@ private:
     QString m_backupFolder;
     QString m_backupPath;
 };
+
+} // namespace app

@@ -1,3 +1,7 @@
 #include "cleaner/app/prefixpaths.h"
 
+namespace app {
+
 PrefixPaths::~PrefixPaths() = default;
+
+} // namespace app

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace app {
+
 // Where the Windows paths of the repaired installation lie on this machine. The repair
 // finds the shortcut files through it; the restore puts archived files back only inside
 // the folders the installation's drives map to.
@@ -17,3 +19,5 @@ public:
     // The host folders the drives open.
     virtual QStringList driveRoots() const = 0;
 };
+
+} // namespace app

@@ -5,6 +5,11 @@
 
 #include <QStringList>
 
+using namespace registry;
+using namespace scan;
+
+namespace app {
+
 namespace {
 
 RegRoot rootOf(qint32 handle)
@@ -90,3 +95,5 @@ void PrefixRegistry::discardChanges()
 {
     m_registry.reload();
 }
+
+} // namespace app

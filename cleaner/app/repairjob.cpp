@@ -11,6 +11,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+using namespace scan;
+using namespace ui;
+
+namespace app {
+
 namespace {
 
 const QString defaultName = QStringLiteral("(Default)");
@@ -162,7 +167,7 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
                              : QString();
     if (path.isEmpty()) {
         error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(backupFolder));
-    } else if (backupfile::write(path, platform::dateTimeText(now), entries, &error)) {
+    } else if (backupfile::write(path, ui::dateTimeText(now), entries, &error)) {
         report.backupPath = path;
         return true;
     }
@@ -243,3 +248,5 @@ void RepairJob::deleteFiles(Work &work, RepairReport &report)
             rowDone(++work.done);
     }
 }
+
+} // namespace app

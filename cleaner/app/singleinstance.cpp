@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+namespace app {
+
 namespace {
 
 QString runtimeFolder()
@@ -31,3 +33,5 @@ bool SingleInstance::tryLock()
 {
     return m_lock->isLocked() || m_lock->tryLock(0);
 }
+
+} // namespace app

@@ -6,6 +6,8 @@
 
 class QLockFile;
 
+namespace app {
+
 // One running cleaner per user: a lock file in the user's runtime folder ($XDG_RUNTIME_DIR,
 // else the temporary folder with the user id in the name). A lock left by a program that
 // died is taken over. The running instance is never told about a refused start.
@@ -24,3 +26,5 @@ private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
 };
+
+} // namespace app

@@ -2,6 +2,10 @@
 
 #include "platform/ini/initext.h"
 
+using namespace fileio;
+
+namespace ini {
+
 namespace {
 
 QString fold(const QString &name)
@@ -321,3 +325,5 @@ void IniDocument::eraseSection(const QString &section)
         m_modified = true;
     }
 }
+
+} // namespace ini

@@ -2,6 +2,10 @@
 
 #include <QStringDecoder>
 
+using namespace fileio;
+
+namespace ini {
+
 namespace {
 
 bool isAscii(QByteArrayView bytes)
@@ -71,3 +75,5 @@ QString cutToUtf8Bytes(const QString &text, qsizetype maxBytes)
     }
     return text.left(i);
 }
+
+} // namespace ini

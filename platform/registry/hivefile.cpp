@@ -10,6 +10,10 @@
 #include <list>
 #include <sys/stat.h>
 
+using namespace fileio;
+
+namespace registry {
+
 namespace {
 
 // Names compare as Wine compares them: each UTF-16 unit upper-cased on its own.
@@ -688,3 +692,5 @@ bool HiveFile::save()
     rememberDiskState();
     return true;
 }
+
+} // namespace registry

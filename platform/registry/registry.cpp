@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace registry {
+
 namespace {
 
 constexpr int kMaxLinkDepth = 16;
@@ -421,3 +423,5 @@ std::vector<HiveFile *> Registry::hives() const
         list.push_back(hive.get());
     return list;
 }
+
+} // namespace registry

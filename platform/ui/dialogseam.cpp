@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-namespace platform {
+namespace ui {
 
 namespace {
 
@@ -108,4 +108,4 @@ DialogSeam *DialogSeam::install(DialogSeam *seam)
     return previous;
 }
 
-} // namespace platform
+} // namespace ui

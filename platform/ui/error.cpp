@@ -1,7 +1,7 @@
 #include "platform/ui/error.h"
 
-namespace platform {
+namespace ui {
 
 Error::Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
-} // namespace platform
+} // namespace ui

@@ -3,7 +3,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/error.h"
 
-namespace platform {
+namespace ui {
 
 void showException(const QString &message) noexcept
 {
@@ -22,4 +22,4 @@ void showException(const std::exception &error) noexcept
         showException(QString::fromUtf8(error.what()));
 }
 
-} // namespace platform
+} // namespace ui

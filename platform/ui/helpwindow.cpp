@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace platform {
+namespace ui {
 
 namespace {
 
@@ -83,4 +83,4 @@ QString HelpWindow::currentTopic() const
     return m_topic;
 }
 
-} // namespace platform
+} // namespace ui

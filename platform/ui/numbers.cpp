@@ -2,7 +2,7 @@
 
 #include "platform/ui/error.h"
 
-namespace platform {
+namespace ui {
 
 namespace {
 
@@ -114,4 +114,4 @@ QString IntToStr(std::int64_t value)
     return QString::number(value);
 }
 
-} // namespace platform
+} // namespace ui

@@ -10,7 +10,7 @@
 #include <deque>
 #include <functional>
 
-namespace platform {
+namespace ui {
 
 struct ShownBox
 {
@@ -81,4 +81,4 @@ private:
     int m_beeps = 0;
 };
 
-} // namespace platform
+} // namespace ui

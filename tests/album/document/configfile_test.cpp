@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+using namespace ui;
+
 namespace {
 
 // A settings file held in memory, names matched without regard to case.
@@ -22,7 +25,7 @@ public:
         const auto text = values.find(id(section, key));
         if (text == values.end())
             return defaultValue;
-        return platform::parseInt(*text).value_or(defaultValue);
+        return ui::parseInt(*text).value_or(defaultValue);
     }
     void writeString(const QString &section, const QString &key, const QString &value) override
     {
@@ -134,7 +137,7 @@ TEST_F(ConfigFile, LayoutKeyNotANumberStopsTheRead)
     try {
         ReadConfigFile(file, true, controls, values);
         FAIL() << "no error";
-    } catch (const platform::ConvertError &e) {
+    } catch (const ui::ConvertError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'tall' is not a valid integer value"));
     }
     EXPECT_EQ(values.ThumbWidth, 120);
@@ -177,7 +180,7 @@ TEST_F(ConfigFile, WriteStoppedByABadNumberWritesNothing)
     ReadConfigFile(file, true, controls, values);
     controls.texts[QStringLiteral("edThumbFontSize")] = QString();
     MemoryFile out;
-    EXPECT_THROW(WriteConfigFile(out, controls, values), platform::ConvertError);
+    EXPECT_THROW(WriteConfigFile(out, controls, values), ui::ConvertError);
     EXPECT_TRUE(out.written.isEmpty());
 }
 
@@ -190,7 +193,7 @@ TEST_F(ConfigFile, EveryReadStepNamesAKey)
 TEST_F(ConfigFile, LongPathIsRefused)
 {
     EXPECT_NO_THROW(CheckSettingsPath(QString(255, u'a')));
-    EXPECT_THROW(CheckSettingsPath(QString(256, u'a')), platform::Error);
+    EXPECT_THROW(CheckSettingsPath(QString(256, u'a')), ui::Error);
 }
 
 } // namespace

@@ -12,6 +12,11 @@
 
 #include <cstdio>
 
+using namespace document;
+using namespace generate;
+using namespace render;
+using namespace ui;
+
 namespace {
 
 void savePicture(const QString &path, int w, int h, QColor colour, const char *format)

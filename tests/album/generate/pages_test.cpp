@@ -11,6 +11,10 @@
 
 #include <ostream>
 
+using namespace document;
+using namespace generate;
+using namespace ui;
+
 namespace {
 
 struct Scenario

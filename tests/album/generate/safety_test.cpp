@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+using namespace generate;
+using namespace picture;
+using namespace ui;
+
 namespace {
 
 QMap<QString, QByteArray> contentsOf(const QString &folder)

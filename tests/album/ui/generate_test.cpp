@@ -20,6 +20,10 @@
 
 #include <functional>
 
+using namespace albumui;
+using namespace document;
+using namespace ui;
+
 namespace {
 
 const QString Finished = QStringLiteral("Finished generating photo album!");

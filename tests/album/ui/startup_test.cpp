@@ -9,6 +9,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+using namespace albumui;
+using namespace document;
+using namespace ini;
+using namespace ui;
+
 namespace {
 
 using StartUp = FormFixture;
@@ -147,7 +152,7 @@ TEST_F(StartUp, LogMessageShowsTheErrorAndAppendsOneLine)
     start();
     frmMain->LogMessage(QStringLiteral("Could not write 100% of %s"));
     ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes()[0].kind, platform::BoxKind::Error);
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Error);
     EXPECT_EQ(dialogs.boxes()[0].text, QStringLiteral("Could not write 100% of %s"));
     QFile log(folder + QLatin1String("error.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -5,7 +5,7 @@
 #include <QDir>
 
 // Drive C: is one host folder; every other drive maps to nothing.
-class TestPaths : public PrefixPaths
+class TestPaths : public app::PrefixPaths
 {
 public:
     explicit TestPaths(QString driveC) : m_driveC(std::move(driveC)) {}

@@ -10,6 +10,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using namespace fileio;
+
 namespace {
 
 QByteArray readBytes(const QString &path)

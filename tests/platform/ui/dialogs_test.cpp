@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace ui;
+
+using namespace ui;
 
 namespace {
 
