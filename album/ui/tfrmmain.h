@@ -27,7 +27,7 @@ class PhotoList;
 namespace albumui {
 
 class GenerateCommand;
-class PhotoSelection;
+class SelectPhotosPage;
 class OutputFolderStep;
 class MainMenu;
 class StepPageControl;
@@ -63,17 +63,12 @@ public:
     QLabel *lblHelp;
 
     StepPageControl *PageControl1;
-    QWidget *tsOne, *tsTwo, *tsThree, *tsFour, *tsFive;
+    // The step pages: each owns its controls.
+    SelectPhotosPage *tsOne;
+    QWidget *tsTwo, *tsThree, *tsFour, *tsFive;
 
-    // Step 1
-    QFrame *Panel1, *Panel2, *Panel3, *Panel5;
-    QLabel *lblDirectoryTree, *lblPhotographs, *lblCatalog, *imageViewStyle;
-    QPushButton *btnOptions;
-    QTreeView *dirTree;
-    QListView *fileList;
-    QListView *lbImages;
+    // The album's photo list, shown by tsOne's lbImages.
     document::PhotoList *Photos;
-    PhotoSelection *Selection = nullptr;
     OutputFolderStep *OutputStep = nullptr;
     MainMenu *Menu = nullptr;
 
@@ -167,7 +162,6 @@ protected:
 private:
     void buildStepPanels(QWidget *client);
     void buildPages(QWidget *client);
-    void buildStepOne();
     void buildStepTwo();
     void buildStepThree();
     void buildStepFour();
