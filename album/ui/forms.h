@@ -19,4 +19,7 @@ extern TfrmFullScreen *frmFullScreen;
 void CreateForms(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine);
 void DestroyForms();
 
+// Connects the dialogs to the main window's commands they run.
+void ConnectFormCommands();
+
 } // namespace albumui
