@@ -120,7 +120,7 @@ RenderPass::Result RenderPass::RenderPhotos()
             }
         }
         if (!photo.AudioFile.isEmpty())
-            copyFile(c, photo.AudioFile, v.OutputFolder + FileNamePart(photo.AudioFile));
+            copyFile(c, photo.AudioFile, v.OutputFolder + WebFileName(FileNamePart(photo.AudioFile), c.naming()));
     }
     c.progress(100, QString());
     copyShared();
