@@ -1,13 +1,9 @@
 #include "album/generate/pagecontext.h"
 
-#include "album/document/errorlog.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
-#include "platform/ui/datetexts.h"
-#include "platform/ui/dialogs.h"
 
 using namespace document;
-using namespace ui;
 
 namespace generate {
 
@@ -45,16 +41,6 @@ bool PageContext::savePage(const PageWriter &page, const QString &path, const QS
         return true;
     log(failure);
     return false;
-}
-
-void PageContext::log(const QString &message) const
-{
-    if (hooks.logMessage) {
-        hooks.logMessage(message);
-        return;
-    }
-    ui::showError(message);
-    AppendErrorLog(values.ProgramFolder, ui::nowText(), message);
 }
 
 void PageContext::progress(int percent, const QString &label) const

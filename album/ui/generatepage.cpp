@@ -11,6 +11,7 @@
 #include "album/ui/logmessage.h"
 #include "album/ui/pagewidgets.h"
 #include "album/ui/tfrmcatalogpref.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/error.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/numbers.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 
 using namespace document;
 using namespace generate;
@@ -264,13 +267,10 @@ render::RenderSettings GeneratePage::readRenderSettings() const
 
 GenerateHooks GeneratePage::hooks() const
 {
-    const QString programFolder = m_values.ProgramFolder;
-    const auto log = [programFolder](const QString &message) { LogMessage(programFolder, message); };
     GenerateHooks h;
     h.progress = [this](int percent, const QString &label) { showProgress(percent, label); };
     h.processEvents = [] { QCoreApplication::processEvents(); };
-    h.logMessage = log;
-    h.renderPhoto = RenderPhotoHook(m_photos, readRenderSettings(), log);
+    h.renderPhoto = RenderPhotoHook(m_photos, readRenderSettings());
     h.thumbSizeFitted = [](int width, int height) {
         frmCatalogPref->edThumbWidth->setText(QString::number(width));
         frmCatalogPref->edThumbHeight->setText(QString::number(height));
@@ -300,6 +300,13 @@ void GeneratePage::imgGenerateClick()
     const GenerateSettings settings = readSettings();
     m_generator->setHooks(hooks());
 
+    const GenerateReport report = generate(settings);
+    imgBrowser->setToolTip(m_generator->albumLocation(settings));
+    showReport(report);
+}
+
+GenerateReport GeneratePage::generate(const GenerateSettings &settings)
+{
     emit generationStarted();
     GenerateTimer->start();
     struct Finish
@@ -314,8 +321,19 @@ void GeneratePage::imgGenerateClick()
         }
     } finish{*this};
     BusyCursor busy;
-    m_generator->generate(settings);
-    imgBrowser->setToolTip(m_generator->albumLocation(settings));
+    return m_generator->generate(settings);
+}
+
+void GeneratePage::showReport(const GenerateReport &report) const
+{
+    for (const GenerateMessage &message : report.messages) {
+        switch (message.kind) {
+        case GenerateMessage::Kind::Warning: ui::showWarning(message.text); break;
+        case GenerateMessage::Kind::Error: ui::showError(message.text); break;
+        case GenerateMessage::Kind::Information: ui::showInformation(message.text); break;
+        case GenerateMessage::Kind::Logged: LogMessage(m_values.ProgramFolder, message.text); break;
+        }
+    }
 }
 
 void GeneratePage::GenerateTimerTimer()
@@ -332,7 +350,11 @@ void GeneratePage::GenerateTimerTimer()
 
 void GeneratePage::imgBrowserClick()
 {
-    m_generator->openAlbum(readSettings());
+    const QString start = m_generator->startPage(readSettings());
+    if (QFileInfo(start).isFile())
+        ui::openUrl(QUrl::fromLocalFile(start));
+    else
+        ui::showInformation(QStringLiteral("You must first generate the photo album"));
 }
 
 void GeneratePage::BitBtn2Click()

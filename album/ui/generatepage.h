@@ -21,6 +21,7 @@ namespace generate {
 class AlbumGenerator;
 class IndexThumbnails;
 struct GenerateHooks;
+struct GenerateReport;
 struct GenerateSettings;
 } // namespace generate
 namespace render {
@@ -83,6 +84,10 @@ private:
     void buildCommands();
     void connectOptions();
     generate::GenerateHooks hooks() const;
+    // Runs the generator with the window's other commands locked.
+    generate::GenerateReport generate(const generate::GenerateSettings &settings);
+    // The run's messages, in the order it met them.
+    void showReport(const generate::GenerateReport &report) const;
     void showProgress(int percent, const QString &label) const;
 
     document::ProgramValues &m_values;

@@ -2,14 +2,6 @@
 
 namespace albumui {
 
-TfrmJPEG *frmJPEG = nullptr;
-
-TfrmJPEG::TfrmJPEG(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmJPEG"));
-    setWindowTitle(QStringLiteral("JPEG Compression"));
-}
-
 TfrmSelectDir *frmSelectDir = nullptr;
 
 TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
@@ -24,14 +16,6 @@ TfrmFTP::TfrmFTP(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmFTP"));
     setWindowTitle(QStringLiteral("Remote Settings"));
-}
-
-TfrmPreview *frmPreview = nullptr;
-
-TfrmPreview::TfrmPreview(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmPreview"));
-    setWindowTitle(QStringLiteral("Colour Preview"));
 }
 
 TfrmWizard *frmWizard = nullptr;

@@ -8,11 +8,6 @@ namespace ini {
 
 namespace {
 
-QString fold(const QString &name)
-{
-    return name.trimmed().toCaseFolded();
-}
-
 // A line break inside a name or value would end the line early and let the rest pass for
 // another key or section; a blank takes its place.
 QString singleLine(QString text)
@@ -21,6 +16,12 @@ QString singleLine(QString text)
         if (c == u'\r' || c == u'\n')
             c = u' ';
     return text;
+}
+
+// Names are compared as they are written: line breaks as blanks, outer blanks gone, any case.
+QString fold(const QString &name)
+{
+    return singleLine(name).trimmed().toCaseFolded();
 }
 
 } // namespace
@@ -139,6 +140,15 @@ QByteArray IniDocument::toBytes() const
             out += m_eol;
     }
     return out;
+}
+
+// A last line without a line end gets the file's; when it ends in a bare CR, a lone LF after it
+// would turn that CR into part of the line end and drop it from the line on the next read.
+QByteArray IniDocument::eolOf(const Line &line) const
+{
+    if (!line.eol.isEmpty())
+        return line.eol;
+    return line.bytes.endsWith('\r') ? QByteArray("\r\n") : m_eol;
 }
 
 const QList<qsizetype> *IniDocument::sectionsNamed(const QString &name) const

@@ -47,7 +47,9 @@ public:
     std::unique_ptr<generate::AlbumGenerator> generator;
     generate::GenerateHooks hooks; // the render hook is bound by generate()
     ui::ScriptedDialogs dialogs;
-    QStringList logged;   // LogMessage texts
+    // The report's messages: those for error.log, and the other boxes.
+    QStringList logged;
+    QStringList boxes;
     QStringList statuses; // lblGenerate texts
     int processEventsCalls = 0;
     std::function<void()> onProcessEvents;
