@@ -2,8 +2,8 @@
 
 #include "album/document/buttonsets.h"
 #include "album/document/settingskeys.h"
-#include "platform/ui/error.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/error.h"
+#include "platform/core/numbers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-using namespace ui;
+using namespace core;
 
 namespace document {
 
@@ -60,7 +60,7 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
         break;
     case KeyForm::LayoutNumber:
         controls.setText(control, file.readString(section, key, name(row.defaultText)));
-        values.*row.intMirror = ui::StrToInt(controls.text(control));
+        values.*row.intMirror = core::StrToInt(controls.text(control));
         break;
     case KeyForm::Margin:
         if (full)
@@ -117,7 +117,7 @@ QString writtenValue(const SettingKey &row, const SettingsControls &controls, co
     case KeyForm::ItemIndex:
     case KeyForm::ButtonType: return QString::number(controls.itemIndex(control));
     case KeyForm::MultiWindow: return controls.itemIndex(control) == 0 ? QStringLiteral("1") : QStringLiteral("0");
-    case KeyForm::EditNumber: return QString::number(ui::StrToInt(controls.text(control)));
+    case KeyForm::EditNumber: return QString::number(core::StrToInt(controls.text(control)));
     case KeyForm::MirrorNumber: return QString::number(values.*row.intMirror);
     case KeyForm::MirrorFlag: return values.*row.boolMirror ? QStringLiteral("1") : QStringLiteral("0");
     case KeyForm::OutputFolder: return values.OutputFolder;
@@ -154,9 +154,9 @@ void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const
 void CheckSettingsPath(const QString &path)
 {
     if (path.toUtf8().size() > 255)
-        throw ui::Error(QStringLiteral("The path is longer than 255 characters and cannot be used "
-                                       "for a settings file:\n%1")
-                            .arg(path));
+        throw core::Error(QStringLiteral("The path is longer than 255 characters and cannot be used "
+                                         "for a settings file:\n%1")
+                              .arg(path));
 }
 
 } // namespace document

@@ -17,7 +17,7 @@ void ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, P
 void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const ProgramValues &values);
 
 // Paths passed to the INI object are limited to 255 bytes; a longer one would
-// be cut into a different path, so it is refused with ui::Error.
+// be cut into a different path, so it is refused with core::Error.
 void CheckSettingsPath(const QString &path);
 
 } // namespace document

@@ -2,11 +2,11 @@
 
 #include "platform/fileio/windows1252.h"
 #include "platform/ini/profile.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
+using namespace core;
 using namespace fileio;
 using namespace ini;
-using namespace ui;
 
 namespace document {
 
@@ -17,7 +17,7 @@ int wholeNumber(const MachineSettings &settings, const char *name, int defaultVa
     const std::optional<QString> text = settings.value(QString::fromLatin1(name));
     if (!text)
         return defaultValue;
-    return ui::parseInt(*text).value_or(defaultValue);
+    return core::parseInt(*text).value_or(defaultValue);
 }
 
 // The byte a character read from a Windows-1252 file stood for: profiles
@@ -68,7 +68,7 @@ void ReadMachineSettings(MachineSettings &settings, ProgramValues &values)
 int StoredQuality(const MachineSettings &settings, const QString &name, int defaultValue)
 {
     const std::optional<QString> text = settings.value(name);
-    const std::optional<int> quality = text ? ui::parseInt(*text) : std::nullopt;
+    const std::optional<int> quality = text ? core::parseInt(*text) : std::nullopt;
     return quality && *quality >= 0 && *quality <= 100 ? *quality : defaultValue;
 }
 

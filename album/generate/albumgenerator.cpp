@@ -8,16 +8,16 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/photopagewriter.h"
 #include "album/generate/renderpass.h"
-#include "platform/ui/error.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/error.h"
+#include "platform/core/numbers.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
 
+using namespace core;
 using namespace document;
-using namespace ui;
 
 namespace generate {
 
@@ -121,7 +121,7 @@ AlbumGenerator::Outcome AlbumGenerator::run(PageContext &c)
     try {
         written = GenerateHTML(c);
     } catch (const std::exception &error) {
-        const auto *own = dynamic_cast<const ui::Error *>(&error);
+        const auto *own = dynamic_cast<const core::Error *>(&error);
         c.log(own ? own->message() : QString::fromUtf8(error.what()));
         c.progress(-1, FailureStatus);
         written = false;
@@ -204,20 +204,20 @@ bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
     }
     l.PictureWidth = size.width();
     l.PictureHeight = size.height();
-    l.MarginLeft = ui::StrToInt(s.Left);
-    l.MarginTop = ui::StrToInt(s.Top);
-    l.MarginRight = ui::StrToInt(s.Right);
-    l.MarginBottom = ui::StrToInt(s.Bottom);
-    const int wantedRows = ui::StrToInt(s.RowsPerPage);
-    const int wantedColumns = ui::StrToInt(s.ThumbsPerRow);
+    l.MarginLeft = core::StrToInt(s.Left);
+    l.MarginTop = core::StrToInt(s.Top);
+    l.MarginRight = core::StrToInt(s.Right);
+    l.MarginBottom = core::StrToInt(s.Bottom);
+    const int wantedRows = core::StrToInt(s.RowsPerPage);
+    const int wantedColumns = core::StrToInt(s.ThumbsPerRow);
     if (wantedRows > 0 && wantedColumns > 0) {
         l.ThumbWidth = (l.PictureWidth - l.MarginLeft - l.MarginRight
-                        - ui::StrToInt(s.SpacingCols) * (wantedColumns - 1))
+                        - core::StrToInt(s.SpacingCols) * (wantedColumns - 1))
                        / wantedColumns;
         if (!s.Labels)
             l.LabelHeight = 0;
         l.ThumbHeight = (l.PictureHeight - l.MarginTop - l.MarginBottom
-                         - (ui::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1))
+                         - (core::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1))
                         / wantedRows;
         m_values.ThumbWidth = l.ThumbWidth;
         m_values.ThumbHeight = l.ThumbHeight;

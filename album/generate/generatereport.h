@@ -9,10 +9,10 @@ namespace generate {
 struct GenerateMessage
 {
     enum class Kind {
+        Information, // an information box
         Warning,     // a warning box
         Error,       // an error box
         Logged,      // an error box and one line in error.log (TfrmMain::LogMessage)
-        Information, // an information box
     };
 
     Kind kind;

@@ -114,7 +114,7 @@ struct GenerateSettings
 inline constexpr char ProductWebAddress[] = "http://www.pixoria.example/";
 
 // Reads every field from the live controls, by their object names (the main
-// window's and frmCatalogPref's). Throws ui::Error when a control does
+// window's and frmCatalogPref's). Throws core::Error when a control does
 // not exist.
 GenerateSettings ReadGenerateSettings(const document::SettingsControls &controls);
 

@@ -5,7 +5,7 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 #include "platform/fileio/atomicfile.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +13,9 @@
 
 #include <filesystem>
 
+using namespace core;
 using namespace document;
 using namespace fileio;
-using namespace ui;
 
 namespace generate {
 
@@ -101,8 +101,8 @@ RenderPass::Result RenderPass::RenderPhotos()
     if (s.CDROM)
         writeAutorun();
 
-    const int rows = ui::StrToInt(s.RowsPerPage);
-    const int perRow = ui::StrToInt(s.ThumbsPerRow);
+    const int rows = core::StrToInt(s.RowsPerPage);
+    const int perRow = core::StrToInt(s.ThumbsPerRow);
     const int count = int(m_records.size());
     bool missing = false;
     for (int i = 0; i < count; ++i) {

@@ -3,7 +3,7 @@
 #include "album/document/programsettings.h"
 #include "album/document/programvalues.h"
 #include "platform/ini/inifile.h"
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace core;
 using namespace document;
 using namespace ini;
-using namespace ui;
 
 namespace publish {
 
@@ -100,9 +100,9 @@ void WriteProfileFile(const QString &path, const FtpProfile &profile)
 {
     const QString refusal = ProfileRefusal(profile);
     if (!refusal.isEmpty())
-        throw ui::Error(refusal);
+        throw core::Error(refusal);
     if (!KeepPrivate(path))
-        throw ui::Error(QStringLiteral("Cannot write the profile %1").arg(path));
+        throw core::Error(QStringLiteral("Cannot write the profile %1").arg(path));
     IniFile ini(path);
     for (const Field &field : Fields)
         ini.WriteString(Section, QLatin1String(field.key), storedValue(profile, field));

@@ -37,7 +37,7 @@ FtpProfile ReadProfileFile(const QString &path);
 QString ProfileRefusal(const FtpProfile &profile);
 
 // Writes the six keys in their order, the password scrambled, into a file
-// readable by its owner only. Throws ui::Error with ProfileRefusal's
+// readable by its owner only. Throws core::Error with ProfileRefusal's
 // text before anything is written, or IniError when the file cannot be
 // written.
 void WriteProfileFile(const QString &path, const FtpProfile &profile);

@@ -7,10 +7,10 @@
 
 #include <QFileInfo>
 
+using namespace core;
 using namespace document;
 using namespace ftp;
 using namespace generate;
-using namespace ui;
 
 namespace publish {
 

@@ -10,7 +10,7 @@
 #include "platform/picture/pictureloader.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+using namespace core;
 using namespace document;
 using namespace fileio;
 using namespace picture;
@@ -32,7 +33,7 @@ namespace {
 
 bool isWholeNumber(const QString &text)
 {
-    return ui::parseInt(text).has_value();
+    return core::parseInt(text).has_value();
 }
 
 // A font size that is not a whole number shows in red while it is typed; the
@@ -180,7 +181,7 @@ int TfrmCatalogPref::checkedNumber(QLineEdit *edit, const QString &caption, cons
         edit->setText(fallback);
         return fallback.toInt();
     }
-    const std::optional<int> number = ui::parseInt(typed);
+    const std::optional<int> number = core::parseInt(typed);
     if (number && *number >= range.low && *number <= range.high)
         return *number;
     const int value = number ? qBound(range.low, *number, range.high) : fallback.toInt();
@@ -231,7 +232,7 @@ namespace {
 // Counts are held within 1..100; anything else becomes 2, without a message.
 int heldCount(QLineEdit *edit)
 {
-    int value = ui::StrToIntDef(edit->text(), 2);
+    int value = core::StrToIntDef(edit->text(), 2);
     if (value < 1 || value > 100)
         value = 2;
     edit->setText(QString::number(value));
@@ -269,7 +270,7 @@ void TfrmCatalogPref::edThumbFontSizeChange(QLineEdit *changed)
     // number still being typed leaves the flag as it was.
     for (QLineEdit *edit :
          {edSpacingRows, edSpacingCols, edThumbFontSize, edThumbsPerRow, edThumbWidth, edThumbHeight}) {
-        const std::optional<int> number = ui::parseInt(edit->text());
+        const std::optional<int> number = core::parseInt(edit->text());
         if (!number)
             return;
         if (*number < 0) {
@@ -284,7 +285,7 @@ void TfrmCatalogPref::edThumbFontSizeExit()
 {
     // An empty or broken size would stop every later save of the settings,
     // so the edit gets the default back.
-    const std::optional<int> size = ui::parseInt(edThumbFontSize->text());
+    const std::optional<int> size = core::parseInt(edThumbFontSize->text());
     if (!size)
         edThumbFontSize->setText(QStringLiteral("8"));
     m_values.LabelFontSize = size.value_or(8);
@@ -323,7 +324,7 @@ void TfrmCatalogPref::edPhotoResizePercentageExit()
 void TfrmCatalogPref::edCompressionExit()
 {
     numberOrFallback(edCompression, "90");
-    m_values.CompressionRatio = ui::StrToInt(edCompression->text());
+    m_values.CompressionRatio = core::StrToInt(edCompression->text());
 }
 
 void TfrmCatalogPref::cbCompressJPEGClick()

@@ -12,9 +12,9 @@
 #include "album/ui/pagewidgets.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QUrl>
 
+using namespace core;
 using namespace document;
 using namespace generate;
 using namespace render;
@@ -88,7 +89,7 @@ double StrToFloat(const QString &text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || text.trimmed() != text)
-        throw ui::ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw core::ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
 
@@ -244,8 +245,8 @@ render::RenderSettings GeneratePage::readRenderSettings() const
     // The size edits are read only for the rule that uses them, so a stray
     // text in an unused edit does not stop the album.
     if (s.RemoteResize == 1) {
-        s.RemotePhotoWidth = ui::StrToInt(text("edRemotePhotoWidth"));
-        s.RemotePhotoHeight = ui::StrToInt(text("edRemotePhotoHeight"));
+        s.RemotePhotoWidth = core::StrToInt(text("edRemotePhotoWidth"));
+        s.RemotePhotoHeight = core::StrToInt(text("edRemotePhotoHeight"));
     } else if (s.RemoteResize == 2) {
         s.PhotoResizePercentage = StrToFloat(text("edPhotoResizePercentage"));
     }

@@ -4,7 +4,7 @@
 #include "album/document/programvalues.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPushButton>
 
+using namespace core;
 using namespace document;
 using namespace ui;
 
@@ -133,10 +134,10 @@ void TfrmFileTypes::btnSaveClick()
     m_values.SkipLargeFiles = cbIgnoreLargeFiles->isChecked();
 
     const auto size = [this](QLineEdit *edit, const char *setting, const char *fallback, int &target) {
-        if (!ui::parseInt(edit->text()))
+        if (!core::parseInt(edit->text()))
             edit->setText(QString::fromLatin1(fallback));
         m_machine.write(QLatin1String(setting), edit->text());
-        target = ui::StrToInt(edit->text());
+        target = core::StrToInt(edit->text());
     };
     size(edSmallFileSize, "SmallFileSize", "10", m_values.SmallFileSize);
     size(edLargeFileSize, "LargeFileSize", "200", m_values.LargeFileSize);

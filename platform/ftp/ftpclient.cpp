@@ -6,7 +6,7 @@
 
 #include <sys/socket.h>
 
-using namespace ui;
+using namespace core;
 
 namespace ftp {
 

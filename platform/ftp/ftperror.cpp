@@ -1,11 +1,11 @@
 #include "platform/ftp/ftperror.h"
 
-using namespace ui;
+using namespace core;
 
 namespace ftp {
 
 FtpError::FtpError(Kind kind, const QString &message, int replyCode)
-    : ui::Error(message), m_kind(kind), m_replyCode(replyCode)
+    : core::Error(message), m_kind(kind), m_replyCode(replyCode)
 {
 }
 

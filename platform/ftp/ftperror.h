@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
 namespace ftp {
 
 // Every failure of the FTP client. The message is the server's reply line
 // (code included) when the server refused something, else the socket error or
 // the reason the client gave up; it never holds a password.
-class FtpError : public ui::Error
+class FtpError : public core::Error
 {
 public:
     enum class Kind {

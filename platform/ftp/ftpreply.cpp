@@ -7,8 +7,8 @@
 
 #include <sys/socket.h>
 
+using namespace core;
 using namespace fileio;
-using namespace ui;
 
 namespace ftp {
 

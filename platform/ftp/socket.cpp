@@ -15,7 +15,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-using namespace ui;
+using namespace core;
 
 namespace ftp {
 

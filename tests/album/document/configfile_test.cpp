@@ -1,14 +1,14 @@
 #include "album/document/configfile.h"
 #include "album/document/settingskeys.h"
-#include "platform/ui/error.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/error.h"
+#include "platform/core/numbers.h"
 
 #include <QMap>
 
 #include <gtest/gtest.h>
 
+using namespace core;
 using namespace document;
-using namespace ui;
 
 namespace {
 
@@ -25,7 +25,7 @@ public:
         const auto text = values.find(id(section, key));
         if (text == values.end())
             return defaultValue;
-        return ui::parseInt(*text).value_or(defaultValue);
+        return core::parseInt(*text).value_or(defaultValue);
     }
     void writeString(const QString &section, const QString &key, const QString &value) override
     {
@@ -137,7 +137,7 @@ TEST_F(ConfigFile, LayoutKeyNotANumberStopsTheRead)
     try {
         ReadConfigFile(file, true, controls, values);
         FAIL() << "no error";
-    } catch (const ui::ConvertError &e) {
+    } catch (const core::ConvertError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'tall' is not a valid integer value"));
     }
     EXPECT_EQ(values.ThumbWidth, 120);
@@ -180,7 +180,7 @@ TEST_F(ConfigFile, WriteStoppedByABadNumberWritesNothing)
     ReadConfigFile(file, true, controls, values);
     controls.texts[QStringLiteral("edThumbFontSize")] = QString();
     MemoryFile out;
-    EXPECT_THROW(WriteConfigFile(out, controls, values), ui::ConvertError);
+    EXPECT_THROW(WriteConfigFile(out, controls, values), core::ConvertError);
     EXPECT_TRUE(out.written.isEmpty());
 }
 
@@ -193,7 +193,7 @@ TEST_F(ConfigFile, EveryReadStepNamesAKey)
 TEST_F(ConfigFile, LongPathIsRefused)
 {
     EXPECT_NO_THROW(CheckSettingsPath(QString(255, u'a')));
-    EXPECT_THROW(CheckSettingsPath(QString(256, u'a')), ui::Error);
+    EXPECT_THROW(CheckSettingsPath(QString(256, u'a')), core::Error);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "album/generate/albumgenerator.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/indexthumbnails.h"
-#include "platform/ui/scripteddialogs.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -46,8 +45,8 @@ public:
     generate::IndexThumbnails pictures;
     std::unique_ptr<generate::AlbumGenerator> generator;
     generate::GenerateHooks hooks; // the render hook is bound by generate()
-    ui::ScriptedDialogs dialogs;
-    // The report's messages: those for error.log, and the other boxes.
+    // The last run's report, and its messages: those for error.log, and the other boxes.
+    generate::GenerateReport report;
     QStringList logged;
     QStringList boxes;
     QStringList statuses; // lblGenerate texts

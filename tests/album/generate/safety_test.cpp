@@ -14,7 +14,6 @@
 using namespace document;
 using namespace generate;
 using namespace picture;
-using namespace ui;
 
 namespace {
 
@@ -153,11 +152,11 @@ TEST(GenerateSafety, EmptyingDeletesOnlyFilesOfTheKindsAGenerationWrites)
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("sub/inner.htm")));
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("link.htm")).isSymLink());
     EXPECT_TRUE(QFile::exists(album.photosFolder() + QStringLiteral("outside.htm")));
-    const auto boxes = album.dialogs.boxes();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].kind, ui::BoxKind::Information);
-    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("6 other files were left in place")))
-        << boxes[0].text.toStdString();
+    const auto &messages = album.report.messages;
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].kind, GenerateMessage::Kind::Information);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("6 other files were left in place")))
+        << messages[0].text.toStdString();
 }
 
 TEST(GenerateSafety, FailedPhotoIsReportedOnceAndNotAsFinished)

@@ -2,7 +2,7 @@
 
 #include "album/document/programsettings.h"
 #include "album/document/programvalues.h"
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 #include <sys/stat.h>
 
+using namespace core;
 using namespace document;
 using namespace publish;
-using namespace ui;
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST(FtpProfile, ValuesTooLongForTheirLineAreRefusedAndNothingWritten)
     FtpProfile profile{QStringLiteral("ftp.site.example"), {}, {}, QStringLiteral("/"), {}, {}};
     profile.FTPPassword = QString(200, QLatin1Char('p'));
     EXPECT_TRUE(ProfileRefusal(profile).contains(QLatin1String("FTP password is too long")));
-    EXPECT_THROW(WriteProfileFile(path, profile), ui::Error);
+    EXPECT_THROW(WriteProfileFile(path, profile), core::Error);
     EXPECT_FALSE(QFile::exists(path));
 
     profile.FTPPassword = QString(100, QLatin1Char('p'));

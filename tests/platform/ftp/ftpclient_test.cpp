@@ -16,9 +16,9 @@
 using ftp::FtpClient;
 using ftp::FtpError;
 using Kind = ftp::FtpError::Kind;
+using namespace core;
 using namespace ftp;
 using namespace ftptest;
-using namespace ui;
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+using namespace core;
 using namespace ftp;
-using namespace ui;
 
 namespace ftptest {
 

@@ -1,8 +1,8 @@
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
-namespace ui {
+namespace core {
 
 namespace {
 
@@ -114,4 +114,4 @@ QString IntToStr(std::int64_t value)
     return QString::number(value);
 }
 
-} // namespace ui
+} // namespace core

@@ -1,7 +1,7 @@
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
-namespace ui {
+namespace core {
 
 Error::Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
-} // namespace ui
+} // namespace core

@@ -1,11 +1,9 @@
-#include "platform/ui/error.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/error.h"
+#include "platform/core/numbers.h"
 
 #include <gtest/gtest.h>
 
-using namespace ui;
-
-using namespace ui;
+using namespace core;
 
 namespace {
 
