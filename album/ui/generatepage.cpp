@@ -329,9 +329,9 @@ void GeneratePage::showReport(const GenerateReport &report) const
 {
     for (const GenerateMessage &message : report.messages) {
         switch (message.kind) {
+        case GenerateMessage::Kind::Information: ui::showInformation(message.text); break;
         case GenerateMessage::Kind::Warning: ui::showWarning(message.text); break;
         case GenerateMessage::Kind::Error: ui::showError(message.text); break;
-        case GenerateMessage::Kind::Information: ui::showInformation(message.text); break;
         case GenerateMessage::Kind::Logged: LogMessage(m_values.ProgramFolder, message.text); break;
         }
     }
