@@ -16,6 +16,7 @@ public:
 
     QString hostPath(const QString &windowsPath) const override;
     QStringList driveRoots() const override;
+    QString prefixFolder() const override;
 
 private:
     scan::ScanEnvironment &m_environment;
