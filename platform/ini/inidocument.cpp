@@ -72,19 +72,20 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
     bool eolSeen = false;
     Section *current = nullptr;
     while (pos < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', pos);
+        // Lines end in CR LF, LF, or a lone CR (files saved by old Macintosh editors).
+        qsizetype end = pos;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
         QByteArray eol;
-        qsizetype next;
-        if (end < 0) {
-            end = bytes.size();
-            next = end;
-        } else {
-            next = end + 1;
-            eol = "\n";
-            if (end > pos && bytes[end - 1] == '\r') {
-                --end;
+        qsizetype next = end;
+        if (end < bytes.size()) {
+            if (bytes[end] == '\n')
+                eol = "\n";
+            else if (end + 1 < bytes.size() && bytes[end + 1] == '\n')
                 eol = "\r\n";
-            }
+            else
+                eol = "\r";
+            next = end + eol.size();
             if (!eolSeen) {
                 doc.m_eol = eol;
                 eolSeen = true;
