@@ -7,6 +7,7 @@
 #include "album/ui/tfrmfullscreen.h"
 #include "album/ui/tfrmfiletypes.h"
 #include "album/ui/tfrmmain.h"
+#include "album/ui/tfrmnewcatalog.h"
 
 TfrmFullScreen *frmFullScreen = nullptr;
 

@@ -1,10 +1,12 @@
 #include "album/ui/tfrmmain.h"
 
 #include "album/document/errorlog.h"
+#include "album/document/templates.h"
 #include "album/document/inisettingsfile.h"
 #include "album/document/photolist.h"
 #include "album/document/programsettings.h"
 #include "album/document/thumbcache.h"
+#include "album/ui/albumfilecommands.h"
 #include "album/ui/formsettingscontrols.h"
 #include "album/ui/generatecommand.h"
 #include "album/ui/mainmenu.h"
@@ -13,6 +15,7 @@
 #include "album/ui/shellfilelist.h"
 #include "album/ui/steppagecontrol.h"
 #include "album/ui/tcolorspeedbutton.h"
+#include "album/ui/templatecommands.h"
 #include "album/ui/tfrmabout.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "platform/ui/datetexts.h"
@@ -24,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +44,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -208,6 +213,8 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
 
     startUp(machine);
     Menu = new MainMenu(*this);
+    Templates = new TemplateCommands(*this);
+    AlbumFiles = new AlbumFileCommands(*this);
 }
 
 TfrmMain::~TfrmMain()
@@ -484,7 +491,7 @@ void TfrmMain::startUp(MachineSettings &machine)
     }
 
     const QString &pf = v.ProgramFolder;
-    for (const char *folder : {"CDROM", "Projects", "temp"})
+    for (const char *folder : {"CDROM", "Projects", "temp", "catalog"})
         QDir().mkpath(pf + QLatin1String(folder));
     HelpFile = pf + QLatin1String("album.htm");
     OpenCatalogFolder = pf + QLatin1String("catalog");
@@ -517,7 +524,16 @@ void TfrmMain::startUp(MachineSettings &machine)
 
     // On Linux the folder is named as it was created: "Projects".
     browseTo(DirectoryListBoxStep4, pf + QLatin1String("Projects/"));
-    browseTo(dirTree, lastDirectory.isEmpty() ? pf + QLatin1String("PHOTOS/") : lastDirectory);
+    // On a fresh installation neither folder exists: the user's pictures, else home.
+    QString stepOne = QDir::homePath();
+    for (const QString &folder : {lastDirectory, pf + QLatin1String("PHOTOS/"),
+                                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            stepOne = folder;
+            break;
+        }
+    }
+    browseTo(dirTree, stepOne);
     v.OutputFolder = pf + QLatin1String("Projects/");
 
     const QString nav = pf + QLatin1String("NAVBUTS/");
@@ -536,8 +552,29 @@ void TfrmMain::startUp(MachineSettings &machine)
 
 void TfrmMain::AddAlbums()
 {
-    // Listing the templates of ALBUMS/ belongs to the template commands, which
-    // are not part of the program yet; the list keeps only the basic album.
+    Templates->AddAlbums();
+}
+
+bool TfrmMain::SaveCatalogClick()
+{
+    return AlbumFiles->SaveCatalogClick();
+}
+
+void TfrmMain::SaveCurrentAlbumSettings1Click()
+{
+    Templates->SaveCurrentAlbumSettings1Click();
+}
+
+QString TfrmMain::StepOneFolder() const
+{
+    const auto *model = qobject_cast<QFileSystemModel *>(dirTree->model());
+    const QModelIndex current = dirTree->currentIndex();
+    return model && current.isValid() ? model->filePath(current) : QString();
+}
+
+void TfrmMain::BrowseStepOne(const QString &folder)
+{
+    browseTo(dirTree, folder);
 }
 
 void TfrmMain::FormShow()
@@ -548,7 +585,7 @@ void TfrmMain::FormShow()
     if (frmAbout)
         platform::showModal(*frmAbout);
     AddAlbums();
-    ReadConfigFile(v.ProgramFolder + QLatin1String("ALBUMS/DEFAULT.CFG"), false);
+    ReadConfigFile(TemplateFile(v.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")), false);
     setPageNames();
     v.PhotosAdded = false;
     v.ConfigureOK = true;
@@ -904,11 +941,16 @@ void TfrmMain::keyReleaseEvent(QKeyEvent *event)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    platform::guard([this] { FormClose(); });
+    bool close = true;
+    platform::guard([&] { close = FormClose(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::FormClose()
+bool TfrmMain::FormClose()
 {
     const QString cfg = m_values.ProgramFolder + QLatin1String("album.cfg");
     const QString catalog = QStringLiteral("Catalog");
@@ -918,14 +960,11 @@ void TfrmMain::FormClose()
     WriteProfileString(cfg, catalog, QStringLiteral("Left"), QString::number(frame.left()));
     WriteProfileString(cfg, catalog, QStringLiteral("Width"), QString::number(outer.width()));
     WriteProfileString(cfg, catalog, QStringLiteral("Height"), QString::number(outer.height()));
-    const auto *model = qobject_cast<QFileSystemModel *>(dirTree->model());
-    const QModelIndex current = dirTree->currentIndex();
-    WriteProfileString(cfg, catalog, QStringLiteral("LastDirectory"),
-                       model && current.isValid() ? model->filePath(current) : QString());
+    WriteProfileString(cfg, catalog, QStringLiteral("LastDirectory"), StepOneFolder());
     if (!m_values.CatalogName.isEmpty())
         WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"),
                            withSlash(SaveCatalogFolder) + m_values.CatalogName);
-    // The question whether to save a changed album comes with the album commands.
+    return AlbumFiles->FormCloseQuery();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)

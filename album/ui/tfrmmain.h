@@ -7,6 +7,7 @@
 
 #include <array>
 
+class AlbumFileCommands;
 class GenerateCommand;
 class MachineSettings;
 class PhotoList;
@@ -26,6 +27,7 @@ class QPushButton;
 class QTreeView;
 class StepPageControl;
 class TColorSpeedButton;
+class TemplateCommands;
 
 // The album program's main window: the toolbar, the five step panels with the
 // hover help, and the page control with the five step pages. Its constructor
@@ -69,6 +71,8 @@ public:
     PhotoSelection *Selection = nullptr;
     OutputFolderStep *OutputStep = nullptr;
     MainMenu *Menu = nullptr;
+    AlbumFileCommands *AlbumFiles = nullptr; // File menu: new, open, save, close
+    TemplateCommands *Templates = nullptr;   // template list, backgrounds
 
     // Step 2
     QComboBox *cbPhotoAlbum, *cbStyleTheme;
@@ -135,16 +139,29 @@ public:
 
     NamingOptions namingOptions() const;
 
-    // Lists the album templates into cbPhotoAlbum. Filled in with the template
-    // commands; until then the list holds only the basic album.
+    // Lists the album templates into cbPhotoAlbum.
     void AddAlbums();
+
+    // The album commands other forms run: the save of the album file, and
+    // the save of the settings as the current template (with its question).
+    bool SaveCatalogClick();
+    void SaveCurrentAlbumSettings1Click();
+
+    // The folder selected in the step-1 tree (empty when none), and moving
+    // the tree to a folder.
+    QString StepOneFolder() const;
+    void BrowseStepOne(const QString &folder);
+
+    // The generated page names from the output folder and the short album name.
+    void setPageNames();
 
     // The background picture tiled over the window.
     void TileFormBackground(QPainter &painter, const QSize &area);
     void FormResize();
 
-    // Stores the window placement, the step-1 folder and the last album in album.cfg.
-    void FormClose();
+    // Stores the window placement, the step-1 folder and the last album in
+    // album.cfg, then asks about a changed album: false keeps the program open.
+    bool FormClose();
 
     void btnConfigureClick();
     void btnHelpClick();
@@ -167,7 +184,6 @@ private:
     void buildStepFive();
     void startUp(MachineSettings &machine);
     void placeWindow();
-    void setPageNames();
     void recomputeFlags();
     bool refuse(bool panelForm);
     // The gates of steps 3, 4 and 5; the panel form also marks the step as refused.
