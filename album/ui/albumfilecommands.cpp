@@ -98,6 +98,8 @@ void AlbumFileCommands::NewCatalog1Click()
         return;
     frmNewCatalog->CatalogFolder = saveFolder();
     frmNewCatalog->edCatalogName->clear();
+    frmNewCatalog->CatalogPath.clear();
+    frmNewCatalog->setResult(QDialog::Rejected);
     // A cancelled dialog keeps the album as it is, still marked as changed
     // when the user chose not to save it.
     if (platform::showModal(*frmNewCatalog) != QDialog::Accepted)

@@ -961,9 +961,12 @@ bool TfrmMain::FormClose()
     WriteProfileString(cfg, catalog, QStringLiteral("Width"), QString::number(outer.width()));
     WriteProfileString(cfg, catalog, QStringLiteral("Height"), QString::number(outer.height()));
     WriteProfileString(cfg, catalog, QStringLiteral("LastDirectory"), StepOneFolder());
+    // With the album closed, the last album of the File menu is kept for the next start.
     if (!m_values.CatalogName.isEmpty())
         WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"),
                            withSlash(SaveCatalogFolder) + m_values.CatalogName);
+    else if (!m_values.LastCatalogPath.isEmpty())
+        WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"), m_values.LastCatalogPath);
     return AlbumFiles->FormCloseQuery();
 }
 
