@@ -9,6 +9,7 @@
 #include "album/ui/formsettingscontrols.h"
 #include "album/ui/generatecommand.h"
 #include "album/ui/mainmenu.h"
+#include "album/ui/selectphotospage.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/templatecommands.h"
 #include "album/ui/tfrmcatalogpref.h"
@@ -186,7 +187,7 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
             platform::showInformation(PriorVersionMessage(opened.Version));
         v.PhotosFolder = opened.album.SourceDirectory;
         if (QFileInfo(v.PhotosFolder).isDir()) {
-            f.BrowseStepOne(v.PhotosFolder);
+            f.tsOne->browseTree(v.PhotosFolder);
             QDir::setCurrent(v.PhotosFolder);
         }
         v.OutputFolder = opened.OutputFolder;
@@ -276,7 +277,7 @@ void AlbumFileCommands::writeCatalog(const QString &path)
     v.PhotoTileBgFileName = f.edPhotoTileBgFileName->text();
     v.IndexPageBgFileName = f.edIndexPageBgFileName->text();
     AlbumPart album;
-    album.SourceDirectory = f.StepOneFolder();
+    album.SourceDirectory = f.tsOne->treeFolder();
     album.AlbumTitle = f.edAlbumTitle->text();
     album.AlbumIndex = f.cbPhotoAlbum->currentIndex();
     album.AlbumFilename = f.cbPhotoAlbum->currentText();

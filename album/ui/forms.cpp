@@ -2,6 +2,8 @@
 
 #include "album/document/programvalues.h"
 #include "album/ui/placeholderforms.h"
+#include "album/ui/selectphotospage.h"
+#include "album/ui/shellfilelist.h"
 #include "album/ui/tfrmabout.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "album/ui/tfrmfullscreen.h"
@@ -15,6 +17,8 @@ void CreateForms(ProgramValues &values, const QString &programFolder, MachineSet
 {
     frmMain = new TfrmMain(values, programFolder, machine);
     frmFileTypes = new TfrmFileTypes(values, machine, frmMain);
+    QObject::connect(frmFileTypes, &TfrmFileTypes::formatsSaved, frmMain->tsOne,
+                     [page = frmMain->tsOne] { page->fileList->viewport()->update(); });
     frmJPEG = new TfrmJPEG(frmMain);
     frmSelectDir = new TfrmSelectDir(frmMain);
     frmFTP = new TfrmFTP(frmMain);

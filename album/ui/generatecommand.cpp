@@ -8,6 +8,7 @@
 #include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
 #include "album/ui/formsettingscontrols.h"
+#include "album/ui/selectphotospage.h"
 #include "album/ui/steppagecontrol.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/tfrmcatalogpref.h"

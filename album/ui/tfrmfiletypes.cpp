@@ -2,7 +2,6 @@
 
 #include "album/document/programsettings.h"
 #include "album/document/programvalues.h"
-#include "album/ui/tfrmmain.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/numbers.h"
@@ -121,8 +120,7 @@ void TfrmFileTypes::btnSaveClick()
     const auto flag = [](const QCheckBox *box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
     for (const Switch &s : formatSwitches())
         m_machine.write(QLatin1String(s.setting), flag(s.box));
-    if (frmMain && frmMain->fileList)
-        frmMain->fileList->viewport()->update();
+    emit formatsSaved();
 
     m_machine.write(QStringLiteral("SkipSmallFiles"), flag(cbIgnoreSmallFiles));
     m_values.SkipSmallFiles = cbIgnoreSmallFiles->isChecked();

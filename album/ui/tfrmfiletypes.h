@@ -30,6 +30,10 @@ public:
     QLineEdit *edSmallFileSize, *edLargeFileSize;
     QPushButton *btnSave, *btnCancel;
 
+signals:
+    // The format switches were written: lists that show files by format redraw.
+    void formatsSaved();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -11,7 +11,8 @@
 #include "album/ui/generatecommand.h"
 #include "album/ui/mainmenu.h"
 #include "album/ui/outputfolderstep.h"
-#include "album/ui/photoselection.h"
+#include "album/ui/pagewidgets.h"
+#include "album/ui/selectphotospage.h"
 #include "album/ui/shellfilelist.h"
 #include "album/ui/steppagecontrol.h"
 #include "album/ui/tcolorspeedbutton.h"
@@ -93,30 +94,6 @@ const char *const HoverHelp[5] = {
     "Publish your photo album on the Internet",
 };
 
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y)
-{
-    auto *l = named(new QLabel(text, parent), name);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-QCheckBox *check(QWidget *parent, const char *name, const QString &text, bool checked, int x, int y)
-{
-    auto *c = named(new QCheckBox(text, parent), name);
-    c->setChecked(checked);
-    c->move(x, y);
-    c->adjustSize();
-    return c;
-}
-
 void setBackground(QWidget *w, AlbumColor color)
 {
     QPalette p = w->palette();
@@ -125,43 +102,9 @@ void setBackground(QWidget *w, AlbumColor color)
     w->setAutoFillBackground(true);
 }
 
-void setEditColor(QWidget *w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, colorFromBGR(EditColor));
-    p.setColor(QPalette::Button, colorFromBGR(EditColor));
-    w->setPalette(p);
-}
-
 QString withSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-// A folder-only tree over the file system, browsed to a start folder.
-QTreeView *folderTree(QWidget *parent, const char *name)
-{
-    auto *tree = named(new QTreeView(parent), name);
-    auto *model = new QFileSystemModel(tree);
-    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    model->setRootPath(QDir::rootPath());
-    tree->setModel(model);
-    for (int c = 1; c < model->columnCount(); ++c)
-        tree->hideColumn(c);
-    tree->header()->hide();
-    return tree;
-}
-
-void browseTo(QTreeView *tree, const QString &folder)
-{
-    auto *model = qobject_cast<QFileSystemModel *>(tree->model());
-    if (!model)
-        return;
-    const QModelIndex index = model->index(QDir::cleanPath(folder));
-    if (index.isValid()) {
-        tree->setCurrentIndex(index);
-        tree->scrollTo(index);
-    }
 }
 
 // The client area of the main window: paints the tiled background.
@@ -202,9 +145,10 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     m_client->installEventFilter(this);
     setCentralWidget(m_client);
 
+    Photos = new PhotoList(this);
     buildStepPanels(m_client);
     buildPages(m_client);
-    Selection = new PhotoSelection(*this);
+    connect(tsOne, &SelectPhotosPage::photosAdding, this, [this] { cbRenderPhotos->setChecked(true); });
     OutputStep = new OutputFolderStep(*this);
     Generate = new GenerateCommand(*this);
 
@@ -292,7 +236,7 @@ void TfrmMain::buildPages(QWidget *client)
         platform::guard([&] { allow = PageControl1Changing(index); });
         return allow;
     };
-    tsOne = named(new QWidget, "tsOne");
+    tsOne = new SelectPhotosPage(m_values, *Photos);
     tsTwo = named(new QWidget, "tsTwo");
     tsThree = named(new QWidget, "tsThree");
     tsFour = named(new QWidget, "tsFour");
@@ -302,49 +246,10 @@ void TfrmMain::buildPages(QWidget *client)
         PageControl1->addTab(pages[k], QString::fromLatin1(PageCaptions[k]));
     tsTwo->setMouseTracking(true);
     tsTwo->installEventFilter(this);
-    buildStepOne();
     buildStepTwo();
     buildStepThree();
     buildStepFour();
     buildStepFive();
-}
-
-void TfrmMain::buildStepOne()
-{
-    Panel5 = named(new QFrame(tsOne), "Panel5");
-    Panel5->setGeometry(0, 0, 777, 28);
-    Panel5->setFrameShape(QFrame::StyledPanel);
-    lblDirectoryTree = label(Panel5, "lblDirectoryTree", QStringLiteral("Directory Tree"), 11, 6);
-    lblPhotographs = label(Panel5, "lblPhotographs", QStringLiteral("Photos "), 300, 6);
-    lblCatalog = label(Panel5, "lblCatalog", QStringLiteral("Photo Album"), 575, 6);
-    imageViewStyle = named(new QLabel(Panel5), "imageViewStyle");
-    imageViewStyle->setGeometry(430, 3, 22, 22);
-    imageViewStyle->setFrameShape(QFrame::Panel);
-    btnOptions = named(new QPushButton(QStringLiteral("Options.."), Panel5), "btnOptions");
-    btnOptions->setGeometry(490, 2, 70, 24);
-
-    Panel1 = named(new QFrame(tsOne), "Panel1");
-    Panel2 = named(new QFrame(tsOne), "Panel2");
-    Panel3 = named(new QFrame(tsOne), "Panel3");
-    for (QFrame *panel : {Panel1, Panel2, Panel3})
-        panel->setFrameShape(QFrame::StyledPanel);
-
-    dirTree = folderTree(Panel1, "dirTree");
-    fileList = new ShellFileList(Panel2);
-
-    Photos = new PhotoList(this);
-    lbImages = named(new QListView(Panel3), "lbImages");
-    lbImages->setModel(Photos);
-    lbImages->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbImages->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QFont listFont(QStringLiteral("Arial"));
-    listFont.setPixelSize(12);
-    listFont.setBold(true);
-    lbImages->setFont(listFont);
-    const auto photosChanged = platform::guarded([this] { m_values.PhotosAdded = Photos->count() > 0; });
-    connect(Photos, &QAbstractItemModel::rowsInserted, this, photosChanged);
-    connect(Photos, &QAbstractItemModel::rowsRemoved, this, photosChanged);
-    connect(Photos, &QAbstractItemModel::modelReset, this, photosChanged);
 }
 
 void TfrmMain::buildStepTwo()
@@ -533,7 +438,7 @@ void TfrmMain::startUp(MachineSettings &machine)
             break;
         }
     }
-    browseTo(dirTree, stepOne);
+    tsOne->browseTree(stepOne);
     v.OutputFolder = pf + QLatin1String("Projects/");
 
     const QString nav = pf + QLatin1String("NAVBUTS/");
@@ -563,18 +468,6 @@ bool TfrmMain::SaveCatalogClick()
 void TfrmMain::SaveCurrentAlbumSettings1Click()
 {
     Templates->SaveCurrentAlbumSettings1Click();
-}
-
-QString TfrmMain::StepOneFolder() const
-{
-    const auto *model = qobject_cast<QFileSystemModel *>(dirTree->model());
-    const QModelIndex current = dirTree->currentIndex();
-    return model && current.isValid() ? model->filePath(current) : QString();
-}
-
-void TfrmMain::BrowseStepOne(const QString &folder)
-{
-    browseTo(dirTree, folder);
 }
 
 void TfrmMain::FormShow()
@@ -960,7 +853,7 @@ bool TfrmMain::FormClose()
     WriteProfileString(cfg, catalog, QStringLiteral("Left"), QString::number(frame.left()));
     WriteProfileString(cfg, catalog, QStringLiteral("Width"), QString::number(outer.width()));
     WriteProfileString(cfg, catalog, QStringLiteral("Height"), QString::number(outer.height()));
-    WriteProfileString(cfg, catalog, QStringLiteral("LastDirectory"), StepOneFolder());
+    WriteProfileString(cfg, catalog, QStringLiteral("LastDirectory"), tsOne->treeFolder());
     // With the album closed, the last album of the File menu is kept for the next start.
     if (!m_values.CatalogName.isEmpty())
         WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"),
@@ -983,28 +876,12 @@ void TfrmMain::FormResize()
     const QSize outer = outerSize();
     const int W = qMax(outer.width(), 656);
     const int H = qMax(outer.height(), 500);
-    const int c = (W - 20) / 3;
     const ProgramValues &v = m_values;
     PageControl1->setGeometry(PageControl1->x(), PageControl1->y(), qMax(0, m_client->width() - PageControl1->x()),
                               H - PanelStep[1]->height() + lblHelp->height() - v.MenuHeight - v.CaptionHeight - 85);
 
-    const int columnHeight = PageControl1->height() - Panel5->height() - 30;
-    const int top = Panel5->height() + 2;
-    Panel1->setGeometry(1, top, qMin(c + 30, 300), columnHeight);
-    const int w3 = qMin(c, 200);
-    Panel3->setGeometry(W - 20 - w3, top, w3, columnHeight);
-    const int left2 = Panel1->x() + Panel1->width() + 4;
-    Panel2->setGeometry(left2, top, Panel3->x() - (Panel1->x() + Panel1->width()) - 8, columnHeight);
-    Panel5->setGeometry(0, 0, W - 16, Panel5->height());
-    for (QFrame *panel : {Panel1, Panel2, Panel3}) {
-        if (QWidget *child = panel->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            child->setGeometry(panel->rect().adjusted(2, 2, -2, -2));
-    }
-
+    tsOne->fitColumns(W, PageControl1->height());
     lblHelp->move(lblHelp->x(), PageControl1->y() - 25);
-    lblPhotographs->move(Panel2->x() + 10, lblPhotographs->y());
-    lblCatalog->move(Panel3->x() + 10, lblCatalog->y());
-    lblDirectoryTree->move(Panel1->x() + 10, lblDirectoryTree->y());
 
     const int threeHeight = PageControl1->height() - PageControl1->tabBar()->height() - 4;
     DirectoryListBoxStep4->resize(DirectoryListBoxStep4->width(), qMax(40, threeHeight - 157));
@@ -1017,9 +894,6 @@ void TfrmMain::FormResize()
     edPhotoTileBgFileName->move(edPhotoTileBgFileName->x(), b + 54);
     btnBgImageBrowse->move(btnBgImageBrowse->x(), b + 53);
     Label10->move(Label10->x(), b + 79);
-
-    btnOptions->move(Panel2->x() + Panel2->width() - 75, btnOptions->y());
-    imageViewStyle->move(btnOptions->x() - 60, imageViewStyle->y());
 }
 
 void TfrmMain::TileFormBackground(QPainter &painter, const QSize &area)

@@ -11,7 +11,7 @@ class AlbumFileCommands;
 class GenerateCommand;
 class MachineSettings;
 class PhotoList;
-class PhotoSelection;
+class SelectPhotosPage;
 class OutputFolderStep;
 class MainMenu;
 class QAction;
@@ -58,17 +58,12 @@ public:
     QLabel *lblHelp;
 
     StepPageControl *PageControl1;
-    QWidget *tsOne, *tsTwo, *tsThree, *tsFour, *tsFive;
+    // The step pages: each owns its controls.
+    SelectPhotosPage *tsOne;
+    QWidget *tsTwo, *tsThree, *tsFour, *tsFive;
 
-    // Step 1
-    QFrame *Panel1, *Panel2, *Panel3, *Panel5;
-    QLabel *lblDirectoryTree, *lblPhotographs, *lblCatalog, *imageViewStyle;
-    QPushButton *btnOptions;
-    QTreeView *dirTree;
-    QListView *fileList;
-    QListView *lbImages;
+    // The album's photo list, shown by tsOne's lbImages.
     PhotoList *Photos;
-    PhotoSelection *Selection = nullptr;
     OutputFolderStep *OutputStep = nullptr;
     MainMenu *Menu = nullptr;
     AlbumFileCommands *AlbumFiles = nullptr; // File menu: new, open, save, close
@@ -147,11 +142,6 @@ public:
     bool SaveCatalogClick();
     void SaveCurrentAlbumSettings1Click();
 
-    // The folder selected in the step-1 tree (empty when none), and moving
-    // the tree to a folder.
-    QString StepOneFolder() const;
-    void BrowseStepOne(const QString &folder);
-
     // The generated page names from the output folder and the short album name.
     void setPageNames();
 
@@ -177,7 +167,6 @@ protected:
 private:
     void buildStepPanels(QWidget *client);
     void buildPages(QWidget *client);
-    void buildStepOne();
     void buildStepTwo();
     void buildStepThree();
     void buildStepFour();

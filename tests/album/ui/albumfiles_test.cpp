@@ -2,6 +2,7 @@
 
 #include "album/ui/albumfilecommands.h"
 #include "album/ui/mainmenu.h"
+#include "album/ui/selectphotospage.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/templatecommands.h"
 #include "album/ui/tfrmnewcatalog.h"
@@ -390,7 +391,7 @@ TEST_F(AlbumFiles, TemplatePreferencesAndRestoreDefaults)
 TEST_F(AlbumFiles, FreshInstallationStartsTheFolderTreeInThePicturesOrHomeFolder)
 {
     startAndShow();
-    const QString start = frmMain->StepOneFolder();
+    const QString start = frmMain->tsOne->treeFolder();
     EXPECT_FALSE(start.isEmpty());
     EXPECT_NE(start, QStringLiteral("/"));
     EXPECT_TRUE(start == QDir::homePath()

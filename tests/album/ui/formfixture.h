@@ -4,6 +4,7 @@
 #include "album/document/programsettings.h"
 #include "album/document/programvalues.h"
 #include "album/ui/forms.h"
+#include "album/ui/selectphotospage.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "album/ui/tfrmmain.h"
 #include "platform/ui/scripteddialogs.h"

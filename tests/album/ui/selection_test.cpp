@@ -4,7 +4,8 @@
 #include "album/ui/albumorder.h"
 #include "album/ui/photofilemodel.h"
 #include "album/ui/photofilter.h"
-#include "album/ui/photoselection.h"
+#include "album/ui/selectphotospage.h"
+#include "album/ui/shellfilelist.h"
 #include "album/ui/tfrmfiletypes.h"
 
 #include <QCheckBox>
@@ -119,7 +120,7 @@ protected:
     {
         FormFixture::SetUp();
         start();
-        selection = frmMain->Selection;
+        selection = frmMain->tsOne;
         ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("a")));
         ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("b")));
     }
@@ -140,7 +141,7 @@ protected:
         timer.start();
         QModelIndex root;
         while (timer.elapsed() < 5000) {
-            root = frmMain->fileList->rootIndex();
+            root = selection->fileList->rootIndex();
             if (model->rowCount(root) >= expected)
                 break;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -173,7 +174,7 @@ protected:
         return false;
     }
 
-    PhotoSelection *selection = nullptr;
+    SelectPhotosPage *selection = nullptr;
 };
 
 TEST_F(SelectionTest, ListsOnlyPictureFilesSortedByType)
@@ -273,7 +274,7 @@ TEST_F(SelectionTest, RemovingEntriesOneAndThreeOfFiveRenumbersTheCache)
         ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
         cache.write(QByteArray::number(i));
     }
-    QItemSelectionModel *sel = frmMain->lbImages->selectionModel();
+    QItemSelectionModel *sel = selection->lbImages->selectionModel();
     sel->select(frmMain->Photos->index(1), QItemSelectionModel::Select);
     sel->select(frmMain->Photos->index(3), QItemSelectionModel::Select);
     selection->RemoveSelectedPhotos1Click();
@@ -392,7 +393,7 @@ TEST_F(SelectionTest, OpeningAPhotoOpensItsSourceAndAnEmptyListDoesNothing)
     selection->lbImagesDblClick();
     EXPECT_TRUE(dialogs.openedUrls().isEmpty());
     addPhoto(QStringLiteral("x.jpg"));
-    frmMain->lbImages->setCurrentIndex(frmMain->Photos->index(0));
+    selection->lbImages->setCurrentIndex(frmMain->Photos->index(0));
     selection->lbImagesDblClick();
     ASSERT_EQ(dialogs.openedUrls().size(), 1);
     EXPECT_EQ(dialogs.openedUrls()[0].toLocalFile(), folder + QStringLiteral("x.jpg"));

@@ -126,14 +126,14 @@ TEST_F(StartUp, LayoutFollowsTheWidthAndStopsAtTheMinimum)
     // The rules take the window's outer width, frame included.
     const int frame = frmMain->frameGeometry().width() - frmMain->width();
     frmMain->resize(785 - frame, 570);
-    EXPECT_EQ(frmMain->Panel1->width(), 285);
-    EXPECT_EQ(frmMain->Panel3->width(), 200);
-    EXPECT_EQ(frmMain->Panel3->x(), 565);
-    EXPECT_EQ(frmMain->Panel2->x(), 290);
-    EXPECT_EQ(frmMain->Panel2->width(), 271);
+    EXPECT_EQ(frmMain->tsOne->Panel1->width(), 285);
+    EXPECT_EQ(frmMain->tsOne->Panel3->width(), 200);
+    EXPECT_EQ(frmMain->tsOne->Panel3->x(), 565);
+    EXPECT_EQ(frmMain->tsOne->Panel2->x(), 290);
+    EXPECT_EQ(frmMain->tsOne->Panel2->width(), 271);
     frmMain->resize(1300 - frame, 700);
-    EXPECT_EQ(frmMain->Panel1->width(), 300);
-    EXPECT_EQ(frmMain->Panel3->width(), 200);
+    EXPECT_EQ(frmMain->tsOne->Panel1->width(), 300);
+    EXPECT_EQ(frmMain->tsOne->Panel3->width(), 200);
     frmMain->resize(600, 450);
     EXPECT_EQ(frmMain->frameGeometry().width(), 656);
 }

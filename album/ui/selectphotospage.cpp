@@ -1,13 +1,14 @@
-#include "album/ui/photoselection.h"
+#include "album/ui/selectphotospage.h"
 
 #include "album/document/photolist.h"
+#include "album/document/programvalues.h"
 #include "album/document/thumbcache.h"
 #include "album/ui/albumorder.h"
 #include "album/ui/photofilemodel.h"
 #include "album/ui/shellfilelist.h"
 #include "album/ui/thumbnailloader.h"
 #include "album/ui/treefollow.h"
-#include "album/ui/tfrmmain.h"
+#include "album/ui/pagewidgets.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFrame>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -51,47 +53,118 @@ bool folderReadable(const QString &folder)
 
 } // namespace
 
-PhotoSelection::PhotoSelection(TfrmMain &form)
-    : QObject(&form), m_form(form), m_thumbnails(new ThumbnailLoader(this)),
+SelectPhotosPage::SelectPhotosPage(ProgramValues &values, PhotoList &photos, QWidget *parent)
+    : QWidget(parent), m_values(values), m_photos(photos), m_thumbnails(new ThumbnailLoader(this)),
       m_model(new PhotoFileModel(m_checks, *m_thumbnails, this))
 {
-    setObjectName(QStringLiteral("PhotoSelection"));
-    if (auto *list = qobject_cast<ShellFileList *>(form.fileList)) {
-        list->setPhotoModel(m_model);
-        connect(list, &ShellFileList::fileExecuted, this,
-                platform::guarded([](const QString &path) { platform::openUrl(QUrl::fromLocalFile(path)); }));
-    }
-    keepCurrentFolderInView(form.dirTree);
-    if (auto *tree = qobject_cast<QFileSystemModel *>(form.dirTree->model())) {
+    setObjectName(QStringLiteral("tsOne"));
+    buildControls();
+    connectControls();
+    buildMenus();
+}
+
+SelectPhotosPage::~SelectPhotosPage() = default;
+
+void SelectPhotosPage::buildControls()
+{
+    Panel5 = named(new QFrame(this), "Panel5");
+    Panel5->setGeometry(0, 0, 777, 28);
+    Panel5->setFrameShape(QFrame::StyledPanel);
+    lblDirectoryTree = label(Panel5, "lblDirectoryTree", QStringLiteral("Directory Tree"), 11, 6);
+    lblPhotographs = label(Panel5, "lblPhotographs", QStringLiteral("Photos "), 300, 6);
+    lblCatalog = label(Panel5, "lblCatalog", QStringLiteral("Photo Album"), 575, 6);
+    imageViewStyle = named(new QLabel(Panel5), "imageViewStyle");
+    imageViewStyle->setGeometry(430, 3, 22, 22);
+    imageViewStyle->setFrameShape(QFrame::Panel);
+    imageViewStyle->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
+    imageViewStyle->setAlignment(Qt::AlignCenter);
+    imageViewStyle->setToolTip(QStringLiteral("View style"));
+    btnOptions = named(new QPushButton(QStringLiteral("Options.."), Panel5), "btnOptions");
+    btnOptions->setGeometry(490, 2, 70, 24);
+
+    Panel1 = named(new QFrame(this), "Panel1");
+    Panel2 = named(new QFrame(this), "Panel2");
+    Panel3 = named(new QFrame(this), "Panel3");
+    for (QFrame *panel : {Panel1, Panel2, Panel3})
+        panel->setFrameShape(QFrame::StyledPanel);
+
+    dirTree = folderTree(Panel1, "dirTree");
+    fileList = new ShellFileList(Panel2);
+    fileList->setPhotoModel(m_model);
+
+    lbImages = named(new QListView(Panel3), "lbImages");
+    lbImages->setModel(&m_photos);
+    lbImages->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lbImages->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QFont listFont(QStringLiteral("Arial"));
+    listFont.setPixelSize(12);
+    listFont.setBold(true);
+    lbImages->setFont(listFont);
+}
+
+void SelectPhotosPage::connectControls()
+{
+    connect(fileList, &ShellFileList::fileExecuted, this,
+            platform::guarded([](const QString &path) { platform::openUrl(QUrl::fromLocalFile(path)); }));
+    keepCurrentFolderInView(dirTree);
+    if (auto *tree = qobject_cast<QFileSystemModel *>(dirTree->model())) {
         tree->setReadOnly(false);
-        form.dirTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        dirTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
         connect(tree, &QFileSystemModel::fileRenamed, this,
                 platform::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
                     dirTreeEdited(parent, oldName, newName);
                 }));
     }
-    connect(form.dirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(dirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             platform::guarded([this](const QModelIndex &current, const QModelIndex &) {
-                const auto *tree = qobject_cast<QFileSystemModel *>(m_form.dirTree->model());
+                const auto *tree = qobject_cast<QFileSystemModel *>(dirTree->model());
                 if (tree && current.isValid())
                     showFolder(tree->filePath(current));
             }));
-    connect(form.lbImages, &QAbstractItemView::doubleClicked, this, platform::guarded([this] { lbImagesDblClick(); }));
-    connect(form.btnOptions, &QPushButton::clicked, this, platform::guarded([this] { btnOptionsClick(); }));
-    form.imageViewStyle->setPixmap(form.style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
-    form.imageViewStyle->setAlignment(Qt::AlignCenter);
-    form.imageViewStyle->setToolTip(QStringLiteral("View style"));
-    m_viewStyle = form.imageViewStyle;
-    form.imageViewStyle->installEventFilter(this);
-    buildMenus();
+    connect(lbImages, &QAbstractItemView::doubleClicked, this, platform::guarded([this] { lbImagesDblClick(); }));
+    connect(btnOptions, &QPushButton::clicked, this, platform::guarded([this] { btnOptionsClick(); }));
+    imageViewStyle->installEventFilter(this);
+    const auto photosChanged = platform::guarded([this] { m_values.PhotosAdded = m_photos.count() > 0; });
+    connect(&m_photos, &QAbstractItemModel::rowsInserted, this, photosChanged);
+    connect(&m_photos, &QAbstractItemModel::rowsRemoved, this, photosChanged);
+    connect(&m_photos, &QAbstractItemModel::modelReset, this, photosChanged);
 }
 
-PhotoSelection::~PhotoSelection() = default;
-
-void PhotoSelection::buildMenus()
+QString SelectPhotosPage::treeFolder() const
 {
-    QWidget *owner = &m_form;
-    PopupOptions = new QMenu(owner);
+    return selectedFolder(dirTree);
+}
+
+void SelectPhotosPage::browseTree(const QString &folder)
+{
+    browseTo(dirTree, folder);
+}
+
+void SelectPhotosPage::fitColumns(int width, int height)
+{
+    const int c = (width - 20) / 3;
+    const int columnHeight = height - Panel5->height() - 30;
+    const int top = Panel5->height() + 2;
+    Panel1->setGeometry(1, top, qMin(c + 30, 300), columnHeight);
+    const int w3 = qMin(c, 200);
+    Panel3->setGeometry(width - 20 - w3, top, w3, columnHeight);
+    const int left2 = Panel1->x() + Panel1->width() + 4;
+    Panel2->setGeometry(left2, top, Panel3->x() - (Panel1->x() + Panel1->width()) - 8, columnHeight);
+    Panel5->setGeometry(0, 0, width - 16, Panel5->height());
+    for (QFrame *panel : {Panel1, Panel2, Panel3}) {
+        if (QWidget *child = panel->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            child->setGeometry(panel->rect().adjusted(2, 2, -2, -2));
+    }
+    lblPhotographs->move(Panel2->x() + 10, lblPhotographs->y());
+    lblCatalog->move(Panel3->x() + 10, lblCatalog->y());
+    lblDirectoryTree->move(Panel1->x() + 10, lblDirectoryTree->y());
+    btnOptions->move(Panel2->x() + Panel2->width() - 75, btnOptions->y());
+    imageViewStyle->move(btnOptions->x() - 60, imageViewStyle->y());
+}
+
+void SelectPhotosPage::buildMenus()
+{
+    PopupOptions = new QMenu(this);
     PopupOptions->setObjectName(QStringLiteral("PopupOptions"));
     connect(item(PopupOptions, "CopyAllPhotostoPhotoAlbum1", QStringLiteral("Add \"ALL\" Photos to Photo Album   >>")),
             &QAction::triggered, this, platform::guarded([this] { CopyAllPhotostoPhotoAlbum1Click(); }));
@@ -113,7 +186,7 @@ void PhotoSelection::buildMenus()
     connect(item(PopupOptions, "DisableALLCheckboxes1", QStringLiteral("Uncheck \"ALL\" Checkboxes ")),
             &QAction::triggered, this, platform::guarded([this] { SetCheckStateAll(false); }));
 
-    PopupMenuAlbum = new QMenu(owner);
+    PopupMenuAlbum = new QMenu(this);
     PopupMenuAlbum->setObjectName(QStringLiteral("PopupMenuAlbum"));
     PopupMenuAlbum->setLayoutDirection(Qt::RightToLeft);
     connect(item(PopupMenuAlbum, "SortbyNameAscending1", QStringLiteral("Sort by &File Name")), &QAction::triggered,
@@ -131,12 +204,12 @@ void PhotoSelection::buildMenus()
     connect(item(PopupMenuAlbum, "HighlightImagesthatnolongerexist1",
                  QStringLiteral("Highlight photos that no longer exist")),
             &QAction::triggered, this, platform::guarded([this] { HighlightImagesthatnolongerexist1Click(); }));
-    m_form.lbImages->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_form.lbImages, &QWidget::customContextMenuRequested, this, platform::guarded([this](const QPoint &at) {
-                PopupMenuAlbum->popup(m_form.lbImages->viewport()->mapToGlobal(at));
+    lbImages->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lbImages, &QWidget::customContextMenuRequested, this, platform::guarded([this](const QPoint &at) {
+                PopupMenuAlbum->popup(lbImages->viewport()->mapToGlobal(at));
             }));
 
-    ViewStylePopMenu = new QMenu(owner);
+    ViewStylePopMenu = new QMenu(this);
     ViewStylePopMenu->setObjectName(QStringLiteral("ViewStylePopMenu"));
     connect(item(ViewStylePopMenu, "Thumnails1", QStringLiteral("&Thumbnails View")), &QAction::triggered, this,
             platform::guarded([this] { Thumnails1Click(); }));
@@ -144,28 +217,26 @@ void PhotoSelection::buildMenus()
             platform::guarded([this] { Report1Click(); }));
 }
 
-bool PhotoSelection::eventFilter(QObject *watched, QEvent *event)
+bool SelectPhotosPage::eventFilter(QObject *watched, QEvent *event)
 {
-    // Compares the pointer only: while the main window is torn down its widgets still send events here.
-    if (watched == m_viewStyle && event->type() == QEvent::MouseButtonPress
+    if (watched == imageViewStyle && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         platform::guard([this] { imageViewStyleClick(); });
         return true;
     }
-    return QObject::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
-void PhotoSelection::showFolder(const QString &folder)
+void SelectPhotosPage::showFolder(const QString &folder)
 {
     m_folder = QDir::cleanPath(folder);
-    if (auto *list = qobject_cast<ShellFileList *>(m_form.fileList))
-        list->showFolder(m_folder);
+    fileList->showFolder(m_folder);
     if (!folderReadable(m_folder))
         platform::showWarning(
             QStringLiteral("The folder \"%1\" cannot be read.").arg(QDir::toNativeSeparators(m_folder)));
 }
 
-void PhotoSelection::dirTreeEdited(const QString &parent, const QString &oldName, const QString &newName)
+void SelectPhotosPage::dirTreeEdited(const QString &parent, const QString &oldName, const QString &newName)
 {
     const QString base = parent.endsWith(QLatin1Char('/')) ? parent : parent + QLatin1Char('/');
     const QString oldPath = base + oldName;
@@ -176,7 +247,7 @@ void PhotoSelection::dirTreeEdited(const QString &parent, const QString &oldName
         showFolder(newPath + m_folder.mid(oldPath.size()));
 }
 
-QStringList PhotoSelection::listedFiles() const
+QStringList SelectPhotosPage::listedFiles() const
 {
     // Listed from the disk rather than from the model, which fills in the background.
     QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -186,15 +257,15 @@ QStringList PhotoSelection::listedFiles() const
     return names;
 }
 
-PhotoFileCheck PhotoSelection::AcceptPhotoFile(const QString &path, bool beep)
+PhotoFileCheck SelectPhotosPage::AcceptPhotoFile(const QString &path, bool beep)
 {
-    const PhotoFileCheck check = checkPhotoFile(path, m_form.values());
+    const PhotoFileCheck check = checkPhotoFile(path, m_values);
     if (check.refusedBySize && beep)
         platform::beep();
     return check;
 }
 
-void PhotoSelection::SetCheckStateAll(bool ticked)
+void SelectPhotosPage::SetCheckStateAll(bool ticked)
 {
     if (m_folder.isEmpty())
         return;
@@ -207,31 +278,31 @@ void PhotoSelection::SetCheckStateAll(bool ticked)
     m_model->ticksChanged();
 }
 
-bool PhotoSelection::inAlbum(const QString &name) const
+bool SelectPhotosPage::inAlbum(const QString &name) const
 {
-    const PhotoList &photos = *m_form.Photos;
+    const PhotoList &photos = m_photos;
     for (int i = 0; i < photos.count(); ++i)
         if (QString::compare(photos.text(i), name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-void PhotoSelection::prepareAdd()
+void SelectPhotosPage::prepareAdd()
 {
-    m_form.lbImages->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_form.cbRenderPhotos->setChecked(true);
-    m_form.values().RenderNeeded = true;
+    lbImages->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    emit photosAdding();
+    m_values.RenderNeeded = true;
     if (!m_folder.isEmpty())
         QDir::setCurrent(m_folder);
 }
 
-void PhotoSelection::addToAlbum(const QString &name, const QString &path, const PhotoFileCheck &check)
+void SelectPhotosPage::addToAlbum(const QString &name, const QString &path, const PhotoFileCheck &check)
 {
-    m_form.values().AlbumModified = true;
+    m_values.AlbumModified = true;
     auto record = PhotoList::makeRecord(path);
     record->FileSize = check.size;
     record->FileDate = check.date;
-    PhotoList &photos = *m_form.Photos;
+    PhotoList &photos = m_photos;
     if (!m_sorted) {
         photos.append(name, std::move(record));
         return;
@@ -241,19 +312,19 @@ void PhotoSelection::addToAlbum(const QString &name, const QString &path, const 
     // The editor's thumbnail cache is keyed by position: an entry placed
     // before the end shifts every later one.
     if (at < photos.count() - 1)
-        DeleteTempFiles(m_form.values().ProgramFolder);
+        DeleteTempFiles(m_values.ProgramFolder);
 }
 
-void PhotoSelection::albumChanged()
+void SelectPhotosPage::albumChanged()
 {
-    m_form.values().PhotosAdded = m_form.Photos->count() > 0;
+    m_values.PhotosAdded = m_photos.count() > 0;
 }
 
-void PhotoSelection::CopyAllPhotostoPhotoAlbum1Click()
+void SelectPhotosPage::CopyAllPhotostoPhotoAlbum1Click()
 {
     if (m_folder.isEmpty())
         return;
-    m_form.fileList->selectAll();
+    fileList->selectAll();
     SetCheckStateAll(true);
     prepareAdd();
     const QDir dir(m_folder);
@@ -268,7 +339,7 @@ void PhotoSelection::CopyAllPhotostoPhotoAlbum1Click()
     albumChanged();
 }
 
-void PhotoSelection::CopyAllSelectedPhotostoPhotoAlbum1Click()
+void SelectPhotosPage::CopyAllSelectedPhotostoPhotoAlbum1Click()
 {
     prepareAdd();
     bool any = false;
@@ -291,20 +362,20 @@ void PhotoSelection::CopyAllSelectedPhotostoPhotoAlbum1Click()
     albumChanged();
 }
 
-void PhotoSelection::RemoveSelectedPhotos1Click()
+void SelectPhotosPage::RemoveSelectedPhotos1Click()
 {
-    PhotoList &photos = *m_form.Photos;
-    const QModelIndexList selected = m_form.lbImages->selectionModel()->selectedRows();
+    PhotoList &photos = m_photos;
+    const QModelIndexList selected = lbImages->selectionModel()->selectedRows();
     std::vector<int> rows;
     for (const QModelIndex &index : selected)
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end(), std::greater<>());
     bool removed = false;
     for (int i : rows) {
-        m_form.values().AlbumModified = true;
+        m_values.AlbumModified = true;
         const int count = photos.count();
         photos.removeAt(i);
-        RemoveThumbnail(m_form.values().ProgramFolder, i, count);
+        RemoveThumbnail(m_values.ProgramFolder, i, count);
         removed = true;
     }
     if (!removed)
@@ -312,20 +383,20 @@ void PhotoSelection::RemoveSelectedPhotos1Click()
     albumChanged();
 }
 
-void PhotoSelection::RemoveALLPhotos1Click()
+void SelectPhotosPage::RemoveALLPhotos1Click()
 {
-    if (m_form.Photos->count() > 0 && !platform::askYesNo(platform::BoxKind::Warning, RemoveAllQuestion))
+    if (m_photos.count() > 0 && !platform::askYesNo(platform::BoxKind::Warning, RemoveAllQuestion))
         return;
-    m_form.values().AlbumModified = true;
-    m_form.Photos->clear();
-    DeleteTempFiles(m_form.values().ProgramFolder);
-    m_form.values().PhotosAdded = false;
+    m_values.AlbumModified = true;
+    m_photos.clear();
+    DeleteTempFiles(m_values.ProgramFolder);
+    m_values.PhotosAdded = false;
 }
 
-void PhotoSelection::HighlightImagesthatnolongerexist1Click()
+void SelectPhotosPage::HighlightImagesthatnolongerexist1Click()
 {
-    const PhotoList &photos = *m_form.Photos;
-    QItemSelectionModel *selection = m_form.lbImages->selectionModel();
+    const PhotoList &photos = m_photos;
+    QItemSelectionModel *selection = lbImages->selectionModel();
     for (int i = 0; i < photos.count(); ++i) {
         const bool missing = !QFileInfo(photos.record(i)->SourcePath).isFile();
         selection->select(photos.index(i), missing ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
@@ -333,10 +404,10 @@ void PhotoSelection::HighlightImagesthatnolongerexist1Click()
     albumChanged();
 }
 
-void PhotoSelection::SortAlbum(bool byName, bool newestFirst)
+void SelectPhotosPage::SortAlbum(bool byName, bool newestFirst)
 {
-    PhotoList &photos = *m_form.Photos;
-    DeleteTempFiles(m_form.values().ProgramFolder);
+    PhotoList &photos = m_photos;
+    DeleteTempFiles(m_values.ProgramFolder);
     if (byName) {
         m_sorted = true;
         applyOrder(photos, nameSortOrder(photos));
@@ -347,38 +418,36 @@ void PhotoSelection::SortAlbum(bool byName, bool newestFirst)
             keys.push_back(dateSortKey(*photos.record(i)));
         applyOrder(photos, dateSortOrder(keys, newestFirst));
     }
-    m_form.lbImages->viewport()->update();
+    lbImages->viewport()->update();
 }
 
-void PhotoSelection::lbImagesDblClick()
+void SelectPhotosPage::lbImagesDblClick()
 {
-    const QModelIndex current = m_form.lbImages->currentIndex();
-    if (!current.isValid() || current.row() >= m_form.Photos->count())
+    const QModelIndex current = lbImages->currentIndex();
+    if (!current.isValid() || current.row() >= m_photos.count())
         return;
-    platform::openUrl(QUrl::fromLocalFile(m_form.Photos->record(current.row())->SourcePath));
+    platform::openUrl(QUrl::fromLocalFile(m_photos.record(current.row())->SourcePath));
 }
 
-void PhotoSelection::btnOptionsClick()
+void SelectPhotosPage::btnOptionsClick()
 {
-    const bool any = m_form.Photos->count() > 0;
+    const bool any = m_photos.count() > 0;
     RemoveAllPhotosfromPhotoAlbum1->setEnabled(any);
     RemoveSelectedPhotosfromPhotoAlbum1->setEnabled(any);
-    PopupOptions->popup(m_form.btnOptions->mapToGlobal(m_form.btnOptions->rect().bottomLeft()));
+    PopupOptions->popup(btnOptions->mapToGlobal(btnOptions->rect().bottomLeft()));
 }
 
-void PhotoSelection::imageViewStyleClick()
+void SelectPhotosPage::imageViewStyleClick()
 {
-    ViewStylePopMenu->popup(m_form.imageViewStyle->mapToGlobal(m_form.imageViewStyle->rect().bottomLeft()));
+    ViewStylePopMenu->popup(imageViewStyle->mapToGlobal(imageViewStyle->rect().bottomLeft()));
 }
 
-void PhotoSelection::Thumnails1Click()
+void SelectPhotosPage::Thumnails1Click()
 {
-    if (auto *list = qobject_cast<ShellFileList *>(m_form.fileList))
-        list->setViewStyle(ShellFileList::ViewStyle::Thumbnails);
+    fileList->setViewStyle(ShellFileList::ViewStyle::Thumbnails);
 }
 
-void PhotoSelection::Report1Click()
+void SelectPhotosPage::Report1Click()
 {
-    if (auto *list = qobject_cast<ShellFileList *>(m_form.fileList))
-        list->setViewStyle(ShellFileList::ViewStyle::Details);
+    fileList->setViewStyle(ShellFileList::ViewStyle::Details);
 }

@@ -3,28 +3,46 @@
 #include "album/ui/checkstore.h"
 #include "album/ui/photofilter.h"
 
-#include <QObject>
 #include <QString>
+#include <QWidget>
 
-#include <memory>
-
-class FileStorage;
 class PhotoFileModel;
+class PhotoList;
 class QAction;
+class QFrame;
+class QLabel;
+class QListView;
 class QMenu;
-class TfrmMain;
+class QPushButton;
+class QTreeView;
+class ShellFileList;
 class ThumbnailLoader;
+struct ProgramValues;
 
-// Step 1 of the main window: the folder tree dirTree drives the file list
-// fileList (picture files with thumbnails and ticks), and the commands move
-// photos between the file list and the album list lbImages.
-class PhotoSelection : public QObject
+// Step 1 of the main window (the page tsOne): the folder tree dirTree drives
+// the file list fileList (picture files with thumbnails and ticks), and the
+// commands move photos between the file list and the album list lbImages,
+// which shows the album's photo list.
+class SelectPhotosPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit PhotoSelection(TfrmMain &form);
-    ~PhotoSelection() override;
+    SelectPhotosPage(ProgramValues &values, PhotoList &photos, QWidget *parent = nullptr);
+    ~SelectPhotosPage() override;
+
+    QFrame *Panel1, *Panel2, *Panel3, *Panel5;
+    QLabel *lblDirectoryTree, *lblPhotographs, *lblCatalog, *imageViewStyle;
+    QPushButton *btnOptions;
+    QTreeView *dirTree;
+    ShellFileList *fileList;
+    QListView *lbImages;
+
+    QMenu *PopupOptions;
+    QMenu *PopupMenuAlbum;
+    QMenu *ViewStylePopMenu;
+    QAction *RemoveAllPhotosfromPhotoAlbum1;
+    QAction *RemoveSelectedPhotosfromPhotoAlbum1;
 
     CheckStore &checks() { return m_checks; }
     PhotoFileModel *fileModel() const { return m_model; }
@@ -33,11 +51,17 @@ public:
     QString folder() const { return m_folder; }
     // Lists folder in the file list; says so when it cannot be read.
     void showFolder(const QString &folder);
+    // The folder selected in the tree, and browsing the tree to a folder.
+    QString treeFolder() const;
+    void browseTree(const QString &folder);
     // A folder was renamed in the tree (parent, old and new name).
     void dirTreeEdited(const QString &parent, const QString &oldName, const QString &newName);
     // The album list places every entry by name (after a name sort) until a
     // date sort.
     bool sorted() const { return m_sorted; }
+    // Lays the three columns out over the window's outer width; height is
+    // the page control's.
+    void fitColumns(int width, int height);
 
     // The size filter on one file; beeps on a refusal when asked.
     PhotoFileCheck AcceptPhotoFile(const QString &path, bool beep);
@@ -56,16 +80,16 @@ public:
     void Thumnails1Click();
     void Report1Click();
 
-    QMenu *PopupOptions;
-    QMenu *PopupMenuAlbum;
-    QMenu *ViewStylePopMenu;
-    QAction *RemoveAllPhotosfromPhotoAlbum1;
-    QAction *RemoveSelectedPhotosfromPhotoAlbum1;
+signals:
+    // Photos are about to be added: the next generation renders every photo.
+    void photosAdding();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildControls();
+    void connectControls();
     void buildMenus();
     QStringList listedFiles() const;
     bool inAlbum(const QString &name) const;
@@ -73,8 +97,8 @@ private:
     void prepareAdd();
     void albumChanged();
 
-    TfrmMain &m_form;
-    const QObject *m_viewStyle = nullptr;
+    ProgramValues &m_values;
+    PhotoList &m_photos;
     CheckStore m_checks;
     ThumbnailLoader *m_thumbnails;
     PhotoFileModel *m_model;

@@ -1,0 +1,68 @@
+#include "album/ui/pagewidgets.h"
+
+#include "album/document/programvalues.h"
+#include "album/ui/tcolorspeedbutton.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeView>
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y)
+{
+    auto *l = named(new QLabel(text, parent), name);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QCheckBox *check(QWidget *parent, const char *name, const QString &text, bool checked, int x, int y)
+{
+    auto *c = named(new QCheckBox(text, parent), name);
+    c->setChecked(checked);
+    c->move(x, y);
+    c->adjustSize();
+    return c;
+}
+
+void setEditColor(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colorFromBGR(EditColor));
+    p.setColor(QPalette::Button, colorFromBGR(EditColor));
+    w->setPalette(p);
+}
+
+QTreeView *folderTree(QWidget *parent, const char *name)
+{
+    auto *tree = named(new QTreeView(parent), name);
+    auto *model = new QFileSystemModel(tree);
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    model->setRootPath(QDir::rootPath());
+    tree->setModel(model);
+    for (int c = 1; c < model->columnCount(); ++c)
+        tree->hideColumn(c);
+    tree->header()->hide();
+    return tree;
+}
+
+void browseTo(QTreeView *tree, const QString &folder)
+{
+    auto *model = qobject_cast<QFileSystemModel *>(tree->model());
+    if (!model)
+        return;
+    const QModelIndex index = model->index(QDir::cleanPath(folder));
+    if (index.isValid()) {
+        tree->setCurrentIndex(index);
+        tree->scrollTo(index);
+    }
+}
+
+QString selectedFolder(const QTreeView *tree)
+{
+    const auto *model = qobject_cast<const QFileSystemModel *>(tree->model());
+    const QModelIndex current = tree->currentIndex();
+    return model && current.isValid() ? model->filePath(current) : QString();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QTreeView;
+class QWidget;
+
+// The small building blocks the main window's step pages share.
+
+// Gives w its control name.
+template <typename T>
+T *named(T *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// A label sized to its text at (x, y).
+QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y);
+
+// A check box sized to its text at (x, y).
+QCheckBox *check(QWidget *parent, const char *name, const QString &text, bool checked, int x, int y);
+
+// The edit colour of the main window's edits and combo boxes.
+void setEditColor(QWidget *w);
+
+// A folder-only tree over the file system.
+QTreeView *folderTree(QWidget *parent, const char *name);
+
+// Selects folder in tree and scrolls it into view; a folder the tree does not
+// know leaves the tree as it was.
+void browseTo(QTreeView *tree, const QString &folder);
+
+// The folder selected in tree, empty when none.
+QString selectedFolder(const QTreeView *tree);
