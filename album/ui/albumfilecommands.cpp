@@ -6,6 +6,7 @@
 #include "album/document/photolist.h"
 #include "album/document/templates.h"
 #include "album/document/thumbcache.h"
+#include "album/ui/busycursor.h"
 #include "album/ui/formsettingscontrols.h"
 #include "album/ui/generatecommand.h"
 #include "album/ui/mainmenu.h"
@@ -33,16 +34,6 @@
 namespace {
 
 const QString CatalogFilter = QStringLiteral("Catalog File (*.CAT *.cat)");
-
-// The hourglass for the length of a scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QString folderOf(const QString &path)
 {
@@ -182,7 +173,7 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
     m_knownFile = path;
     f.setWindowTitle(v.ProgramTitle + QStringLiteral(" - Photo Album Name - [") + v.CatalogName + QStringLiteral("]"));
     {
-        WaitCursor wait;
+        BusyCursor wait;
         if (PriorCatalogVersion(opened.Version))
             platform::showInformation(PriorVersionMessage(opened.Version));
         v.PhotosFolder = opened.album.SourceDirectory;
@@ -272,7 +263,7 @@ void AlbumFileCommands::writeCatalog(const QString &path)
 {
     TfrmMain &f = m_form;
     ProgramValues &v = f.values();
-    WaitCursor wait;
+    BusyCursor wait;
     // What the background edits show is what is saved, typed or chosen.
     v.PhotoTileBgFileName = f.edPhotoTileBgFileName->text();
     v.IndexPageBgFileName = f.edIndexPageBgFileName->text();

@@ -7,6 +7,7 @@
 #include "memorycontrols.h"
 #include "platform/ini/inifile.h"
 #include "platform/ui/error.h"
+#include "tests/platform/ini/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class AlbumFile : public ::testing::Test
 {
@@ -179,7 +167,7 @@ TEST_F(AlbumFile, SettingThatStopsTheWriteLeavesTheFileAsItWas)
 TEST_F(AlbumFile, HandWrittenFileOfAPriorVersion)
 {
     writeBytes(folder + QStringLiteral("harbour.jpg"), "jpeg");
-    QByteArray text = readBytes(QStringLiteral(TEST_SOURCE_DIR "/fixtures/summer-2.75.CAT"));
+    QByteArray text = readBytes(fixture("summer-2.75.CAT"));
     ASSERT_FALSE(text.isEmpty());
     text.replace("@PHOTOS@", dir.path().toUtf8());
     writeBytes(path, text);

@@ -3,6 +3,7 @@
 #include "album/generate/pagecontext.h"
 #include "album/generate/renderpass.h"
 #include "platform/picture/jpegcodec.h"
+#include "tests/platform/ini/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,13 +186,6 @@ TEST(GenerateSafety, ClickDuringARunIsIgnored)
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // The album file names these paths; only files of the kind their place asks
 // for are copied next to the pages, and the others are reported.
 TEST(GenerateSafety, OnlyFilesOfTheExpectedKindAreCopied)
@@ -199,11 +193,11 @@ TEST(GenerateSafety, OnlyFilesOfTheExpectedKindAreCopied)
     AlbumFixture album;
     FileStorage &photo = album.addPhoto(QStringLiteral("one.jpg"));
     const QString secrets = album.root() + QStringLiteral("secrets.txt");
-    writeFile(secrets, "not for the web");
+    writeBytes(secrets, "not for the web");
     const QString notAPicture = album.root() + QStringLiteral("tile.gif");
-    writeFile(notAPicture, "GIF? no");
+    writeBytes(notAPicture, "GIF? no");
     const QString sound = album.root() + QStringLiteral("waves.mp3");
-    writeFile(sound, "ID3");
+    writeBytes(sound, "ID3");
     const QString goodTile = album.root() + QStringLiteral("good.png");
     QImage(8, 8, QImage::Format_RGB32).save(goodTile, "PNG");
     photo.AudioFile = secrets;
