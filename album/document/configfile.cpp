@@ -1,5 +1,6 @@
 #include "album/document/configfile.h"
 
+#include "album/document/buttonsets.h"
 #include "album/document/settingskeys.h"
 #include "platform/ui/error.h"
 #include "platform/ui/numbers.h"
@@ -20,23 +21,6 @@ QString name(const char *text)
 bool ticked(TickRule rule, int value)
 {
     return rule == TickRule::WhenOne ? value == 1 : value != 0;
-}
-
-void setButtonPictures(ProgramValues &values, int item)
-{
-    const QString folder = values.ProgramFolder + QLatin1String("NAVBUTS/");
-    QString prefix;
-    if (item == 10)
-        prefix = folder;
-    else if (item >= 1 && item <= 9)
-        prefix = folder + QString::number(item);
-    else
-        return; // text buttons keep the pictures of the last set
-    const bool plain = item == 10;
-    values.ButtonNextImage = prefix + QLatin1String(plain ? "next.gif" : "Next.gif");
-    values.ButtonPrevImage = prefix + QLatin1String(plain ? "prev.gif" : "Prev.gif");
-    values.ButtonIndexImage = prefix + QLatin1String(plain ? "index.gif" : "Index.gif");
-    values.ButtonHomeImage = prefix + QLatin1String(plain ? "home.gif" : "Home.gif");
 }
 
 void applyAfterRead(AfterRead after, int item, SettingsControls &controls, const ProgramValues &values)
@@ -96,7 +80,7 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
         item = file.readInteger(section, key, row.defaultNumber);
         // Setting a combo's item runs no reaction, so the pictures are set here.
         controls.setItemIndex(control, item);
-        setButtonPictures(values, item);
+        SetButtonPictures(values, item);
         break;
     case KeyForm::EditNumber:
         values.*row.intMirror = file.readInteger(section, key, row.defaultNumber);

@@ -1,7 +1,7 @@
 #include "album/document/templates.h"
 
+#include "album/document/buttonsets.h"
 #include "album/document/naming.h"
-#include "platform/fileio/atomicfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,15 +16,8 @@ QString TemplateFolder(const QString &programFolder)
 QString TemplateFile(const QString &programFolder, const QString &name, const QString &extension)
 {
     const QString folder = TemplateFolder(programFolder);
-    const QString wanted = name + extension;
-    if (QFileInfo::exists(folder + wanted))
-        return folder + wanted;
-    const QStringList files = QDir(folder).entryList(QDir::Files);
-    for (const QString &file : files) {
-        if (file.compare(wanted, Qt::CaseInsensitive) == 0)
-            return folder + file;
-    }
-    return folder + wanted;
+    const QString found = FindFileIgnoringCase(folder, name + extension);
+    return found.isEmpty() ? folder + name + extension : found;
 }
 
 QStringList ListTemplates(const QString &programFolder)
@@ -58,13 +51,4 @@ TemplateGrid ComputeTemplateGrid(const TemplateGridInput &in)
     grid.ThumbsPerRow = (in.pictureWidth - in.marginLeft - in.marginRight) / stepX;
     grid.RowsPerPage = (in.pictureHeight - in.marginTop - in.marginBottom) / stepY;
     return grid;
-}
-
-RestoreResult RestoreTemplateDefaults(const QString &programFolder, const QString &templateName, QString *error)
-{
-    const QString def = TemplateFile(programFolder, templateName, QStringLiteral(".DEF"));
-    if (!QFileInfo(def).isFile())
-        return RestoreResult::NoFactoryCopy;
-    const QString cfg = TemplateFile(programFolder, templateName, QStringLiteral(".CFG"));
-    return fileio::copyFileOver(def, cfg, error) ? RestoreResult::Restored : RestoreResult::CopyFailed;
 }

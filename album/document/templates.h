@@ -38,12 +38,3 @@ struct TemplateGridInput
     int spacingCols = 0, spacingRows = 0;
 };
 TemplateGrid ComputeTemplateGrid(const TemplateGridInput &in);
-
-// Restore Defaults: the factory copy of the template replaces its settings
-// file.
-enum class RestoreResult {
-    NoFactoryCopy, // nothing to restore; nothing changed
-    Restored,
-    CopyFailed, // the settings file is as it was; error says why
-};
-RestoreResult RestoreTemplateDefaults(const QString &programFolder, const QString &templateName, QString *error);

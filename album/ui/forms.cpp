@@ -6,10 +6,15 @@
 #include "album/ui/shellfilelist.h"
 #include "album/ui/tfrmabout.h"
 #include "album/ui/tfrmcatalogpref.h"
+#include "album/ui/tfrmeditor.h"
 #include "album/ui/tfrmfullscreen.h"
 #include "album/ui/tfrmfiletypes.h"
 #include "album/ui/tfrmmain.h"
 #include "album/ui/tfrmnewcatalog.h"
+
+#include <QAction>
+
+#include <functional>
 
 TfrmFullScreen *frmFullScreen = nullptr;
 
@@ -24,13 +29,38 @@ void CreateForms(ProgramValues &values, const QString &programFolder, MachineSet
     frmFTP = new TfrmFTP(frmMain);
     frmAbout = new TfrmAbout(values.ProgramTitle, frmMain);
     frmPreview = new TfrmPreview(frmMain);
-    frmEditor = new TfrmEditor(frmMain);
-    frmCatalogPref = new TfrmCatalogPref(frmMain);
+    frmEditor = new TfrmEditor(values, *frmMain->Photos, frmMain);
+    frmCatalogPref = new TfrmCatalogPref(values, frmMain);
     frmWizard = new TfrmWizard(frmMain);
     frmLog = new TfrmLog(frmMain);
     frmFirewall = new TfrmFirewall(frmMain);
     frmNewCatalog = new TfrmNewCatalog(frmMain);
     frmFullScreen = new TfrmFullScreen(frmMain);
+    ConnectFormCommands();
+}
+
+namespace {
+
+// Runs a command of the main window's menu by the item's name; the item's
+// owner connects what it does.
+std::function<void()> menuCommand(const char *item)
+{
+    return [name = QString::fromLatin1(item)] {
+        if (!frmMain)
+            return;
+        if (auto *action = frmMain->findChild<QAction *>(name))
+            action->trigger();
+    };
+}
+
+} // namespace
+
+void ConnectFormCommands()
+{
+    frmCatalogPref->SaveCatalogClick = menuCommand("SaveCatalog");
+    frmCatalogPref->SaveCurrentAlbumSettings1Click = menuCommand("SaveCurrentAlbumSettings1");
+    frmCatalogPref->ReadConfigFile = [](const QString &path, bool full) { frmMain->ReadConfigFile(path, full); };
+    frmEditor->SaveCatalogClick = menuCommand("SaveCatalog");
 }
 
 void DestroyForms()

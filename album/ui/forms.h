@@ -12,3 +12,6 @@ extern TfrmFullScreen *frmFullScreen;
 // first. They live until DestroyForms.
 void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine);
 void DestroyForms();
+
+// Connects the dialogs to the main window's commands they run.
+void ConnectFormCommands();

@@ -1,6 +1,9 @@
 #include "album/ui/mainmenu.h"
 
+#include "album/document/photolist.h"
 #include "album/ui/placeholderforms.h"
+#include "album/ui/steppagecontrol.h"
+#include "album/ui/tfrmeditor.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/tfrmabout.h"
 #include "album/ui/tfrmfiletypes.h"
@@ -71,15 +74,21 @@ MainMenu::MainMenu(TfrmMain &form) : QObject(&form), m_form(form)
     connect(Exit1, &QAction::triggered, &form, platform::guarded([&form] { form.close(); }));
     connect(AlbumSettings1, &QAction::triggered, &form, platform::guarded([&form] { form.btnConfigureClick(); }));
     on(FileTypes1, &MainMenu::FileTypes1Click);
+    on(CatalogEditor1, &MainMenu::btnEditorClick);
+    on(SelectBaseNames1, &MainMenu::SelectBaseNames1Click);
     on(ColorPreviewer1, &MainMenu::btnColorClick);
-    on(ViewLog1, &MainMenu::ViewLog1Click);
+    // The settings report comes with the upload; until then its item is off.
+    ViewLog1->setEnabled(false);
     on(About1, &MainMenu::About1Click);
     on(Help2, &MainMenu::Help2Click);
     on(FAQOnline1, &MainMenu::FAQOnline1Click);
     on(Announcments1, &MainMenu::Announcments1Click);
     on(Visitwebsite1, &MainMenu::Visitwebsite1Click);
 
-    // Toolbar: "Graphic Formats" and the web site button.
+    // Toolbar: "JPEG Compression Settings", "Graphic Formats" and the web site button.
+    if (form.ToolButtons[4])
+        connect(form.ToolButtons[4], &QAbstractButton::clicked, this,
+                platform::guarded([this] { SelectBaseNames1Click(); }));
     if (form.ToolButtons[6])
         connect(form.ToolButtons[6], &QAbstractButton::clicked, this, platform::guarded([this] { FileTypes1Click(); }));
     if (form.ToolButtons[7])
@@ -114,6 +123,27 @@ void MainMenu::FileTypes1Click()
 {
     if (frmFileTypes)
         platform::showModal(*frmFileTypes);
+}
+
+void MainMenu::btnEditorClick()
+{
+    if (m_form.Photos->count() == 0) {
+        platform::showInformation(QStringLiteral("You must first select photos for the photo album from Step 1."));
+        return;
+    }
+    if (frmEditor)
+        platform::showModal(*frmEditor);
+}
+
+void MainMenu::SelectBaseNames1Click()
+{
+    if (frmJPEG)
+        platform::showModal(*frmJPEG);
+    // Other qualities make the album to be generated again before it is uploaded.
+    if (m_form.PageControl1->currentWidget() == m_form.tsFive) {
+        m_form.values().AlbumGenerated = false;
+        m_form.PanelStep4Click();
+    }
 }
 
 void MainMenu::btnColorClick()

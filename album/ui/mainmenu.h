@@ -30,6 +30,8 @@ public:
     QAction *About1, *Help2, *FAQOnline1, *Announcments1, *Visitwebsite1;
 
     void FileTypes1Click();
+    void btnEditorClick();
+    void SelectBaseNames1Click();
     void btnColorClick();
     void ViewLog1Click();
     void About1Click();

@@ -32,14 +32,6 @@ TfrmPreview::TfrmPreview(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Colour Preview"));
 }
 
-TfrmEditor *frmEditor = nullptr;
-
-TfrmEditor::TfrmEditor(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmEditor"));
-    setWindowTitle(QStringLiteral("Photo Album Editor"));
-}
-
 TfrmWizard *frmWizard = nullptr;
 
 TfrmWizard::TfrmWizard(QWidget *parent) : QDialog(parent)

@@ -41,15 +41,6 @@ public:
 };
 extern TfrmPreview *frmPreview;
 
-class TfrmEditor : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmEditor(QWidget *parent = nullptr);
-};
-extern TfrmEditor *frmEditor;
-
 class TfrmWizard : public QDialog
 {
     Q_OBJECT

@@ -158,16 +158,8 @@ void TemplateCommands::FixTemplateGrid()
 
 void TemplateCommands::btnRestoreClick()
 {
-    ProgramValues &v = m_form.values();
-    QString error;
-    const RestoreResult result = RestoreTemplateDefaults(v.ProgramFolder, v.TemplateName, &error);
-    if (result == RestoreResult::NoFactoryCopy)
-        return;
-    v.AlbumModified = true;
-    if (result == RestoreResult::CopyFailed)
-        platform::showWarning(QStringLiteral("The factory settings of the template could not be restored:\r\n")
-                              + error);
-    m_form.ReadConfigFile(TemplateFile(v.ProgramFolder, v.TemplateName, QStringLiteral(".CFG")), false);
+    // The preferences dialog's Restore Defaults, without showing the dialog.
+    frmCatalogPref->btnRestoreClick();
 }
 
 void TemplateCommands::backgroundChanged(QLineEdit *edit, QString &mirror)

@@ -1,5 +1,7 @@
 #include "album/ui/tfrmcatalogpref.h"
 
+#include "album/document/buttonsets.h"
+#include "album/ui/buttonsetcombo.h"
 #include "album/ui/radiogroup.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/guard.h"
@@ -84,7 +86,7 @@ const QStringList placeItems = {QStringLiteral("Top of each HTML page"), QString
 
 } // namespace
 
-TfrmCatalogPref::TfrmCatalogPref(QWidget *parent) : QDialog(parent)
+TfrmCatalogPref::TfrmCatalogPref(ProgramValues &values, QWidget *parent) : QDialog(parent), m_values(values)
 {
     setObjectName(QStringLiteral("frmCatalogPref"));
     setWindowTitle(QStringLiteral("Preferences"));
@@ -124,6 +126,7 @@ TfrmCatalogPref::TfrmCatalogPref(QWidget *parent) : QDialog(parent)
     btnSave = button(this, "btnSave", QStringLiteral("&Save To Album Template"), QRect(260, buttonTop, 170, 27));
     btnRestore = button(this, "btnRestore", QStringLiteral("&Restore Defaults"), QRect(440, buttonTop, 130, 27));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connectReactions();
 
     // The first showing opens the style sheet page; later showings keep the last page.
     PageControl1->setCurrentWidget(TabSheet1);
@@ -137,7 +140,13 @@ TfrmCatalogPref::TfrmCatalogPref(QWidget *parent) : QDialog(parent)
 
 void TfrmCatalogPref::setCatalogPageVisible(bool visible)
 {
-    PageControl1->setTabVisible(PageControl1->indexOf(tsCatalog), visible);
+    const int index = PageControl1->indexOf(tsCatalog);
+    // A hidden tab must not be reached with Ctrl+Tab (which skips disabled
+    // tabs only), nor stay the current page, which would show a blank page.
+    if (!visible && PageControl1->currentIndex() == index)
+        PageControl1->setCurrentWidget(TabSheet1);
+    PageControl1->setTabEnabled(index, visible);
+    PageControl1->setTabVisible(index, visible);
 }
 
 void TfrmCatalogPref::buildThumbnailPage()
@@ -227,20 +236,25 @@ void TfrmCatalogPref::buildNavigationPage()
                                        QStringLiteral("Location of navigation buttons"), placeItems, 1, 0,
                                        QRect(16, 150, 300, 84));
     label(p, QStringLiteral("Navigation Buttons"), 326, 10);
-    cbButtonSelection = new QComboBox(p);
+    auto *buttonSets = new ButtonSetCombo(50, p);
+    cbButtonSelection = buttonSets;
     cbButtonSelection->setObjectName(QStringLiteral("cbButtonSelection"));
-    cbButtonSelection->addItems({QStringLiteral("Text Buttons"), QStringLiteral("Button Set 1"),
-                                 QStringLiteral("Button Set 2"), QStringLiteral("Button Set 3"),
-                                 QStringLiteral("Button Set 4"), QStringLiteral("Button Set 5"),
-                                 QStringLiteral("Button Set 6"), QStringLiteral("Small VCR Controls"),
-                                 QStringLiteral("Round 1"), QStringLiteral("Round 2"), QStringLiteral("VCR Controls")});
+    for (int item = 0; item < ButtonSetCount; ++item)
+        cbButtonSelection->addItem(ButtonSetName(item));
     cbButtonSelection->setMaxVisibleItems(4);
     cbButtonSelection->setCurrentIndex(0);
-    cbButtonSelection->setGeometry(326, 28, 264, 26);
-    edIndex = edit(p, "edIndex", QStringLiteral("Index Button Text"), QStringLiteral("Index"), 326, 64, 460, 110);
-    edPrev = edit(p, "edPrev", QStringLiteral("Previous Button Text"), QStringLiteral("Prev"), 326, 92, 460, 110);
-    edNext = edit(p, "edNext", QStringLiteral("Next Button Text"), QStringLiteral("Next"), 326, 120, 460, 110);
-    edHome = edit(p, "edHome", QStringLiteral("Home Button Text"), QStringLiteral("Home"), 326, 148, 460, 110);
+    cbButtonSelection->setGeometry(326, 28, 264, 58);
+    {
+        QPalette palette = cbButtonSelection->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        cbButtonSelection->setPalette(palette);
+    }
+    buttonSets->setDrawItem(
+        [this](QPainter &canvas, int index, const QRect &rect) { cbButtonSelectionDrawItem(canvas, index, rect); });
+    edIndex = edit(p, "edIndex", QStringLiteral("Index Button Text"), QStringLiteral("Index"), 326, 96, 460, 110);
+    edPrev = edit(p, "edPrev", QStringLiteral("Previous Button Text"), QStringLiteral("Prev"), 326, 124, 460, 110);
+    edNext = edit(p, "edNext", QStringLiteral("Next Button Text"), QStringLiteral("Next"), 326, 152, 460, 110);
+    edHome = edit(p, "edHome", QStringLiteral("Home Button Text"), QStringLiteral("Home"), 326, 180, 460, 110);
     cbHomeButton = check(p, "cbHomeButton", QStringLiteral("Display Home Button "), false, 16, 250);
     edHomeButtonURL = edit(p, "edHomeButtonURL", QStringLiteral("Home URL (ex. http://www.example.com)"),
                            QStringLiteral("http://"), 16, 278, 290, 220);

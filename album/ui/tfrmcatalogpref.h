@@ -1,12 +1,19 @@
 #pragma once
 
+#include "album/document/programvalues.h"
+
 #include <QDialog>
+#include <QHash>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
+class QPainter;
+class QRect;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -21,7 +28,7 @@ class TfrmCatalogPref : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmCatalogPref(QWidget *parent = nullptr);
+    explicit TfrmCatalogPref(ProgramValues &values, QWidget *parent = nullptr);
 
     QTabWidget *PageControl1;
     QWidget *tsThubnails, *tsAlbum, *tsHTMLPage, *tsNavigate, *tsSlideShow, *tsCatalog, *TabSheet1, *tsFTPImages,
@@ -78,7 +85,79 @@ public:
     // The index page links page is shown only while an album file is open.
     void setCatalogPageVisible(bool visible);
 
+    // Commands of the main window that Save and Restore Defaults run; the
+    // program connects them when it creates its forms.
+    std::function<void()> SaveCatalogClick;
+    std::function<void()> SaveCurrentAlbumSettings1Click;
+    std::function<void(const QString &path, bool full)> ReadConfigFile;
+
+    // Reactions to the user's input and to the settings readers (edits:
+    // change and leave; check boxes and radio groups: click).
+    void edThumbWidthExit();
+    void edThumbHeightExit();
+    void edSpacingColsExit();
+    void edSpacingRowsExit();
+    void edLabelHeightExit();
+    void edThumbsPerRowExit();
+    void edRowsPerPageExit();
+    void cbLabelsClick();
+    void edThumbFontSizeChange(QLineEdit *changed);
+    void edThumbFontSizeExit();
+    void edTitleFontSizeChange();
+    void edRemotePhotoWidthExit();
+    void edRemotePhotoHeightExit();
+    void edPhotoResizePercentageExit();
+    void edCompressionExit();
+    void cbCompressJPEGClick();
+    void cbCompressJPEGExit();
+    void rgRemoteResizeClick();
+    void rgWatermarkClick();
+    void rgStyleSheetClick();
+    void btnBgImageClick();
+    void btnStyleSheetClick();
+    void edIndexExit();
+    void edPrevExit();
+    void edNextExit();
+    void edHomeExit();
+    void cbButtonSelectionChange();
+    void cbButtonSelectionDrawItem(QPainter &canvas, int index, const QRect &rect);
+    void cbFontsChange();
+    void FormShow();
+    void btnSaveClick();
+    void btnRestoreClick();
+    // Runs the leave reaction of the control that has the focus, as when the
+    // user leaves it (the dialog closes, or a command reads the settings).
+    void commitFocusedControl();
+
+    // The number edits' ranges; a value outside is brought inside with a message.
+    struct NumberRange
+    {
+        int low, high;
+    };
+    static constexpr NumberRange ThumbSizeRange{1, 1000};
+    static constexpr NumberRange SpacingRange{0, 500};
+    static constexpr NumberRange LabelHeightRange{0, 200};
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void connectReactions();
+    void onLeave(QWidget *control, void (TfrmCatalogPref::*handler)());
+    void markRenderNeeded();
+    // Empty: the default; not a whole number or outside range: a message and
+    // the default or the nearest limit. Returns the value the edit then shows.
+    int checkedNumber(QLineEdit *edit, const QString &caption, const QString &fallback, NumberRange range);
+    void applyResizeEnabling();
+    void applyWatermarkEnabling();
+    void applyStyleSheetEnabling();
+
+    ProgramValues &m_values;
+    QHash<QObject *, void (TfrmCatalogPref::*)()> m_leaveHandlers;
+
     void buildThumbnailPage();
     void buildIndexPage();
     void buildPhotoPage();

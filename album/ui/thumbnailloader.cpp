@@ -1,6 +1,5 @@
 #include "album/ui/thumbnailloader.h"
 
-#include "platform/picture/jpegcodec.h"
 #include "platform/picture/pictureloader.h"
 
 #include <QDateTime>
@@ -14,12 +13,6 @@ QString cacheKey(const QString &path, qint64 size, const QDateTime &modified)
 {
     return path + QLatin1Char('|') + QString::number(size) + QLatin1Char('|')
            + QString::number(modified.toMSecsSinceEpoch());
-}
-
-bool isJpeg(const QString &path)
-{
-    const QString ext = QFileInfo(path).suffix().toLower();
-    return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe");
 }
 
 } // namespace
@@ -39,14 +32,8 @@ ThumbnailLoader::~ThumbnailLoader()
 QImage ThumbnailLoader::decodeThumbnail(const QString &path)
 {
     try {
-        QImage image;
-        if (isJpeg(path)) {
-            // A scaled decode reads an eighth of a camera picture's pixels.
-            const QSize full = picture::readJpegSize(path);
-            image = picture::readJpeg(path, picture::jpegScaleDenominatorFor(full, QSize(Side, Side)));
-        } else {
-            image = picture::LoadPicture(path);
-        }
+        // A scaled decode reads an eighth of a camera picture's pixels.
+        QImage image = picture::LoadPictureForSize(path, QSize(Side, Side));
         if (image.width() > Side || image.height() > Side)
             image = image.scaled(Side, Side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return image;

@@ -115,6 +115,20 @@ QImage LoadPicture(const QString &fileName)
     throw PictureError(fileName, QStringLiteral("Unsupported picture format"));
 }
 
+QImage LoadPictureForSize(const QString &fileName, QSize wanted, QSize *fullSize)
+{
+    if (chooseReader(fileName).reader != Reader::Jpeg) {
+        QImage image = LoadPicture(fileName);
+        if (fullSize)
+            *fullSize = image.size();
+        return image;
+    }
+    const QSize full = readJpegSize(fileName);
+    if (fullSize)
+        *fullSize = full;
+    return readJpeg(fileName, jpegScaleDenominatorFor(full, wanted));
+}
+
 bool canLoadPicture(const QString &fileName)
 {
     return chooseReader(fileName).reader != Reader::None;

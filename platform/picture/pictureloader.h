@@ -14,6 +14,11 @@ namespace picture {
 // QImage::Format_RGB32; transparent parts are laid over white. Throws PictureError.
 QImage LoadPicture(const QString &fileName);
 
+// LoadPicture for a picture that is shown small: a JPEG is decoded at the smallest DCT scale that
+// is still at least wanted in both directions; other formats whole. fullSize (when given) gets the
+// picture's own size, whatever scale was decoded.
+QImage LoadPictureForSize(const QString &fileName, QSize wanted, QSize *fullSize = nullptr);
+
 // Whether LoadPicture has a reader for the file's extension.
 bool canLoadPicture(const QString &fileName);
 

@@ -287,13 +287,6 @@ TEST(Templates, ListFilesAndGrid)
     grid = ComputeTemplateGrid(in);
     EXPECT_FALSE(grid.error.isEmpty());
     EXPECT_EQ(grid.ThumbsPerRow, 0);
-
-    // Restore Defaults: without a factory copy nothing changes.
-    QString error;
-    EXPECT_EQ(RestoreTemplateDefaults(program, QStringLiteral("Beach"), &error), RestoreResult::NoFactoryCopy);
-    writeBytes(program + QStringLiteral("ALBUMS/beach.def"), "factory");
-    EXPECT_EQ(RestoreTemplateDefaults(program, QStringLiteral("Beach"), &error), RestoreResult::Restored);
-    EXPECT_EQ(readBytes(program + QStringLiteral("ALBUMS/Beach.CFG")), QByteArray("factory"));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(GenerateSettingsFromForms, EveryControlIsFoundOnTheForms)
     ProgramValues values;
     MemoryMachine machine;
     TfrmMain main(values, dir.path() + QLatin1Char('/'), machine);
-    TfrmCatalogPref preferences;
+    TfrmCatalogPref preferences(values);
     FormSettingsControls controls(&preferences, &main);
 
     GenerateSettings settings;
