@@ -8,7 +8,9 @@
 #include "album/document/thumbcache.h"
 #include "album/ui/busycursor.h"
 #include "album/ui/formsettingscontrols.h"
-#include "album/ui/generatecommand.h"
+#include "album/ui/configurepage.h"
+#include "album/ui/generatepage.h"
+#include "album/ui/outputfolderpage.h"
 #include "album/ui/mainmenu.h"
 #include "album/ui/selectphotospage.h"
 #include "album/ui/tcolorspeedbutton.h"
@@ -103,7 +105,7 @@ void AlbumFileCommands::NewCatalog1Click()
     // The first save writes where the dialog found the name free.
     m_form.SaveCatalogFolder = folderOf(path);
     m_form.setWindowTitle(v.ProgramTitle + QStringLiteral(" [") + v.CatalogName + QStringLiteral("]"));
-    m_form.cbRenderPhotos->setChecked(true);
+    m_form.tsFour->cbRenderPhotos->setChecked(true);
     v.RenderNeeded = true;
 }
 
@@ -164,8 +166,8 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
         opened = ReadAlbumPart(ini, v.PhotosFolder, v.OutputFolder);
     }
 
-    f.cbRenderPhotos->setChecked(true);
-    f.Generate->imgBrowser->setToolTip(QString());
+    f.tsFour->cbRenderPhotos->setChecked(true);
+    f.tsFour->imgBrowser->setToolTip(QString());
     DeleteTempFiles(v.ProgramFolder);
     f.OpenCatalogFolder = folderOf(path);
     f.SaveCatalogFolder = folderOf(path);
@@ -190,10 +192,10 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
         }
         if (opened.missingPhotos > 0)
             platform::showError(MissingPhotosMessage(opened.missingPhotos));
-        f.edAlbumTitle->setText(opened.album.AlbumTitle);
+        f.tsTwo->edAlbumTitle->setText(opened.album.AlbumTitle);
         f.Templates->selectTemplateOf(opened.album.AlbumFilename, opened.album.AlbumIndex);
-        f.edPhotoTileBgFileName->setText(opened.album.PhotoTileBgFileName);
-        f.edIndexPageBgFileName->setText(opened.album.IndexPageBgFileName);
+        f.tsThree->edPhotoTileBgFileName->setText(opened.album.PhotoTileBgFileName);
+        f.tsThree->edIndexPageBgFileName->setText(opened.album.IndexPageBgFileName);
         v.PhotoTileBgFileName = opened.album.PhotoTileBgFileName;
         v.IndexPageBgFileName = opened.album.IndexPageBgFileName;
     }
@@ -265,13 +267,13 @@ void AlbumFileCommands::writeCatalog(const QString &path)
     ProgramValues &v = f.values();
     BusyCursor wait;
     // What the background edits show is what is saved, typed or chosen.
-    v.PhotoTileBgFileName = f.edPhotoTileBgFileName->text();
-    v.IndexPageBgFileName = f.edIndexPageBgFileName->text();
+    v.PhotoTileBgFileName = f.tsThree->edPhotoTileBgFileName->text();
+    v.IndexPageBgFileName = f.tsThree->edIndexPageBgFileName->text();
     AlbumPart album;
     album.SourceDirectory = f.tsOne->treeFolder();
-    album.AlbumTitle = f.edAlbumTitle->text();
-    album.AlbumIndex = f.cbPhotoAlbum->currentIndex();
-    album.AlbumFilename = f.cbPhotoAlbum->currentText();
+    album.AlbumTitle = f.tsTwo->edAlbumTitle->text();
+    album.AlbumIndex = f.tsTwo->cbPhotoAlbum->currentIndex();
+    album.AlbumFilename = f.tsTwo->cbPhotoAlbum->currentText();
     album.PhotoTileBgFileName = v.PhotoTileBgFileName;
     album.IndexPageBgFileName = v.IndexPageBgFileName;
     WriteAlbumFile(path, *f.Photos, album, FormSettingsControls(frmCatalogPref, &f), v);
@@ -329,16 +331,16 @@ void AlbumFileCommands::clearAlbum()
     m_knownFile.clear();
     f.setWindowTitle(v.ProgramTitle);
     f.ReadConfigFile(TemplateFile(v.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")), true);
-    f.edAlbumTitle->setText(QStringLiteral("Untitled Album Title"));
+    f.tsTwo->edAlbumTitle->setText(QStringLiteral("Untitled Album Title"));
     // The template choice does not run: the template name and the margin and
     // size edits stay as they were.
-    f.cbPhotoAlbum->setCurrentIndex(0);
+    f.tsTwo->cbPhotoAlbum->setCurrentIndex(0);
     v.TemplateSelected = false;
     if (v.PhotosFolder.isEmpty())
         v.PhotosFolder = v.ProgramFolder + QStringLiteral("PHOTOS");
-    f.setPageNames();
-    f.edIndexPageBgFileName->clear();
-    f.edPhotoTileBgFileName->clear();
+    f.tsTwo->edShortAlbumNameChange();
+    f.tsThree->edIndexPageBgFileName->clear();
+    f.tsThree->edPhotoTileBgFileName->clear();
     v.IndexPageBgFileName.clear();
     v.PhotoTileBgFileName.clear();
     f.lblStep1Click();

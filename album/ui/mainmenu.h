@@ -4,18 +4,19 @@
 
 class QAction;
 class QMenu;
-class QPushButton;
-class TfrmMain;
+class QMenuBar;
 
-// The main window's menu bar and the commands that only open a dialog, a
-// help topic or a web page (also reached from the toolbar and F1). Items
-// whose commands live elsewhere are public, for their owners to connect.
+// The main window's menu bar and the commands that only open a dialog or a
+// web page. Items whose commands live elsewhere are public, for their owners
+// to connect; the window answers the requests it signals.
 class MainMenu : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit MainMenu(TfrmMain &form);
+    // file: the File menu, already in bar; lastAlbum: the last album's item
+    // in it, when there is one (the File items go before it).
+    MainMenu(QMenuBar *bar, QMenu *file, QAction *lastAlbum, QObject *parent = nullptr);
 
     // File
     QAction *NewCatalog1, *OpenCatalog1, *SaveCatalog, *SaveCatalogAs1, *CloseCatalog1, *SaveCurrentAlbumSettings1,
@@ -30,8 +31,6 @@ public:
     QAction *About1, *Help2, *FAQOnline1, *Announcments1, *Visitwebsite1;
 
     void FileTypes1Click();
-    void btnEditorClick();
-    void SelectBaseNames1Click();
     void btnColorClick();
     void ViewLog1Click();
     void About1Click();
@@ -39,17 +38,13 @@ public:
     void FAQOnline1Click();
     void Announcments1Click();
     void Visitwebsite1Click();
-    // A help topic of the program's help file (the step help buttons).
-    void showTopic(const QString &topic);
-    void btnStep2HelpClick();
-    void btnStep4HelpClick();
 
-    // Help buttons of steps 2 and 4.
-    QPushButton *btnStep2Help, *btnStep4Help;
+signals:
+    void exitRequested();
+    void configureRequested();
+    // topic: a topic of the program's help file, empty for the contents.
+    void helpRequested(const QString &topic);
 
 private:
-    QPushButton *helpButton(QWidget *page, const char *name, int left, int top);
     QAction *add(QMenu *menu, const char *name, const QString &caption);
-
-    TfrmMain &m_form;
 };

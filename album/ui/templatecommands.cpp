@@ -1,7 +1,9 @@
 #include "album/ui/templatecommands.h"
 
 #include "album/document/templates.h"
+#include "album/ui/configurepage.h"
 #include "album/ui/mainmenu.h"
+#include "album/ui/outputfolderpage.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "album/ui/tfrmmain.h"
@@ -26,24 +28,25 @@ const QString PictureFilter = QStringLiteral(
 TemplateCommands::TemplateCommands(TfrmMain &form) : QObject(&form), m_form(form)
 {
     setObjectName(QStringLiteral("TemplateCommands"));
-    connect(form.cbPhotoAlbum, &QComboBox::activated, this, platform::guarded([this] { cbPhotoAlbumChange(); }));
+    connect(form.tsTwo->cbPhotoAlbum, &QComboBox::activated, this, platform::guarded([this] { cbPhotoAlbumChange(); }));
     connect(form.Menu->SaveCurrentAlbumSettings1, &QAction::triggered, this,
             platform::guarded([this] { SaveCurrentAlbumSettings1Click(); }));
-    connect(form.btnRestore, &QPushButton::clicked, this, platform::guarded([this] { btnRestoreClick(); }));
-    connect(form.edPhotoTileBgFileName, &QLineEdit::textChanged, this,
+    connect(form.tsTwo->btnRestore, &QPushButton::clicked, this, platform::guarded([this] { btnRestoreClick(); }));
+    connect(form.tsThree->edPhotoTileBgFileName, &QLineEdit::textChanged, this,
             platform::guarded([this] { edPhotoTileBgFileNameChange(); }));
-    connect(form.edIndexPageBgFileName, &QLineEdit::textChanged, this,
+    connect(form.tsThree->edIndexPageBgFileName, &QLineEdit::textChanged, this,
             platform::guarded([this] { edIndexPageBgFileNameChange(); }));
-    connect(form.btnBgImageBrowse, &QPushButton::clicked, this, platform::guarded([this] { btnBgImageBrowseClick(); }));
-    connect(form.btnThumbBgImageBrowse, &QPushButton::clicked, this,
+    connect(form.tsThree->btnBgImageBrowse, &QPushButton::clicked, this,
+            platform::guarded([this] { btnBgImageBrowseClick(); }));
+    connect(form.tsThree->btnThumbBgImageBrowse, &QPushButton::clicked, this,
             platform::guarded([this] { btnThumbBgImageBrowseClick(); }));
-    form.edPhotoTileBgFileName->installEventFilter(this);
-    form.edIndexPageBgFileName->installEventFilter(this);
+    form.tsThree->edPhotoTileBgFileName->installEventFilter(this);
+    form.tsThree->edIndexPageBgFileName->installEventFilter(this);
 }
 
 void TemplateCommands::AddAlbums()
 {
-    QComboBox *list = m_form.cbPhotoAlbum;
+    QComboBox *list = m_form.tsTwo->cbPhotoAlbum;
     list->clear();
     list->addItem(QLatin1String(BasicAlbumItem));
     list->addItems(ListTemplates(m_form.values().ProgramFolder));
@@ -64,15 +67,15 @@ void TemplateCommands::cbPhotoAlbumChange()
     if (frmCatalogPref->cbSoftEdge->isChecked())
         v.RenderNeeded = true;
     v.AlbumModified = true;
-    int item = m_form.cbPhotoAlbum->currentIndex();
+    int item = m_form.tsTwo->cbPhotoAlbum->currentIndex();
     if (item > 0) {
-        const QString name = m_form.cbPhotoAlbum->currentText();
+        const QString name = m_form.tsTwo->cbPhotoAlbum->currentText();
         QString picture;
         if (templatePicture(name, &picture).isEmpty()) {
             platform::showError(QStringLiteral("The picture of the album template \"") + name
                                 + QStringLiteral("\" cannot be read:\r\n") + picture
                                 + QStringLiteral("\r\n\r\nThe basic photo album is used instead."));
-            m_form.cbPhotoAlbum->setCurrentIndex(0);
+            m_form.tsTwo->cbPhotoAlbum->setCurrentIndex(0);
             item = 0;
         }
     }
@@ -92,13 +95,13 @@ void TemplateCommands::chooseTemplate(int item)
     // In template mode generation sizes the thumbnails from the picture.
     pref.edThumbWidth->setEnabled(!isTemplate);
     pref.edThumbHeight->setEnabled(!isTemplate);
-    v.TemplateName = isTemplate ? m_form.cbPhotoAlbum->currentText() : QLatin1String(BasicTemplateName);
+    v.TemplateName = isTemplate ? m_form.tsTwo->cbPhotoAlbum->currentText() : QLatin1String(BasicTemplateName);
     m_form.ReadConfigFile(TemplateFile(v.ProgramFolder, v.TemplateName, QStringLiteral(".CFG")), false);
 }
 
 void TemplateCommands::selectTemplateOf(const QString &text, int index)
 {
-    QComboBox *list = m_form.cbPhotoAlbum;
+    QComboBox *list = m_form.tsTwo->cbPhotoAlbum;
     const int byText = text.isEmpty() ? -1 : list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (byText >= 0)
         list->setCurrentIndex(byText);
@@ -116,16 +119,17 @@ void TemplateCommands::SaveCurrentAlbumSettings1Click()
                                            "Album.\r\nOverwrite the template (Y/N)?")))
         return;
     const ProgramValues &v = m_form.values();
-    const QString name = v.TemplateSelected ? m_form.cbPhotoAlbum->currentText() : QLatin1String(BasicTemplateName);
+    const QString name = v.TemplateSelected ? m_form.tsTwo->cbPhotoAlbum->currentText()
+                                            : QLatin1String(BasicTemplateName);
     m_form.WriteConfigFile(TemplateFile(v.ProgramFolder, name, QStringLiteral(".CFG")));
 }
 
 void TemplateCommands::FixTemplateGrid()
 {
-    if (m_form.cbPhotoAlbum->currentIndex() <= 0)
+    if (m_form.tsTwo->cbPhotoAlbum->currentIndex() <= 0)
         return;
     ProgramValues &v = m_form.values();
-    const QString name = m_form.cbPhotoAlbum->currentText();
+    const QString name = m_form.tsTwo->cbPhotoAlbum->currentText();
     QString picture;
     const QSize size = templatePicture(name, &picture);
     if (size.isEmpty()) {
@@ -174,12 +178,12 @@ void TemplateCommands::backgroundChanged(QLineEdit *edit, QString &mirror)
 
 void TemplateCommands::edPhotoTileBgFileNameChange()
 {
-    backgroundChanged(m_form.edPhotoTileBgFileName, m_form.values().PhotoTileBgFileName);
+    backgroundChanged(m_form.tsThree->edPhotoTileBgFileName, m_form.values().PhotoTileBgFileName);
 }
 
 void TemplateCommands::edIndexPageBgFileNameChange()
 {
-    backgroundChanged(m_form.edIndexPageBgFileName, m_form.values().IndexPageBgFileName);
+    backgroundChanged(m_form.tsThree->edIndexPageBgFileName, m_form.values().IndexPageBgFileName);
 }
 
 void TemplateCommands::browseBackground(QLineEdit *edit, const QString &caption)
@@ -195,22 +199,22 @@ void TemplateCommands::browseBackground(QLineEdit *edit, const QString &caption)
 
 void TemplateCommands::btnBgImageBrowseClick()
 {
-    browseBackground(m_form.edPhotoTileBgFileName, QStringLiteral("Photo page background"));
+    browseBackground(m_form.tsThree->edPhotoTileBgFileName, QStringLiteral("Photo page background"));
 }
 
 void TemplateCommands::btnThumbBgImageBrowseClick()
 {
-    browseBackground(m_form.edIndexPageBgFileName, QStringLiteral("Index page background"));
+    browseBackground(m_form.tsThree->edIndexPageBgFileName, QStringLiteral("Index page background"));
 }
 
 bool TemplateCommands::eventFilter(QObject *watched, QEvent *event)
 {
     // Leaving an edit copies it into its mirror (the change already did).
     if (event->type() == QEvent::FocusOut) {
-        if (watched == m_form.edPhotoTileBgFileName)
-            m_form.values().PhotoTileBgFileName = m_form.edPhotoTileBgFileName->text();
-        else if (watched == m_form.edIndexPageBgFileName)
-            m_form.values().IndexPageBgFileName = m_form.edIndexPageBgFileName->text();
+        if (watched == m_form.tsThree->edPhotoTileBgFileName)
+            m_form.values().PhotoTileBgFileName = m_form.tsThree->edPhotoTileBgFileName->text();
+        else if (watched == m_form.tsThree->edIndexPageBgFileName)
+            m_form.values().IndexPageBgFileName = m_form.tsThree->edIndexPageBgFileName->text();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -7,19 +7,24 @@
 #include "album/document/programsettings.h"
 #include "album/document/thumbcache.h"
 #include "album/ui/albumfilecommands.h"
+#include "album/ui/commandlock.h"
+#include "album/ui/configurepage.h"
 #include "album/ui/formsettingscontrols.h"
-#include "album/ui/generatecommand.h"
+#include "album/ui/generatepage.h"
+#include "album/ui/logmessage.h"
 #include "album/ui/mainmenu.h"
-#include "album/ui/outputfolderstep.h"
+#include "album/ui/outputfolderpage.h"
 #include "album/ui/pagewidgets.h"
 #include "album/ui/selectphotospage.h"
-#include "album/ui/shellfilelist.h"
 #include "album/ui/steppagecontrol.h"
+#include "album/ui/steppanel.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/templatecommands.h"
 #include "album/ui/tfrmabout.h"
+#include "album/ui/placeholderforms.h"
 #include "album/ui/tfrmcatalogpref.h"
-#include "platform/ui/datetexts.h"
+#include "album/ui/tfrmeditor.h"
+#include "album/ui/uploadpage.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -29,27 +34,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QFrame>
-#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QKeyEvent>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
-#include <QTreeView>
 
 TfrmMain *frmMain = nullptr;
 
@@ -83,6 +79,7 @@ const char *const StepCaptions[5] = {"1. Select Photos", "2. Configure", "3. Out
                                      "5. Upload"};
 const char *const PageCaptions[5] = {"1. Select Photos  ", "2. Configure Settings  ", "3. Select Destination Folder  ",
                                      "4. Generate Photo Album  ", "5. Upload Photo Album  "};
+// Each panel's picture; the step-2 panel shares the gate of step 2's caption.
 const char *const PictureNames[5] = {"imgFolders", "imgPixelSize", "imgFileDrawer", "imgGrinder", "imgFTP"};
 const char *const PictureFiles[5] = {"resource/folders.bmp", "resource/pixelsize.bmp", "resource/filedrawer.bmp",
                                      "resource/grinder.bmp", "resource/ftpstep.bmp"};
@@ -146,17 +143,18 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     setCentralWidget(m_client);
 
     Photos = new PhotoList(this);
+    m_lock = new CommandLock(this);
     buildStepPanels(m_client);
     buildPages(m_client);
-    connect(tsOne, &SelectPhotosPage::photosAdding, this, [this] { cbRenderPhotos->setChecked(true); });
-    OutputStep = new OutputFolderStep(*this);
-    Generate = new GenerateCommand(*this);
+    connectPages();
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *old, QWidget *now) { platform::guard([&] { focusMoved(old, now); }); });
 
     startUp(machine);
-    Menu = new MainMenu(*this);
+    // After the start, which may have put the last album's item into the File menu.
+    Menu = new MainMenu(menuBar(), File1, LastCatalogMenuItem, this);
+    connectMenu();
     Templates = new TemplateCommands(*this);
     AlbumFiles = new AlbumFileCommands(*this);
 }
@@ -172,48 +170,21 @@ void TfrmMain::buildStepPanels(QWidget *client)
     QFont stepFont(QStringLiteral("Arial"));
     stepFont.setPixelSize(13);
     stepFont.setBold(true);
+    std::array<StepPanel *, 5> panels{};
     for (int k = 0; k < 5; ++k) {
-        auto *panel = new QFrame(client);
-        panel->setObjectName(QStringLiteral("PanelStep%1").arg(k + 1));
+        auto *panel = new StepPanel(k + 1, QString::fromLatin1(StepCaptions[k]), PictureNames[k], client);
         panel->setGeometry(PanelLeft[k], 32, 121, 101);
-        panel->setFrameShape(QFrame::NoFrame);
-        panel->setLineWidth(2);
-        panel->installEventFilter(this);
-        PanelStep[k] = panel;
-
-        auto *caption = new QLabel(QString::fromLatin1(StepCaptions[k]), panel);
-        caption->setObjectName(QStringLiteral("lblStep%1").arg(k + 1));
-        caption->setFont(stepFont);
-        caption->setGeometry(0, 3, 121, 18);
-        caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        caption->installEventFilter(this);
-        lblStep[k] = caption;
-
-        auto *picture = new QLabel(panel);
-        picture->setObjectName(QLatin1String(PictureNames[k]));
-        picture->setGeometry(28, 26, 64, 64);
-        picture->setAlignment(Qt::AlignCenter);
-        picture->setMouseTracking(true);
-        picture->installEventFilter(this);
-        QImage image;
-        if (image.load(m_values.ProgramFolder + QLatin1String(PictureFiles[k]), "BMP")) {
-            // The pictures are drawn transparently: their bottom-left colour is the background.
-            QImage masked = image.convertToFormat(QImage::Format_ARGB32);
-            const QRgb key = masked.pixel(0, masked.height() - 1);
-            for (int y = 0; y < masked.height(); ++y) {
-                auto *row = reinterpret_cast<QRgb *>(masked.scanLine(y));
-                for (int x = 0; x < masked.width(); ++x)
-                    if (row[x] == key)
-                        row[x] = 0;
-            }
-            picture->setPixmap(QPixmap::fromImage(masked));
-        }
+        panel->caption()->setFont(stepFont);
+        panel->loadPicture(m_values.ProgramFolder + QLatin1String(PictureFiles[k]));
+        panels[std::size_t(k)] = panel;
+        PanelStep[std::size_t(k)] = panel;
+        lblStep[std::size_t(k)] = panel->caption();
     }
-    imgFolders = qobject_cast<QLabel *>(PanelStep[0]->findChild<QLabel *>(QStringLiteral("imgFolders")));
-    imgPixelSize = PanelStep[1]->findChild<QLabel *>(QStringLiteral("imgPixelSize"));
-    imgFileDrawer = PanelStep[2]->findChild<QLabel *>(QStringLiteral("imgFileDrawer"));
-    imgGrinder = PanelStep[3]->findChild<QLabel *>(QStringLiteral("imgGrinder"));
-    imgFTP = PanelStep[4]->findChild<QLabel *>(QStringLiteral("imgFTP"));
+    imgFolders = panels[0]->picture();
+    imgPixelSize = panels[1]->picture();
+    imgFileDrawer = panels[2]->picture();
+    imgGrinder = panels[3]->picture();
+    imgFTP = panels[4]->picture();
 
     lblHelp = named(new QLabel(client), "lblHelp");
     QFont helpFont(QStringLiteral("Arial"));
@@ -223,6 +194,32 @@ void TfrmMain::buildStepPanels(QWidget *client)
     p.setColor(QPalette::WindowText, Qt::white);
     lblHelp->setPalette(p);
     lblHelp->setGeometry(8, 157 - 25, 760, 20);
+    connectStepPanels();
+}
+
+void TfrmMain::connectStepPanels()
+{
+    // Per panel: the panel's own gate, its caption's and its picture's.
+    using Gate = void (TfrmMain::*)();
+    const struct
+    {
+        Gate panel, caption, picture;
+    } gates[5] = {
+        {&TfrmMain::PanelStep1Click, &TfrmMain::lblStep1Click, &TfrmMain::lblStep1Click},
+        {&TfrmMain::PanelStep1Click, &TfrmMain::lblStep2Click, &TfrmMain::lblStep2Click},
+        {&TfrmMain::PanelStep3Click, &TfrmMain::lblStep3Click, &TfrmMain::imgFileDrawerClick},
+        {&TfrmMain::PanelStep4Click, &TfrmMain::lblStep4Click, &TfrmMain::lblStep4Click},
+        {&TfrmMain::PanelStep5Click, &TfrmMain::lblStep5Click, &TfrmMain::lblStep5Click},
+    };
+    for (int k = 0; k < 5; ++k) {
+        auto *panel = static_cast<StepPanel *>(PanelStep[std::size_t(k)]);
+        const auto &g = gates[k];
+        connect(panel, &StepPanel::panelClicked, this, [this, g] { (this->*g.panel)(); });
+        connect(panel, &StepPanel::captionClicked, this, [this, g] { (this->*g.caption)(); });
+        connect(panel, &StepPanel::pictureClicked, this, [this, g] { (this->*g.picture)(); });
+        connect(panel, &StepPanel::pictureHovered, this,
+                [this, k] { lblHelp->setText(QString::fromLatin1(HoverHelp[k])); });
+    }
 }
 
 void TfrmMain::buildPages(QWidget *client)
@@ -237,123 +234,60 @@ void TfrmMain::buildPages(QWidget *client)
         return allow;
     };
     tsOne = new SelectPhotosPage(m_values, *Photos);
-    tsTwo = named(new QWidget, "tsTwo");
-    tsThree = named(new QWidget, "tsThree");
-    tsFour = named(new QWidget, "tsFour");
-    tsFive = named(new QWidget, "tsFive");
+    tsTwo = new ConfigurePage(m_values);
+    tsThree = new OutputFolderPage(m_values);
+    tsFour = new GeneratePage(m_values, *Photos);
+    tsFive = new UploadPage;
     QWidget *pages[5] = {tsOne, tsTwo, tsThree, tsFour, tsFive};
     for (int k = 0; k < 5; ++k)
         PageControl1->addTab(pages[k], QString::fromLatin1(PageCaptions[k]));
     tsTwo->setMouseTracking(true);
     tsTwo->installEventFilter(this);
-    buildStepTwo();
-    buildStepThree();
-    buildStepFour();
-    buildStepFive();
 }
 
-void TfrmMain::buildStepTwo()
+void TfrmMain::connectPages()
 {
-    QWidget *p = tsTwo;
-    label(p, "lblPhotoAlbum", QStringLiteral("Photo Album Template"), 16, 16);
-    cbPhotoAlbum = named(new QComboBox(p), "cbPhotoAlbum");
-    cbPhotoAlbum->setGeometry(200, 12, 260, 24);
-    cbPhotoAlbum->addItem(QStringLiteral("<Basic Photo Album>"));
-    // A template is chosen from the list only: typed characters are dropped.
-    cbPhotoAlbum->installEventFilter(this);
-    label(p, "lblAlbumTitle", QStringLiteral("Album Title"), 16, 52);
-    edAlbumTitle = named(new QLineEdit(QStringLiteral("Untitled Album"), p), "edAlbumTitle");
-    edAlbumTitle->setGeometry(200, 48, 260, 24);
-    label(p, "lblShortAlbumName", QStringLiteral("Short Album Name"), 16, 88);
-    edShortAlbumName = named(new QLineEdit(QStringLiteral("myalbum"), p), "edShortAlbumName");
-    edShortAlbumName->setGeometry(200, 84, 260, 24);
-    label(p, "lblStyleTheme", QStringLiteral("Style Theme"), 16, 124);
-    cbStyleTheme = named(new QComboBox(p), "cbStyleTheme");
-    cbStyleTheme->addItems({QStringLiteral("Blue Theme"), QStringLiteral("Red Theme"), QStringLiteral("Yellow Theme"),
-                            QStringLiteral("Green Theme"), QStringLiteral("Black Theme"), QStringLiteral("Gray Theme"),
-                            QStringLiteral("Orange Theme"), QStringLiteral("Pink Theme"), QStringLiteral("Cyan Theme"),
-                            QStringLiteral("White Theme"), QStringLiteral("Purple Theme"),
-                            QStringLiteral("Light Gray Theme")});
-    cbStyleTheme->setGeometry(200, 120, 260, 24);
-    btnConfigure = named(new QPushButton(QStringLiteral("Configure Settings..."), p), "btnConfigure");
-    btnConfigure->setGeometry(500, 12, 170, 28);
-    connect(btnConfigure, &QPushButton::clicked, this, platform::guarded([this] { btnConfigureClick(); }));
-    btnRestore = named(new QPushButton(QStringLiteral("Restore Defaults"), p), "btnRestore");
-    btnRestore->setGeometry(500, 48, 170, 28);
+    connect(tsOne, &SelectPhotosPage::photosAdding, this, [this] { tsFour->cbRenderPhotos->setChecked(true); });
+    connect(tsTwo, &ConfigurePage::helpRequested, this, &TfrmMain::showHelp);
+    connect(tsThree, &OutputFolderPage::helpRequested, this, &TfrmMain::showHelp);
+    connect(tsFour, &GeneratePage::helpRequested, this, &TfrmMain::showHelp);
+    connect(tsFour, &GeneratePage::generationStarted, this, &TfrmMain::lockAlbum);
+    connect(tsFour, &GeneratePage::generationFinished, m_lock, &CommandLock::release);
 }
 
-void TfrmMain::buildStepThree()
+void TfrmMain::connectMenu()
 {
-    QWidget *p = tsThree;
-    label(p, "lblOutputFolder", QStringLiteral("Select the folder where the photo album is created"), 10, 8);
-    DirectoryListBoxStep4 = folderTree(p, "DirectoryListBoxStep4");
-    DirectoryListBoxStep4->setGeometry(10, 28, 500, 150);
-    Label11 = label(p, "Label11", QStringLiteral("Index page background"), 10, 0);
-    edIndexPageBgFileName = named(new QLineEdit(p), "edIndexPageBgFileName");
-    edIndexPageBgFileName->resize(330, 22);
-    btnThumbBgImageBrowse = named(new QPushButton(QStringLiteral("Select.."), p), "btnThumbBgImageBrowse");
-    btnThumbBgImageBrowse->resize(70, 24);
-    Label12 = label(p, "Label12", QStringLiteral("(optional) tiled picture behind the index pages"), 160, 0);
-    Label5 = label(p, "Label5", QStringLiteral("Photo page background"), 10, 0);
-    edPhotoTileBgFileName = named(new QLineEdit(p), "edPhotoTileBgFileName");
-    edPhotoTileBgFileName->resize(330, 22);
-    btnBgImageBrowse = named(new QPushButton(QStringLiteral("Select.."), p), "btnBgImageBrowse");
-    btnBgImageBrowse->resize(70, 24);
-    Label10 = label(p, "Label10", QStringLiteral("(optional) tiled picture behind the photo pages"), 160, 0);
-    for (QWidget *w : {static_cast<QWidget *>(edIndexPageBgFileName), static_cast<QWidget *>(edPhotoTileBgFileName)})
-        w->move(160, 0);
-    btnThumbBgImageBrowse->move(500, 0);
-    btnBgImageBrowse->move(500, 0);
+    connect(Menu, &MainMenu::exitRequested, this, &QWidget::close);
+    connect(Menu, &MainMenu::configureRequested, this, &TfrmMain::btnConfigureClick);
+    connect(Menu, &MainMenu::helpRequested, this, &TfrmMain::showHelp);
+    connect(Menu->CatalogEditor1, &QAction::triggered, this, platform::guarded([this] { btnEditorClick(); }));
+    connect(Menu->SelectBaseNames1, &QAction::triggered, this, platform::guarded([this] { SelectBaseNames1Click(); }));
+    // Toolbar: "JPEG Compression Settings", "Graphic Formats" and the web site button.
+    connect(ToolButtons[4], &QAbstractButton::clicked, this, platform::guarded([this] { SelectBaseNames1Click(); }));
+    connect(ToolButtons[6], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->FileTypes1Click(); }));
+    connect(ToolButtons[7], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->Visitwebsite1Click(); }));
 }
 
-void TfrmMain::buildStepFour()
+void TfrmMain::lockAlbum()
 {
-    pnlGenerate = named(new QWidget(tsFour), "pnlGenerate");
-    pnlGenerate->setGeometry(0, 0, 777, 330);
-    QWidget *p = pnlGenerate;
-    cbMultipleFrames = named(new QComboBox(p), "cbMultipleFrames");
-    cbMultipleFrames->addItems({QStringLiteral("Use Frames - Thumbnails and Photos will be displayed on the same page"),
-                                QStringLiteral("No Frames - Thumbnails and photos are displayed on separate pages")});
-    cbMultipleFrames->setCurrentIndex(1);
-    cbMultipleFrames->setGeometry(130, 12, 460, 24);
-    cbSneakPeek = named(new QComboBox(p), "cbSneakPeek");
-    cbSneakPeek->addItems({QStringLiteral("Full Mode - Generate complete photo album"),
-                           QStringLiteral("Quick Mode - Generate only 1 web page (for testing purposes)")});
-    cbSneakPeek->setGeometry(130, 44, 460, 24);
-    cbRenderPhotos = check(p, "cbRenderPhotos", QStringLiteral("Smart Render - Improves rendering speed"), true, 130,
-                           80);
-    cbDeleteFolder = check(p, "cbDeleteFolder", QStringLiteral("Empty Output Folder before generating photo album"),
-                           false, 130, 104);
-    cbCDROM = check(p, "cbCDROM", QStringLiteral("Include additional files for auto-run CDROM"), false, 130, 128);
-    cbUnderscore = check(p, "cbUnderscore", QStringLiteral("Replace blanks and && in file names with underscores"),
-                         true, 130, 152);
-    cbLowercase = check(p, "cbLowercase", QStringLiteral("Convert file names to lowercase"), false, 130, 176);
-    lblGenerate = label(p, "lblGenerate", QStringLiteral("Generate Photo Album"), 130, 214);
-    ProgressBar1 = named(new QProgressBar(p), "ProgressBar1");
-    ProgressBar1->setGeometry(130, 236, 400, 20);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setValue(0);
-    lblPerc = label(p, "lblPerc", QStringLiteral("0%"), 540, 238);
-}
-
-void TfrmMain::buildStepFive()
-{
-    QWidget *p = tsFive;
-    btnFTP = named(new QPushButton(p), "btnFTP");
-    btnFTP->setGeometry(16, 16, 90, 70);
-    btnCancel = named(new QPushButton(QStringLiteral("Cancel"), p), "btnCancel");
-    btnCancel->setGeometry(16, 96, 90, 26);
-    label(p, "lblUploadDirectoryCaption", QStringLiteral("Upload Directory"), 130, 20);
-    edUploadDirectory = named(new QLineEdit(QStringLiteral("MyAlbum"), p), "edUploadDirectory");
-    edUploadDirectory->setGeometry(260, 16, 200, 24);
-    cbOverwritePhotos = check(p, "cbOverwritePhotos", QStringLiteral("Overwrite existing photos on the web server?"),
-                              true, 130, 52);
-    cbUploadAudio = check(p, "cbUploadAudio", QStringLiteral("Upload audio files"), true, 130, 76);
-    cbPassiveMode = check(p, "cbPassiveMode", QStringLiteral("Passive Mode (Enable for most servers)"), true, 130, 100);
-    label(p, "lblUploadStatusCaption", QStringLiteral("Upload Status:"), 130, 134);
-    lblFTPStatus = label(p, "lblFTPStatus", QStringLiteral("N/A"), 240, 134);
-    label(p, "lblUploadLocationCaption", QStringLiteral("Upload Location:"), 130, 156);
-    lblUploadDirectory = label(p, "lblUploadDirectory", QString(), 240, 156);
+    // Every page but step 4 holds commands that change the album; so do the
+    // toolbar and the menus.
+    QList<QWidget *> widgets{tsFour->pnlGenerate, tsOne, tsTwo, tsThree, tsFive, PageControl1->tabBar()};
+    for (TColorSpeedButton *button : ToolButtons)
+        widgets << button;
+    QList<QAction *> actions = menuBar()->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        if (QMenu *menu = actions[i]->menu())
+            actions << menu->actions();
+    // The step panels, their captions and pictures would leave step 4 and its
+    // Cancel button; their clicks wait until the run is over.
+    QList<QObject *> held;
+    for (QFrame *panel : PanelStep) {
+        held << panel;
+        for (QObject *child : panel->children())
+            held << child;
+    }
+    m_lock->lock(widgets, actions, held);
 }
 
 void TfrmMain::BuildToolbar()
@@ -377,19 +311,11 @@ void TfrmMain::startUp(MachineSettings &machine)
 {
     ProgramValues &v = m_values;
     BuildToolbar();
-    for (QWidget *w : std::initializer_list<QWidget *>{cbStyleTheme, edIndexPageBgFileName, edPhotoTileBgFileName,
-                                                       edAlbumTitle, edShortAlbumName, cbPhotoAlbum})
-        setEditColor(w);
     setBackground(this, FormColor);
     v.MenuHeight = menuBar()->sizeHint().height();
     v.CaptionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     resize(PanelStep[4]->x() + PanelStep[4]->width() + 15, height());
     setWindowTitle(v.ProgramTitle);
-    {
-        QPalette p = btnRestore->palette();
-        p.setColor(QPalette::ButtonText, colorFromBGR(0x654200));
-        btnRestore->setPalette(p);
-    }
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QSize s = screen->size();
         move((s.width() - width()) / 2, (s.height() - height()) / 2);
@@ -428,7 +354,7 @@ void TfrmMain::startUp(MachineSettings &machine)
     v.AlbumModified = false;
 
     // On Linux the folder is named as it was created: "Projects".
-    browseTo(DirectoryListBoxStep4, pf + QLatin1String("Projects/"));
+    tsThree->browseTree(pf + QLatin1String("Projects/"));
     // On a fresh installation neither folder exists: the user's pictures, else home.
     QString stepOne = QDir::homePath();
     for (const QString &folder : {lastDirectory, pf + QLatin1String("PHOTOS/"),
@@ -479,7 +405,7 @@ void TfrmMain::FormShow()
         platform::showModal(*frmAbout);
     AddAlbums();
     ReadConfigFile(TemplateFile(v.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")), false);
-    setPageNames();
+    tsTwo->edShortAlbumNameChange();
     v.PhotosAdded = false;
     v.ConfigureOK = true;
     v.OutputFolderOK = false;
@@ -487,18 +413,6 @@ void TfrmMain::FormShow()
     placeWindow();
     v.AlbumModified = false;
     v.FormShownOnce = true;
-}
-
-void TfrmMain::setPageNames()
-{
-    // The page names are full paths in the output folder, which also becomes
-    // the process's current folder.
-    const QString folder = withSlash(m_values.OutputFolder);
-    QDir::setCurrent(folder);
-    const QString shortName = edShortAlbumName->text();
-    m_values.IndexPageName = QDir::cleanPath(folder + shortName + QLatin1String(".htm"));
-    m_values.FramePageName = QDir::cleanPath(folder + shortName + QLatin1String("_frame.htm"));
-    m_values.IndexPictureName = QDir::cleanPath(folder + shortName + QLatin1String("_thumb.jpg"));
 }
 
 void TfrmMain::applyMinimumSize()
@@ -539,19 +453,8 @@ void TfrmMain::placeWindow()
 
 void TfrmMain::ReadConfigFile(const QString &path, bool full)
 {
-    FormSettingsControls controls(frmCatalogPref, this, [this](const QString &folder) {
-        const QModelIndex current = DirectoryListBoxStep4->currentIndex();
-        const auto *model = qobject_cast<QFileSystemModel *>(DirectoryListBoxStep4->model());
-        const QString selected = model && current.isValid() ? withSlash(model->filePath(current)) : QString();
-        if (selected == folder)
-            return;
-        if (QFileInfo(folder).isDir()) {
-            browseTo(DirectoryListBoxStep4, folder);
-        } else {
-            browseTo(DirectoryListBoxStep4, m_values.ProgramFolder + QLatin1String("Projects"));
-            DirectoryListBoxStep4->expand(DirectoryListBoxStep4->currentIndex());
-        }
-    });
+    FormSettingsControls controls(frmCatalogPref, this,
+                                  [this](const QString &folder) { tsThree->outputFolderRead(folder); });
     ::ReadConfigFile(path, full, controls, m_values);
 }
 
@@ -563,13 +466,12 @@ void TfrmMain::WriteConfigFile(const QString &path)
 
 NamingOptions TfrmMain::namingOptions() const
 {
-    return {cbUnderscore->isChecked(), cbLowercase->isChecked()};
+    return tsFour->namingOptions();
 }
 
 void TfrmMain::LogMessage(const QString &msg)
 {
-    platform::showError(msg);
-    AppendErrorLog(m_values.ProgramFolder, platform::nowText(), msg);
+    ::LogMessage(m_values.ProgramFolder, msg);
 }
 
 // Step highlight and gates
@@ -701,7 +603,7 @@ void TfrmMain::openLaterStep(int step, bool panelForm)
         platform::showWarning(M3);
     } else {
         HighlightStep(step);
-        goToPage(step == 5 ? tsFive : tsFour);
+        goToPage(step == 5 ? static_cast<QWidget *>(tsFive) : tsFour);
     }
 }
 
@@ -765,49 +667,24 @@ void TfrmMain::focusMoved(QWidget *old, QWidget *now)
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cbPhotoAlbum && event->type() == QEvent::KeyPress)
-        return !static_cast<QKeyEvent *>(event)->text().isEmpty();
-    if (event->type() == QEvent::MouseMove) {
-        for (int k = 0; k < 5; ++k) {
-            if (watched->objectName() == QLatin1String(PictureNames[k])) {
-                lblHelp->setText(QString::fromLatin1(HoverHelp[k]));
-                return false;
-            }
-        }
-        if (watched == m_client || watched == tsTwo)
-            lblHelp->clear();
-        return false;
-    }
-    if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
-        return QMainWindow::eventFilter(watched, event);
+    // Moving over the window's background or step 2's page takes the hover help away.
+    if (event->type() == QEvent::MouseMove && (watched == m_client || watched == tsTwo))
+        lblHelp->clear();
+    return QMainWindow::eventFilter(watched, event);
+}
 
-    const QString name = watched->objectName();
-    bool handled = true;
-    platform::guard([&] {
-        if (name == QLatin1String("lblStep1") || name == QLatin1String("imgFolders"))
-            lblStep1Click();
-        else if (name == QLatin1String("PanelStep1") || name == QLatin1String("PanelStep2"))
-            PanelStep1Click();
-        else if (name == QLatin1String("lblStep2") || name == QLatin1String("imgPixelSize"))
-            lblStep2Click();
-        else if (name == QLatin1String("PanelStep3"))
-            PanelStep3Click();
-        else if (name == QLatin1String("lblStep3"))
-            lblStep3Click();
-        else if (name == QLatin1String("imgFileDrawer"))
-            imgFileDrawerClick();
-        else if (name == QLatin1String("PanelStep4"))
-            PanelStep4Click();
-        else if (name == QLatin1String("lblStep4") || name == QLatin1String("imgGrinder"))
-            lblStep4Click();
-        else if (name == QLatin1String("PanelStep5"))
-            PanelStep5Click();
-        else if (name == QLatin1String("lblStep5") || name == QLatin1String("imgFTP"))
-            lblStep5Click();
-        else
-            handled = false;
-    });
-    return handled || QMainWindow::eventFilter(watched, event);
+bool TfrmMain::event(QEvent *event)
+{
+    // While a generation runs, a message box closed during the run must not
+    // take the window away from step 4, where the Cancel button is; closing
+    // the window stops the run at its next photo.
+    if (tsFour && tsFour->isRunning()) {
+        if (event->type() == QEvent::ActivationChange)
+            return true;
+        if (event->type() == QEvent::Close)
+            m_values.CancelGenerate = true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -828,7 +705,7 @@ void TfrmMain::changeEvent(QEvent *event)
 void TfrmMain::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1)
-        platform::guard([this] { platform::showHelp(HelpFile); });
+        platform::guard([this] { showHelp(QString()); });
     QMainWindow::keyReleaseEvent(event);
 }
 
@@ -883,17 +760,7 @@ void TfrmMain::FormResize()
     tsOne->fitColumns(W, PageControl1->height());
     lblHelp->move(lblHelp->x(), PageControl1->y() - 25);
 
-    const int threeHeight = PageControl1->height() - PageControl1->tabBar()->height() - 4;
-    DirectoryListBoxStep4->resize(DirectoryListBoxStep4->width(), qMax(40, threeHeight - 157));
-    const int b = DirectoryListBoxStep4->y() + DirectoryListBoxStep4->height();
-    Label11->move(Label11->x(), b + 10);
-    edIndexPageBgFileName->move(edIndexPageBgFileName->x(), b + 6);
-    btnThumbBgImageBrowse->move(btnThumbBgImageBrowse->x(), b + 5);
-    Label12->move(Label12->x(), b + 29);
-    Label5->move(Label5->x(), b + 58);
-    edPhotoTileBgFileName->move(edPhotoTileBgFileName->x(), b + 54);
-    btnBgImageBrowse->move(btnBgImageBrowse->x(), b + 53);
-    Label10->move(Label10->x(), b + 79);
+    tsThree->fitHeight(PageControl1->height() - PageControl1->tabBar()->height() - 4);
 }
 
 void TfrmMain::TileFormBackground(QPainter &painter, const QSize &area)
@@ -912,12 +779,36 @@ void TfrmMain::TileFormBackground(QPainter &painter, const QSize &area)
 
 void TfrmMain::btnConfigureClick()
 {
-    frmCatalogPref->setCatalogPageVisible(!m_values.CatalogName.isEmpty());
-    platform::showModal(*frmCatalogPref);
-    m_values.AlbumGenerated = false;
+    tsTwo->btnConfigureClick();
 }
 
 void TfrmMain::btnHelpClick()
 {
-    platform::showHelp(HelpFile, QStringLiteral("Output_Folder"));
+    showHelp(QStringLiteral("Output_Folder"));
+}
+
+void TfrmMain::btnEditorClick()
+{
+    if (Photos->count() == 0) {
+        platform::showInformation(QStringLiteral("You must first select photos for the photo album from Step 1."));
+        return;
+    }
+    if (frmEditor)
+        platform::showModal(*frmEditor);
+}
+
+void TfrmMain::SelectBaseNames1Click()
+{
+    if (frmJPEG)
+        platform::showModal(*frmJPEG);
+    // Other qualities make the album to be generated again before it is uploaded.
+    if (PageControl1->currentWidget() == tsFive) {
+        m_values.AlbumGenerated = false;
+        PanelStep4Click();
+    }
+}
+
+void TfrmMain::showHelp(const QString &topic)
+{
+    platform::showHelp(HelpFile, topic);
 }

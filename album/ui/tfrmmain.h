@@ -8,26 +8,22 @@
 #include <array>
 
 class AlbumFileCommands;
-class GenerateCommand;
+class CommandLock;
+class ConfigurePage;
+class GeneratePage;
 class MachineSettings;
-class PhotoList;
-class SelectPhotosPage;
-class OutputFolderStep;
 class MainMenu;
-class QAction;
-class QCheckBox;
-class QComboBox;
 class QFrame;
+class OutputFolderPage;
+class PhotoList;
+class QAction;
 class QLabel;
-class QLineEdit;
-class QListView;
 class QMenu;
-class QProgressBar;
-class QPushButton;
-class QTreeView;
+class SelectPhotosPage;
 class StepPageControl;
-class TColorSpeedButton;
 class TemplateCommands;
+class TColorSpeedButton;
+class UploadPage;
 
 // The album program's main window: the toolbar, the five step panels with the
 // hover help, and the page control with the five step pages. Its constructor
@@ -57,42 +53,19 @@ public:
     QLabel *imgFolders, *imgPixelSize, *imgFileDrawer, *imgGrinder, *imgFTP;
     QLabel *lblHelp;
 
-    StepPageControl *PageControl1;
     // The step pages: each owns its controls.
-    SelectPhotosPage *tsOne;
-    QWidget *tsTwo, *tsThree, *tsFour, *tsFive;
+    StepPageControl *PageControl1 = nullptr;
+    SelectPhotosPage *tsOne = nullptr;
+    ConfigurePage *tsTwo = nullptr;
+    OutputFolderPage *tsThree = nullptr;
+    GeneratePage *tsFour = nullptr;
+    UploadPage *tsFive = nullptr;
 
     // The album's photo list, shown by tsOne's lbImages.
     PhotoList *Photos;
-    OutputFolderStep *OutputStep = nullptr;
     MainMenu *Menu = nullptr;
     AlbumFileCommands *AlbumFiles = nullptr; // File menu: new, open, save, close
     TemplateCommands *Templates = nullptr;   // template list, backgrounds
-
-    // Step 2
-    QComboBox *cbPhotoAlbum, *cbStyleTheme;
-    QLineEdit *edAlbumTitle, *edShortAlbumName;
-    QPushButton *btnConfigure, *btnRestore;
-
-    // Step 3
-    QTreeView *DirectoryListBoxStep4;
-    QLabel *Label11, *Label12, *Label5, *Label10;
-    QLineEdit *edIndexPageBgFileName, *edPhotoTileBgFileName;
-    QPushButton *btnThumbBgImageBrowse, *btnBgImageBrowse;
-
-    // Step 4
-    QWidget *pnlGenerate;
-    QComboBox *cbMultipleFrames, *cbSneakPeek;
-    QCheckBox *cbRenderPhotos, *cbDeleteFolder, *cbCDROM, *cbUnderscore, *cbLowercase;
-    QLabel *lblGenerate, *lblPerc;
-    QProgressBar *ProgressBar1;
-    GenerateCommand *Generate = nullptr; // GENERATE, Cancel, VIEW ALBUM
-
-    // Step 5
-    QLineEdit *edUploadDirectory;
-    QCheckBox *cbOverwritePhotos, *cbUploadAudio, *cbPassiveMode;
-    QLabel *lblFTPStatus, *lblUploadDirectory;
-    QPushButton *btnFTP, *btnCancel;
 
     // Folders the album open and save dialogs start in.
     QString OpenCatalogFolder, SaveCatalogFolder;
@@ -142,9 +115,6 @@ public:
     bool SaveCatalogClick();
     void SaveCurrentAlbumSettings1Click();
 
-    // The generated page names from the output folder and the short album name.
-    void setPageNames();
-
     // The background picture tiled over the window.
     void TileFormBackground(QPainter &painter, const QSize &area);
     void FormResize();
@@ -155,8 +125,15 @@ public:
 
     void btnConfigureClick();
     void btnHelpClick();
+    // Tools > Photo Album Editor: needs photos in the album.
+    void btnEditorClick();
+    // Settings > JPEG Compression and its toolbar button.
+    void SelectBaseNames1Click();
+    // A topic of the program's help file; empty: the contents.
+    void showHelp(const QString &topic);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -166,11 +143,11 @@ protected:
 
 private:
     void buildStepPanels(QWidget *client);
+    void connectStepPanels();
     void buildPages(QWidget *client);
-    void buildStepTwo();
-    void buildStepThree();
-    void buildStepFour();
-    void buildStepFive();
+    void connectPages();
+    void connectMenu();
+    void lockAlbum();
     void startUp(MachineSettings &machine);
     void placeWindow();
     void recomputeFlags();
@@ -187,6 +164,7 @@ private:
     ProgramValues &m_values;
     int m_highlighted = 1;
     QWidget *m_client = nullptr;
+    CommandLock *m_lock = nullptr;
 };
 
 extern TfrmMain *frmMain;

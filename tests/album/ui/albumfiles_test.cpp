@@ -1,7 +1,9 @@
 #include "formfixture.h"
 
 #include "album/ui/albumfilecommands.h"
+#include "album/ui/configurepage.h"
 #include "album/ui/mainmenu.h"
+#include "album/ui/outputfolderpage.h"
 #include "album/ui/selectphotospage.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/templatecommands.h"
@@ -68,7 +70,7 @@ protected:
 
     void chooseTemplate(const QString &name)
     {
-        frmMain->cbPhotoAlbum->setCurrentIndex(frmMain->cbPhotoAlbum->findText(name));
+        frmMain->tsTwo->cbPhotoAlbum->setCurrentIndex(frmMain->tsTwo->cbPhotoAlbum->findText(name));
         frmMain->Templates->cbPhotoAlbumChange();
     }
 
@@ -86,15 +88,15 @@ protected:
 TEST_F(AlbumFiles, SaveCloseRestartAndReopenFromTheLastAlbumItem)
 {
     startAndShow();
-    ASSERT_EQ(frmMain->cbPhotoAlbum->count(), 2);
-    EXPECT_EQ(frmMain->cbPhotoAlbum->itemText(0), QStringLiteral("<Basic Photo Album>"));
+    ASSERT_EQ(frmMain->tsTwo->cbPhotoAlbum->count(), 2);
+    EXPECT_EQ(frmMain->tsTwo->cbPhotoAlbum->itemText(0), QStringLiteral("<Basic Photo Album>"));
     addPhotos();
     chooseTemplate(QStringLiteral("Beach"));
     EXPECT_TRUE(values->TemplateSelected);
     EXPECT_EQ(frmCatalogPref->edThumbsPerRow->text(), QStringLiteral("3"));
-    frmMain->edAlbumTitle->setText(QStringLiteral("Sommer på Fanø"));
-    frmMain->edIndexPageBgFileName->setText(folder + QStringLiteral("index.gif"));
-    frmMain->edPhotoTileBgFileName->setText(folder + QStringLiteral("tile.gif"));
+    frmMain->tsTwo->edAlbumTitle->setText(QStringLiteral("Sommer på Fanø"));
+    frmMain->tsThree->edIndexPageBgFileName->setText(folder + QStringLiteral("index.gif"));
+    frmMain->tsThree->edPhotoTileBgFileName->setText(folder + QStringLiteral("tile.gif"));
 
     // The save button: the first save asks for a name; one without the
     // extension gets ".CAT". The button is grey until 100 ms after the save.
@@ -124,8 +126,8 @@ TEST_F(AlbumFiles, SaveCloseRestartAndReopenFromTheLastAlbumItem)
     frmMain->Menu->CloseCatalog1->trigger();
     EXPECT_EQ(frmMain->Photos->count(), 0);
     EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Pixoria 3.10"));
-    EXPECT_EQ(frmMain->cbPhotoAlbum->currentIndex(), 0);
-    EXPECT_TRUE(frmMain->edPhotoTileBgFileName->text().isEmpty());
+    EXPECT_EQ(frmMain->tsTwo->cbPhotoAlbum->currentIndex(), 0);
+    EXPECT_TRUE(frmMain->tsThree->edPhotoTileBgFileName->text().isEmpty());
     EXPECT_TRUE(dialogs.boxes().isEmpty());
 
     // Restart: the last album is offered, not opened.
@@ -139,11 +141,11 @@ TEST_F(AlbumFiles, SaveCloseRestartAndReopenFromTheLastAlbumItem)
     ASSERT_EQ(frmMain->Photos->count(), 2);
     EXPECT_EQ(frmMain->Photos->record(0)->Caption, QStringLiteral("First"));
     EXPECT_EQ(frmMain->Photos->record(1)->Description, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(frmMain->cbPhotoAlbum->currentText(), QStringLiteral("Beach"));
+    EXPECT_EQ(frmMain->tsTwo->cbPhotoAlbum->currentText(), QStringLiteral("Beach"));
     EXPECT_TRUE(values->TemplateSelected);
-    EXPECT_EQ(frmMain->edAlbumTitle->text(), QStringLiteral("Sommer på Fanø"));
+    EXPECT_EQ(frmMain->tsTwo->edAlbumTitle->text(), QStringLiteral("Sommer på Fanø"));
     EXPECT_EQ(values->IndexPageBgFileName, folder + QStringLiteral("index.gif"));
-    EXPECT_EQ(frmMain->edPhotoTileBgFileName->text(), folder + QStringLiteral("tile.gif"));
+    EXPECT_EQ(frmMain->tsThree->edPhotoTileBgFileName->text(), folder + QStringLiteral("tile.gif"));
     EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Pixoria 3.10 - Photo Album Name - [trip.CAT]"));
     EXPECT_FALSE(values->AlbumModified);
     EXPECT_TRUE(values->PhotosAdded && values->OutputFolderOK);
@@ -327,7 +329,7 @@ TEST_F(AlbumFiles, TemplateFaults)
         dialogs.clear();
         values->AlbumModified = false;
         ASSERT_TRUE(files().OpenTheCatalog(path)) << c.name;
-        EXPECT_EQ(frmMain->cbPhotoAlbum->currentText(), QLatin1String(c.item)) << c.name;
+        EXPECT_EQ(frmMain->tsTwo->cbPhotoAlbum->currentText(), QLatin1String(c.item)) << c.name;
         EXPECT_EQ(values->TemplateSelected, QLatin1String(c.item) != QLatin1String("<Basic Photo Album>"));
         if (c.error) {
             ASSERT_EQ(dialogs.boxes().size(), 1) << c.name;
@@ -345,7 +347,7 @@ TEST_F(AlbumFiles, BackgroundTypedAndSavedAtOnceIsStored)
 {
     startAndShow();
     addPhotos();
-    frmMain->edPhotoTileBgFileName->insert(QStringLiteral("/pics/tile.gif")); // typed; the edit is not left
+    frmMain->tsThree->edPhotoTileBgFileName->insert(QStringLiteral("/pics/tile.gif")); // typed; the edit is not left
     EXPECT_TRUE(values->AlbumModified);
     EXPECT_EQ(values->PhotoTileBgFileName, QStringLiteral("/pics/tile.gif")); // generation reads this
     saveAs(QStringLiteral("bg.CAT"));
@@ -355,9 +357,9 @@ TEST_F(AlbumFiles, BackgroundTypedAndSavedAtOnceIsStored)
 
     // "Select..": the chosen picture goes into the edit and its mirror.
     dialogs.queueFile(folder + QStringLiteral("chosen.png"));
-    frmMain->btnThumbBgImageBrowse->click();
+    frmMain->tsThree->btnThumbBgImageBrowse->click();
     EXPECT_EQ(dialogs.fileDialogs().constLast().folder, folder + QStringLiteral("backgrnd"));
-    EXPECT_EQ(frmMain->edIndexPageBgFileName->text(), folder + QStringLiteral("chosen.png"));
+    EXPECT_EQ(frmMain->tsThree->edIndexPageBgFileName->text(), folder + QStringLiteral("chosen.png"));
     EXPECT_EQ(values->IndexPageBgFileName, folder + QStringLiteral("chosen.png"));
 }
 
@@ -379,11 +381,11 @@ TEST_F(AlbumFiles, TemplatePreferencesAndRestoreDefaults)
     // Without a factory copy Restore Defaults does nothing; with one it
     // brings the template back and marks the album changed.
     values->AlbumModified = false;
-    frmMain->btnRestore->click();
+    frmMain->tsTwo->btnRestore->click();
     EXPECT_FALSE(values->AlbumModified);
     QFile::copy(QStringLiteral(TEST_SOURCE_DIR "/../../../resources/album/ALBUMS/Beach.DEF"),
                 folder + QStringLiteral("ALBUMS/Beach.DEF"));
-    frmMain->btnRestore->click();
+    frmMain->tsTwo->btnRestore->click();
     EXPECT_TRUE(values->AlbumModified);
     EXPECT_EQ(frmCatalogPref->edThumbsPerRow->text(), QStringLiteral("4"));
 }

@@ -1,6 +1,5 @@
 #include "formfixture.h"
 
-#include "album/ui/generatecommand.h"
 #include "album/ui/steppagecontrol.h"
 #include "album/ui/tcolorspeedbutton.h"
 
@@ -79,7 +78,7 @@ protected:
         values->RowsPerPage = 1;
         values->ThumbsPerRow = 2;
         values->OutputFolder = output;
-        frmMain->edShortAlbumName->setText(QStringLiteral("trip"));
+        frmMain->tsTwo->edShortAlbumName->setText(QStringLiteral("trip"));
         dialogs.clear();
 
         frmMain->lblStep3Click();
@@ -88,7 +87,7 @@ protected:
     }
 
     QStringList pages() const { return QDir(output).entryList({QStringLiteral("*.htm")}, QDir::Files, QDir::Name); }
-    GenerateCommand &command() const { return *frmMain->Generate; }
+    GeneratePage &command() const { return *frmMain->tsFour; }
 
     // Clicks GENERATE; check runs at each pending-events point of the run.
     void generate(const std::function<void(int)> &check = {})
@@ -112,7 +111,7 @@ TEST_F(GenerateStep, GenerateWritesTheAlbumAndLocksTheWindowMeanwhile)
     bool sawRun = false;
     generate([&](int) {
         sawRun = true;
-        EXPECT_FALSE(frmMain->pnlGenerate->isEnabled());
+        EXPECT_FALSE(frmMain->tsFour->pnlGenerate->isEnabled());
         EXPECT_FALSE(frmMain->tsOne->isEnabled());
         EXPECT_FALSE(frmMain->PageControl1->tabBar()->isEnabled());
         EXPECT_FALSE(frmMain->ToolButtons[1]->isEnabled());
@@ -124,8 +123,8 @@ TEST_F(GenerateStep, GenerateWritesTheAlbumAndLocksTheWindowMeanwhile)
 
     EXPECT_TRUE(sawRun);
     EXPECT_FALSE(command().isRunning());
-    EXPECT_EQ(frmMain->lblGenerate->text(), Finished);
-    EXPECT_EQ(frmMain->lblPerc->text(), QStringLiteral("100%"));
+    EXPECT_EQ(frmMain->tsFour->lblGenerate->text(), Finished);
+    EXPECT_EQ(frmMain->tsFour->lblPerc->text(), QStringLiteral("100%"));
     EXPECT_TRUE(values->AlbumGenerated);
     EXPECT_FALSE(values->RenderNeeded);
     EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes()[0].text.toStdString();
@@ -135,7 +134,7 @@ TEST_F(GenerateStep, GenerateWritesTheAlbumAndLocksTheWindowMeanwhile)
     EXPECT_EQ(written.size(), 5) << written.join(' ').toStdString(); // two index pages, three photo pages
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(QFile::exists(output + QStringLiteral("photo%1.jpg").arg(i)));
-    EXPECT_TRUE(frmMain->pnlGenerate->isEnabled());
+    EXPECT_TRUE(frmMain->tsFour->pnlGenerate->isEnabled());
     EXPECT_TRUE(frmMain->tsOne->isEnabled());
     EXPECT_TRUE(frmMain->ToolButtons[1]->isEnabled());
     EXPECT_TRUE(command().imgGenerate->isVisibleTo(frmMain->tsFour));
@@ -164,7 +163,7 @@ TEST_F(GenerateStep, CancelStopsTheRunWithoutFinishedMessage)
         });
 
         EXPECT_FALSE(command().isRunning());
-        EXPECT_EQ(frmMain->lblGenerate->text(), QStringLiteral("Failure or User Cancellation occurred"));
+        EXPECT_EQ(frmMain->tsFour->lblGenerate->text(), QStringLiteral("Failure or User Cancellation occurred"));
         EXPECT_FALSE(values->AlbumGenerated);
         EXPECT_FALSE(values->CancelGenerate);
         EXPECT_TRUE(values->RenderNeeded);
@@ -174,7 +173,7 @@ TEST_F(GenerateStep, CancelStopsTheRunWithoutFinishedMessage)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_TRUE(file.readAll().endsWith("</HTML>\r\n")) << page.toStdString();
         }
-        EXPECT_TRUE(frmMain->pnlGenerate->isEnabled());
+        EXPECT_TRUE(frmMain->tsFour->pnlGenerate->isEnabled());
     }
 }
 
@@ -188,7 +187,7 @@ TEST_F(GenerateStep, ViewAlbumBeforeGeneratingSaysSo)
 
 TEST_F(GenerateStep, StepFourControls)
 {
-    QLineEdit *name = frmMain->edShortAlbumName;
+    QLineEdit *name = frmMain->tsTwo->edShortAlbumName;
     name->setFocus();
     name->selectAll();
     for (const QString &key : {QStringLiteral("A"), QStringLiteral("-"), QStringLiteral("x"), QStringLiteral("7")}) {
@@ -200,20 +199,20 @@ TEST_F(GenerateStep, StepFourControls)
     EXPECT_EQ(values->FramePageName, output + QStringLiteral("x7_frame.htm"));
     EXPECT_EQ(values->IndexPictureName, output + QStringLiteral("x7_thumb.jpg"));
     name->clear();
-    command().edShortAlbumNameExit();
+    frmMain->tsTwo->edShortAlbumNameExit();
     EXPECT_EQ(name->text(), QStringLiteral("myalbum"));
 
     values->RenderNeeded = false;
-    frmMain->cbLowercase->toggle();
+    frmMain->tsFour->cbLowercase->toggle();
     EXPECT_TRUE(values->RenderNeeded);
-    frmMain->cbDeleteFolder->setChecked(true);
-    frmMain->cbRenderPhotos->setChecked(false);
+    frmMain->tsFour->cbDeleteFolder->setChecked(true);
+    frmMain->tsFour->cbRenderPhotos->setChecked(false);
     EXPECT_FALSE(values->RenderNeeded);
-    EXPECT_FALSE(frmMain->cbDeleteFolder->isChecked());
-    EXPECT_FALSE(frmMain->cbDeleteFolder->isEnabled());
-    frmMain->cbRenderPhotos->setChecked(true);
+    EXPECT_FALSE(frmMain->tsFour->cbDeleteFolder->isChecked());
+    EXPECT_FALSE(frmMain->tsFour->cbDeleteFolder->isEnabled());
+    frmMain->tsFour->cbRenderPhotos->setChecked(true);
     EXPECT_TRUE(values->RenderNeeded);
-    EXPECT_TRUE(frmMain->cbDeleteFolder->isEnabled());
+    EXPECT_TRUE(frmMain->tsFour->cbDeleteFolder->isEnabled());
 
     click(command().BitBtn2);
     EXPECT_TRUE(values->CancelGenerate);

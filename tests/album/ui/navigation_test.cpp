@@ -35,6 +35,14 @@ protected:
         QApplication::sendEvent(bar, &press);
     }
     int page() const { return frmMain->PageControl1->currentIndex(); }
+    static void leftPress(QWidget *widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        const QPoint at(3, 3);
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+    }
     // The one box shown since the last check, and whether it came with a beep.
     void expectRefusal(platform::BoxKind kind, const QString &text)
     {
@@ -138,6 +146,41 @@ TEST_F(Navigation, LabelsPanelsAndPictures)
     frmMain->FormActivate(); // every activation shows step 1, the highlight stays
     EXPECT_EQ(page(), 0);
     EXPECT_EQ(frmMain->highlightedStep(), 4);
+}
+
+TEST_F(Navigation, ClicksOnPanelsCaptionsAndPicturesReachTheirGates)
+{
+    // Without photos every gate but step 1's refuses; the panel form also
+    // marks the step as refused.
+    const struct
+    {
+        const char *control;
+        bool refusesStep;
+    } cases[] = {
+        {"PanelStep1", true}, {"PanelStep2", true},  {"lblStep2", false},      {"imgPixelSize", false},
+        {"PanelStep3", true}, {"lblStep3", false},   {"imgFileDrawer", false}, {"PanelStep4", true},
+        {"lblStep4", false},  {"imgGrinder", false}, {"PanelStep5", true},     {"lblStep5", false},
+        {"imgFTP", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.control);
+        values->StepRefused = false;
+        leftPress(frmMain->findChild<QWidget *>(QLatin1String(c.control)));
+        expectRefusal(platform::BoxKind::Warning, M1);
+        EXPECT_EQ(values->StepRefused, c.refusesStep);
+    }
+
+    addPhoto(QStringLiteral("a.jpg"));
+    leftPress(frmMain->imgFileDrawer);
+    EXPECT_EQ(page(), 2);
+    leftPress(frmMain->imgFolders);
+    EXPECT_EQ(page(), 0);
+    leftPress(frmMain->imgPixelSize);
+    EXPECT_EQ(page(), 1);
+    leftPress(frmMain->lblStep[0]);
+    EXPECT_EQ(page(), 0);
+    EXPECT_EQ(frmMain->highlightedStep(), 1);
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
 TEST_F(Navigation, HoverHelp)

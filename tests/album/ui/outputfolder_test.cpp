@@ -1,7 +1,6 @@
 #include "formfixture.h"
 
 #include "album/ui/mainmenu.h"
-#include "album/ui/outputfolderstep.h"
 #include "album/ui/tfrmabout.h"
 
 #include <QAction>
@@ -16,7 +15,7 @@ namespace {
 
 QFileSystemModel *treeModel()
 {
-    return qobject_cast<QFileSystemModel *>(frmMain->DirectoryListBoxStep4->model());
+    return qobject_cast<QFileSystemModel *>(frmMain->tsThree->DirectoryListBoxStep4->model());
 }
 
 } // namespace
@@ -28,17 +27,17 @@ protected:
     {
         FormFixture::SetUp();
         start();
-        step = frmMain->OutputStep;
+        step = frmMain->tsThree;
     }
 
     void select(const QString &path)
     {
         const QModelIndex index = treeModel()->index(path);
         ASSERT_TRUE(index.isValid()) << path.toStdString();
-        frmMain->DirectoryListBoxStep4->setCurrentIndex(index);
+        frmMain->tsThree->DirectoryListBoxStep4->setCurrentIndex(index);
     }
 
-    OutputFolderStep *step = nullptr;
+    OutputFolderPage *step = nullptr;
 };
 
 TEST_F(OutputFolderTest, StartsAtProjectsAndFollowsTheSelectedFolder)
@@ -100,8 +99,8 @@ TEST_F(OutputFolderTest, MenuCommandsOpenTheirDialogsHelpTopicsAndPages)
     menu->Help2->trigger();
     step->SpeedButton1Click();
     frmMain->btnHelpClick();
-    menu->btnStep2Help->click();
-    menu->btnStep4Help->click();
+    frmMain->tsTwo->btnStep2Help->click();
+    frmMain->tsFour->btnStep4Help->click();
     ASSERT_EQ(dialogs.helpRequests().size(), 5);
     EXPECT_EQ(dialogs.helpRequests()[3].topic, QStringLiteral("Selecting_A_Photo_Album_Template"));
     EXPECT_EQ(dialogs.helpRequests()[4].topic, QStringLiteral("Generate_Photo_Album"));

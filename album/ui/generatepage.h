@@ -1,0 +1,86 @@
+#pragma once
+
+#include "album/document/naming.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class AlbumGenerator;
+class IndexThumbnails;
+class PhotoList;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+struct GenerateHooks;
+struct GenerateSettings;
+struct ProgramValues;
+
+namespace render {
+struct RenderSettings;
+}
+
+// Step 4 of the main window (the page tsFour): the generation options, the
+// GENERATE picture with its animation, the Cancel button, the VIEW ALBUM
+// picture and the progress display. The generation itself is
+// AlbumGenerator's; this page reads the live forms for it and shows its
+// progress. While a run goes on the window keeps the album's other commands
+// locked (generationStarted, generationFinished).
+class GeneratePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GeneratePage(ProgramValues &values, PhotoList &photos, QWidget *parent = nullptr);
+    ~GeneratePage() override;
+
+    QWidget *pnlGenerate;
+    QComboBox *cbMultipleFrames, *cbSneakPeek;
+    QCheckBox *cbRenderPhotos, *cbDeleteFolder, *cbCDROM, *cbUnderscore, *cbLowercase;
+    QLabel *lblGenerate, *lblPerc;
+    QProgressBar *ProgressBar1;
+    QLabel *imgGenerate, *imgGenerate2, *imgBrowser;
+    QTimer *GenerateTimer;
+    QPushButton *BitBtn2, *btnStep4Help;
+
+    AlbumGenerator &generator() { return *m_generator; }
+    bool isRunning() const;
+    NamingOptions namingOptions() const;
+
+    void imgGenerateClick();
+    void GenerateTimerTimer();
+    void imgBrowserClick();
+    void BitBtn2Click();
+    void tsFourShow();
+    void cbRenderPhotosClick(bool checked);
+    void btnStep4HelpClick();
+
+    // What a generation reads from frmCatalogPref and the main window.
+    GenerateSettings readSettings() const;
+    render::RenderSettings readRenderSettings() const;
+
+signals:
+    void generationStarted();
+    void generationFinished();
+    void helpRequested(const QString &topic);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildOptions();
+    void buildProgress();
+    void buildCommands();
+    void connectOptions();
+    GenerateHooks hooks() const;
+    void showProgress(int percent, const QString &label) const;
+
+    ProgramValues &m_values;
+    PhotoList &m_photos;
+    std::unique_ptr<IndexThumbnails> m_pictures;
+    std::unique_ptr<AlbumGenerator> m_generator;
+};

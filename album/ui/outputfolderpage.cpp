@@ -1,0 +1,209 @@
+#include "album/ui/outputfolderpage.h"
+
+#include "album/document/programvalues.h"
+#include "album/ui/pagewidgets.h"
+#include "album/ui/treefollow.h"
+#include "platform/ui/guard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace {
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString joined(const QString &base, const QString &name)
+{
+    return withSlash(base) + name;
+}
+
+} // namespace
+
+QString newFolderName(const QString &base)
+{
+    QString name = QStringLiteral("NewFolder");
+    int renamings = 0;
+    for (int n = 2; QFileInfo::exists(joined(base, name)) && renamings < 100; ++n, ++renamings)
+        name = QStringLiteral("NewFolder(%1)").arg(n);
+    return name;
+}
+
+OutputFolderPage::OutputFolderPage(ProgramValues &values, QWidget *parent) : QWidget(parent), m_values(values)
+{
+    setObjectName(QStringLiteral("tsThree"));
+    buildControls();
+    connectTree();
+    connect(btnMakeDirectory, &QPushButton::clicked, this, platform::guarded([this] { btnMakeDirectoryClick(); }));
+    connect(SpeedButton1, &QPushButton::clicked, this, platform::guarded([this] { SpeedButton1Click(); }));
+}
+
+void OutputFolderPage::buildControls()
+{
+    DirectoryListBoxStep4 = folderTree(this, "DirectoryListBoxStep4");
+    DirectoryListBoxStep4->setGeometry(16, 48, 601, 153);
+
+    Label11 = label(this, "Label11", QStringLiteral("Index page background"), 10, 0);
+    edIndexPageBgFileName = named(new QLineEdit(this), "edIndexPageBgFileName");
+    edIndexPageBgFileName->setGeometry(160, 0, 330, 22);
+    btnThumbBgImageBrowse = named(new QPushButton(QStringLiteral("Select.."), this), "btnThumbBgImageBrowse");
+    btnThumbBgImageBrowse->setGeometry(500, 0, 70, 24);
+    Label12 = label(this, "Label12", QStringLiteral("(optional) tiled picture behind the index pages"), 160, 0);
+    Label5 = label(this, "Label5", QStringLiteral("Photo page background"), 10, 0);
+    edPhotoTileBgFileName = named(new QLineEdit(this), "edPhotoTileBgFileName");
+    edPhotoTileBgFileName->setGeometry(160, 0, 330, 22);
+    btnBgImageBrowse = named(new QPushButton(QStringLiteral("Select.."), this), "btnBgImageBrowse");
+    btnBgImageBrowse->setGeometry(500, 0, 70, 24);
+    Label10 = label(this, "Label10", QStringLiteral("(optional) tiled picture behind the photo pages"), 160, 0);
+    Label3 = named(new QLabel(QStringLiteral("Select a Folder for your Photo Album"), this), "Label3");
+    QFont title(QStringLiteral("Arial"));
+    title.setPixelSize(16);
+    title.setBold(true);
+    Label3->setFont(title);
+    Label3->move(20, 4);
+    Label3->adjustSize();
+
+    lblOutputDestination = named(new QLabel(this), "lblOutputDestination");
+    QFont small(QStringLiteral("Arial"));
+    small.setPixelSize(13);
+    lblOutputDestination->setFont(small);
+    // White text needs the window colour behind it to be read on a light page.
+    QPalette white = lblOutputDestination->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    white.setColor(QPalette::Window, QColor(0x81, 0xA0, 0xE0));
+    lblOutputDestination->setPalette(white);
+    lblOutputDestination->setAutoFillBackground(true);
+    lblOutputDestination->setIndent(4);
+    lblOutputDestination->setGeometry(16, 29, 601, 17);
+
+    btnMakeDirectory = named(new QPushButton(QStringLiteral("Create Directory"), this), "btnMakeDirectory");
+    btnMakeDirectory->setGeometry(432, 7, 110, 22);
+    SpeedButton1 = named(new QPushButton(QStringLiteral("?"), this), "SpeedButton1");
+    SpeedButton1->setToolTip(QStringLiteral("Help"));
+    SpeedButton1->setGeometry(584, 8, 24, 22);
+
+    setEditColor(edIndexPageBgFileName);
+    setEditColor(edPhotoTileBgFileName);
+}
+
+void OutputFolderPage::connectTree()
+{
+    QTreeView *tree = DirectoryListBoxStep4;
+    tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    if (QFileSystemModel *files = model()) {
+        files->setReadOnly(false);
+        connect(files, &QFileSystemModel::fileRenamed, this,
+                platform::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
+                    DirectoryListBoxStep4Edited(parent, oldName, newName);
+                }));
+    }
+    keepCurrentFolderInView(tree);
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            platform::guarded([this](const QModelIndex &current, const QModelIndex &) {
+                DirectoryListBoxStep4FocusChanged(current);
+            }));
+}
+
+void OutputFolderPage::fitHeight(int height)
+{
+    QTreeView *tree = DirectoryListBoxStep4;
+    tree->resize(tree->width(), qMax(40, height - 157));
+    const int b = tree->y() + tree->height();
+    Label11->move(Label11->x(), b + 10);
+    edIndexPageBgFileName->move(edIndexPageBgFileName->x(), b + 6);
+    btnThumbBgImageBrowse->move(btnThumbBgImageBrowse->x(), b + 5);
+    Label12->move(Label12->x(), b + 29);
+    Label5->move(Label5->x(), b + 58);
+    edPhotoTileBgFileName->move(edPhotoTileBgFileName->x(), b + 54);
+    btnBgImageBrowse->move(btnBgImageBrowse->x(), b + 53);
+    Label10->move(Label10->x(), b + 79);
+}
+
+void OutputFolderPage::browseTree(const QString &folder)
+{
+    browseTo(DirectoryListBoxStep4, folder);
+}
+
+void OutputFolderPage::outputFolderRead(const QString &folder)
+{
+    const QString selected = selectedFolder();
+    if ((selected.isEmpty() ? selected : withSlash(selected)) == folder)
+        return;
+    if (QFileInfo(folder).isDir()) {
+        browseTree(folder);
+    } else {
+        browseTree(m_values.ProgramFolder + QLatin1String("Projects"));
+        DirectoryListBoxStep4->expand(DirectoryListBoxStep4->currentIndex());
+    }
+}
+
+QFileSystemModel *OutputFolderPage::model() const
+{
+    return qobject_cast<QFileSystemModel *>(DirectoryListBoxStep4->model());
+}
+
+QString OutputFolderPage::selectedFolder() const
+{
+    return ::selectedFolder(DirectoryListBoxStep4);
+}
+
+void OutputFolderPage::showDestination(const QString &folder)
+{
+    lblOutputDestination->setText(QDir::toNativeSeparators(folder));
+}
+
+void OutputFolderPage::DirectoryListBoxStep4FocusChanged(const QModelIndex &current)
+{
+    if (!model() || !current.isValid())
+        return;
+    const QString folder = model()->filePath(current);
+    // Anything that is not a folder on disk keeps the output folder where it
+    // was: emptying the output folder must never reach a root by accident.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    showDestination(folder);
+    m_values.OutputFolder = withSlash(folder);
+}
+
+void OutputFolderPage::DirectoryListBoxStep4Edited(const QString &parent, const QString &oldName,
+                                                   const QString &newName)
+{
+    // The renamed folder may be the output folder or one of its parents.
+    const QString oldPath = joined(parent, oldName) + QLatin1Char('/');
+    QString &output = m_values.OutputFolder;
+    if (output.startsWith(oldPath))
+        output = joined(parent, newName) + QLatin1Char('/') + output.mid(oldPath.size());
+    const QString selected = selectedFolder();
+    if (!selected.isEmpty())
+        showDestination(selected);
+}
+
+void OutputFolderPage::btnMakeDirectoryClick()
+{
+    QTreeView *tree = DirectoryListBoxStep4;
+    const QModelIndex focused = tree->currentIndex();
+    const QString base = selectedFolder();
+    if (!model() || !focused.isValid() || !QFileInfo(base).isDir())
+        return;
+    const QString name = newFolderName(base);
+    const QModelIndex created = model()->mkdir(focused, name);
+    if (!created.isValid())
+        return;
+    tree->expand(focused);
+    tree->setCurrentIndex(created);
+    tree->scrollTo(created);
+    tree->edit(created);
+    showDestination(joined(base, name));
+}
+
+void OutputFolderPage::SpeedButton1Click()
+{
+    emit helpRequested(QStringLiteral("Output_Folder"));
+}
