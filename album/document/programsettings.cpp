@@ -1,5 +1,6 @@
 #include "album/document/programsettings.h"
 
+#include "platform/fileio/windows1252.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/numbers.h"
 
@@ -13,11 +14,24 @@ int wholeNumber(const MachineSettings &settings, const char *name, int defaultVa
     return platform::parseInt(*text).value_or(defaultValue);
 }
 
+// The byte a character read from a Windows-1252 file stood for: profiles
+// written on Windows hold the scrambled codes as single bytes.
+int byteCode(QChar c)
+{
+    if (c.unicode() <= 0xFF)
+        return c.unicode();
+    for (int b = 0x80; b < 0xA0; ++b) {
+        if (fileio::windows1252Char(uchar(b)) == c.unicode())
+            return b;
+    }
+    return c.unicode();
+}
+
 QString shiftCodes(const QString &text, int direction)
 {
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
-        const int code = out[i].unicode();
+        const int code = direction < 0 ? byteCode(out[i]) : out[i].unicode();
         if (code > 0xFF)
             continue; // the transform is defined on byte codes only
         out[i] = QChar((code + direction * int(i + 1)) & 0xFF);

@@ -171,8 +171,9 @@ void AlbumGenerator::pointPaths(PageContext &c) const
         photo.record = record;
         photo.SourcePath = record->SourcePath;
         photo.WorkingPath = PointInto(p.OutputFolder, record->WorkingPath);
+        // The sound is copied and linked under its web-safe name, the name the upload gives it.
         if (!record->AudioFile.isEmpty())
-            photo.AudioFile = PointInto(p.OutputFolder, record->AudioFile);
+            photo.AudioFile = copiedName(c, record->AudioFile);
         photo.Caption = record->Caption;
         photo.WebTitle = record->WebTitle;
         photo.Description = record->Description;

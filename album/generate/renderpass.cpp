@@ -76,12 +76,6 @@ QString RenderPass::kindRefusal(const QString &source, Kind kind)
 
 void RenderPass::copyOfKind(const QString &source, Kind kind)
 {
-    if (!source.isEmpty())
-        copyOfKind(source, kind, m_context.values.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
-}
-
-void RenderPass::copyOfKind(const QString &source, Kind kind, const QString &target)
-{
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return;
     if (const QString refusal = kindRefusal(source, kind); !refusal.isEmpty()) {
@@ -90,7 +84,7 @@ void RenderPass::copyOfKind(const QString &source, Kind kind, const QString &tar
             m_context.refusedCopies << note;
         return;
     }
-    copyFile(m_context, source, target);
+    copyFile(m_context, source, m_context.values.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
 }
 
 void RenderPass::writeAutorun()
@@ -153,7 +147,7 @@ RenderPass::Result RenderPass::RenderPhotos()
             }
         }
         if (!photo.AudioFile.isEmpty())
-            copyOfKind(photo.AudioFile, Kind::Sound, v.OutputFolder + FileNamePart(photo.AudioFile));
+            copyOfKind(photo.AudioFile, Kind::Sound);
     }
     c.progress(100, QString());
     copyShared();

@@ -53,7 +53,6 @@ private:
     // Copies source of the given kind into the output folder under its web
     // name; a file of another kind is left out and reported.
     void copyOfKind(const QString &source, Kind kind);
-    void copyOfKind(const QString &source, Kind kind, const QString &target);
 
     PageContext &m_context;
     const std::vector<FileStorage *> &m_records;

@@ -7,6 +7,7 @@
 #include "cleaner/app/installation.h"
 #include "cleaner/app/repairjob.h"
 #include "cleaner/app/restorejob.h"
+#include "cleaner/app/toolmenus.h"
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/scancontext.h"
@@ -340,13 +341,12 @@ void frmMain::buildMenus()
     connect(mnuExit, &QAction::triggered, this, platform::guarded([this] { ExitApplication(); }));
     connect(mnuTrayExit, &QAction::triggered, this, platform::guarded([this] { ExitApplication(); }));
     connect(mnuShowSaltrune, &QAction::triggered, this, platform::guarded([this] { mnuShowSaltrune_Click(); }));
-    connect(mnuHOnlineHelp, &QAction::triggered, this, handler("mnuHOnlineHelp_Click of frmMain", [this] {
-                platform::showHelp(m_programFolder + QStringLiteral("/SaltruneHelp.htm"));
-            }));
-    connect(mnuHelpAboutThisProgram, &QAction::triggered, this, handler("mnuHelpAboutThisProgram of frmMain", [this] {
-                info(productName + QStringLiteral(" v") + m_strVersion
-                     + QStringLiteral("\r\n\r\nRegistry cleaner for a Wine prefix."));
-            }));
+    auto *tools = new ToolMenus(
+        this,
+        {mnuTOptionsAndSettings, MnuFileSpeedUpMyComputer, mnuFileSpeedUpMyInternet, mnuFilePrintListofErrors,
+         mnuAInternetSystemCleaner, mnuHOnlineHelp, mnuHelpAboutThisProgram},
+        m_installation, m_settings, m_programFolder, m_strVersion, [this] { return lvwErrors; });
+    tools->setObjectName(QStringLiteral("toolMenus"));
 }
 
 void frmMain::Form_Load()

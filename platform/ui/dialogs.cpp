@@ -84,9 +84,9 @@ void showHelp(const QString &helpFile, const QString &topic)
     DialogSeam::current().showHelp(helpFile, topic);
 }
 
-void openUrl(const QUrl &url)
+bool openUrl(const QUrl &url)
 {
-    DialogSeam::current().openUrl(url);
+    return DialogSeam::current().openUrl(url);
 }
 
 void beep()

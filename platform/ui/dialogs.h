@@ -45,8 +45,9 @@ int showModal(QDialog &dialog);
 // top of the file when topic is empty.
 void showHelp(const QString &helpFile, const QString &topic = {});
 
-// A document or web address in the program the desktop associates with it.
-void openUrl(const QUrl &url);
+// A document or web address in the program the desktop associates with it; false when
+// none could be started.
+bool openUrl(const QUrl &url);
 
 // The system's default beep.
 void beep();

@@ -92,7 +92,7 @@ public:
         HelpWindow::instance().showTopic(helpFile, topic);
     }
 
-    void openUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
 
     void beep() override { QApplication::beep(); }
 };

@@ -48,7 +48,8 @@ public:
     virtual int execModal(QDialog &dialog) = 0;
     // topic empty: the contents.
     virtual void showHelp(const QString &helpFile, const QString &topic) = 0;
-    virtual void openUrl(const QUrl &url) = 0;
+    // False when no program could be started for it.
+    virtual bool openUrl(const QUrl &url) = 0;
     virtual void beep() = 0;
 
     static DialogSeam &current();

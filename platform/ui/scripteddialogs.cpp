@@ -91,9 +91,10 @@ void ScriptedDialogs::showHelp(const QString &helpFile, const QString &topic)
     m_helpRequests.append({helpFile, topic});
 }
 
-void ScriptedDialogs::openUrl(const QUrl &url)
+bool ScriptedDialogs::openUrl(const QUrl &url)
 {
     m_openedUrls.append(url);
+    return m_openUrlResult;
 }
 
 void ScriptedDialogs::beep()

@@ -57,6 +57,8 @@ public:
     const QList<HelpRequest> &helpRequests() const { return m_helpRequests; }
     const QList<QUrl> &openedUrls() const { return m_openedUrls; }
     int beeps() const { return m_beeps; }
+    // What openUrl answers from now on (true at first: a program was started).
+    void setOpenUrlResult(bool opened) { m_openUrlResult = opened; }
     // Queued answers, paths and handlers nobody used yet.
     int pendingAnswers() const;
 
@@ -66,7 +68,7 @@ public:
     QString fileDialog(const FileDialogRequest &request) override;
     int execModal(QDialog &dialog) override;
     void showHelp(const QString &helpFile, const QString &topic) override;
-    void openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url) override;
     void beep() override;
 
 private:
@@ -80,6 +82,7 @@ private:
     QList<HelpRequest> m_helpRequests;
     QList<QUrl> m_openedUrls;
     int m_beeps = 0;
+    bool m_openUrlResult = true;
 };
 
 } // namespace platform

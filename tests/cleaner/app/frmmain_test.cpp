@@ -6,12 +6,13 @@
 #include "cleaner/app/resultstree.h"
 #include "cleaner/app/singleinstance.h"
 #include "platform/registry/settingsstore.h"
-#include "fakeregistry.h"
+#include "fakeinstallation.h"
 #include "platform/ui/scripteddialogs.h"
 #include "testpaths.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <QMenu>
@@ -26,19 +27,6 @@
 namespace {
 
 constexpr qint32 HKLM = qint32(0x80000002u);
-
-class FakeInstallation : public Installation
-{
-public:
-    explicit FakeInstallation(const QString &driveC) : drives(driveC) {}
-    QString problem() const override { return QStringLiteral("No Wine prefix here."); }
-    ScanEnvironment *environment() override { return nullptr; }
-    RepairRegistry *repairRegistry() override { return &registry; }
-    const PrefixPaths *paths() const override { return &drives; }
-
-    FakeRegistry registry;
-    TestPaths drives;
-};
 
 ProblemRecord row(const QString &section, const QString &name)
 {
@@ -243,9 +231,11 @@ TEST_F(MainWindow, MenusTrayAndHiddenItems)
     EXPECT_TRUE(form.tmrUnload->isActive());
     form.tmrUnload->stop();
 
+    // The help page opens in the desktop's program for it.
+    QFile(dir.path() + "/SaltruneHelp.htm").open(QIODevice::WriteOnly);
     form.mnuHOnlineHelp->trigger();
-    ASSERT_EQ(dialogs.helpRequests().size(), 1);
-    EXPECT_TRUE(dialogs.helpRequests()[0].helpFile.endsWith("/SaltruneHelp.htm"));
+    ASSERT_EQ(dialogs.openedUrls().size(), 1);
+    EXPECT_TRUE(dialogs.openedUrls()[0].toLocalFile().endsWith("/SaltruneHelp.htm"));
 }
 
 TEST_F(MainWindow, QuickStartScansOnceAndWithoutAPrefixSaysSo)

@@ -1,0 +1,35 @@
+#include "album/publish/remotepath.h"
+
+namespace publish {
+
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+} // namespace
+
+QString JoinRemoteDir(const QString &base, const QString &folder)
+{
+    QString b = base.isEmpty() ? QStringLiteral("/") : base;
+    QString f = folder.isEmpty() ? QStringLiteral("/") : folder;
+    if (isSeparator(b.back()))
+        b.chop(1);
+    if (isSeparator(f.front()))
+        f[0] = QLatin1Char('/');
+    else
+        f.prepend(QLatin1Char('/'));
+    return b + f;
+}
+
+QString JoinRemotePath(const QString &first, const QString &second)
+{
+    QString a = first;
+    if (a.endsWith(QLatin1Char('/')))
+        a.chop(1);
+    return second.startsWith(QLatin1Char('/')) ? a + second : a + QLatin1Char('/') + second;
+}
+
+} // namespace publish

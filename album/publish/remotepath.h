@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Remote paths ("/" separated) and web addresses built from their parts.
+namespace publish {
+
+// base and folder joined with exactly one "/" between them; an empty base or
+// folder counts as "/", and a leading "\" of the folder becomes "/".
+QString JoinRemoteDir(const QString &base, const QString &folder);
+
+// first and second joined with one "/": a trailing "/" of first is dropped, a
+// "/" is put in front of second when it has none. No "\" is converted.
+QString JoinRemotePath(const QString &first, const QString &second);
+
+} // namespace publish

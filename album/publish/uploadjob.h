@@ -1,0 +1,148 @@
+#pragma once
+
+#include "album/document/naming.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+namespace ftp {
+class FtpClient;
+}
+
+namespace publish {
+
+struct UploadPhoto
+{
+    QString WorkingPath;
+    QString AudioFile; // empty when the photo has none
+};
+
+// What one upload reads, taken from the profile, the proxy settings, the
+// step-5 controls and the last generation when the upload starts.
+struct UploadSettings
+{
+    // Current FTP profile
+    QString FTPHost, FTPUser, FTPPassword, FTPHomeDirectory;
+    // Proxy or firewall
+    bool ProxyEnabled = false;
+    QString ProxyName;
+    int ProxyPort = 21;
+    QString ProxyUser, ProxyPassword;
+    QString FirewallType; // "User", "Open", "Site"; any other text sets no type
+    // Step 5
+    bool PassiveMode = true;
+    QString UploadDirectory;
+    bool OverwritePhotos = true;
+    bool UploadAudio = true;
+    NamingOptions Naming;
+    // The generated album
+    bool Frames = false; // cbMultipleFrames item 0
+    QString FramePageName, FramePageFile;
+    bool StyleSheetFromDisk = false; // rgStyleSheet item 1
+    QString StyleSheetPath;          // edStyleSheet
+    QStringList IndexPageList, IndexPictureList;
+    bool TemplateAlbum = false; // cbPhotoAlbum not item 0
+    QList<UploadPhoto> Photos;
+    QString OutputFolder; // ends in "/"
+    QString PhotoTileBgFileName, IndexPageBgFileName;
+    int ButtonSelection = 0; // 0 text buttons, 7 "Small VCR Controls"
+    bool HomeButton = false;
+    QString ButtonIndexImage, ButtonNextImage, ButtonPrevImage, ButtonHomeImage;
+    QString NavHomeImage, NavFirstImage, NavPrevImage, NavNextImage, NavLastImage, SpeakerImage;
+    // The console's date-and-time line
+    QString Now;
+    // The client's time-outs
+    int ConnectTimeoutMs = 30000;
+    int ReadTimeoutMs = 60000;
+};
+
+// How an upload ended, with what it leaves behind.
+struct UploadReport
+{
+    enum class Outcome {
+        Finished,      // every group ran (a skipped group was reported)
+        Stopped,       // a missing file or a failed store stopped it; reported
+        Cancelled,     // the user cancelled
+        ConnectFailed, // connect or login failed; the reason is in Reason
+        Failed,        // another error ended it; Reason holds its message
+    };
+    Outcome outcome = Outcome::Finished;
+    QString Reason;
+    QString InitialRemoteDir;
+    QStringList RemoteFileList;
+};
+
+// The upload of a generated album: connects (through the proxy or firewall
+// when one is set), makes and enters the album's remote folder before each
+// group of files, sends frames page, style sheet, index pages, photo pages,
+// thumbnails, pictures, photos (skipping those already there unless
+// overwriting) and audio, and disconnects. run() blocks; the window runs it
+// on a worker thread and shows what the signals say, in their order.
+class UploadJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UploadJob(UploadSettings settings, QObject *parent = nullptr);
+    ~UploadJob() override;
+
+    UploadReport run();
+
+    // From any thread: stops the upload at its next test; a transfer under
+    // way is aborted (ABOR, then the data connection dropped).
+    void cancel();
+    bool cancelled() const { return m_cancel.load(); }
+
+    // The remote name of a local file: its web-safe file name.
+    static QString RemoteName(const QString &localPath, NamingOptions naming);
+    // ASCII for pages (.htm, .html), binary for everything else.
+    static bool IsTextFile(const QString &localPath);
+
+signals:
+    void consoleLine(const QString &line);
+    void status(const QString &text);
+    // An error for the error box and error.log.
+    void failure(const QString &message);
+    // A line for error.log only.
+    void logged(const QString &message);
+    // A warning box.
+    void warning(const QString &message);
+    void connected();
+    void finished(const publish::UploadReport &report);
+
+private:
+    struct Exit
+    {
+    };
+
+    void road();
+    void connectToServer();
+    void list();
+    bool FTPChangeDir(const QString &dir);
+    bool changeLevel(const QString &component, const char *failureText);
+    void SendFile(const QString &path, bool skip);
+    void testCancel() const;
+    void line(const QString &text) { emit consoleLine(text); }
+    void setStatus(const QString &text) { emit status(text); }
+
+    UploadSettings m_settings;
+    std::unique_ptr<ftp::FtpClient> m_client;
+    std::atomic<bool> m_cancel = false;
+    QString m_initialRemoteDir;
+    QStringList m_remoteFileList;
+    bool m_listingFailed = false;
+    bool m_skipSaid = false;
+    bool m_stopped = false;
+    bool m_connectFailed = false;
+    QString m_connectReason;
+    QStringList m_folderFailures;
+};
+
+} // namespace publish
+
+Q_DECLARE_METATYPE(publish::UploadReport)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class SettingsStore;
+
+// The About box: product name, version, a disclaimer and the link to the product's page.
+class frmAbout : public QDialog
+{
+    Q_OBJECT
+
+public:
+    frmAbout(const SettingsStore &settings, const QString &programFolder, const QString &strVersion,
+             QWidget *parent = nullptr);
+
+    void lblURL_Click();
+
+    QLabel *imgHeader, *lblProductName, *lblVersion, *lblDisclaimer, *lblURL;
+    QPushButton *cmdOK;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load(const SettingsStore &settings, const QString &strVersion);
+};

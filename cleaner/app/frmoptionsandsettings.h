@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class SettingsStore;
+
+// The cleaner's three options, kept in the settings store, and the start-up registration
+// (the autostart entry) that "Run at Start-up" stands for.
+class frmOptionsAndSettings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // programPath: the program the start-up entry starts.
+    frmOptionsAndSettings(SettingsStore &settings, const QString &programPath, QWidget *parent = nullptr);
+
+    void cmdApply_Click();
+
+    QGroupBox *fraSettings;
+    QCheckBox *chkTakeBackup, *chkRunAtStartup, *chkMinimizeToSysTray;
+    QPushButton *cmdApply, *cmdCancel;
+
+private:
+    void Form_Load();
+    bool saveOption(const char *key, bool on, QStringList &failures);
+
+    SettingsStore &m_settings;
+    QString m_programPath;
+};

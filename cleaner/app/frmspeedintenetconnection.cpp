@@ -1,0 +1,267 @@
+#include "cleaner/app/frmspeedintenetconnection.h"
+
+#include "cleaner/app/connectiontuning.h"
+#include "cleaner/app/ieclearcache.h"
+#include "cleaner/app/installation.h"
+#include "cleaner/scan/errorlog.h"
+#include "cleaner/scan/registrywrappers.h"
+#include "platform/registry/settingsstore.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString productName = QStringLiteral("Saltrune");
+const QString formSection = QStringLiteral("frmSpeedIntenetConnection");
+
+void info(const QString &text)
+{
+    platform::showInformation(text, productName);
+}
+
+} // namespace
+
+frmSpeedIntenetConnection::frmSpeedIntenetConnection(Installation &installation, SettingsStore &settings,
+                                                     const QString &programFolder, std::unique_ptr<UrlCache> cache,
+                                                     QWidget *parent)
+    : QDialog(parent), m_installation(installation), m_settings(settings), m_programFolder(programFolder),
+      m_cache(std::move(cache))
+{
+    setObjectName(QStringLiteral("frmSpeedIntenetConnection"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto *tuning = new QGroupBox(QStringLiteral("Optimize windows for your connection"), this);
+    tuning->setObjectName(QStringLiteral("fraOptimize"));
+    optDialUpInternetAccess = new QRadioButton(QStringLiteral("Dial-Up Internet-Acces"), tuning);
+    optDialUpInternetAccess->setObjectName(QStringLiteral("optDialUpInternetAccess"));
+    optCableInternetAccess = new QRadioButton(QStringLiteral("Cable Internet Access"), tuning);
+    optCableInternetAccess->setObjectName(QStringLiteral("optCableInternetAccess"));
+    optDSL = new QRadioButton(QStringLiteral("DSL (Digital Subscriber Line)"), tuning);
+    optDSL->setObjectName(QStringLiteral("optDSL"));
+    m_connection = new QButtonGroup(this);
+    auto *tuningLayout = new QVBoxLayout(tuning);
+    for (QRadioButton *option : {optDialUpInternetAccess, optCableInternetAccess, optDSL}) {
+        m_connection->addButton(option);
+        tuningLayout->addWidget(option);
+    }
+    connect(m_connection, &QButtonGroup::buttonToggled, this, platform::guarded([this](QAbstractButton *, bool on) {
+                if (on)
+                    saveConnectionType();
+            }));
+    cmdOptimize = new QPushButton(QStringLiteral("Optimize"), tuning);
+    cmdOptimize->setObjectName(QStringLiteral("cmdOptimize"));
+    cmdSetToDefault = new QPushButton(QStringLiteral("Set To Default"), tuning);
+    cmdSetToDefault->setObjectName(QStringLiteral("cmdSetToDefault"));
+    auto *tuningButtons = new QHBoxLayout;
+    tuningButtons->addStretch();
+    tuningButtons->addWidget(cmdOptimize);
+    tuningButtons->addWidget(cmdSetToDefault);
+    tuningLayout->addLayout(tuningButtons);
+
+    auto *cacheBox = new QGroupBox(QStringLiteral("Cache"), this);
+    cacheBox->setObjectName(QStringLiteral("fraCache"));
+    auto *cacheText = new QLabel(QStringLiteral("Clearing your cache will increase your overall internet speed."),
+                                 cacheBox);
+    cacheText->setObjectName(QStringLiteral("lblClearCache"));
+    cacheText->setWordWrap(true);
+    cmdClearCache = new QPushButton(QStringLiteral("Clear Cache"), cacheBox);
+    cmdClearCache->setObjectName(QStringLiteral("cmdClearCache"));
+    auto *cacheLayout = new QHBoxLayout(cacheBox);
+    cacheLayout->addWidget(cacheText, 1);
+    cacheLayout->addWidget(cmdClearCache);
+
+    picProgressBar = new QProgressBar(this);
+    picProgressBar->setObjectName(QStringLiteral("picProgressBar"));
+    picProgressBar->setRange(0, 100);
+    picProgressBar->setTextVisible(false);
+    picProgressBar->setStyleSheet(QStringLiteral("QProgressBar { background: yellow; border: 1px solid gray; } "
+                                                 "QProgressBar::chunk { background: blue; }"));
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->setMinimumWidth(40);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(); // Close keeps its place while the strip is hidden
+    bottom->addWidget(picProgressBar, 1);
+    bottom->addWidget(lblProgress);
+    bottom->addWidget(cmdClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tuning);
+    layout->addWidget(cacheBox);
+    layout->addLayout(bottom);
+    setMinimumWidth(480);
+
+    connect(cmdOptimize, &QPushButton::clicked, this, platform::guarded([this] { cmdOptimize_Click(); }));
+    connect(cmdSetToDefault, &QPushButton::clicked, this, platform::guarded([this] { cmdSetToDefault_Click(); }));
+    connect(cmdClearCache, &QPushButton::clicked, this, platform::guarded([this] { cmdClearCache_Click(); }));
+    connect(cmdClose, &QPushButton::clicked, this, platform::guarded([this] { reject(); }));
+
+    trapErrors(QStringLiteral("Form_Load of frmSpeedIntenetConnection"), [this] { Form_Load(); });
+    adjustSize(); // its size is known before it is centred
+}
+
+frmSpeedIntenetConnection::~frmSpeedIntenetConnection() = default;
+
+void frmSpeedIntenetConnection::Form_Load()
+{
+    setWindowTitle(productName + QStringLiteral(" - Speed up your internet."));
+    cmdClearCache->setEnabled(true);
+    picProgressBar->hide();
+    lblProgress->hide();
+    const auto stored = [this](const char *key, const char *defaultValue) {
+        return m_settings
+                   .getSetting(productName, formSection, QString::fromLatin1(key), QString::fromLatin1(defaultValue))
+                   .compare(QLatin1String("True"), Qt::CaseInsensitive)
+               == 0;
+    };
+    const bool dialUp = stored("DialUpInternetAccess", "True"), cable = stored("CableInternetAccess", "False"),
+               dsl = stored("DSL", "False");
+    // In this order, so the last of them that is set wins; what is stored stays as it is.
+    const QSignalBlocker quiet(m_connection);
+    if (dialUp)
+        optDialUpInternetAccess->setChecked(true);
+    if (cable)
+        optCableInternetAccess->setChecked(true);
+    if (dsl)
+        optDSL->setChecked(true);
+}
+
+void frmSpeedIntenetConnection::saveConnectionType()
+{
+    trapErrors(QStringLiteral("optDialUpInternetAccess_Click of frmSpeedIntenetConnection"), [this] {
+        // All three every time, so only the chosen one reads "True" next time.
+        const auto save = [this](const char *key, QRadioButton *option) {
+            m_settings.saveSetting(productName, formSection, QString::fromLatin1(key),
+                                   option->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+        };
+        save("DialUpInternetAccess", optDialUpInternetAccess);
+        save("CableInternetAccess", optCableInternetAccess);
+        save("DSL", optDSL);
+    });
+}
+
+void frmSpeedIntenetConnection::setWorking(bool working)
+{
+    if (working)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    cmdOptimize->setEnabled(!working);
+    cmdSetToDefault->setEnabled(!working);
+    cmdClearCache->setEnabled(!working && !m_cacheCleared); // it runs once per opening
+    cmdClose->setVisible(!working);
+    picProgressBar->setVisible(working);
+    lblProgress->setVisible(working);
+}
+
+void frmSpeedIntenetConnection::ProgressBar()
+{
+    trapErrors(QStringLiteral("ProgressBar of frmSpeedIntenetConnection"), [this] {
+        picProgressBar->setRange(0, 100);
+        for (int i = 0; i <= 100; ++i) {
+            lblProgress->setText(QString::number(i) + QLatin1Char('%'));
+            picProgressBar->setValue(i);
+            QThread::msleep(2);
+            QCoreApplication::processEvents();
+        }
+    });
+}
+
+void frmSpeedIntenetConnection::finishCommand(const QString &message)
+{
+    setWorking(false);
+    if (!message.isEmpty())
+        info(message);
+}
+
+void frmSpeedIntenetConnection::cmdOptimize_Click()
+{
+    QString message;
+    setWorking(true);
+    trapErrors(QStringLiteral("cmdOptimize_Click of frmSpeedIntenetConnection"), [&] {
+        if (!m_connection->checkedButton()) {
+            message = QStringLiteral("Choose your kind of connection first.");
+            return;
+        }
+        RepairRegistry *registry = m_installation.repairRegistry();
+        if (!registry) {
+            message = QStringLiteral("Nothing was changed.\r\n\r\n") + m_installation.problem();
+            return;
+        }
+        const TuningReport report = writeTuning(*registry, optDialUpInternetAccess->isChecked());
+        if (!report.succeeded()) {
+            message = QStringLiteral("Nothing was changed.\r\n\r\n") + report.failure;
+            return;
+        }
+        m_settings.saveSetting(productName, QStringLiteral("Optimization"), QStringLiteral("LastTime"),
+                               QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        ProgressBar();
+        message = QStringLiteral("For the changes to take effect, you must restart your computer.");
+    });
+    finishCommand(message);
+}
+
+void frmSpeedIntenetConnection::cmdSetToDefault_Click()
+{
+    QString message;
+    setWorking(true);
+    trapErrors(QStringLiteral("cmdSetToDefault_Click  of frmSpeedIntenetConnection"), [&] {
+        ProgressBar();
+        message = QStringLiteral("Default Values Loaded. You will need to restart to changes to take effect.");
+    });
+    finishCommand(message);
+}
+
+void frmSpeedIntenetConnection::cmdClearCache_Click()
+{
+    QString message;
+    setWorking(true);
+    trapErrors(QStringLiteral("cmdClearCache_Click of frmSpeedIntenetConnection"), [&] {
+        ScanEnvironment *environment = m_installation.environment();
+        if (!environment) {
+            message = QStringLiteral("The cache was not cleared.\r\n\r\n") + m_installation.problem();
+            return;
+        }
+        const qint32 family = GetVersion(environment->registry());
+        if (family != 1 && family != 2)
+            return;
+        m_cacheCleared = true;
+        picProgressBar->setRange(0, 0); // busy while Wine walks the cache
+        message = EraseIEFiles();
+        ProgressBar();
+    });
+    finishCommand(message);
+}
+
+QString frmSpeedIntenetConnection::EraseIEFiles()
+{
+    QString message;
+    trapErrors(QStringLiteral("EraseIEFiles of frmSpeedIntenetConnection"), [&] {
+        const int cacheSwitch = m_settings
+                                    .getSetting(productName, QStringLiteral("IESettings"), QStringLiteral("Cache"),
+                                                QStringLiteral("1"))
+                                    .trimmed()
+                                    .toInt();
+        if (cacheSwitch != 1) {
+            message = QStringLiteral("The cache was left as it is: the setting IESettings/Cache is not 1.");
+            return;
+        }
+        message = GetCacheURLList(*m_cache, m_programFolder + QStringLiteral("/DoNotDeleteCookie")).message();
+    });
+    return message;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The browser-cache cleaner: every entry of the prefix's WinINet URL cache is deleted except
+// the cookies the keep list names. The cache is walked and cleared by Wine's own WinINet,
+// through a small Windows helper program run under wine on the prefix.
+
+// The cookie name of an entry whose URL holds "Cookie:" ("Cookie:me@keep.example.org/" gives
+// "me@keep"): the URL without its first 7 and its last character, cut before its first ".".
+// Empty for every other URL.
+QString cookieName(const QString &url);
+
+// The items of the keep list: separated by line breaks or commas, blanks at their ends
+// dropped, an item in double quotes taken without them (commas inside it kept).
+QStringList keepListItems(const QString &text);
+
+// A keep-list item's key: for a cookie file path, its name without the last 7 characters
+// ("C:\...\me@keep[1].txt" gives "me@keep"); otherwise the item itself.
+QString keepListKey(const QString &item);
+
+// True when the entry is a cookie that one of the keys names (ignoring letter case).
+bool keepsEntry(const QString &url, const QStringList &keys);
+
+// The helper program under wine on one prefix. Each call waits for it, letting pending
+// window messages through meanwhile.
+class UrlCache
+{
+public:
+    UrlCache(QString helperPath, QString prefixDir);
+    virtual ~UrlCache();
+
+    // The source URLs of every entry, as the cache keeps them (narrow bytes); nothing, with
+    // the reason in *error, when the cache could not be read whole.
+    virtual std::optional<QList<QByteArray>> urls(QString *error);
+    // Deletes the entries; the error number for each URL (0: deleted). Fewer numbers than
+    // URLs when the helper stopped, with the reason in *error.
+    virtual QList<quint32> deleteEntries(const QList<QByteArray> &urls, QString *error);
+
+private:
+    bool run(const QString &mode, const QByteArray &input, QByteArray *output, QString *error);
+
+    QString m_helperPath;
+    QString m_prefixDir;
+};
+
+struct CacheReport
+{
+    QString failure; // the walk could not be done; nothing or not everything was deleted
+    int deleted = 0;
+    int kept = 0;
+    QStringList notDeleted; // entries that stay against the user's wish, with the reason
+
+    bool succeeded() const { return failure.isEmpty() && notDeleted.isEmpty(); }
+    QString message() const;
+};
+
+// GetCacheURLList: deletes every entry that the keep list at keepListPath (optional) does not
+// keep.
+CacheReport GetCacheURLList(UrlCache &cache, const QString &keepListPath);

@@ -1,0 +1,407 @@
+#include "platform/ftp/ftpclient.h"
+
+#include "platform/ftp/ftperror.h"
+
+#include <QFile>
+
+#include <sys/socket.h>
+
+namespace ftp {
+
+namespace {
+
+using Kind = FtpError::Kind;
+
+constexpr qsizetype ChunkSize = 256 * 1024;
+constexpr qsizetype MaxListing = 16 * 1024 * 1024;
+// How long the end of an abort waits for the server's answers to ABOR.
+constexpr int AbortReplyMs = 2000;
+
+void checkArgument(const QString &text, const char *what)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull())
+            throw FtpError(Kind::BadArgument,
+                           QStringLiteral("The %1 contains a line break; it was not sent").arg(QLatin1String(what)));
+    }
+}
+
+bool notUnderstood(int code)
+{
+    return code == 500 || code == 501 || code == 502 || code == 504 || code == 522;
+}
+
+// Text bytes with every line end as CR LF; lastWasCr carries over between chunks.
+QByteArray toNetworkLineEnds(const QByteArray &chunk, bool *lastWasCr)
+{
+    QByteArray out;
+    out.reserve(chunk.size() + chunk.size() / 32);
+    for (const char c : chunk) {
+        if (c == '\n' && !*lastWasCr)
+            out += '\r';
+        out += c;
+        *lastWasCr = c == '\r';
+    }
+    return out;
+}
+
+} // namespace
+
+// The data connection being set up: connected at once in passive mode, a
+// listening socket in active mode.
+struct FtpClient::DataChannel
+{
+    Socket socket;
+    Socket listener;
+};
+
+FtpClient::FtpClient() = default;
+
+FtpClient::~FtpClient()
+{
+    disconnect();
+}
+
+void FtpClient::disconnect() noexcept
+{
+    m_control.close();
+    m_parser = ReplyParser();
+    m_sentType.reset();
+}
+
+void FtpClient::quit() noexcept
+{
+    if (!connected())
+        return;
+    try {
+        command("QUIT");
+    } catch (const FtpError &) {
+        // The connection is closed either way.
+    }
+    disconnect();
+}
+
+[[noreturn]] void FtpClient::dropAndRethrow()
+{
+    // After a time-out, a broken connection or an abort the state of the
+    // conversation is unknown: nothing more is said on it.
+    disconnect();
+    throw;
+}
+
+void FtpClient::send(const char *verb, const QString &argument, const char *what)
+{
+    if (what)
+        checkArgument(argument, what);
+    if (!connected())
+        throw FtpError(Kind::Socket, QStringLiteral("Not connected"));
+    QByteArray line(verb);
+    // A command that takes an argument keeps its blank even when it is empty ("PASS ").
+    if (what || !argument.isEmpty())
+        line += ' ' + argument.toUtf8();
+    line += "\r\n";
+    try {
+        m_control.sendAll(line, settings.readTimeoutMs, m_waker);
+    } catch (const FtpError &) {
+        dropAndRethrow();
+    }
+}
+
+Reply FtpClient::readReply()
+{
+    try {
+        for (;;) {
+            if (std::optional<Reply> reply = m_parser.next())
+                return *reply;
+            char buffer[4096];
+            const std::size_t n = m_control.receive(buffer, sizeof buffer, settings.readTimeoutMs, m_waker);
+            if (n == 0)
+                throw FtpError(Kind::Socket, QStringLiteral("The server closed the connection"));
+            m_parser.feed(buffer, qsizetype(n));
+        }
+    } catch (const FtpError &) {
+        dropAndRethrow();
+    }
+}
+
+Reply FtpClient::finalReply()
+{
+    Reply reply = readReply();
+    while (reply.preliminary())
+        reply = readReply();
+    return reply;
+}
+
+Reply FtpClient::command(const char *verb, const QString &argument, const char *what)
+{
+    send(verb, argument, what);
+    return finalReply();
+}
+
+void FtpClient::expect(const Reply &reply, int lowest, int highest)
+{
+    if (reply.code < lowest || reply.code > highest)
+        throw FtpError(Kind::Reply, reply.text(), reply.code);
+}
+
+void FtpClient::login(const QString &user, const QString &password, const char *userWhat, const char *passwordWhat)
+{
+    Reply reply = command("USER", user, userWhat);
+    if (reply.code == 331)
+        reply = command("PASS", password, passwordWhat);
+    if (reply.code != 230 && reply.code != 202)
+        throw FtpError(Kind::Reply, reply.text(), reply.code);
+}
+
+void FtpClient::connect()
+{
+    disconnect();
+    const ConnectionSettings &s = settings;
+    const std::initializer_list<std::pair<QString, const char *>> texts = {{s.host, "host name"},
+                                                                           {s.userName, "user name"},
+                                                                           {s.password, "password"},
+                                                                           {s.proxy.host, "proxy host name"},
+                                                                           {s.proxy.userName, "proxy user name"},
+                                                                           {s.proxy.password, "proxy password"}};
+    for (const auto &[text, what] : texts)
+        checkArgument(text, what);
+    const HostPort target = ParseHostPort(s.host);
+    const bool viaProxy = s.proxy.type != ProxyType::None;
+    const HostPort peer = viaProxy ? ParseHostPort(s.proxy.host, s.proxy.port) : target;
+
+    m_control = Socket::connectTo(peer.host, peer.port, s.connectTimeoutMs, m_waker);
+    m_epsvRefused = false;
+    m_eprtRefused = false;
+    try {
+        expect(finalReply(), 200, 299);
+        const QString host = HostPortText(target);
+        if (viaProxy && !s.proxy.userName.isEmpty())
+            login(s.proxy.userName, s.proxy.password, "proxy user name", "proxy password");
+        switch (s.proxy.type) {
+        case ProxyType::None: break;
+        case ProxyType::UserSite: break;
+        case ProxyType::Site: expect(command("SITE", host, "host name"), 200, 399); break;
+        case ProxyType::Open: expect(command("OPEN", host, "host name"), 200, 399); break;
+        }
+        if (s.proxy.type == ProxyType::UserSite)
+            login(s.userName + QLatin1Char('@') + host, s.password, "user name", "password");
+        else
+            login(s.userName, s.password, "user name", "password");
+    } catch (const FtpError &) {
+        disconnect();
+        throw;
+    }
+}
+
+QString FtpClient::currentDirectory()
+{
+    const Reply reply = command("PWD");
+    expect(reply, 257, 257);
+    return ParsePwdReply(reply.text());
+}
+
+void FtpClient::changeDirectory(const QString &folder)
+{
+    expect(command("CWD", folder, "folder name"), 200, 299);
+}
+
+void FtpClient::makeDirectory(const QString &folder)
+{
+    expect(command("MKD", folder, "folder name"), 200, 299);
+}
+
+void FtpClient::ensureType()
+{
+    if (m_sentType == m_wantedType)
+        return;
+    expect(command("TYPE", m_wantedType == TransferType::Ascii ? QStringLiteral("A") : QStringLiteral("I")), 200, 299);
+    m_sentType = m_wantedType;
+}
+
+FtpClient::DataChannel FtpClient::prepareData()
+{
+    DataChannel channel;
+    const SocketAddress peer = m_control.peerAddress();
+    try {
+        if (settings.passive) {
+            std::optional<int> port;
+            if (!m_epsvRefused) {
+                const Reply reply = command("EPSV");
+                if (reply.code == 229) {
+                    port = ParseEpsvPort(reply.text());
+                    if (!port)
+                        throw FtpError(Kind::Protocol, QStringLiteral("Unreadable EPSV reply: %1").arg(reply.text()));
+                } else if (notUnderstood(reply.code) && peer.family() == AF_INET) {
+                    m_epsvRefused = true;
+                } else {
+                    throw FtpError(Kind::Reply, reply.text(), reply.code);
+                }
+            }
+            if (!port) {
+                const Reply reply = command("PASV");
+                expect(reply, 227, 227);
+                port = ParsePasvPort(reply.text());
+                if (!port)
+                    throw FtpError(Kind::Protocol, QStringLiteral("Unreadable PASV reply: %1").arg(reply.text()));
+            }
+            // The data connection goes to the host of the control connection,
+            // whatever address a PASV reply names.
+            SocketAddress address = peer;
+            address.setPort(*port);
+            channel.socket = Socket::connectTo(address, settings.connectTimeoutMs, m_waker);
+            return channel;
+        }
+        channel.listener = Socket::listenOn(m_control.localAddress());
+        const SocketAddress local = channel.listener.localAddress();
+        if (!m_eprtRefused) {
+            const Reply reply = command("EPRT", EprtArgument(local.family(), local.host(), local.port()));
+            if (reply.positive())
+                return channel;
+            if (!notUnderstood(reply.code) || local.family() != AF_INET)
+                throw FtpError(Kind::Reply, reply.text(), reply.code);
+            m_eprtRefused = true;
+        }
+        expect(command("PORT", PortArgument(local.host(), local.port())), 200, 299);
+        return channel;
+    } catch (const FtpError &error) {
+        if (error.kind() == Kind::Aborted)
+            dropAndRethrow();
+        throw;
+    }
+}
+
+Socket FtpClient::startTransfer(DataChannel &channel, const char *verb, const QString &argument, const char *what,
+                                bool *finished)
+{
+    send(verb, argument, what);
+    const Reply reply = readReply();
+    *finished = false;
+    if (reply.positive()) {
+        // Nothing to transfer: the server finished at once.
+        *finished = true;
+        return {};
+    }
+    if (!reply.preliminary())
+        throw FtpError(Kind::Reply, reply.text(), reply.code);
+    if (channel.socket.isOpen())
+        return std::move(channel.socket);
+    try {
+        Socket data = channel.listener.accept(settings.connectTimeoutMs, m_waker);
+        if (!data.peerAddress().sameHost(m_control.peerAddress()))
+            throw FtpError(
+                Kind::Protocol,
+                QStringLiteral("The data connection came from another host (%1)").arg(data.peerAddress().host()));
+        return data;
+    } catch (const FtpError &) {
+        dropAndRethrow();
+    }
+}
+
+void FtpClient::abortTransfer(Socket &data)
+{
+    QString failure;
+    try {
+        m_control.sendAll(QByteArrayLiteral("ABOR\r\n"), AbortReplyMs, m_quiet);
+    } catch (const FtpError &error) {
+        failure = error.message();
+    }
+    data.close();
+    if (failure.isEmpty()) {
+        // The server answers the transfer (426 or 226) and then ABOR (226 or
+        // 225); a server that says nothing more is not waited for long.
+        try {
+            for (int k = 0; k < 2; ++k) {
+                std::optional<Reply> reply;
+                while (!(reply = m_parser.next())) {
+                    char buffer[1024];
+                    const std::size_t n = m_control.receive(buffer, sizeof buffer, AbortReplyMs, m_quiet);
+                    if (n == 0)
+                        break;
+                    m_parser.feed(buffer, qsizetype(n));
+                }
+                if (!reply || reply->code == 225 || reply->code == 226)
+                    break;
+            }
+        } catch (const FtpError &) {
+        }
+    }
+    disconnect();
+    throw FtpError(Kind::Aborted, failure.isEmpty()
+                                      ? QStringLiteral("Transfer aborted")
+                                      : QStringLiteral("Transfer aborted; ABOR could not be sent: %1").arg(failure));
+}
+
+QStringList FtpClient::nameList(const QString &mask)
+{
+    if (!mask.isEmpty())
+        checkArgument(mask, "listing mask");
+    DataChannel channel = prepareData();
+    bool finished = false;
+    Socket data = startTransfer(channel, "NLST", mask, mask.isEmpty() ? nullptr : "listing mask", &finished);
+    if (finished)
+        return {};
+    QByteArray listing;
+    try {
+        char buffer[16384];
+        for (;;) {
+            const std::size_t n = data.receive(buffer, sizeof buffer, settings.readTimeoutMs, m_waker);
+            if (n == 0)
+                break;
+            listing.append(buffer, qsizetype(n));
+            if (listing.size() > MaxListing)
+                throw FtpError(Kind::Protocol, QStringLiteral("The folder listing is too long"));
+        }
+    } catch (const FtpError &error) {
+        if (error.kind() == Kind::Aborted)
+            abortTransfer(data);
+        dropAndRethrow();
+    }
+    data.close();
+    expect(finalReply(), 200, 299);
+    return ParseNameList(listing);
+}
+
+void FtpClient::store(const QString &localPath, const QString &remoteName, const std::function<void(qint64)> &progress)
+{
+    checkArgument(remoteName, "file name");
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FtpError(Kind::LocalFile, QStringLiteral("Cannot read %1: %2").arg(localPath, file.errorString()));
+    ensureType();
+    const bool ascii = m_wantedType == TransferType::Ascii;
+    DataChannel channel = prepareData();
+    bool finished = false;
+    Socket data = startTransfer(channel, "STOR", remoteName, "file name", &finished);
+    if (finished)
+        return;
+    qint64 sent = 0;
+    bool lastWasCr = false;
+    try {
+        QByteArray chunk(ChunkSize, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = file.read(chunk.data(), ChunkSize);
+            if (n < 0)
+                throw FtpError(Kind::LocalFile,
+                               QStringLiteral("Cannot read %1: %2").arg(localPath, file.errorString()));
+            if (n == 0)
+                break;
+            if (ascii) {
+                data.sendAll(toNetworkLineEnds(chunk.left(n), &lastWasCr), settings.readTimeoutMs, m_waker);
+            } else {
+                data.sendAll(chunk.constData(), std::size_t(n), settings.readTimeoutMs, m_waker);
+            }
+            sent += n;
+            if (progress)
+                progress(sent);
+        }
+    } catch (const FtpError &error) {
+        if (error.kind() == Kind::Aborted)
+            abortTransfer(data);
+        dropAndRethrow();
+    }
+    data.shutdownWrite();
+    data.close();
+    expect(finalReply(), 200, 299);
+}
+
+} // namespace ftp

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+
+#include <sys/socket.h>
+
+namespace ftp {
+
+// A flag another thread raises to interrupt every wait of the sockets that
+// watch it. Once raised it stays raised.
+class Waker
+{
+public:
+    Waker();
+    ~Waker();
+    Waker(const Waker &) = delete;
+    Waker &operator=(const Waker &) = delete;
+
+    void wake() noexcept;
+    bool woken() const noexcept;
+    int fd() const noexcept { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+// A socket address with its length.
+struct SocketAddress
+{
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+
+    int family() const { return storage.ss_family; }
+    int port() const;
+    void setPort(int port);
+    // The numeric host: "127.0.0.1", "::1".
+    QString host() const;
+    bool sameHost(const SocketAddress &other) const;
+};
+
+// A blocking TCP socket whose every wait has a time-out and ends early when
+// the waker is raised. Failures throw FtpError (Socket, Timeout, Aborted,
+// HostNotFound); "what" names the peer or the step in the message.
+class Socket
+{
+public:
+    Socket() = default;
+    ~Socket();
+    Socket(Socket &&other) noexcept;
+    Socket &operator=(Socket &&other) noexcept;
+    Socket(const Socket &) = delete;
+    Socket &operator=(const Socket &) = delete;
+
+    // Resolves host and connects to the first address that answers.
+    static Socket connectTo(const QString &host, int port, int timeoutMs, const Waker &waker);
+    static Socket connectTo(const SocketAddress &address, int timeoutMs, const Waker &waker);
+    // Listens on address (port 0: any free port) for one connection.
+    static Socket listenOn(SocketAddress address);
+
+    // Waits for one connection on a listening socket.
+    Socket accept(int timeoutMs, const Waker &waker) const;
+
+    void sendAll(const char *data, std::size_t size, int timeoutMs, const Waker &waker) const;
+    void sendAll(const QByteArray &data, int timeoutMs, const Waker &waker) const
+    {
+        sendAll(data.constData(), std::size_t(data.size()), timeoutMs, waker);
+    }
+    // Up to size bytes; 0 at the end of the stream.
+    std::size_t receive(char *data, std::size_t size, int timeoutMs, const Waker &waker) const;
+
+    SocketAddress localAddress() const;
+    SocketAddress peerAddress() const;
+
+    void shutdownWrite() const noexcept;
+    void close() noexcept;
+    bool isOpen() const noexcept { return m_fd >= 0; }
+
+private:
+    explicit Socket(int fd) : m_fd(fd) {}
+    // Waits for events on the socket; throws on time-out or wake.
+    void waitFor(short events, int timeoutMs, const Waker &waker, const char *step) const;
+
+    int m_fd = -1;
+};
+
+} // namespace ftp

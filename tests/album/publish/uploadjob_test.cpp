@@ -1,0 +1,451 @@
+#include "albumfixture.h"
+#include "ftpservers.h"
+
+#include "album/publish/uploadjob.h"
+#include "album/publish/uploadsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <mutex>
+#include <thread>
+
+using namespace ftptest;
+using publish::UploadJob;
+using publish::UploadReport;
+using publish::UploadSettings;
+using Outcome = publish::UploadReport::Outcome;
+
+namespace {
+
+const QString ConnectFailed = QStringLiteral("Failed to connect - check user/password in FTP Settings menu");
+
+// What one upload said, in order.
+struct UploadRun
+{
+    QStringList console, statuses, failures, logged, warnings;
+    UploadReport report;
+    std::mutex lock;
+
+    bool consoleHas(const QString &line)
+    {
+        std::lock_guard guard(lock);
+        return console.contains(line);
+    }
+};
+
+void collect(UploadJob &job, UploadRun &run)
+{
+    auto add = [&run](QStringList &list) {
+        return [&run, &list](const QString &text) {
+            std::lock_guard guard(run.lock);
+            list << text;
+        };
+    };
+    QObject::connect(&job, &UploadJob::consoleLine, add(run.console));
+    QObject::connect(&job, &UploadJob::status, add(run.statuses));
+    QObject::connect(&job, &UploadJob::failure, add(run.failures));
+    QObject::connect(&job, &UploadJob::logged, add(run.logged));
+    QObject::connect(&job, &UploadJob::warning, add(run.warnings));
+}
+
+std::unique_ptr<UploadRun> upload(const UploadSettings &settings)
+{
+    auto run = std::make_unique<UploadRun>();
+    UploadJob job(settings);
+    collect(job, *run);
+    run->report = job.run();
+    return run;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// A picture file's bytes (a bitmap, whatever the name says), for the files
+// generation copies only when they are pictures.
+QByteArray pictureBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(40, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Pages travel as text: the server keeps them with its own line ends.
+QByteArray comparable(const QString &path)
+{
+    QByteArray bytes = readAll(path);
+    return UploadJob::IsTextFile(path) ? bytes.replace("\r\n", "\n") : bytes;
+}
+
+// Photo-like JPEGs of a camera's size, made with ImageMagick.
+void makePhotos(const QString &folder, const QStringList &names)
+{
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    ASSERT_FALSE(convert.isEmpty()) << "ImageMagick's convert makes the photos";
+    const QString base = folder + QStringLiteral("base.jpg");
+    ASSERT_EQ(QProcess::execute(convert,
+                                {QStringLiteral("-size"), QStringLiteral("1600x1200"), QStringLiteral("plasma:"),
+                                 QStringLiteral("-attenuate"), QStringLiteral("0.3"), QStringLiteral("+noise"),
+                                 QStringLiteral("Gaussian"), QStringLiteral("-quality"), QStringLiteral("90"), base}),
+              0);
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_EQ(QProcess::execute(convert, {base, QStringLiteral("-modulate"),
+                                              QStringLiteral("100,100,%1").arg(80 + 15 * i), folder + names[i]}),
+                  0);
+    QFile::remove(base);
+}
+
+// A generated album with frames, a style sheet from disk, a button set, both
+// tiles and a sound, its pictures outside the output folder and with blanks in
+// their names; the output folder is named like a page ("site.html").
+class GeneratedAlbum
+{
+public:
+    GeneratedAlbum()
+    {
+        const QString root = album.root();
+        album.setOutputFolder(root + QStringLiteral("site.html/"));
+        QDir().mkpath(album.values.OutputFolder);
+        const QStringList names{QStringLiteral("Beach Day.jpg"), QStringLiteral("harbour & boats.jpg"),
+                                QStringLiteral("sunset.jpg")};
+        makePhotos(album.photosFolder(), names);
+        for (const QString &name : names)
+            album.photos.append(name, PhotoList::makeRecord(album.photosFolder() + name));
+        const QString sound = root + QStringLiteral("sounds/my song.mp3");
+        writeBytes(sound, randomBytes(40000));
+        album.photos.record(0)->AudioFile = sound;
+
+        album.settings.MultipleFrames = 0;
+        album.settings.StyleSheet = 1;
+        album.settings.StyleSheetPath = root + QStringLiteral("styles/my style.css");
+        album.values.StyleSheetFile = album.settings.StyleSheetPath;
+        writeBytes(album.settings.StyleSheetPath, "BODY { color: black }\r\n");
+        album.settings.ButtonSelection = 1;
+        album.settings.HomeButton = true;
+        for (auto [value, name] : {std::pair{&album.values.ButtonIndexImage, "index"},
+                                   {&album.values.ButtonNextImage, "next"},
+                                   {&album.values.ButtonPrevImage, "prev"},
+                                   {&album.values.ButtonHomeImage, "home"}}) {
+            *value = root + QStringLiteral("buttons/set1/button %1.gif").arg(QLatin1String(name));
+            writeBytes(*value, pictureBytes(15, 20));
+        }
+        album.values.PhotoTileBgFileName = root + QStringLiteral("tiles/photo tile.gif");
+        album.values.IndexPageBgFileName = root + QStringLiteral("tiles/index tile.gif");
+        writeBytes(album.values.PhotoTileBgFileName, pictureBytes(20, 20));
+        writeBytes(album.values.IndexPageBgFileName, pictureBytes(21, 21));
+        EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished) << album.logged.join('\n').toStdString();
+    }
+
+    UploadSettings settings(const QString &host) const
+    {
+        UploadSettings s = publish::UploadSettingsFor(album.values, album.settings, album.photos,
+                                                      album.generator->framePageFile());
+        s.FTPHost = host;
+        s.FTPUser = Account().user;
+        s.FTPPassword = Account().password;
+        s.FTPHomeDirectory = QStringLiteral("/");
+        s.UploadDirectory = QStringLiteral("MyAlbum");
+        s.Now = QStringLiteral("12/12/2026 10:00:00 PM");
+        return s;
+    }
+
+    QString outputFolder() const { return album.values.OutputFolder; }
+
+    AlbumFixture album;
+};
+
+enum class Peer { Proftpd, Pyftpdlib };
+
+struct PeerCase
+{
+    Peer peer;
+    bool passive;
+};
+
+std::unique_ptr<Daemon> startPeer(Peer peer, const QString &work, const QString &home)
+{
+    QDir().mkpath(home);
+    if (peer == Peer::Proftpd)
+        return std::make_unique<Proftpd>(work, home);
+    return std::make_unique<Pyftpdlib>(home);
+}
+
+class AlbumUploadTest : public ::testing::TestWithParam<PeerCase>
+{
+};
+
+TEST_P(AlbumUploadTest, RemoteFolderHoldsTheAlbumByteForByteAndASecondUploadSkipsThePhotos)
+{
+    GeneratedAlbum generated;
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    const auto daemon = startPeer(GetParam().peer, work.path(), home);
+    UploadSettings settings = generated.settings(QStringLiteral("127.0.0.1:%1").arg(daemon->port()));
+    settings.PassiveMode = GetParam().passive;
+
+    const auto first = upload(settings);
+    ASSERT_EQ(first->report.outcome, Outcome::Finished) << first->failures.join('\n').toStdString();
+    EXPECT_TRUE(first->failures.isEmpty() && first->warnings.isEmpty()) << first->failures.join('\n').toStdString();
+    EXPECT_EQ(first->statuses.last(), QStringLiteral("FTP finished."));
+
+    // The remote folder is the output folder, file for file and byte for byte.
+    const QString remote = home + QStringLiteral("/MyAlbum/");
+    const QStringList sent = FilesUnder(remote);
+    EXPECT_EQ(sent, FilesUnder(generated.outputFolder()));
+    for (const QString &name : sent)
+        EXPECT_EQ(comparable(remote + name), comparable(generated.outputFolder() + name)) << name.toStdString();
+    for (const char *name : {"beach_day.jpg", "harbour___boats.jpg", "my_song.mp3", "my_style.css", "photo_tile.gif"})
+        EXPECT_TRUE(sent.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) << name;
+
+    // With "Overwrite" unchecked the photos already there are skipped; the
+    // pages and pictures are sent again.
+    settings.OverwritePhotos = false;
+    const auto second = upload(settings);
+    EXPECT_EQ(second->report.outcome, Outcome::Finished);
+    for (const QString &photo : {QStringLiteral("Beach_Day.jpg"), QStringLiteral("harbour___boats.jpg")}) {
+        EXPECT_TRUE(second->statuses.contains(QStringLiteral("File [%1] already exists").arg(photo)));
+        EXPECT_FALSE(second->console.contains(QStringLiteral("PUT ") + photo));
+    }
+    EXPECT_TRUE(second->console.contains(QStringLiteral("PUT myalbum.htm")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, AlbumUploadTest,
+                         ::testing::Values(PeerCase{Peer::Proftpd, true}, PeerCase{Peer::Proftpd, false},
+                                           PeerCase{Peer::Pyftpdlib, true}, PeerCase{Peer::Pyftpdlib, false}),
+                         [](const auto &info) {
+                             return std::string(info.param.peer == Peer::Proftpd ? "proftpd" : "pyftpdlib")
+                                    + (info.param.passive ? "_passive" : "_active");
+                         });
+
+TEST(AlbumUpload, ConsoleOfAWholeUpload)
+{
+    GeneratedAlbum generated;
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    const auto daemon = startPeer(Peer::Pyftpdlib, work.path(), home);
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(daemon->port());
+    const auto run = upload(generated.settings(host));
+    const QString console = run->console.join(QLatin1Char('\n')).replace(host, QStringLiteral("127.0.0.1:PORT"));
+    const QString expected = QString::fromUtf8(readAll(QStringLiteral(TEST_SOURCE_DIR "/expected/console.txt")));
+    EXPECT_EQ((console + QLatin1Char('\n')).toStdString(), expected.toStdString());
+}
+
+// A small album for the fault cases: one photo page, thumbnail and photo,
+// the navigation pictures, no frames, no style sheet, no buttons.
+UploadSettings smallAlbum(const QString &folder, const QString &host, qsizetype photoSize = 5000)
+{
+    UploadSettings s;
+    s.FTPHost = host;
+    s.FTPUser = Account().user;
+    s.FTPPassword = Account().password;
+    s.FTPHomeDirectory = QStringLiteral("/");
+    s.UploadDirectory = QStringLiteral("MyAlbum");
+    s.OutputFolder = folder;
+    s.Naming.underscore = true;
+    s.Now = QStringLiteral("now");
+    s.Photos = {{folder + QStringLiteral("big.jpg"), {}}};
+    writeBytes(folder + QStringLiteral("big.jpg"), randomBytes(photoSize));
+    writeBytes(folder + QStringLiteral("jpg_big.htm"), "<html></html>\r\n");
+    writeBytes(folder + QStringLiteral("thumb_jpg_big.jpg"), randomBytes(500));
+    s.IndexPageList = {folder + QStringLiteral("myalbum.htm")};
+    writeBytes(s.IndexPageList[0], "<html></html>\r\n");
+    for (auto [nav, name] : {std::pair{&s.NavHomeImage, "home"},
+                             {&s.NavFirstImage, "first"},
+                             {&s.NavPrevImage, "prev"},
+                             {&s.NavNextImage, "next"},
+                             {&s.NavLastImage, "last"},
+                             {&s.SpeakerImage, "speaker"}}) {
+        *nav = folder + QStringLiteral("nav%1.gif").arg(QLatin1String(name));
+        writeBytes(*nav, randomBytes(100));
+    }
+    return s;
+}
+
+TEST(AlbumUploadFaults, ConnectFailuresKeepTheStatusAndLogTheReason)
+{
+    ScriptedServer silent([](ScriptedSession &s) { s.waitForStop(); });
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    const auto daemon = startPeer(Peer::Pyftpdlib, work.path(), home);
+    struct Case
+    {
+        QString host;
+        QString password;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("127.0.0.1:%1").arg(FreePort()), Account().password, QStringLiteral("Connection refused")},
+        {QStringLiteral("127.0.0.1:%1").arg(silent.port()), Account().password,
+         QStringLiteral("Timed out waiting for the server after 0.5 seconds")},
+        {QStringLiteral("127.0.0.1:%1").arg(daemon->port()), QStringLiteral("wrong"), QStringLiteral("530 ")},
+        {QStringLiteral("no-such-host.invalid"), Account().password, QStringLiteral("Host not found")},
+    };
+    for (const Case &c : cases) {
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/out/"), c.host);
+        s.FTPPassword = c.password;
+        if (c.host.endsWith(QString::number(silent.port())))
+            s.ReadTimeoutMs = 500;
+        const auto run = upload(s);
+        EXPECT_EQ(run->report.outcome, Outcome::ConnectFailed) << c.host.toStdString();
+        EXPECT_EQ(run->statuses.last(), ConnectFailed);
+        EXPECT_TRUE(run->report.Reason.contains(c.reason)) << run->report.Reason.toStdString();
+        ASSERT_EQ(run->logged.size(), 1);
+        EXPECT_TRUE(run->logged[0].contains(c.reason)) << run->logged[0].toStdString();
+        EXPECT_FALSE(run->logged[0].contains(QLatin1String("wrong")));
+        EXPECT_TRUE(run->console.contains(QStringLiteral("CONNECT FAILED: ") + run->report.Reason));
+        EXPECT_FALSE(run->console.contains(QStringLiteral("CONNECT")));
+        EXPECT_EQ(run->console.last(), QStringLiteral("DISCONNECT"));
+        EXPECT_TRUE(run->failures.isEmpty());
+    }
+}
+
+TEST(AlbumUploadFaults, FolderThatCannotBeMadeSkipsEveryGroupAndSaysSoOnce)
+{
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    Pyftpdlib daemon(home, {}, {QStringLiteral("elrw"), 0}); // no "m": MKD is refused
+    const auto run = upload(
+        smallAlbum(work.path() + QStringLiteral("/out/"), QStringLiteral("127.0.0.1:%1").arg(daemon.port())));
+    EXPECT_EQ(run->failures, QStringList{QStringLiteral("Change Directory failed:  MyAlbum")});
+    EXPECT_TRUE(FilesUnder(home).isEmpty()) << FilesUnder(home).join(' ').toStdString();
+    EXPECT_FALSE(run->console.filter(QStringLiteral("PUT")).size());
+}
+
+TEST(AlbumUploadFaults, EmptyUploadFolderUnderTheHomeFolderIsTheHomeFolder)
+{
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    const auto daemon = startPeer(Peer::Proftpd, work.path(), home);
+    UploadSettings s = smallAlbum(work.path() + QStringLiteral("/out/"),
+                                  QStringLiteral("127.0.0.1:%1").arg(daemon->port()));
+    s.UploadDirectory.clear();
+    const auto run = upload(s);
+    EXPECT_EQ(run->report.outcome, Outcome::Finished) << run->failures.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/big.jpg")));
+    // proftpd starts the user in the home folder's real path, so the hint shows.
+    EXPECT_TRUE(run->console.contains(QStringLiteral("FTP profile.  It is used implicitly.")));
+}
+
+// A scripted server that answers like a small FTP server: folders always
+// made and entered, files received, NLST and STOR answered as the test says.
+ScriptedServer::Script fakeServer(QString nlstReply, int failingStore, QString storeFailure)
+{
+    return [=](ScriptedSession &s) {
+        GreetAndLogin(s);
+        int stores = 0;
+        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+            if (line == QLatin1String("PWD"))
+                s.reply(QStringLiteral("257 \"/\" is the current directory"));
+            else if (line == QLatin1String("EPSV"))
+                s.reply(s.openPassivePort());
+            else if (line.startsWith(QLatin1String("NLST")))
+                s.reply(nlstReply);
+            else if (line.startsWith(QLatin1String("STOR"))) {
+                s.reply(QStringLiteral("150 send it"));
+                s.receiveData();
+                s.reply(++stores == failingStore ? storeFailure : QStringLiteral("226 stored"));
+            } else
+                s.reply(QStringLiteral("250 ok"));
+        }
+    };
+}
+
+TEST(AlbumUploadFaults, DiskFullReplyToAStoreStopsTheUpload)
+{
+    ScriptedServer server(fakeServer(QStringLiteral("450 No files found"), 2, QStringLiteral("552 Disk full")));
+    QTemporaryDir work;
+    const auto run = upload(
+        smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    EXPECT_EQ(run->report.outcome, Outcome::Stopped);
+    EXPECT_EQ(run->failures, QStringList{QStringLiteral("Error uploading file jpg_big.htm\r\n552 Disk full")});
+    EXPECT_EQ(run->console.filter(QRegularExpression(QStringLiteral("^PUT "))).size(), 2);
+    EXPECT_EQ(run->console.last(), QStringLiteral("DISCONNECT"));
+    EXPECT_NE(run->statuses.last(), QStringLiteral("FTP finished."));
+}
+
+TEST(AlbumUploadFaults, FailedListingOverwritesNothingAndSaysSo)
+{
+    ScriptedServer server(fakeServer(QStringLiteral("425 Cannot open data connection"), 0, {}));
+    QTemporaryDir work;
+    UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    s.OverwritePhotos = false;
+    const auto run = upload(s);
+    EXPECT_EQ(run->report.outcome, Outcome::Finished);
+    EXPECT_EQ(run->warnings, (QStringList{QStringLiteral("425 Cannot open data connection"),
+                                          QStringLiteral("425 Cannot open data connection")}));
+    EXPECT_FALSE(run->console.contains(QStringLiteral("PUT big.jpg")));
+    EXPECT_TRUE(run->statuses.contains(QStringLiteral("File [big.jpg] not checked - skipped")));
+    EXPECT_TRUE(run->console.contains(
+        QStringLiteral("The remote folder could not be listed: photos are skipped, not overwritten")));
+}
+
+TEST(AlbumUploadFaults, LineBreakInTheUploadFolderIsNeverSent)
+{
+    ScriptedServer server(fakeServer(QStringLiteral("450 No files found"), 0, {}));
+    QTemporaryDir work;
+    UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    s.UploadDirectory = QStringLiteral("MyAlbum\r\nDELE index.htm");
+    const auto run = upload(s);
+    EXPECT_EQ(run->failures, QStringList{QStringLiteral("Change Directory failed:  MyAlbum\r\nDELE index.htm")});
+    EXPECT_TRUE(server.received().filter(QStringLiteral("DELE")).isEmpty());
+    EXPECT_TRUE(server.received().filter(QStringLiteral("STOR")).isEmpty());
+}
+
+TEST(AlbumUploadFaults, CancelInTheMiddleOfA20MegabytePhoto)
+{
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    Pyftpdlib daemon(home, {}, {QStringLiteral("elradfmw"), 2 * 1024 * 1024});
+    UploadSettings s = smallAlbum(work.path() + QStringLiteral("/out/"),
+                                  QStringLiteral("127.0.0.1:%1").arg(daemon.port()), 20 * 1024 * 1024);
+    UploadRun run;
+    UploadJob job(s);
+    collect(job, run);
+    std::thread worker([&] { run.report = job.run(); });
+    while (!run.consoleHas(QStringLiteral("PUT big.jpg")))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    job.cancel();
+    worker.join();
+    EXPECT_EQ(run.report.outcome, Outcome::Cancelled);
+    EXPECT_TRUE(run.failures.isEmpty()) << run.failures.join('\n').toStdString();
+    EXPECT_EQ(run.console.last(), QStringLiteral("DISCONNECT"));
+    EXPECT_LT(QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size(), 20 * 1024 * 1024);
+    EXPECT_NE(run.statuses.last(), QStringLiteral("FTP finished."));
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "cleaner/app/installation.h"
+#include "fakeregistry.h"
+#include "testpaths.h"
+
+// An installation without a prefix to scan: the registry is in memory, drive C: one folder.
+class FakeInstallation : public Installation
+{
+public:
+    explicit FakeInstallation(const QString &driveC) : drives(driveC) {}
+    QString problem() const override { return QStringLiteral("No Wine prefix here."); }
+    ScanEnvironment *environment() override { return nullptr; }
+    RepairRegistry *repairRegistry() override { return &registry; }
+    const PrefixPaths *paths() const override { return &drives; }
+
+    FakeRegistry registry;
+    TestPaths drives;
+};

@@ -1,0 +1,415 @@
+#include "ftpservers.h"
+
+#include "platform/ftp/ftpclient.h"
+#include "platform/ftp/ftperror.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+using ftp::FtpClient;
+using ftp::FtpError;
+using Kind = ftp::FtpError::Kind;
+using namespace ftptest;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray pseudoRandomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (qsizetype i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = char(x);
+    }
+    return bytes;
+}
+
+FtpError caught(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const FtpError &error) {
+        return error;
+    }
+    return FtpError(Kind::Protocol, QStringLiteral("nothing was thrown"), -1);
+}
+
+// Parsing
+
+TEST(FtpReply, SingleAndMultiLineRepliesAcrossChunks)
+{
+    ftp::ReplyParser parser;
+    const QByteArray bytes = "220 ready\r\n230-Welcome\r\nmore\r\n 230 still text\r\n230 done\r\n257 \"/a\"";
+    parser.feed(bytes.constData(), 14);
+    std::optional<ftp::Reply> first = parser.next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->code, 220);
+    EXPECT_FALSE(parser.next());
+    parser.feed(bytes.constData() + 14, bytes.size() - 14);
+    std::optional<ftp::Reply> second = parser.next();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->code, 230);
+    EXPECT_EQ(second->lines.size(), 4);
+    EXPECT_EQ(second->text(), QStringLiteral("230 done"));
+    EXPECT_FALSE(parser.next()); // the 257 line has no line end yet
+}
+
+TEST(FtpReply, OversizedOrForeignRepliesAreProtocolErrors)
+{
+    ftp::ReplyParser endless;
+    const QByteArray noEnd(ftp::ReplyParser::MaxLineLength + 10, 'x');
+    endless.feed(noEnd.constData(), noEnd.size());
+    EXPECT_EQ(caught([&] { endless.next(); }).kind(), Kind::Protocol);
+
+    ftp::ReplyParser foreign;
+    foreign.feed("HTTP/1.1 400 Bad\r\n", 18);
+    EXPECT_EQ(caught([&] { foreign.next(); }).kind(), Kind::Protocol);
+}
+
+TEST(FtpReply, HostPortTexts)
+{
+    struct Case
+    {
+        const char *text;
+        const char *host;
+        int port;
+    };
+    for (const Case &c : {Case{"ftp.example", "ftp.example", 21}, Case{"ftp.example:2121", "ftp.example", 2121},
+                          Case{"[::1]:990", "::1", 990}, Case{"[::1]", "::1", 21}, Case{"::1", "::1", 21},
+                          Case{" 10.0.0.1 ", "10.0.0.1", 21}}) {
+        const ftp::HostPort hp = ftp::ParseHostPort(QString::fromLatin1(c.text));
+        EXPECT_EQ(hp.host, QLatin1String(c.host)) << c.text;
+        EXPECT_EQ(hp.port, c.port) << c.text;
+    }
+    EXPECT_EQ(caught([] { ftp::ParseHostPort(QStringLiteral("h:99999")); }).kind(), Kind::BadArgument);
+    EXPECT_EQ(ftp::HostPortText({QStringLiteral("h.example"), 21}), QStringLiteral("h.example"));
+    EXPECT_EQ(ftp::HostPortText({QStringLiteral("::1"), 2121}), QStringLiteral("[::1]:2121"));
+}
+
+TEST(FtpReply, PassiveReplyAndFolderTexts)
+{
+    EXPECT_EQ(ftp::ParseEpsvPort(QStringLiteral("229 Entering Extended Passive Mode (|||46625|)")), 46625);
+    EXPECT_EQ(ftp::ParseEpsvPort(QStringLiteral("229 Entering (!!!21!)")), 21);
+    EXPECT_FALSE(ftp::ParseEpsvPort(QStringLiteral("229 Entering (|||0|)")));
+    EXPECT_EQ(ftp::ParsePasvPort(QStringLiteral("227 Entering Passive Mode (10,0,0,1,195,80).")), 195 * 256 + 80);
+    EXPECT_FALSE(ftp::ParsePasvPort(QStringLiteral("227 Entering Passive Mode (10,0,0,1,300,80)")));
+    EXPECT_EQ(ftp::ParsePwdReply(QStringLiteral("257 \"/home/a \"\"b\"\"\" is current")),
+              QStringLiteral("/home/a \"b\""));
+    EXPECT_EQ(ftp::ParsePwdReply(QStringLiteral("257 /plain")), QStringLiteral("/plain"));
+    EXPECT_EQ(ftp::EprtArgument(AF_INET, QStringLiteral("127.0.0.1"), 5000), QStringLiteral("|1|127.0.0.1|5000|"));
+    EXPECT_EQ(ftp::PortArgument(QStringLiteral("127.0.0.1"), 5000), QStringLiteral("127,0,0,1,19,136"));
+    EXPECT_EQ(ftp::ParseNameList("a.jpg\r\n./sub/b.htm\r\n\r\nc d.gif\n"),
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.htm"), QStringLiteral("c d.gif")}));
+}
+
+// Real daemons
+
+enum class Peer { Proftpd, Pyftpdlib };
+
+struct DaemonCase
+{
+    Peer peer;
+    bool passive;
+};
+
+class FtpDaemonTest : public ::testing::TestWithParam<DaemonCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        home = work.path() + QStringLiteral("/home");
+        QDir().mkpath(home);
+        if (GetParam().peer == Peer::Proftpd)
+            daemon = std::make_unique<Proftpd>(work.path(), home);
+        else
+            daemon = std::make_unique<Pyftpdlib>(home);
+        client.settings.host = QStringLiteral("127.0.0.1:%1").arg(daemon->port());
+        client.settings.userName = account.user;
+        client.settings.password = account.password;
+        client.settings.passive = GetParam().passive;
+    }
+
+    QTemporaryDir work;
+    QString home;
+    Account account;
+    std::unique_ptr<Daemon> daemon;
+    FtpClient client;
+};
+
+TEST_P(FtpDaemonTest, MakesFoldersStoresAndListsFiles)
+{
+    client.connect();
+    const QString initial = client.currentDirectory();
+    EXPECT_TRUE(initial.startsWith(QLatin1Char('/'))) << initial.toStdString();
+
+    client.makeDirectory(QStringLiteral("album"));
+    client.changeDirectory(QStringLiteral("album"));
+    EXPECT_EQ(client.currentDirectory(), QDir::cleanPath(initial + QStringLiteral("/album")));
+    EXPECT_EQ(caught([&] { client.makeDirectory(QStringLiteral("../../../../../../forbidden/x/y")); }).kind(),
+              Kind::Reply);
+
+    const QByteArray photo = pseudoRandomBytes(3 * 1024 * 1024 + 17);
+    const QByteArray page = "<html>\r\n<body>caf\xc3\xa9</body>\r\n</html>\r\n";
+    writeBytes(work.path() + QStringLiteral("/photo one.jpg"), photo);
+    writeBytes(work.path() + QStringLiteral("/page.htm"), page);
+
+    qint64 lastProgress = 0;
+    client.setTransferType(ftp::TransferType::Binary);
+    client.store(work.path() + QStringLiteral("/photo one.jpg"), QStringLiteral("photo_one.jpg"),
+                 [&](qint64 sent) { lastProgress = sent; });
+    client.setTransferType(ftp::TransferType::Ascii);
+    client.store(work.path() + QStringLiteral("/page.htm"), QStringLiteral("page.htm"));
+    EXPECT_EQ(lastProgress, photo.size());
+
+    EXPECT_EQ(readAll(home + QStringLiteral("/album/photo_one.jpg")), photo);
+    // In ASCII mode the server keeps text with its own line ends.
+    QByteArray stored = readAll(home + QStringLiteral("/album/page.htm"));
+    EXPECT_EQ(stored.replace("\r\n", "\n"), QByteArray(page).replace("\r\n", "\n"));
+
+    QStringList names = client.nameList();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("page.htm"), QStringLiteral("photo_one.jpg")}));
+    client.quit();
+    EXPECT_FALSE(client.connected());
+}
+
+TEST_P(FtpDaemonTest, EmptyFolderListsNothingOrAnswersNoFiles)
+{
+    client.connect();
+    try {
+        EXPECT_TRUE(client.nameList().isEmpty());
+    } catch (const FtpError &error) {
+        EXPECT_TRUE(error.replyCode() == 450 || error.replyCode() == 550) << error.message().toStdString();
+    }
+    // The connection stays usable after a refused listing.
+    EXPECT_FALSE(client.currentDirectory().isEmpty());
+}
+
+TEST_P(FtpDaemonTest, WrongPasswordIsRefusedWithTheServersReply)
+{
+    client.settings.password = QStringLiteral("wrong");
+    const FtpError error = caught([&] { client.connect(); });
+    EXPECT_EQ(error.kind(), Kind::Reply);
+    EXPECT_EQ(error.replyCode(), 530);
+    EXPECT_TRUE(error.message().startsWith(QLatin1String("530"))) << error.message().toStdString();
+    EXPECT_FALSE(error.message().contains(QLatin1String("wrong")));
+    EXPECT_FALSE(client.connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, FtpDaemonTest,
+                         ::testing::Values(DaemonCase{Peer::Proftpd, true}, DaemonCase{Peer::Proftpd, false},
+                                           DaemonCase{Peer::Pyftpdlib, true}, DaemonCase{Peer::Pyftpdlib, false}),
+                         [](const auto &info) {
+                             return std::string(info.param.peer == Peer::Proftpd ? "proftpd" : "pyftpdlib")
+                                    + (info.param.passive ? "_passive" : "_active");
+                         });
+
+TEST(FtpProxy, UserSiteLoginThroughProftpdForwardProxy)
+{
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    QDir().mkpath(work.path() + QStringLiteral("/proxy"));
+    Proftpd server(work.path(), home);
+    ProftpdForwardProxy proxy(work.path() + QStringLiteral("/proxy"));
+
+    FtpClient client;
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    client.settings.userName = Account().user;
+    client.settings.password = Account().password;
+    client.settings.proxy = {ftp::ProxyType::UserSite, QStringLiteral("127.0.0.1"), proxy.port(), {}, {}};
+    client.connect();
+    const QByteArray bytes = pseudoRandomBytes(100000);
+    writeBytes(work.path() + QStringLiteral("/via-proxy.bin"), bytes);
+    client.store(work.path() + QStringLiteral("/via-proxy.bin"), QStringLiteral("via-proxy.bin"));
+    EXPECT_EQ(readAll(home + QStringLiteral("/via-proxy.bin")), bytes) << proxy.output().toStdString();
+}
+
+// Scripted peers
+
+struct FirewallCase
+{
+    ftp::ProxyType type;
+    const char *verb;
+};
+
+class FirewallLoginTest : public ::testing::TestWithParam<FirewallCase>
+{
+};
+
+TEST_P(FirewallLoginTest, LogsInToTheFirewallThenNamesTheHost)
+{
+    ScriptedServer proxy([](ScriptedSession &s) {
+        s.reply(QStringLiteral("220 firewall ready"));
+        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+            if (line.startsWith(QLatin1String("USER")))
+                s.reply(QStringLiteral("331 password please"));
+            else if (line.startsWith(QLatin1String("PASS")))
+                s.reply(QStringLiteral("230 logged in"));
+            else if (line.startsWith(QLatin1String("SITE")) || line.startsWith(QLatin1String("OPEN")))
+                s.reply(QStringLiteral("220 connected to the site"));
+            else if (line == QLatin1String("QUIT")) {
+                s.reply(QStringLiteral("221 bye"));
+                return;
+            } else
+                s.reply(QStringLiteral("500 unexpected"));
+        }
+    });
+    FtpClient client;
+    client.settings.host = QStringLiteral("ftp.site.example:2121");
+    client.settings.userName = QStringLiteral("alice");
+    client.settings.password = QStringLiteral("pw");
+    client.settings.proxy = {GetParam().type, QStringLiteral("127.0.0.1"), proxy.port(), QStringLiteral("fwuser"),
+                             QStringLiteral("fwpass")};
+    client.connect();
+    client.quit();
+    const QString verb = QLatin1String(GetParam().verb);
+    EXPECT_EQ(proxy.received(),
+              (QStringList{QStringLiteral("USER fwuser"), QStringLiteral("PASS fwpass"),
+                           verb + QStringLiteral(" ftp.site.example:2121"), QStringLiteral("USER alice"),
+                           QStringLiteral("PASS pw"), QStringLiteral("QUIT")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FirewallLoginTest,
+                         ::testing::Values(FirewallCase{ftp::ProxyType::Site, "SITE"},
+                                           FirewallCase{ftp::ProxyType::Open, "OPEN"}),
+                         [](const auto &info) { return std::string(info.param.verb); });
+
+TEST(FtpFaults, ServerThatNeverAnswersTimesOut)
+{
+    ScriptedServer silent([](ScriptedSession &s) { s.waitForStop(); });
+    FtpClient client;
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(silent.port());
+    client.settings.readTimeoutMs = 500;
+    const FtpError error = caught([&] { client.connect(); });
+    EXPECT_EQ(error.kind(), Kind::Timeout);
+    EXPECT_EQ(error.message(), QStringLiteral("Timed out waiting for the server after 0.5 seconds"));
+    EXPECT_FALSE(client.connected());
+}
+
+TEST(FtpFaults, RefusedConnectionAndUnknownHostSayWhy)
+{
+    FtpClient client;
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(FreePort());
+    const FtpError refused = caught([&] { client.connect(); });
+    EXPECT_EQ(refused.kind(), Kind::Socket);
+    EXPECT_TRUE(refused.message().contains(QLatin1String("Connection refused"))) << refused.message().toStdString();
+
+    client.settings.host = QStringLiteral("no-such-host.invalid");
+    EXPECT_EQ(caught([&] { client.connect(); }).kind(), Kind::HostNotFound);
+}
+
+TEST(FtpFaults, DiskFullReplyToStoreIsAnError)
+{
+    for (const char *full : {"452 Insufficient storage space", "552 Disk full"}) {
+        ScriptedServer server([full](ScriptedSession &s) {
+            GreetAndLogin(s);
+            for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+                if (line == QLatin1String("EPSV")) {
+                    s.reply(s.openPassivePort());
+                } else if (line.startsWith(QLatin1String("STOR"))) {
+                    s.reply(QStringLiteral("150 go ahead"));
+                    s.receiveData();
+                    s.reply(QString::fromLatin1(full));
+                } else {
+                    s.reply(QStringLiteral("200 ok"));
+                }
+            }
+        });
+        QTemporaryDir work;
+        writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(50000));
+        FtpClient client;
+        client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        client.connect();
+        const FtpError error = caught(
+            [&] { client.store(work.path() + QStringLiteral("/p.jpg"), QStringLiteral("p.jpg")); });
+        EXPECT_EQ(error.kind(), Kind::Reply);
+        EXPECT_EQ(error.message(), QLatin1String(full));
+        EXPECT_EQ(error.replyCode(), QByteArray(full).left(3).toInt());
+    }
+}
+
+TEST(FtpFaults, LineBreaksInTextsAreRefusedAndNeverSent)
+{
+    ScriptedServer server([](ScriptedSession &s) {
+        GreetAndLogin(s);
+        for (QString line = s.command(); !line.isEmpty(); line = s.command())
+            s.reply(QStringLiteral("250 ok"));
+    });
+    FtpClient client;
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    client.settings.userName = QStringLiteral("alice\r\nDELE index.htm");
+    EXPECT_EQ(caught([&] { client.connect(); }).kind(), Kind::BadArgument);
+    EXPECT_TRUE(server.received().isEmpty());
+
+    client.settings.userName = QStringLiteral("alice");
+    client.connect();
+    for (const char *folder : {"album\r\nDELE index.htm", "album\nRMD x", "album\rX"}) {
+        const FtpError error = caught([&] { client.changeDirectory(QString::fromLatin1(folder)); });
+        EXPECT_EQ(error.kind(), Kind::BadArgument);
+        EXPECT_TRUE(client.connected());
+    }
+    client.changeDirectory(QStringLiteral("album"));
+    EXPECT_EQ(server.received(),
+              (QStringList{QStringLiteral("USER alice"), QStringLiteral("PASS "), QStringLiteral("CWD album")}));
+}
+
+TEST(FtpFaults, AbortInTheMiddleOfALargeFile)
+{
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    Pyftpdlib server(home, {}, {QStringLiteral("elradfmw"), 2 * 1024 * 1024});
+    const QByteArray big = pseudoRandomBytes(20 * 1024 * 1024);
+    writeBytes(work.path() + QStringLiteral("/big.jpg"), big);
+
+    FtpClient client;
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    client.settings.userName = Account().user;
+    client.settings.password = Account().password;
+    client.connect();
+    std::atomic<qint64> sent = 0;
+    std::optional<FtpError> error;
+    std::thread upload([&] {
+        error = caught([&] {
+            client.store(work.path() + QStringLiteral("/big.jpg"), QStringLiteral("big.jpg"),
+                         [&](qint64 n) { sent = n; });
+        });
+    });
+    while (sent < 2 * 1024 * 1024)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    client.abort();
+    upload.join();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), Kind::Aborted);
+    EXPECT_EQ(error->message(), QStringLiteral("Transfer aborted"));
+    EXPECT_LT(sent.load(), big.size());
+    EXPECT_LT(QFileInfo(home + QStringLiteral("/big.jpg")).size(), big.size());
+    EXPECT_FALSE(client.connected());
+    EXPECT_EQ(caught([&] { client.connect(); }).kind(), Kind::Aborted); // an abort stands
+}
+
+} // namespace

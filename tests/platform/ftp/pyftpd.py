@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""One pyftpdlib server for the tests: one user, one home folder, on 127.0.0.1.
+
+Prints "ready" once it listens. --read-limit throttles uploads (bytes a second),
+so a test can cancel in the middle of a file.
+"""
+import argparse
+import logging
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--home", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--perm", default="elradfmw")
+    parser.add_argument("--read-limit", type=int, default=0)
+    args = parser.parse_args()
+
+    logging.basicConfig(level=logging.WARNING)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.home, perm=args.perm)
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    handler.banner = "pyftpdlib test server ready."
+    if args.read_limit > 0:
+        dtp = ThrottledDTPHandler
+        dtp.read_limit = args.read_limit
+        handler.dtp_handler = dtp
+    server = FTPServer(("127.0.0.1", args.port), handler)
+    print("ready", flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
