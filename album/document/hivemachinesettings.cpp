@@ -26,5 +26,16 @@ bool HiveMachineSettings::exists(const QString &name) const
 
 void HiveMachineSettings::write(const QString &name, const QString &value)
 {
-    m_registry.createKeyAndSetValue(HKEY_LOCAL_MACHINE, keyPath(name), RegValue::fromString(name, value));
+    writeChecked(name, value, nullptr);
+}
+
+bool HiveMachineSettings::writeChecked(const QString &name, const QString &value, QString *error)
+{
+    const RegResult result = m_registry.createKeyAndSetValue(HKEY_LOCAL_MACHINE, keyPath(name),
+                                                             RegValue::fromString(name, value));
+    if (result == RegResult::Success)
+        return true;
+    if (error)
+        *error = m_registry.errorString();
+    return false;
 }

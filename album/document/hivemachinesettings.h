@@ -16,6 +16,7 @@ public:
     // A write that fails (a read-only program folder) is passed over: the
     // setting keeps its default for this run.
     void write(const QString &name, const QString &value) override;
+    bool writeChecked(const QString &name, const QString &value, QString *error) override;
 
     static QString keyPath(const QString &name);
 

@@ -55,8 +55,15 @@ void ReadMachineSettings(MachineSettings &settings, ProgramValues &values)
     values.SkipSmallFiles = wholeNumber(settings, "SkipSmallFiles", 0) != 0;
     values.LargeFileSize = wholeNumber(settings, "LargeFileSize", 200);
     values.SkipLargeFiles = wholeNumber(settings, "SkipLargeFiles", 0) != 0;
-    values.Compression1 = wholeNumber(settings, "Compression1", 80);
-    values.Compression2 = wholeNumber(settings, "Compression2", 97);
+    values.Compression1 = StoredQuality(settings, QStringLiteral("Compression1"), 80);
+    values.Compression2 = StoredQuality(settings, QStringLiteral("Compression2"), 97);
+}
+
+int StoredQuality(const MachineSettings &settings, const QString &name, int defaultValue)
+{
+    const std::optional<QString> text = settings.value(name);
+    const std::optional<int> quality = text ? platform::parseInt(*text) : std::nullopt;
+    return quality && *quality >= 0 && *quality <= 100 ? *quality : defaultValue;
 }
 
 QString ReadAlbumCfg(const QString &fileName, ProgramValues &values)

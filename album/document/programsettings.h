@@ -19,7 +19,19 @@ public:
     virtual bool exists(const QString &name) const = 0;
     // Creates the key when missing, then writes the value.
     virtual void write(const QString &name, const QString &value) = 0;
+    // The same, for a write the user asked for: false, with the reason in
+    // error, when the setting could not be stored.
+    virtual bool writeChecked(const QString &name, const QString &value, QString *error)
+    {
+        Q_UNUSED(error);
+        write(name, value);
+        return true;
+    }
 };
+
+// A JPEG quality setting: its whole number when it lies in 0..100, else
+// (missing, not a number, out of range) defaultValue.
+int StoredQuality(const MachineSettings &settings, const QString &name, int defaultValue);
 
 // The start-up reads: FileMask and LastProfile created when missing, then the
 // size filter and the JPEG qualities. A value that is not a whole number is

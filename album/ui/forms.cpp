@@ -7,6 +7,8 @@
 #include "album/ui/tfrmabout.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "album/ui/tfrmeditor.h"
+#include "album/ui/tfrmjpeg.h"
+#include "album/ui/tfrmpreview.h"
 #include "album/ui/tfrmfullscreen.h"
 #include "album/ui/tfrmfiletypes.h"
 #include "album/ui/tfrmmain.h"
@@ -24,11 +26,11 @@ void CreateForms(ProgramValues &values, const QString &programFolder, MachineSet
     frmFileTypes = new TfrmFileTypes(values, machine, frmMain);
     QObject::connect(frmFileTypes, &TfrmFileTypes::formatsSaved, frmMain->tsOne,
                      [page = frmMain->tsOne] { page->fileList->viewport()->update(); });
-    frmJPEG = new TfrmJPEG(frmMain);
+    frmJPEG = new TfrmJPEG(values, machine, frmMain);
     frmSelectDir = new TfrmSelectDir(frmMain);
     frmFTP = new TfrmFTP(frmMain);
     frmAbout = new TfrmAbout(values.ProgramTitle, frmMain);
-    frmPreview = new TfrmPreview(frmMain);
+    frmPreview = new TfrmPreview(values, frmMain);
     frmEditor = new TfrmEditor(values, *frmMain->Photos, frmMain);
     frmCatalogPref = new TfrmCatalogPref(values, frmMain);
     frmWizard = new TfrmWizard(frmMain);
@@ -61,6 +63,14 @@ void ConnectFormCommands()
     frmCatalogPref->SaveCurrentAlbumSettings1Click = menuCommand("SaveCurrentAlbumSettings1");
     frmCatalogPref->ReadConfigFile = [](const QString &path, bool full) { frmMain->ReadConfigFile(path, full); };
     frmEditor->SaveCatalogClick = menuCommand("SaveCatalog");
+    frmPreview->SaveCurrentAlbumSettings1Click = menuCommand("SaveCurrentAlbumSettings1");
+    // The album's own file, wherever it was opened from or saved to.
+    frmPreview->WriteAlbumSettings = [] {
+        QString folder = frmMain->SaveCatalogFolder;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        frmMain->WriteConfigFile(folder + frmMain->values().CatalogName);
+    };
 }
 
 void DestroyForms()

@@ -1,6 +1,7 @@
 #include "album/ui/mainmenu.h"
 
 #include "album/ui/placeholderforms.h"
+#include "album/ui/tfrmpreview.h"
 #include "album/ui/tfrmabout.h"
 #include "album/ui/tfrmfiletypes.h"
 #include "album/ui/weblinks.h"

@@ -1,13 +1,5 @@
 #include "album/ui/placeholderforms.h"
 
-TfrmJPEG *frmJPEG = nullptr;
-
-TfrmJPEG::TfrmJPEG(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmJPEG"));
-    setWindowTitle(QStringLiteral("JPEG Compression"));
-}
-
 TfrmSelectDir *frmSelectDir = nullptr;
 
 TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
@@ -22,14 +14,6 @@ TfrmFTP::TfrmFTP(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmFTP"));
     setWindowTitle(QStringLiteral("Remote Settings"));
-}
-
-TfrmPreview *frmPreview = nullptr;
-
-TfrmPreview::TfrmPreview(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmPreview"));
-    setWindowTitle(QStringLiteral("Colour Preview"));
 }
 
 TfrmWizard *frmWizard = nullptr;

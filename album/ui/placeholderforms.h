@@ -5,15 +5,6 @@
 // Dialog forms that the program creates once at start and whose pages the
 // commands that show them build. Each keeps its class and object name.
 
-class TfrmJPEG : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmJPEG(QWidget *parent = nullptr);
-};
-extern TfrmJPEG *frmJPEG;
-
 class TfrmSelectDir : public QDialog
 {
     Q_OBJECT
@@ -31,15 +22,6 @@ public:
     explicit TfrmFTP(QWidget *parent = nullptr);
 };
 extern TfrmFTP *frmFTP;
-
-class TfrmPreview : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmPreview(QWidget *parent = nullptr);
-};
-extern TfrmPreview *frmPreview;
 
 class TfrmWizard : public QDialog
 {

@@ -3,6 +3,7 @@
 #include "album/document/photolist.h"
 #include "album/document/thumbcache.h"
 #include "album/ui/editorstrip.h"
+#include "album/ui/pagewidgets.h"
 #include "platform/fileio/atomicfile.h"
 #include "platform/picture/pictureloader.h"
 #include "platform/ui/dialoggeometry.h"
@@ -29,14 +30,6 @@ TfrmEditor *frmEditor = nullptr;
 namespace {
 
 constexpr int CellPicture = 94;
-
-QLabel *label(QWidget *parent, const QString &text, int x, int y)
-{
-    auto *l = new QLabel(text, parent);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
 
 template <typename T>
 T *placed(T *w, const char *name, const QRect &rect)
@@ -152,26 +145,26 @@ TfrmEditor::TfrmEditor(ProgramValues &values, PhotoList &photos, QWidget *parent
 
 void TfrmEditor::buildFields()
 {
-    label(this, QStringLiteral("Filename:"), 10, 132);
+    label(this, nullptr, QStringLiteral("Filename:"), 10, 132);
     lblCurrentFile = placed(new QLabel(this), "lblCurrentFile", QRect(70, 132, 600, 16));
 
-    label(this, QStringLiteral("Photo Rotation"), 10, 156);
+    label(this, nullptr, QStringLiteral("Photo Rotation"), 10, 156);
     cbRotation = placed(new QComboBox(this), "cbRotation", QRect(10, 174, 150, 24));
     cbRotation->addItems({QStringLiteral("No Rotation"), QStringLiteral("Rotate Left"), QStringLiteral("Rotate Right"),
                           QStringLiteral("Flip")});
     connect(cbRotation, &QComboBox::activated, this, platform::guarded([this](int i) { cbRotationChange(i); }));
 
-    label(this, QStringLiteral("Thumbnail Label"), 180, 156);
+    label(this, nullptr, QStringLiteral("Thumbnail Label"), 180, 156);
     edCaption = placed(new QLineEdit(this), "edCaption", QRect(180, 174, 220, 24));
-    label(this, QStringLiteral("Web Photo Title"), 420, 156);
+    label(this, nullptr, QStringLiteral("Web Photo Title"), 420, 156);
     edWebTitle = placed(new QLineEdit(this), "edWebTitle", QRect(420, 174, 250, 24));
 
-    label(this, QStringLiteral("Web Page Description (Simple text or HTML)"), 10, 208);
+    label(this, nullptr, QStringLiteral("Web Page Description (Simple text or HTML)"), 10, 208);
     Memo = placed(new QPlainTextEdit(this), "Memo", QRect(10, 226, 520, 134));
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
 
-    label(this, QStringLiteral("Audio File"), 10, 368);
+    label(this, nullptr, QStringLiteral("Audio File"), 10, 368);
     edAudio = placed(new QLineEdit(this), "edAudio", QRect(10, 386, 480, 24));
     btnMusic = button(this, "btnMusic", QStringLiteral(".."), QRect(496, 386, 34, 24));
     connect(btnMusic, &QPushButton::clicked, this, platform::guarded([this] { btnMusicClick(); }));

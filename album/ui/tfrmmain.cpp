@@ -24,6 +24,7 @@
 #include "album/ui/placeholderforms.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "album/ui/tfrmeditor.h"
+#include "album/ui/tfrmjpeg.h"
 #include "album/ui/uploadpage.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"

@@ -1,5 +1,6 @@
 #include "cleaner/app/backuparchive.h"
 
+#include "cleaner/scan/drivefolders.h"
 #include "platform/fileio/atomicfile.h"
 
 #include <QDir>
@@ -9,9 +10,12 @@
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace backuparchive {
@@ -37,34 +41,53 @@ bool syncFile(const QString &path)
     return ok;
 }
 
-bool isInside(const QString &path, const QString &root)
-{
-    const QString r = QDir::cleanPath(root);
-    return path == r || path.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
-}
-
-// The existing folder that will hold path, resolved through links, must lie in a drive folder.
-bool folderInsideDrives(const QString &folder, const QStringList &roots)
-{
-    const QString real = QFileInfo(folder).canonicalFilePath();
-    if (real.isEmpty())
-        return false;
-    for (const QString &root : roots) {
-        const QString realRoot = QFileInfo(root).canonicalFilePath();
-        if (!realRoot.isEmpty() && isInside(real, realRoot))
-            return true;
-    }
-    return false;
-}
-
 bool lexicallyInsideDrives(const QString &hostPath, const QStringList &roots)
 {
     const QString clean = QDir::cleanPath(hostPath);
     for (const QString &root : roots)
-        if (!root.isEmpty() && isInside(clean, root))
+        if (isInsideFolder(clean, QDir::cleanPath(root)))
             return true;
     return false;
 }
+
+// Makes the folder that will hold a restored file, checking first: the deepest folder that
+// exists, links resolved, must lie in the drives before anything is made below it, and the
+// whole folder once it is there.
+bool prepareFolder(const QString &folder, const DriveFolders &drives, QString *why)
+{
+    QString existing = QDir::cleanPath(folder);
+    QStringList missing;
+    while (!QFileInfo(existing).isDir()) {
+        if (QFileInfo(existing).exists() || QFileInfo(existing).isSymLink()) {
+            *why = QStringLiteral("%1 is in the way of the folder").arg(existing);
+            return false;
+        }
+        missing.prepend(QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).path();
+    }
+    if (!drives.contains(QFileInfo(existing).canonicalFilePath())) {
+        *why = QStringLiteral("refused, the folder %1 lies outside the drives").arg(existing);
+        return false;
+    }
+    for (const QString &part : std::as_const(missing)) {
+        existing += QLatin1Char('/') + part;
+        if (::mkdir(QFile::encodeName(existing).constData(), 0777) != 0 && errno != EEXIST) {
+            *why = QStringLiteral("the folder %1 cannot be made: %2")
+                       .arg(existing, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+    }
+    if (!drives.contains(QFileInfo(folder).canonicalFilePath())) {
+        *why = QStringLiteral("refused, the folder %1 lies outside the drives").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+// A shortcut file holds a few kilobytes; an entry claiming more is damaged or hostile, and
+// its claim decides nothing about what is allocated.
+constexpr zip_uint64_t kLargestShortcut = 1 << 20;
+constexpr zip_uint64_t kReadPiece = 64 * 1024;
 
 std::optional<QByteArray> readEntry(zip_t *archive, zip_uint64_t index, QString *error)
 {
@@ -74,28 +97,40 @@ std::optional<QByteArray> readEntry(zip_t *archive, zip_uint64_t index, QString 
         *error = QString::fromUtf8(zip_strerror(archive));
         return std::nullopt;
     }
+    if (st.size > kLargestShortcut) {
+        *error = QStringLiteral("the entry claims %1 bytes, more than a shortcut file holds (at most %2)")
+                     .arg(st.size)
+                     .arg(kLargestShortcut);
+        return std::nullopt;
+    }
     zip_file_t *file = zip_fopen_index(archive, index, 0);
     if (!file) {
         *error = QString::fromUtf8(zip_strerror(archive));
         return std::nullopt;
     }
-    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const zip_int64_t n = zip_fread(file, data.data() + done, zip_uint64_t(data.size() - done));
-        if (n <= 0)
+    QByteArray data;
+    QByteArray piece(qsizetype(kReadPiece), Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, piece.data(), kReadPiece);
+        if (n < 0) {
+            *error = QString::fromUtf8(zip_file_strerror(file)); // libzip checks the CRC at the end
+            zip_fclose(file);
+            return std::nullopt;
+        }
+        if (n == 0)
             break;
-        done += qsizetype(n);
-    }
-    // One more read reaches the end, where libzip checks the CRC.
-    char probe;
-    const zip_int64_t tail = done == data.size() ? zip_fread(file, &probe, 1) : -1;
-    if (tail != 0) {
-        *error = QString::fromUtf8(zip_file_strerror(file));
-        zip_fclose(file);
-        return std::nullopt;
+        data.append(piece.constData(), qsizetype(n));
+        if (zip_uint64_t(data.size()) > st.size) {
+            *error = QStringLiteral("the entry holds more than the %1 bytes it claims").arg(st.size);
+            zip_fclose(file);
+            return std::nullopt;
+        }
     }
     zip_fclose(file);
+    if (zip_uint64_t(data.size()) != st.size) {
+        *error = QStringLiteral("the entry holds %1 of the %2 bytes it claims").arg(data.size()).arg(st.size);
+        return std::nullopt;
+    }
     return data;
 }
 
@@ -185,6 +220,7 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths)
         return result;
     }
     const QStringList roots = paths.driveRoots();
+    const DriveFolders drives(roots);
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -197,18 +233,14 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths)
             result.failures.append(name + QStringLiteral(": refused, it does not name a place on the drives"));
             continue;
         }
-        const QString folder = QFileInfo(host).absolutePath();
-        if (!QDir().mkpath(folder) || !folderInsideDrives(folder, roots)) {
-            result.failures.append(name + QStringLiteral(": the folder %1 cannot be used").arg(folder));
-            continue;
-        }
         QString why;
         const std::optional<QByteArray> data = readEntry(archive, zip_uint64_t(i), &why);
-        if (!data) {
+        if (!data || !prepareFolder(QFileInfo(host).absolutePath(), drives, &why)) {
             result.failures.append(name + QStringLiteral(": ") + why);
             continue;
         }
-        if (!fileio::replaceFile(host, *data, &why)) {
+        // A link at the name itself is never written through.
+        if (!fileio::replaceFile(host, *data, &why, fileio::LastLink::Refuse)) {
             result.failures.append(why);
             continue;
         }

@@ -38,8 +38,11 @@ struct ExtractResult
 };
 
 // Puts every entry back at the host path of its Windows path, replacing an existing file
-// (written whole: temporary file, fsync, rename). Entries whose names are refused, or whose
-// host path lies outside every drive folder, are counted as failures and skipped.
+// (written whole: temporary file, fsync, rename). Only the drives' folders are written to
+// (DriveFolders over paths.driveRoots()): an entry whose name is refused, whose host path lies
+// elsewhere, whose folder leads elsewhere (checked before any folder is made), whose name is a
+// symbolic link, or whose data is no shortcut file (more than 1 MiB, damaged) is counted as a
+// failure with its reason and skipped.
 ExtractResult extract(const QString &path, const PrefixPaths &paths);
 
 } // namespace backuparchive

@@ -39,7 +39,7 @@ TuningReport writeTuning(RepairRegistry &registry, bool dialUp)
         }
     }
     QString error;
-    if (report.failure.isEmpty() && !registry.save(&error))
+    if (report.failure.isEmpty() && registry.save(&error) != RepairRegistry::Saved::All)
         report.failure = error;
     if (!report.failure.isEmpty())
         registry.discardChanges();

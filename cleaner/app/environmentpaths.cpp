@@ -1,5 +1,6 @@
 #include "cleaner/app/environmentpaths.h"
 
+#include "cleaner/scan/drivefolders.h"
 #include "cleaner/scan/scanenvironment.h"
 
 EnvironmentPaths::EnvironmentPaths(ScanEnvironment &environment) : m_environment(environment) {}
@@ -12,8 +13,7 @@ QString EnvironmentPaths::hostPath(const QString &windowsPath) const
 QStringList EnvironmentPaths::driveRoots() const
 {
     QStringList roots;
-    for (const WinDrive &drive : m_environment.drives())
-        if (!drive.hostRoot.isEmpty())
-            roots.append(drive.hostRoot);
+    for (const WinDrive &drive : ownDrives(m_environment.drives(), m_environment.registry().prefixDir()))
+        roots.append(drive.hostRoot);
     return roots;
 }

@@ -14,6 +14,8 @@ public:
     // The host path of a Windows path such as "C:\users\me\Desktop\x.lnk"; empty when it
     // maps to no drive.
     virtual QString hostPath(const QString &windowsPath) const = 0;
-    // The host folders the drives open.
+    // The host folders of the installation's own drives (those inside the prefix; never one
+    // that opens the host's root). A restore writes only in these and the folders their
+    // user-folder links lead to (DriveFolders).
     virtual QStringList driveRoots() const = 0;
 };

@@ -3,6 +3,7 @@
 #include "cleaner/scan/registrywrappers.h"
 #include "platform/registry/registry.h"
 
+#include <QDir>
 #include <QStringList>
 
 namespace {
@@ -53,37 +54,26 @@ bool PrefixRegistry::setValue(qint32 root, const QString &path, const QString &n
     return m_registry.setValue(rootOf(root), path, value) == RegResult::Success;
 }
 
-bool PrefixRegistry::save(QString *error)
+RepairRegistry::Saved PrefixRegistry::save(QString *error)
 {
     std::vector<HiveFile *> changed;
     for (HiveFile *hive : m_registry.hives())
         if (hive->isModified())
             changed.push_back(hive);
-    // A file another program rewrote stops the save before any file is written, so the
-    // hives never end half saved for that reason.
-    for (HiveFile *hive : changed) {
-        if (hive->changedOnDisk()) {
-            if (error)
-                *error = QStringLiteral("The registry file %1 was changed by another program since it was read. "
-                                        "No registry file was changed.")
-                             .arg(hive->path());
-            return false;
-        }
-    }
     if (m_registry.flush() == RegResult::Success)
-        return true;
-    if (error) {
-        QStringList saved, unsaved;
-        for (HiveFile *hive : changed)
-            (hive->isModified() ? unsaved : saved).append(hive->path());
-        *error = m_registry.errorString();
-        if (saved.isEmpty())
-            *error += QStringLiteral(" No registry file was changed.");
-        else
-            *error += QStringLiteral(" Saved: %1. Not saved: %2.")
-                          .arg(saved.join(QStringLiteral(", ")), unsaved.join(QStringLiteral(", ")));
-    }
-    return false;
+        return Saved::All;
+    QStringList saved, unsaved;
+    for (HiveFile *hive : changed)
+        (hive->isModified() ? unsaved : saved).append(QDir::toNativeSeparators(hive->path()));
+    QString text = m_registry.errorString();
+    if (saved.isEmpty())
+        text += QStringLiteral(" No registry file was changed.");
+    else
+        text += QStringLiteral(" Saved: %1. Not saved: %2.")
+                    .arg(saved.join(QStringLiteral(", ")), unsaved.join(QStringLiteral(", ")));
+    if (error)
+        *error = text;
+    return saved.isEmpty() ? Saved::None : Saved::InPart;
 }
 
 void PrefixRegistry::discardChanges()

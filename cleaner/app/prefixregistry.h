@@ -17,7 +17,7 @@ public:
     bool deleteValue(qint32 root, const QString &path, const QString &name) override;
     bool setValue(qint32 root, const QString &path, const QString &name, quint32 type, const QByteArray &data,
                   bool createKey) override;
-    bool save(QString *error) override;
+    Saved save(QString *error) override;
     void discardChanges() override;
 
 private:

@@ -56,9 +56,14 @@ QString RepairReport::message() const
                    .arg(QDir::toNativeSeparators(backupPath))
                + crlf() + crlf() + reason;
     case Stop::Registry:
-        text = QStringLiteral("The registry could not be saved, so no shortcut file was deleted.");
+        if (!savedInPart)
+            return QStringLiteral("The registry could not be saved, so nothing was repaired: no registry file "
+                                  "and no shortcut file was changed.")
+                   + crlf() + crlf() + reason;
+        text = QStringLiteral("The registry could be saved only in part, so no shortcut file was deleted.");
         if (!backupPath.isEmpty())
-            text += QStringLiteral(" The backup file %1 was written.").arg(QDir::toNativeSeparators(backupPath));
+            text += QStringLiteral(" Restore the backup file %1 to undo the part that was saved.")
+                        .arg(QDir::toNativeSeparators(backupPath));
         return text + crlf() + crlf() + reason;
     case Stop::None: break;
     }
@@ -220,12 +225,26 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
     }
     step(RepairStep::Save);
     QString error;
-    if (!changed || m_registry.save(&error))
+    const RepairRegistry::Saved saved = changed ? m_registry.save(&error) : RepairRegistry::Saved::All;
+    if (saved == RepairRegistry::Saved::All)
         return true;
     m_registry.discardChanges();
     report.stoppedAt = RepairReport::Stop::Registry;
     report.reason = error;
+    report.savedInPart = saved == RepairRegistry::Saved::InPart;
+    if (!report.savedInPart)
+        dropBackup(report);
     return false;
+}
+
+void RepairJob::dropBackup(RepairReport &report)
+{
+    // Nothing was changed, so there is nothing to give back; left in place, this backup would
+    // stand in the list beside the one of the repair that really happens.
+    for (QString *path : {&report.archivePath, &report.backupPath}) {
+        if (!path->isEmpty() && QFile::remove(*path))
+            path->clear();
+    }
 }
 
 void RepairJob::deleteFiles(Work &work, RepairReport &report)

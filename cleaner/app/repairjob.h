@@ -31,8 +31,9 @@ struct RepairReport
     int fixed = 0;    // ticked rows repaired
     int notFixed = 0; // ticked rows skipped or failed
     QStringList failures;
-    QString backupPath;  // empty when no backup was written
-    QString archivePath; // empty when no archive was written
+    QString backupPath;       // empty when no backup was written
+    QString archivePath;      // empty when no archive was written
+    bool savedInPart = false; // Stop::Registry: some hive files hold the repair's changes
 
     // The text the user is shown.
     QString message() const;
@@ -62,6 +63,7 @@ private:
     bool writeArchive(Work &work, RepairReport &report);
     bool changeRegistry(Work &work, RepairReport &report);
     void deleteFiles(Work &work, RepairReport &report);
+    void dropBackup(RepairReport &report);
     void step(RepairStep s) const;
 
     RepairRegistry &m_registry;

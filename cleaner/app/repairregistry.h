@@ -30,8 +30,13 @@ public:
     virtual bool setValue(qint32 root, const QString &path, const QString &name, quint32 type, const QByteArray &data,
                           bool createKey) = 0;
 
-    // Writes every changed hive atomically; false with the reason when any could not be written.
-    virtual bool save(QString *error) = 0;
+    enum class Saved {
+        All,    // every changed hive file holds its changes
+        None,   // no hive file was changed
+        InPart, // some hive files hold their changes, others do not; error names them
+    };
+    // Writes every changed hive file, all or none; error says why when not all.
+    virtual Saved save(QString *error) = 0;
     // Forgets every change not saved.
     virtual void discardChanges() = 0;
 };

@@ -98,9 +98,13 @@ QString RestoreReport::message() const
 {
     if (refused)
         return QStringLiteral("Nothing was restored.") + crlf() + crlf() + reason;
-    if (!reason.isEmpty())
-        return QStringLiteral("The registry could not be saved, so no value and no file was restored.") + crlf()
+    if (!reason.isEmpty() && savedInPart)
+        return QStringLiteral("The registry could be saved only in part, so no shortcut file was restored.") + crlf()
                + crlf() + reason;
+    if (!reason.isEmpty())
+        return QStringLiteral("The registry could not be saved, so nothing was restored: no registry file and "
+                              "no shortcut file was changed.")
+               + crlf() + crlf() + reason;
     if (failures.isEmpty())
         return QStringLiteral("Restore completed successfully.");
     QString text = QStringLiteral("Restore completed with errors.") + crlf() + crlf()
@@ -159,9 +163,12 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
                                    + row.KeyName + QStringLiteral(": could not be written"));
     }
     QString error;
-    if (report.valuesRestored > 0 && !m_registry.save(&error)) {
+    const RepairRegistry::Saved saved = report.valuesRestored > 0 ? m_registry.save(&error)
+                                                                  : RepairRegistry::Saved::All;
+    if (saved != RepairRegistry::Saved::All) {
         m_registry.discardChanges();
         report.reason = error.isEmpty() ? QStringLiteral("The registry files could not be written.") : error;
+        report.savedInPart = saved == RepairRegistry::Saved::InPart;
         report.valuesRestored = 0;
         return report;
     }

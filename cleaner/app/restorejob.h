@@ -37,7 +37,8 @@ bool remove(const QString &backupPath);
 struct RestoreReport
 {
     bool refused = false;
-    QString reason; // why nothing was restored (refusal, failed save)
+    QString reason;           // why nothing was restored (refusal, failed save)
+    bool savedInPart = false; // the failed save left some hive files with the restored values
     int valuesRestored = 0;
     int filesRestored = 0;
     QStringList failures; // values and files not restored

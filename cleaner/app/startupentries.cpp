@@ -124,7 +124,7 @@ StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegist
                              entry.value.data(), true))
             report.failures << QStringLiteral("%1 could not be put back into the start-up list.").arg(entryName(entry));
     QString error;
-    if (report.failures.isEmpty() && !prefix.save(&error))
+    if (report.failures.isEmpty() && prefix.save(&error) != RepairRegistry::Saved::All)
         report.failures << error;
     if (!report.failures.isEmpty()) {
         prefix.discardChanges();

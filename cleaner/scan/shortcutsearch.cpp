@@ -1,5 +1,6 @@
 #include "cleaner/scan/shortcutsearch.h"
 
+#include "cleaner/scan/drivefolders.h"
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/pathhelpers.h"
 #include "cleaner/scan/textpos.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -67,8 +70,8 @@ bool isWinePrefix(int dirFd)
 class DriveSearch
 {
 public:
-    DriveSearch(ScanContext &context, const QString &section)
-        : m_context(context), m_section(section), m_cdRom(GetCdRom(context))
+    DriveSearch(ScanContext &context, const QString &section, const QString &driveRoot)
+        : m_context(context), m_section(section), m_cdRom(GetCdRom(context)), m_folders({driveRoot})
     {
         struct stat st;
         struct statfs fs;
@@ -86,11 +89,13 @@ private:
     };
 
     bool openFolder(const QString &hostFolder, Listing &listing);
+    bool leadsIntoDrive(const QString &hostFolder, const char *name) const;
     void examineShortcut(const QString &hostPath, const QString &windowsPath);
 
     ScanContext &m_context;
     QString m_section;
     QString m_cdRom;
+    DriveFolders m_folders;
     std::optional<dev_t> m_devDevice;
     std::set<FileId> m_visited;
 };
@@ -118,13 +123,18 @@ bool DriveSearch::openFolder(const QString &hostFolder, Listing &listing)
         // not tell need a stat. An entry that cannot be examined counts as a folder: listing
         // it later yields nothing.
         unsigned char type = entry->d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
-            struct stat target;
-            if (fstatat(dirfd(dir), name, &target, 0) != 0)
+        struct stat st;
+        if (type == DT_UNKNOWN && fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            type = DT_LNK;
+        const bool link = type == DT_LNK;
+        if (link || type == DT_UNKNOWN) {
+            if (fstatat(dirfd(dir), name, &st, 0) != 0)
                 type = DT_DIR;
             else
-                type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
+        if (type == DT_DIR && link && !leadsIntoDrive(hostFolder, name))
+            continue;
         if (type == DT_DIR)
             listing.folders.append(QFile::decodeName(name));
         else if (type == DT_REG)
@@ -135,6 +145,15 @@ bool DriveSearch::openFolder(const QString &hostFolder, Listing &listing)
     std::sort(listing.files.begin(), listing.files.end(), byName);
     std::sort(listing.folders.begin(), listing.folders.end(), byName);
     return true;
+}
+
+// A folder reached through a link is searched only where the link stays in the drive as
+// Windows sees it (a user-folder link to its own folder included), never the home folder.
+bool DriveSearch::leadsIntoDrive(const QString &hostFolder, const char *name) const
+{
+    char resolved[PATH_MAX];
+    const QByteArray path = QFile::encodeName(hostFolder) + '/' + name;
+    return realpath(path.constData(), resolved) && m_folders.contains(QFile::decodeName(resolved));
 }
 
 void DriveSearch::findFiles(const QString &hostFolder, QString windowsFolder)
@@ -216,7 +235,9 @@ void ScanDrive(ScanContext &context, const WinDrive &drive, const QString &secti
         struct statvfs volume;
         if (drive.hostRoot.isEmpty() || statvfs(QFile::encodeName(drive.hostRoot).constData(), &volume) != 0)
             return;
-        DriveSearch search(context, section);
+        if (ownDrives({drive}, context.environment.registry().prefixDir()).isEmpty())
+            return; // a drive that opens a folder outside the prefix, such as the host's root
+        DriveSearch search(context, section, drive.hostRoot);
         search.findFiles(drive.hostRoot, QString(drive.letter) + QStringLiteral(":\\"));
     });
 }

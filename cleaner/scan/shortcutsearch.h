@@ -14,7 +14,8 @@
 // is checked.
 void GetAllHardDrives(ScanContext &context, const QList<ScanSection> &sections, const QString &section);
 
-// Searches one drive (root "C:\") when its volume can be queried.
+// Searches one drive (root "C:\") when its volume can be queried and its folder lies inside the
+// prefix: the drive's own tree and the folders its user-folder links lead to (DriveFolders).
 void ScanDrive(ScanContext &context, const WinDrive &drive, const QString &section);
 
 // "D:" for the last CD-ROM drive of the drive list; empty when there is none.

@@ -5,6 +5,9 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,7 +72,10 @@ void syncFolder(const QByteArray &folder)
 class Replacement
 {
 public:
-    explicit Replacement(const QString &path) : m_path(path), m_target(QFile::encodeName(targetOf(path))) {}
+    Replacement(const QString &path, LastLink link)
+        : m_path(path), m_target(QFile::encodeName(link == LastLink::Follow ? targetOf(path) : path))
+    {
+    }
     ~Replacement()
     {
         if (m_fd >= 0)
@@ -104,7 +110,8 @@ public:
         return writeAll(m_fd, data, size) || fail(QStringLiteral("Cannot write"));
     }
 
-    bool commit()
+    // The new content complete on disk, still under its temporary name.
+    bool finish()
     {
         struct stat old
         {
@@ -122,12 +129,30 @@ public:
         m_fd = -1;
         if (closed != 0)
             return fail(QStringLiteral("Cannot close"));
+        return true;
+    }
+
+    // rename() never follows a link at its last component: with LastLink::Refuse a link put
+    // there after the check is replaced, never written through.
+    bool rename()
+    {
         if (::rename(m_temp.constData(), m_target.constData()) != 0)
             return fail(QStringLiteral("Cannot replace"));
         m_temp.clear();
+        return true;
+    }
+
+    bool commit()
+    {
+        if (!finish() || !rename())
+            return false;
         syncFolder(folderOf(m_target));
         return true;
     }
+
+    const QByteArray &target() const { return m_target; }
+    // The finished temporary file is the caller's from here on.
+    QByteArray release() { return std::exchange(m_temp, QByteArray()); }
 
     const QString &error() const { return m_error; }
 
@@ -152,14 +177,124 @@ bool report(const QString &text, QString *error)
     return false;
 }
 
+bool isLink(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+QByteArray partnerName(const QByteArray &target, const char *suffix)
+{
+    return folderOf(target) + "/.~" + QByteArray::number(QRandomGenerator::global()->generate(), 36) + suffix;
+}
+
+// The file a replacement is about to take the place of, kept under a name of its own until
+// every file of the set is replaced, so a failure later in the set can put it back.
+class OldFile
+{
+public:
+    explicit OldFile(QByteArray target) : m_target(std::move(target)) {}
+    ~OldFile()
+    {
+        if (!m_kept.isEmpty())
+            ::unlink(m_kept.constData());
+    }
+    OldFile(const OldFile &) = delete;
+    OldFile &operator=(const OldFile &) = delete;
+
+    bool keep(QString *error)
+    {
+        struct stat st
+        {
+        };
+        if (::stat(m_target.constData(), &st) != 0) {
+            if (errno == ENOENT)
+                return true; // nothing there: putting back means removing the new file
+            return report(failure(QStringLiteral("Cannot read"), QFile::decodeName(m_target), errno), error);
+        }
+        m_existed = true;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = partnerName(m_target, ".old");
+            if (::link(m_target.constData(), name.constData()) == 0) {
+                m_kept = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        // No second name for the same file here: a copy of its bytes will do.
+        Replacement copy(QFile::decodeName(m_target), LastLink::Refuse);
+        QFile in(QFile::decodeName(m_target));
+        if (!in.open(QIODevice::ReadOnly) || !copy.open())
+            return report(failure(QStringLiteral("Cannot keep a copy of"), QFile::decodeName(m_target), errno), error);
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFile::NoError || !copy.write(bytes.constData(), bytes.size()) || !copy.finish())
+            return report(failure(QStringLiteral("Cannot keep a copy of"), QFile::decodeName(m_target), errno), error);
+        m_kept = copy.release();
+        return true;
+    }
+
+    bool putBack()
+    {
+        if (!m_existed)
+            return ::unlink(m_target.constData()) == 0 || errno == ENOENT;
+        if (::rename(m_kept.constData(), m_target.constData()) != 0)
+            return false;
+        m_kept.clear();
+        return true;
+    }
+
+private:
+    QByteArray m_target;
+    QByteArray m_kept;
+    bool m_existed = false;
+};
+
 } // namespace
 
-bool replaceFile(const QString &path, const QByteArray &data, QString *error)
+bool replaceFile(const QString &path, const QByteArray &data, QString *error, LastLink link)
 {
-    Replacement file(path);
+    if (link == LastLink::Refuse && isLink(path))
+        return report(QStringLiteral("\"%1\" is a symbolic link; it is not replaced").arg(path), error);
+    Replacement file(path, link);
     if (file.open() && file.write(data.constData(), data.size()) && file.commit())
         return true;
     return report(file.error(), error);
+}
+
+bool replaceFiles(const QList<NewContent> &files, QString *error, QStringList *leftReplaced)
+{
+    std::vector<std::unique_ptr<Replacement>> parts;
+    for (const NewContent &file : files) {
+        auto part = std::make_unique<Replacement>(file.path, LastLink::Follow);
+        if (!part->open() || !part->write(file.data.constData(), file.data.size()) || !part->finish())
+            return report(part->error(), error);
+        parts.push_back(std::move(part));
+    }
+    // The last file needs no way back: once it is replaced the set is complete.
+    std::vector<std::unique_ptr<OldFile>> olds;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        olds.push_back(std::make_unique<OldFile>(parts[i]->target()));
+        if (!olds.back()->keep(error))
+            return false;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i]->rename())
+            continue;
+        for (size_t j = 0; j < i; ++j) {
+            if (!olds[j]->putBack() && leftReplaced)
+                leftReplaced->append(files[qsizetype(j)].path);
+        }
+        for (size_t j = 0; j < i; ++j)
+            syncFolder(folderOf(parts[j]->target()));
+        return report(parts[i]->error(), error);
+    }
+    olds.clear();
+    for (const auto &part : parts)
+        syncFolder(folderOf(part->target()));
+    return true;
 }
 
 bool copyFileOver(const QString &from, const QString &to, QString *error)
@@ -167,7 +302,7 @@ bool copyFileOver(const QString &from, const QString &to, QString *error)
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return report(QStringLiteral("Cannot open \"%1\": %2").arg(from, in.errorString()), error);
-    Replacement file(to);
+    Replacement file(to, LastLink::Follow);
     if (!file.open())
         return report(file.error(), error);
     QByteArray chunk(1 << 20, Qt::Uninitialized);

@@ -1,18 +1,40 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace fileio {
+
+// What a symbolic link at the path itself means to a replacement.
+enum class LastLink {
+    Follow, // the file it names is replaced and the link stays a link
+    Refuse, // nothing is written; a link that appears meanwhile is replaced, never written through
+};
 
 // Replaces the file at path with data so that a crash or a full disk leaves either the old file
 // or the new one whole, never a part: the bytes go to a temporary file in the same folder, which
 // is synced, renamed over the old file, and the folder synced. An existing file keeps its mode
 // (and its owner where that may be set); a new file gets 0666 less the umask. A symbolic link is
-// followed, so the link stays a link; a dangling one gets the file it names.
+// followed, so the link stays a link and a dangling one gets the file it names, unless link is
+// LastLink::Refuse.
 // On failure the old file is unchanged, no temporary file is left, and error (when given) names
 // the file and the reason.
-bool replaceFile(const QString &path, const QByteArray &data, QString *error);
+bool replaceFile(const QString &path, const QByteArray &data, QString *error, LastLink link = LastLink::Follow);
+
+struct NewContent
+{
+    QString path;
+    QByteArray data;
+};
+
+// Replaces a set of files as one: every new file is written and synced first, then each is
+// renamed over its old file in order while the old ones are kept aside; when a rename fails,
+// the files already replaced get their old content back, so the set ends all old or all new.
+// leftReplaced names any file that could not be put back (then the set is mixed; the error
+// says why the set failed).
+bool replaceFiles(const QList<NewContent> &files, QString *error, QStringList *leftReplaced = nullptr);
 
 // Copies the file from over the file to in the same way, a piece at a time.
 bool copyFileOver(const QString &from, const QString &to, QString *error);

@@ -653,24 +653,32 @@ QByteArray HiveFile::toRegeneratedBytes() const
     return out;
 }
 
+QString HiveFile::saveRefusal() const
+{
+    if (!m_wineFormat)
+        return QStringLiteral("The registry file \"%1\" is not in Wine's format (\"WINE REGISTRY "
+                              "Version 2\"), so it is not written.")
+            .arg(m_path);
+    if (changedOnDisk())
+        return QStringLiteral("The registry file \"%1\" was changed by another program after it "
+                              "was read; it is not overwritten. Read it again and repeat the change.")
+            .arg(m_path);
+    return QString();
+}
+
 bool HiveFile::save()
 {
-    m_error.clear();
-    if (!m_wineFormat) {
-        m_error = QStringLiteral("The registry file \"%1\" is not in Wine's format (\"WINE REGISTRY "
-                                 "Version 2\"), so it is not written.")
-                      .arg(m_path);
+    m_error = saveRefusal();
+    if (!m_error.isEmpty())
         return false;
-    }
-    if (changedOnDisk()) {
-        m_error = QStringLiteral("The registry file \"%1\" was changed by another program after it "
-                                 "was read; it is not overwritten. Read it again and repeat the change.")
-                      .arg(m_path);
+    if (!fileio::replaceFile(m_path, toBytes(), &m_error))
         return false;
-    }
-    const QByteArray bytes = toBytes();
-    if (!fileio::replaceFile(m_path, bytes, &m_error))
-        return false;
+    markSaved();
+    return true;
+}
+
+void HiveFile::markSaved()
+{
     // What is on disk now is the text to keep from here on.
     const bool wasNew = !m_exists;
     m_exists = true;
@@ -686,5 +694,4 @@ bool HiveFile::save()
     }
     m_modified = false;
     rememberDiskState();
-    return true;
 }

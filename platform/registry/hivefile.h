@@ -46,6 +46,11 @@ public:
     // Writes the hive back atomically (temporary file, fsync, rename), keeping the file's mode.
     // Refused when the file changed on disk since it was read.
     bool save();
+    // Why save() would refuse now (not Wine's format, changed on disk); empty when it would write.
+    QString saveRefusal() const;
+    // The file on disk now holds toBytes(): it was written by other means (several hives
+    // replaced as one set).
+    void markSaved();
     // The file as save() would write it.
     QByteArray toBytes() const;
     // Every key line and value written anew from what was read (times kept): the file as

@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 
+#include "platform/fileio/atomicfile.h"
 #include "platform/registry/wineserver.h"
 
 #include <QDir>
@@ -399,19 +400,29 @@ RegResult Registry::deleteKey(RegRoot root, const QString &path)
 
 RegResult Registry::flush()
 {
-    QString why;
-    bool dirty = false;
+    std::vector<HiveFile *> changed;
     for (const auto &hive : m_hives)
-        dirty = dirty || hive->isModified();
-    if (!dirty)
+        if (hive->isModified())
+            changed.push_back(hive.get());
+    if (changed.empty())
         return RegResult::Success;
+    QString why;
     if (!canWrite(&why))
         return fail(RegResult::AccessDenied, why);
-    for (const auto &hive : m_hives) {
-        if (hive->isModified() && !hive->save())
-            return fail(RegResult::WriteFault, hive->errorString());
+    QList<fileio::NewContent> files;
+    for (HiveFile *hive : changed) {
+        why = hive->saveRefusal();
+        if (!why.isEmpty())
+            return fail(RegResult::WriteFault, why);
+        files.append({hive->path(), hive->toBytes()});
     }
-    return RegResult::Success;
+    // The hives of a prefix belong together: a change that spans both must not reach one alone.
+    QStringList leftReplaced;
+    const bool saved = fileio::replaceFiles(files, &why, &leftReplaced);
+    for (HiveFile *hive : changed)
+        if (saved || leftReplaced.contains(hive->path()))
+            hive->markSaved();
+    return saved ? RegResult::Success : fail(RegResult::WriteFault, why);
 }
 
 std::vector<HiveFile *> Registry::hives() const

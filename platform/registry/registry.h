@@ -89,7 +89,9 @@ public:
     // Deletes the key with all its subkeys. A link key is deleted itself, not its target.
     RegResult deleteKey(RegRoot root, const QString &path);
 
-    // With write-through off, changes stay in memory until flush().
+    // With write-through off, changes stay in memory until flush(), which writes every changed
+    // hive file or none: when one cannot be replaced, those replaced before it get their old
+    // content back. A hive still isModified() afterwards was not saved.
     void setWriteThrough(bool on) { m_writeThrough = on; }
     bool writeThrough() const { return m_writeThrough; }
     RegResult flush();

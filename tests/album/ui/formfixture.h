@@ -31,8 +31,18 @@ public:
     }
     bool exists(const QString &name) const override { return values.contains(name); }
     void write(const QString &name, const QString &value) override { values.insert(name, value); }
+    bool writeChecked(const QString &name, const QString &value, QString *error) override
+    {
+        if (failWrites) {
+            *error = QStringLiteral("Access denied");
+            return false;
+        }
+        write(name, value);
+        return true;
+    }
 
     QMap<QString, QString> values;
+    bool failWrites = false;
 };
 
 // The program's forms over an empty program folder in a temporary directory,

@@ -49,16 +49,16 @@ public:
         m_pending[{root, path.toLower(), name.toLower()}] = {true, type, data};
         return true;
     }
-    bool save(QString *error) override
+    Saved save(QString *error) override
     {
         ++saves;
         if (failSave) {
             *error = QStringLiteral("disk full");
-            return false;
+            return Saved::None;
         }
         saved = m_pending;
         keys = m_pendingKeys;
-        return true;
+        return Saved::All;
     }
     void discardChanges() override
     {

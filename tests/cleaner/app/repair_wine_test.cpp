@@ -295,6 +295,7 @@ TEST_F(RepairOnWine, AHiveThatCannotBeSavedLeavesRegistryAndShortcutsAlone)
     EnvironmentPaths paths(*environment);
     RepairJob job(target, paths);
     job.backupFolder = prefix->dir.path() + "/program/Backup";
+    const QStringList backupsBefore = QDir(job.backupFolder).entryList(QDir::Files);
     job.beforeStep = [&](RepairStep step) {
         if (step != RepairStep::Save)
             return;
@@ -305,8 +306,10 @@ TEST_F(RepairOnWine, AHiveThatCannotBeSavedLeavesRegistryAndShortcutsAlone)
     };
     const RepairReport report = job.run(rows());
     EXPECT_EQ(report.stoppedAt, RepairReport::Stop::Registry) << report.message().toStdString();
-    EXPECT_TRUE(QFileInfo(report.backupPath).isFile());
-    EXPECT_TRUE(QFileInfo(report.archivePath).isFile());
+    // Nothing was changed, so the backup and archive of this repair are gone again.
+    EXPECT_TRUE(report.backupPath.isEmpty());
+    EXPECT_TRUE(report.archivePath.isEmpty());
+    EXPECT_EQ(QDir(job.backupFolder).entryList(QDir::Files), backupsBefore);
     EXPECT_TRUE(QFileInfo::exists(links() + "/one.lnk"));
     EXPECT_TRUE(QFileInfo::exists(links() + "/two words.lnk"));
     EXPECT_EQ(prefix->query("HKCU\\Software\\SaltruneTest").toStdString(), before.toStdString());

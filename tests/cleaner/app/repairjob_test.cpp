@@ -145,7 +145,7 @@ TEST_F(Repair, AFailedStepStopsBeforeTheNextOne)
     const Case cases[] = {
         {RepairStep::Backup, RepairReport::Stop::Backup, false, false, false},
         {RepairStep::Archive, RepairReport::Stop::Archive, false, false, true},
-        {RepairStep::Registry, RepairReport::Stop::Registry, false, false, true},
+        {RepairStep::Registry, RepairReport::Stop::Registry, false, false, false},
         {RepairStep::Files, RepairReport::Stop::None, true, false, true},
     };
     for (const Case &c : cases) {
@@ -186,6 +186,11 @@ TEST_F(Repair, AFailedStepStopsBeforeTheNextOne)
             QDir(shortcutHost).removeRecursively();
         }
         if (c.step == RepairStep::Registry) {
+            EXPECT_TRUE(report.message().startsWith("The registry could not be saved, so nothing was repaired: no "
+                                                    "registry file and no shortcut file was changed."))
+                << report.message().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(backupFolder + "/SaltruneBK300.zip")) << "a repair that did not happen "
+                                                                                    "leaves no backup";
             EXPECT_EQ(registry.value(HKLM, "Software\\A", "Count"), before.value({HKLM, "software\\a", "count"}))
                 << "unsaved deletions are dropped";
         }

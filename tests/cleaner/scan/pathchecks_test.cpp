@@ -21,7 +21,8 @@ public:
         SetKeyValue(m_registry, RegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion"),
                     QStringLiteral("CommonFilesDir"), QStringLiteral("C:\\Program Files\\Common Files"));
         for (const char *path : {"C:\\windows\\system32\\mscoree.dll", "C:\\windows\\system32\\notepad.exe",
-                                 "C:\\Program Files\\Common Files", "C:\\Program Files\\App\\app.dll"})
+                                 "C:\\Program Files\\Common Files", "C:\\Program Files\\App\\app.dll",
+                                 "C:\\Program Files\\App 1.0\\uninst.exe"})
             m_files.insert(QString::fromLatin1(path).toLower());
     }
 
@@ -54,6 +55,8 @@ struct Case
 };
 
 const char *activeX = "ActiveX \\ COM";
+const char *kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char *kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App";
 const char *clsid = "CLSID\\{1}\\InprocServer32";
 
 const Case kCases[] = {
@@ -105,6 +108,14 @@ const Case kCases[] = {
      {R"(C:\WINDOWS\SYSTEM\x.vxd)"}},
     {"VxD Section", "SYSTEM\\CurrentControlSet\\Control\\VirtualDeviceDrivers", "X", R"(:\x\y.vxd)", {}},
     {"Device Drivers", "x", "x", R"(C:\gone.sys)", {}},
+    // A command line whose whole text is no file is judged by the text before each blank.
+    {"Windows Startup", kRunKey, "Spaced", R"(C:\Program Files\App 1.0\uninst.exe -x)", {}},
+    {"Windows Startup",
+     kRunKey,
+     "SpacedGone",
+     R"(C:\Program Files\App 1.0\gone.exe -x)",
+     {R"(C:\Program Files\App 1.0\gone.exe -x)"}},
+    {"Uninstall Section", kUninstallKey, "UninstallString", R"(C:\Program Files\App 1.0\uninst.exe /remove now)", {}},
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/registry/registry.h"
+#include "tests/support/filefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,30 +269,7 @@ TEST(Registry, AFileNotInWineFormatIsNeverWritten)
     EXPECT_EQ(readAll(file), text);
 }
 
-// Writes beyond `bytes` fail (EFBIG) while it lives, for root as for anyone.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    struct rlimit m_old
-    {
-    };
-    void (*m_oldHandler)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 TEST(Registry, AFailedSaveLeavesFileAndMemoryAsTheyWere)
 {
@@ -309,6 +287,51 @@ TEST(Registry, AFailedSaveLeavesFileAndMemoryAsTheyWere)
     EXPECT_EQ(readAll(file), kUser);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("s.reg")}));
     EXPECT_TRUE(reg.keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both\\UserSub")));
+}
+
+// A repair changes both hives: the files must never end with one changed and the other not.
+TEST_F(PrefixTest, AChangeToBothHivesIsSavedWholeOrNotAtAll)
+{
+    enum class Fault { UserFileTooLarge, UserFileLocked };
+    for (const Fault fault : {Fault::UserFileTooLarge, Fault::UserFileLocked}) {
+        SCOPED_TRACE(int(fault));
+        Registry reg;
+        ASSERT_TRUE(reg.openPrefix(dir.path()));
+        reg.setWriteThrough(false);
+        ASSERT_EQ(reg.deleteValue(HKEY_LOCAL_MACHINE,
+                                  QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                                  QStringLiteral("Tool")),
+                  RegResult::Success);
+        ASSERT_EQ(reg.setValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\UserOnly"),
+                               RegValue::fromString(QStringLiteral("Long"), QString(4096, QLatin1Char('x')))),
+                  RegResult::Success);
+        {
+            std::optional<FileSizeLimit> limit;
+            std::optional<testsupport::ImmutableFile> locked;
+            if (fault == Fault::UserFileTooLarge) {
+                limit.emplace(4096); // system.reg stays below it, user.reg does not
+            } else {
+                locked.emplace(user());
+                if (!locked->active())
+                    GTEST_SKIP() << "chattr +i is not available here";
+            }
+            EXPECT_EQ(reg.flush(), RegResult::WriteFault);
+        }
+        EXPECT_TRUE(reg.errorString().contains(user())) << reg.errorString().toStdString();
+        EXPECT_EQ(readAll(system()), kSystem);
+        EXPECT_EQ(readAll(user()), kUser);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QStringLiteral("system.reg"), QStringLiteral("user.reg")}));
+        for (HiveFile *hive : reg.hives())
+            EXPECT_TRUE(hive->isModified()) << hive->path().toStdString() << " counts as saved";
+
+        // Once the fault is gone the same changes reach both files.
+        ASSERT_EQ(reg.flush(), RegResult::Success) << reg.errorString().toStdString();
+        EXPECT_FALSE(readAll(system()).contains("tool.exe"));
+        EXPECT_TRUE(readAll(user()).contains("\"Long\"="));
+        writeAll(system(), kSystem);
+        writeAll(user(), kUser);
+    }
 }
 
 } // namespace

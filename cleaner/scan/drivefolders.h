@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/winenv/windrive.h"
+
+#include <QDir>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The folders of a prefix's drives as Windows sees them: all that the deep scan searches and
+// all that the restore writes to, so a restore can give back every shortcut a repair deleted.
+//
+// They are the tree of each drive given, and the folder each user-folder link of the drive
+// (users\<name>\Desktop, Documents, ...) leads to. Wine points such a link at the home folder
+// itself when the desktop has no folder of that kind; a link that leads to the home folder, or
+// to a folder that holds it, is not followed, nor is any link that leads out of these trees.
+class DriveFolders
+{
+public:
+    // driveRoots: the drives' folders, links resolved; home: the user's home folder.
+    explicit DriveFolders(const QStringList &driveRoots, const QString &home = QDir::homePath());
+
+    // Whether a folder (links resolved) lies in one of the trees.
+    bool contains(const QString &canonicalFolder) const;
+    // The folders the trees start from, links resolved.
+    const QStringList &trees() const { return m_trees; }
+
+private:
+    void addUserFolders(const QString &root);
+
+    QString m_home;
+    QStringList m_trees;
+};
+
+// Whether path lies in folder or is folder itself (both written alike, without "." or "..").
+bool isInsideFolder(const QString &path, const QString &folder);
+
+// The drives of the prefix itself: those whose folder lies inside the prefix folder. A drive
+// such as Wine's Z:, which opens the host's root, is no place for the cleaner to search or
+// write. An empty prefixDir (an installation that is no prefix) keeps every drive.
+QList<WinDrive> ownDrives(const QList<WinDrive> &drives, const QString &prefixDir);

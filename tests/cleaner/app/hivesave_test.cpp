@@ -1,0 +1,187 @@
+// The repair and the restore over a prefix's two hive files (no Wine needed): a save that
+// fails on user.reg leaves system.reg as it was, says so, and leaves nothing behind that a
+// later repair or restore could trip over.
+#include "cleaner/app/backupfile.h"
+#include "cleaner/app/prefixregistry.h"
+#include "cleaner/app/repairjob.h"
+#include "cleaner/app/restorejob.h"
+#include "platform/registry/registry.h"
+#include "testpaths.h"
+#include "tests/support/filefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+constexpr qint32 HKCU = qint32(0x80000001u);
+constexpr qint32 HKLM = qint32(0x80000002u);
+
+const QByteArray kSystem = "WINE REGISTRY Version 2\n"
+                           ";; All keys relative to REGISTRY\\\\Machine\n"
+                           "\n"
+                           "#arch=win32\n"
+                           "\n"
+                           "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\gone.exe] 1797100104\n"
+                           "#time=1dd8a6692d45dfc\n"
+                           "@=\"C:\\\\gone\\\\gone.exe\"\n"
+                           "\"Path\"=\"C:\\\\gone\"\n";
+
+const QByteArray kUser = "WINE REGISTRY Version 2\n"
+                         ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"
+                         "\n"
+                         "#arch=win32\n"
+                         "\n"
+                         "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run] 1797100104\n"
+                         "#time=1dd8a6692d45dfc\n"
+                         "\"Gone\"=\"C:\\\\gone\\\\tray.exe\"\n"
+                         "\n"
+                         "[Software\\\\Notes] 1797100104\n"
+                         "#time=1dd8a6692d45dfc\n"
+                         "\"Long\"=\""
+                         + QByteArray(3000, 'n') + "\"\n";
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+ProblemRecord row(qint32 root, const QString &path, const QString &name)
+{
+    return {QString::number(root),
+            name,
+            QStringLiteral("C:\\gone\\gone.exe"),
+            QStringLiteral("Application Paths"),
+            path,
+            root == HKLM ? QStringLiteral("HKEY_LOCAL_MACHINE") : QStringLiteral("HKEY_CURRENT_USER"),
+            true};
+}
+
+// What makes the save of user.reg fail.
+enum class Fault { TooLarge, Locked };
+
+class TwoHives : public ::testing::TestWithParam<Fault>
+{
+protected:
+    void SetUp() override
+    {
+        writeAll(system(), kSystem);
+        writeAll(user(), kUser);
+        ASSERT_TRUE(registry.openPrefix(dir.path() + "/prefix")) << registry.errorString().toStdString();
+        rows = {row(HKLM, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\gone.exe", "Path"),
+                row(HKCU, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Gone")};
+    }
+
+    QString system() const { return prefixFolder() + "/system.reg"; }
+    QString user() const { return prefixFolder() + "/user.reg"; }
+    QString prefixFolder() const
+    {
+        QDir().mkpath(dir.path() + "/prefix/drive_c");
+        return dir.path() + "/prefix";
+    }
+
+    // Runs work while user.reg cannot be saved; false when the fault cannot be made here.
+    template <typename Work>
+    bool withUserHiveFailing(Work work)
+    {
+        std::optional<testsupport::FileSizeLimit> limit;
+        std::optional<testsupport::ImmutableFile> locked;
+        if (GetParam() == Fault::Locked) {
+            locked.emplace(user());
+            if (!locked->active())
+                return false;
+        }
+        // Both files shrink, but only system.reg stays below the limit.
+        if (GetParam() == Fault::TooLarge)
+            limit.emplace(2048);
+        work();
+        return true;
+    }
+
+    QTemporaryDir dir;
+    Registry registry;
+    TestPaths paths{dir.path() + "/prefix/drive_c"};
+    QList<ProblemRecord> rows;
+    QString backupFolder = dir.path() + "/program/Backup";
+};
+
+} // namespace
+
+TEST_P(TwoHives, AFailedRepairChangesNothingAndTheNextCanBeUndone)
+{
+    PrefixRegistry target(registry);
+    RepairReport failed;
+    RepairJob job(target, paths);
+    job.backupFolder = backupFolder;
+    job.now = QDateTime(QDate(2026, 12, 12), QTime(0, 5, 0));
+    if (!withUserHiveFailing([&] { failed = job.run(rows); }))
+        GTEST_SKIP() << "chattr +i is not available here";
+    ASSERT_EQ(failed.stoppedAt, RepairReport::Stop::Registry);
+    EXPECT_FALSE(failed.savedInPart);
+    EXPECT_EQ(readAll(system()), kSystem) << "system.reg saved without user.reg";
+    EXPECT_EQ(readAll(user()), kUser);
+    const QString message = failed.message();
+    EXPECT_TRUE(message.startsWith("The registry could not be saved, so nothing was repaired: no registry file and "
+                                   "no shortcut file was changed."))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(user()))) << message.toStdString();
+    EXPECT_TRUE(message.contains("No registry file was changed.")) << message.toStdString();
+    EXPECT_TRUE(backuplist::list(backupFolder).isEmpty()) << "the failed repair left a backup";
+
+    // The same rows again, with the fault gone: its backup gives back both values.
+    job.now = job.now.addSecs(60);
+    const RepairReport repaired = job.run(rows);
+    ASSERT_EQ(repaired.stoppedAt, RepairReport::Stop::None) << repaired.message().toStdString();
+    EXPECT_FALSE(readAll(system()).contains("\"Path\"="));
+    EXPECT_FALSE(readAll(user()).contains("\"Gone\"="));
+    const QList<BackupListing> backups = backuplist::list(backupFolder);
+    ASSERT_FALSE(backups.isEmpty());
+    RestoreJob restore(target, paths);
+    const RestoreReport restored = restore.run(backupfile::read(backups.last().path), QString());
+    EXPECT_TRUE(restored.succeeded()) << restored.message().toStdString();
+    Registry check;
+    ASSERT_TRUE(check.openPrefix(dir.path() + "/prefix"));
+    const auto text = [&](RegRoot root, const ProblemRecord &r) {
+        const std::optional<RegValue> value = check.queryValue(root, r.FullKeyPath, r.KeyName);
+        return value ? value->toText() : QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(text(HKEY_LOCAL_MACHINE, rows[0]), "C:\\gone");
+    EXPECT_EQ(text(HKEY_CURRENT_USER, rows[1]), "C:\\gone\\tray.exe");
+}
+
+TEST_P(TwoHives, AFailedRestoreChangesNothingAndSaysSo)
+{
+    backupfile::Contents backup;
+    backup.records = rows;
+    backup.originals = {OriginalValue{true, 1, QByteArray("n\0e\0w\0\0\0", 8)},
+                        OriginalValue{true, 1, QByteArray("n\0e\0w\0\0\0", 8)}};
+    PrefixRegistry target(registry);
+    RestoreJob restore(target, paths);
+    RestoreReport report;
+    if (!withUserHiveFailing([&] { report = restore.run(backup, QString()); }))
+        GTEST_SKIP() << "chattr +i is not available here";
+    EXPECT_FALSE(report.succeeded());
+    EXPECT_FALSE(report.savedInPart);
+    EXPECT_EQ(readAll(system()), kSystem);
+    EXPECT_EQ(readAll(user()), kUser);
+    EXPECT_TRUE(report.message().startsWith("The registry could not be saved, so nothing was restored: no registry "
+                                            "file and no shortcut file was changed."))
+        << report.message().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(UserHive, TwoHives, ::testing::Values(Fault::TooLarge, Fault::Locked), [](const auto &info) {
+    return std::string(info.param == Fault::TooLarge ? "TooLarge" : "Locked");
+});

@@ -1,0 +1,208 @@
+// What a restore may write: only the files of the prefix's own drives as Windows sees them,
+// whatever names and sizes an archive claims. The prefix is written by hand (no Wine needed)
+// and its drives are read as the program reads them, so Z: opens the host's root.
+#include "cleaner/app/backuparchive.h"
+#include "cleaner/app/environmentpaths.h"
+#include "cleaner/scan/wineprefixenvironment.h"
+#include "tests/support/handmadeprefix.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool makeArchive(const QString &path, const QStringList &names)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!z)
+        return false;
+    for (const QString &name : names)
+        zip_file_add(z, name.toUtf8().constData(), zip_source_buffer(z, "restored", 8, 0), ZIP_FL_ENC_UTF_8);
+    return zip_close(z) == 0;
+}
+
+class Restore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prefixMade.ok());
+        m_home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        QDir().mkpath(home + "/Desktop");
+        QDir().mkpath(outside);
+        ASSERT_TRUE(writeFile(outside + "/target.txt", "keep me"));
+        QString error;
+        environment = WinePrefixEnvironment::open(prefixMade.path(), &error);
+        ASSERT_TRUE(environment) << error.toStdString();
+    }
+    void TearDown() override { qputenv("HOME", m_home); }
+
+    QString driveC() const { return prefixMade.driveC(); }
+    static void link(const QString &target, const QString &name)
+    {
+        ASSERT_TRUE(QFile::link(target, name)) << name.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString home = dir.path() + "/home";
+    QString outside = dir.path() + "/outside";
+    testsupport::HandMadePrefix prefixMade{(QDir().mkpath(dir.path() + "/prefix"), dir.path() + "/prefix")};
+    std::unique_ptr<WinePrefixEnvironment> environment;
+    QByteArray m_home;
+};
+
+// One stored entry whose headers claim `claimed` bytes; zip64 puts the sizes in its extra field.
+struct ZipEntry
+{
+    QByteArray name;
+    QByteArray data;
+    quint64 claimed;
+    bool zip64;
+};
+
+void put16(QByteArray &out, quint32 v)
+{
+    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+void put32(QByteArray &out, quint32 v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+void put64(QByteArray &out, quint64 v)
+{
+    put32(out, quint32(v));
+    put32(out, quint32(v >> 32));
+}
+
+QByteArray zipBytes(const QList<ZipEntry> &entries)
+{
+    QByteArray file, central;
+    for (const ZipEntry &e : entries) {
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
+        QByteArray extra;
+        if (e.zip64) {
+            put16(extra, 0x0001);
+            put16(extra, 16);
+            put64(extra, e.claimed);
+            put64(extra, quint64(e.data.size()));
+        }
+        const quint32 size32 = e.zip64 ? 0xFFFFFFFFu : quint32(e.claimed);
+        const quint32 packed32 = e.zip64 ? 0xFFFFFFFFu : quint32(e.data.size());
+        const quint32 offset = quint32(file.size());
+        put32(file, 0x04034b50);
+        put16(file, e.zip64 ? 45 : 20);
+        put16(file, 0x0800); // UTF-8 name
+        put16(file, 0);      // stored
+        put16(file, 0);
+        put16(file, 0x21);
+        put32(file, crc);
+        put32(file, packed32);
+        put32(file, size32);
+        put16(file, quint32(e.name.size()));
+        put16(file, quint32(extra.size()));
+        file += e.name + extra + e.data;
+
+        put32(central, 0x02014b50);
+        put16(central, 0x0300 | 45);
+        put16(central, e.zip64 ? 45 : 20);
+        put16(central, 0x0800);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0x21);
+        put32(central, crc);
+        put32(central, packed32);
+        put32(central, size32);
+        put16(central, quint32(e.name.size()));
+        put16(central, quint32(extra.size()));
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, 0100644u << 16);
+        put32(central, offset);
+        central += e.name + extra;
+    }
+    QByteArray end;
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, quint32(entries.size()));
+    put16(end, quint32(entries.size()));
+    put32(end, quint32(central.size()));
+    put32(end, quint32(file.size()));
+    put16(end, 0);
+    return file + central + end;
+}
+
+} // namespace
+
+TEST_F(Restore, WritesOnlyInsideThePrefixsOwnDrives)
+{
+    link(outside + "/target.txt", driveC() + "/link.lnk");   // the name itself is a link out
+    link(outside, driveC() + "/linkdir");                    // a folder that leads out
+    link(home + "/Desktop", driveC() + "/users/me/Desktop"); // Wine's user-folder links
+    link(home, driveC() + "/users/me/Documents");            // no XDG folder: the home itself
+    QDir().mkpath(driveC() + "/a");                          // so "C:/a/../in.lnk" would land in C:\
+
+    const QString zipPath = dir.path() + "/SaltruneBK1.zip";
+    const QString throughZ = "Z:" + outside + "/z.lnk";
+    ASSERT_TRUE(
+        makeArchive(zipPath, {throughZ, "C:/link.lnk", "C:/linkdir/deeper/x.lnk", "C:/a/../in.lnk",
+                              "C:/users/me/Documents/no.lnk", "C:/users/me/Desktop/ok.lnk", "C:/new/folder/made.lnk"}));
+    const EnvironmentPaths paths(*environment);
+    const backuparchive::ExtractResult result = backuparchive::extract(zipPath, paths);
+
+    EXPECT_EQ(result.restored, 2) << result.failures.join('\n').toStdString();
+    EXPECT_EQ(result.failures.size(), 5) << result.failures.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(outside + "/z.lnk")) << "written to the host through Z:";
+    EXPECT_EQ(readFile(outside + "/target.txt"), "keep me") << "written through the link at the name";
+    EXPECT_TRUE(QFileInfo(driveC() + "/link.lnk").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(outside + "/deeper")) << "a refused entry made its folder";
+    EXPECT_FALSE(QFileInfo::exists(driveC() + "/in.lnk")) << "a name with \"..\" was followed";
+    EXPECT_FALSE(QFileInfo::exists(home + "/no.lnk")) << "written into the home folder";
+    EXPECT_EQ(readFile(home + "/Desktop/ok.lnk"), "restored") << "the desktop's own folder is the drive's";
+    EXPECT_EQ(readFile(driveC() + "/new/folder/made.lnk"), "restored");
+}
+
+TEST_F(Restore, EntriesClaimingHugeSizesAreRefusedWithTheirReason)
+{
+    const QString zipPath = dir.path() + "/SaltruneBK2.zip";
+    ASSERT_TRUE(writeFile(zipPath, zipBytes({{"C:/huge64.lnk", "abc", quint64(1) << 60, true},
+                                             {"C:/four.lnk", "abc", 0xFFFFFFFEu, false},
+                                             {"C:/short.lnk", "abc", 5, false},
+                                             {"C:/fine.lnk", "abc", 3, false}})));
+    const EnvironmentPaths paths(*environment);
+    const backuparchive::ExtractResult result = backuparchive::extract(zipPath, paths);
+    EXPECT_EQ(result.restored, 1);
+    ASSERT_EQ(result.failures.size(), 3) << result.failures.join('\n').toStdString();
+    EXPECT_TRUE(result.failures[0].startsWith("C:/huge64.lnk: the entry claims 1152921504606846976 bytes"))
+        << result.failures[0].toStdString();
+    EXPECT_TRUE(result.failures[1].startsWith("C:/four.lnk: the entry claims 4294967294 bytes"))
+        << result.failures[1].toStdString();
+    EXPECT_TRUE(result.failures[2].startsWith("C:/short.lnk: ")) << result.failures[2].toStdString();
+    EXPECT_FALSE(result.failures[2].contains("No error")) << result.failures[2].toStdString();
+    EXPECT_EQ(readFile(driveC() + "/fine.lnk"), "abc");
+    for (const char *name : {"/huge64.lnk", "/four.lnk", "/short.lnk"})
+        EXPECT_FALSE(QFileInfo::exists(driveC() + name)) << name;
+}

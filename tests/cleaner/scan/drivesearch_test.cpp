@@ -1,0 +1,92 @@
+// The deep scan's search of a drive, without Wine: a hand-made prefix whose drive C: holds
+// shortcut files (their targets given by the test) and the user-folder links Wine makes.
+#include "cleaner/scan/scancontext.h"
+#include "cleaner/scan/shortcutsearch.h"
+#include "cleaner/scan/wineprefixenvironment.h"
+#include "tests/support/handmadeprefix.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The prefix as the program reads it, but each shortcut's target is the one the test gives
+// by file name (a file without one reads as no shortcut).
+class GivenTargets : public ScanEnvironment
+{
+public:
+    GivenTargets(WinePrefixEnvironment &prefix, QHash<QString, QString> targets)
+        : m_prefix(prefix), m_targets(std::move(targets))
+    {
+    }
+    Registry &registry() override { return m_prefix.registry(); }
+    PathState pathState(const QString &path) override { return m_prefix.pathState(path); }
+    bool isFile(const QString &path) override { return m_prefix.isFile(path); }
+    QString windowsDirectory() override { return m_prefix.windowsDirectory(); }
+    QString systemDirectory() override { return m_prefix.systemDirectory(); }
+    QString hostPath(const QString &path) override { return m_prefix.hostPath(path); }
+    QList<WinDrive> drives() override { return m_prefix.drives(); }
+    QString shortcutTarget(const QString &hostPath) override { return m_targets.value(QFileInfo(hostPath).fileName()); }
+    void beginScan() override { m_prefix.beginScan(); }
+
+private:
+    WinePrefixEnvironment &m_prefix;
+    QHash<QString, QString> m_targets;
+};
+
+bool writeFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("L\0\0\0", 4) == 4;
+}
+
+} // namespace
+
+TEST(DriveSearch, ReportsOnlyMissingTargetsOnTheDriveAsWindowsSeesIt)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + "/home", outside = dir.path() + "/outside";
+    QDir().mkpath(dir.path() + "/prefix");
+    testsupport::HandMadePrefix made(dir.path() + "/prefix");
+    ASSERT_TRUE(made.ok());
+    const QString c = made.driveC();
+    for (const QString &file :
+         {c + "/apps/gone.lnk", c + "/apps/short.lnk", c + "/apps/variable.lnk", c + "/apps/here.lnk",
+          c + "/apps/here.txt", home + "/Desktop/desk.lnk", home + "/stray.lnk", outside + "/out.lnk"})
+        ASSERT_TRUE(writeFile(file)) << file.toStdString();
+    // Wine's user folders: the desktop has a folder of its own, the documents do not.
+    ASSERT_TRUE(QFile::link(home + "/Desktop", c + "/users/me/Desktop"));
+    ASSERT_TRUE(QFile::link(home, c + "/users/me/Documents"));
+    ASSERT_TRUE(QFile::link(outside, c + "/tools")); // a link that leads off the drive
+
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    QString error;
+    const auto prefix = WinePrefixEnvironment::open(made.path(), &error);
+    ASSERT_TRUE(prefix) << error.toStdString();
+    GivenTargets environment(*prefix, {{"gone.lnk", "C:\\gone\\app.exe"},
+                                       {"short.lnk", "C:\\PROGRA~1\\App\\app.exe"},
+                                       {"variable.lnk", "%ProgramFiles%\\App\\app.exe"},
+                                       {"here.lnk", "C:\\apps\\here.txt"},
+                                       {"desk.lnk", "C:\\gone\\desk.exe"},
+                                       {"stray.lnk", "C:\\gone\\stray.exe"},
+                                       {"out.lnk", "C:\\gone\\out.exe"}});
+    QList<ProblemRecord> records;
+    ScanContext context(environment, records);
+    for (const WinDrive &drive : environment.drives())
+        ScanDrive(context, drive, shortcutSectionName(drive.letter));
+    qputenv("HOME", oldHome);
+
+    QStringList found;
+    for (const ProblemRecord &r : records)
+        found.append(r.KeyValue);
+    // A short name and a variable left unexpanded cannot be judged: never reported. The home
+    // folder is searched only where a user-folder link leads to its own folder in it.
+    EXPECT_EQ(found.join('\n').toStdString(), "C:\\gone\\app.exe -> C:\\apps\\gone.lnk\n"
+                                              "C:\\gone\\desk.exe -> C:\\users\\me\\Desktop\\desk.lnk");
+}
