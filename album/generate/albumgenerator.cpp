@@ -9,12 +9,10 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/photopagewriter.h"
 #include "album/generate/renderpass.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/error.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/error.h"
+#include "platform/core/numbers.h"
 
 #include <QFileInfo>
-#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -68,13 +66,19 @@ AlbumGenerator::AlbumGenerator(ProgramValues &values, PhotoList &photos, IndexPi
 
 AlbumGenerator::~AlbumGenerator() = default;
 
-AlbumGenerator::Outcome AlbumGenerator::generate(const GenerateSettings &settings)
+GenerateReport AlbumGenerator::generate(const GenerateSettings &settings)
 {
     if (m_running)
-        return Outcome::Ignored;
+        return {};
     RunningFlag running(m_running);
-
     PageContext c(settings, m_values, m_hooks);
+    const Outcome outcome = run(c);
+    return {outcome, c.messages};
+}
+
+AlbumGenerator::Outcome AlbumGenerator::run(PageContext &c)
+{
+    const GenerateSettings &settings = c.settings;
     std::vector<FileStorage *> records;
     for (int i = 0; i < m_photos.count(); ++i) {
         FileStorage *record = m_photos.record(i);
@@ -101,7 +105,7 @@ AlbumGenerator::Outcome AlbumGenerator::generate(const GenerateSettings &setting
         return Outcome::Failed;
     }
     if (rendered == RenderPass::Result::PhotoMissing)
-        platform::showError(
+        c.error(
             QStringLiteral("Some photos in the Photo Album no longer exist.\r\nThis can happen if you have renamed a "
                            "file or if you have\r\n"
                            "renamed a folder and thus invalidated the photo's pathname.\r\nYou may want to consider "
@@ -260,7 +264,7 @@ bool AlbumGenerator::GenerateHTML(PageContext &c)
             rows = 0;
     }
     if (rows <= 0 || columns <= 0) {
-        platform::showError(QStringLiteral("An error was detecting - Album is not large enough to display thumbnails"));
+        c.error(QStringLiteral("An error was detecting - Album is not large enough to display thumbnails"));
         return false;
     }
 
@@ -277,9 +281,7 @@ bool AlbumGenerator::GenerateHTML(PageContext &c)
     };
     const QString lastPage = pageCount > 0 ? pageName(pageCount) : QString();
 
-    c.photoPagesWritten = s.quickMode() ? std::min(count, perPage) : count;
-    PhotoPageWriter photoPages(c);
-    IndexPageWriter writer(c, m_pictures, photoPages);
+    IndexPageWriter writer(c, m_pictures);
     writer.setMapNumber(m_mapNumber);
     for (int n = 1, first = 0; first < count; ++n, first += perPage) {
         const QString page = pageName(n);
@@ -302,6 +304,34 @@ bool AlbumGenerator::GenerateHTML(PageContext &c)
         }
         if (s.quickMode())
             break;
+    }
+    return writePhotoPages(c, writer.placed(), writer.leftOut());
+}
+
+// The pages of the placed photos, chained and listed among themselves: a photo that could not be
+// read has no page and no place in the Next/Prev chain or the drop-down list.
+bool AlbumGenerator::writePhotoPages(PageContext &c, const std::vector<IndexPageWriter::Placed> &placed,
+                                     const std::vector<int> &leftOut)
+{
+    std::vector<int> position(c.photos.size(), -1);
+    std::vector<GeneratePhoto> kept;
+    for (int i = 0; i < c.count(); ++i) {
+        if (std::find(leftOut.begin(), leftOut.end(), i) != leftOut.end())
+            continue;
+        position[size_t(i)] = int(kept.size());
+        kept.push_back(std::move(c.photos[size_t(i)]));
+    }
+    c.photos = std::move(kept);
+    c.photoPagesWritten = int(placed.size());
+    PhotoPageWriter photoPages(c);
+    for (const IndexPageWriter::Placed &p : placed) {
+        if (c.takeCancel()) {
+            c.progress(-1, FailureStatus);
+            m_values.RenderNeeded = true;
+            return false;
+        }
+        const int n = position[size_t(p.photo)];
+        photoPages.CreatePhotoPage(c.photoPagePath(n), p.indexPage, n + 1);
     }
     return true;
 }
@@ -364,13 +394,4 @@ QString AlbumGenerator::startPage(const GenerateSettings &settings) const
 QString AlbumGenerator::albumLocation(const GenerateSettings &settings) const
 {
     return QStringLiteral("Photo Album URL : ") + startPage(settings);
-}
-
-void AlbumGenerator::openAlbum(const GenerateSettings &settings) const
-{
-    const QString start = startPage(settings);
-    if (QFileInfo(start).isFile())
-        platform::openUrl(QUrl::fromLocalFile(start));
-    else
-        platform::showInformation(QStringLiteral("You must first generate the photo album"));
 }

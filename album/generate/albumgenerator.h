@@ -1,9 +1,13 @@
 #pragma once
 
 #include "album/generate/generatehooks.h"
+#include "album/generate/generatereport.h"
 #include "album/generate/generatesettings.h"
+#include "album/generate/indexpagewriter.h"
 
 #include <QString>
+
+#include <vector>
 
 class IndexPictures;
 class PageContext;
@@ -12,7 +16,8 @@ struct ProgramValues;
 
 // The GENERATE command: turns the album into a static web album in the output
 // folder. The main window fills GenerateSettings from its controls, calls
-// generate() from imgGenerateClick and openAlbum() from imgBrowserClick.
+// generate() from imgGenerateClick and shows the report it returns; VIEW
+// ALBUM opens startPage().
 //
 // The path values the pages name are pointed into the output folder only in
 // the generator's own copy; the album's values are never changed, except
@@ -21,12 +26,7 @@ struct ProgramValues;
 class AlbumGenerator
 {
 public:
-    enum class Outcome {
-        Ignored,            // a generation was already running
-        Finished,           // every page written, no photo failed
-        FinishedWithErrors, // pages written; failed photos were reported
-        Failed,             // a failure or a cancel; the status says so
-    };
+    using Outcome = GenerateReport::Outcome;
 
     AlbumGenerator(ProgramValues &values, PhotoList &photos, IndexPictures &pictures);
     ~AlbumGenerator();
@@ -37,16 +37,13 @@ public:
     // disabled; a second generate() returns Ignored.
     bool isRunning() const { return m_running; }
 
-    Outcome generate(const GenerateSettings &settings);
+    GenerateReport generate(const GenerateSettings &settings);
 
     // The page the album opens with: the frames page in frames mode, else
     // the first index page.
     QString startPage(const GenerateSettings &settings) const;
     // imgBrowser's hint: "Photo Album URL : " + the start page.
     QString albumLocation(const GenerateSettings &settings) const;
-    // Opens the start page in the browser, or says "You must first generate
-    // the photo album" when it is not there.
-    void openAlbum(const GenerateSettings &settings) const;
 
     // The frames page as last written.
     QString framePageFile() const { return m_framePageFile; }
@@ -54,8 +51,11 @@ public:
     void setMapNumber(int number) { m_mapNumber = number; }
 
 private:
+    Outcome run(PageContext &context);
     bool GenerateHTML(PageContext &context);
     bool fitTemplate(PageContext &context, int *rows, int *columns);
+    bool writePhotoPages(PageContext &context, const std::vector<IndexPageWriter::Placed> &placed,
+                         const std::vector<int> &leftOut);
     void pointPaths(PageContext &context) const;
     void keepResults(PageContext &context, bool pagesWritten);
     void reportProblems(PageContext &context) const;

@@ -6,6 +6,8 @@
 
 // Whether the run may delete or replace the file at path.
 using MayReplaceFunction = std::function<bool(const QString &path)>;
+// Takes a message for the run's report that also goes into error.log.
+using ReportFunction = std::function<void(const QString &message)>;
 
 // What a generation asks of the window that runs it. Every hook may be left
 // empty; tests fill only what they watch.
@@ -16,17 +18,14 @@ struct GenerateHooks
     std::function<void(int percent, const QString &label)> progress;
     // Lets pending events run (the Cancel button's click arrives here).
     std::function<void()> processEvents;
-    // TfrmMain::LogMessage: error box and one line in error.log. When empty,
-    // the generator shows the box through the dialog seam and appends the
-    // line to ProgramFolder + "error.log" itself.
-    std::function<void(const QString &message)> logMessage;
     // RenderPhoto(index, SourcePath, Rotation) of the photo at index (the
     // photo is rendered into the output folder). mayReplace answers false for
     // the files the run must keep (every photo and sound file of the album);
     // the renderer must neither delete nor replace those. Returns an empty
     // text when the photo was rendered, else why not: the reasons are listed
-    // in the one report at the end of the run.
-    std::function<QString(int index, const MayReplaceFunction &mayReplace)> renderPhoto;
+    // in the one report at the end of the run. What the renderer says about a
+    // photo that did render goes to report.
+    std::function<QString(int index, const MayReplaceFunction &mayReplace, const ReportFunction &report)> renderPhoto;
     // Template albums fit the thumbnail size to their picture; the window
     // writes the numbers into edThumbWidth and edThumbHeight.
     std::function<void(int thumbWidth, int thumbHeight)> thumbSizeFitted;

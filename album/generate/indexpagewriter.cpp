@@ -5,7 +5,6 @@
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
-#include "album/generate/photopagewriter.h"
 
 #include <QDateTime>
 
@@ -158,9 +157,19 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
             const int photo = i++;
             QString reason;
             const bool decoded = m_pictures.decode(c, photo, &reason);
-            const QString photoPage = c.photoPagePath(photo);
-            m_photoPages.CreatePhotoPage(photoPage, pageName, photo + 1);
-            if (photo == 0 && s.frames()) {
+            const QSize size = m_pictures.decodedSize();
+            QRect area;
+            if (!decoded || size.width() == 0 || size.height() == 0
+                || !m_pictures.thumbnail(c, photo, x, y, &area, &reason)) {
+                // No thumbnail, no cell and no page: the next photo takes this position.
+                if (!reason.isEmpty())
+                    c.photoFailed(photo, reason);
+                m_leftOut.push_back(photo);
+                x -= l.ThumbWidth + l.SpacingCols;
+                ++column;
+                continue;
+            }
+            if (m_placed.empty() && s.frames()) {
                 int width = l.ThumbsAreaWidth;
                 int height = l.ThumbsAreaHeight;
                 if (!basic) {
@@ -168,20 +177,10 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
                     width = l.PictureWidth;
                     height = l.PictureHeight;
                 }
-                if (!CreateMultiPage(c, width, height, c.relative(photoPage)))
+                if (!CreateMultiPage(c, width, height, c.photoPage(photo)))
                     return false;
             }
-            const QSize size = m_pictures.decodedSize();
-            QRect area;
-            if (!decoded || size.width() == 0 || size.height() == 0
-                || !m_pictures.thumbnail(c, photo, x, y, &area, &reason)) {
-                // No thumbnail and no cell: the next photo takes this position.
-                if (!reason.isEmpty())
-                    c.photoFailed(photo, reason);
-                x -= l.ThumbWidth + l.SpacingCols;
-                ++column;
-                continue;
-            }
+            m_placed.push_back({photo, pageName});
             labelled.push_back(photo);
             WriteThumbnailCell(l.ThumbWidth + l.SpacingCols, page, area, c.photoPage(photo), target,
                                c.photos[size_t(photo)].WorkingPath, i == count, l.ThumbsPerRow - column - 1,

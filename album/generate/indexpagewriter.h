@@ -4,24 +4,33 @@
 #include <QString>
 
 #include <ctime>
+#include <vector>
 
 class IndexPictures;
 class PageContext;
 class PageWriter;
-class PhotoPageWriter;
 
 // Writes one index page: the album title, the navigation bar between index
 // pages, the page number, the thumbnails of a run of photos (a table in the
 // basic album, an image map over the composite picture in a template album)
-// and the custom links. It has each placed photo's page written too, and the
-// frames page at the album's first photo.
+// and the custom links. It has the frames page written at the album's first
+// placed photo. The photo pages come afterwards, once every index page knows
+// which photos it placed: a photo that cannot be read gets no cell and no page.
 class IndexPageWriter
 {
 public:
-    IndexPageWriter(PageContext &context, IndexPictures &pictures, PhotoPageWriter &photoPages)
-        : m_context(context), m_pictures(pictures), m_photoPages(photoPages)
+    IndexPageWriter(PageContext &context, IndexPictures &pictures) : m_context(context), m_pictures(pictures) {}
+
+    // A photo that got a cell, and the index page that holds it.
+    struct Placed
     {
-    }
+        int photo; // 0-based
+        QString indexPage;
+    };
+    // Every photo placed so far, in album order.
+    const std::vector<Placed> &placed() const { return m_placed; }
+    // Photos that could not be read and so were left out (0-based).
+    const std::vector<int> &leftOut() const { return m_leftOut; }
 
     // first: 0-based index of the page's first photo; end: the first photo of
     // the next page (the walk stops there, so no photo shows on two pages).
@@ -53,7 +62,8 @@ private:
 
     PageContext &m_context;
     IndexPictures &m_pictures;
-    PhotoPageWriter &m_photoPages;
+    std::vector<Placed> m_placed;
+    std::vector<int> m_leftOut;
     int m_mapNumber = -1;
 };
 

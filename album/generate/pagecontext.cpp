@@ -1,10 +1,7 @@
 #include "album/generate/pagecontext.h"
 
-#include "album/document/errorlog.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
-#include "platform/ui/datetexts.h"
-#include "platform/ui/dialogs.h"
 
 QString PageContext::relative(const QString &path) const
 {
@@ -40,16 +37,6 @@ bool PageContext::savePage(const PageWriter &page, const QString &path, const QS
         return true;
     log(failure);
     return false;
-}
-
-void PageContext::log(const QString &message) const
-{
-    if (hooks.logMessage) {
-        hooks.logMessage(message);
-        return;
-    }
-    platform::showError(message);
-    AppendErrorLog(values.ProgramFolder, platform::nowText(), message);
 }
 
 void PageContext::progress(int percent, const QString &label) const

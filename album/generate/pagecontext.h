@@ -3,6 +3,7 @@
 #include "album/document/filestorage.h"
 #include "album/document/programvalues.h"
 #include "album/generate/generatehooks.h"
+#include "album/generate/generatereport.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/protectedfiles.h"
 
@@ -102,7 +103,13 @@ public:
     // Saves a page; a page that cannot be written is reported with failure.
     bool savePage(const PageWriter &page, const QString &path, const QString &failure);
 
-    void log(const QString &message) const;
+    // The run's messages, in the order met: log() also goes into error.log.
+    QList<GenerateMessage> messages;
+    void log(const QString &message) { messages.append({GenerateMessage::Kind::Logged, message}); }
+    void inform(const QString &message) { messages.append({GenerateMessage::Kind::Information, message}); }
+    void warn(const QString &message) { messages.append({GenerateMessage::Kind::Warning, message}); }
+    void error(const QString &message) { messages.append({GenerateMessage::Kind::Error, message}); }
+
     void progress(int percent, const QString &label) const;
     void processEvents() const;
     // Tests CancelGenerate; a set flag is cleared by the one that acts on it.

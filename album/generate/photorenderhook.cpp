@@ -17,11 +17,11 @@ QString OneLine(QString text)
 
 } // namespace
 
-std::function<QString(int, const MayReplaceFunction &)>
-RenderPhotoHook(PhotoList &photos, render::RenderSettings settings, render::LogFunction log)
+std::function<QString(int, const MayReplaceFunction &, const ReportFunction &)>
+RenderPhotoHook(PhotoList &photos, render::RenderSettings settings)
 {
-    return [&photos, settings = std::move(settings), log = std::move(log)](int index,
-                                                                           const MayReplaceFunction &mayReplace) {
+    return [&photos, settings = std::move(settings)](int index, const MayReplaceFunction &mayReplace,
+                                                     const ReportFunction &log) {
         QStringList said;
         const render::RenderResult result = render::RenderPhoto(
             *photos.record(index), settings, [&said](const QString &message) { said << message; }, mayReplace);

@@ -7,7 +7,8 @@ class PhotoList;
 
 // The renderPhoto hook of a run over render::RenderPhoto with the run's render
 // settings. What the renderer says about a photo that fails goes into the
-// run's one report at the end rather than a box per photo; what it says about
-// a photo that did render (a GIF copied without its turn) goes to log.
-std::function<QString(int, const MayReplaceFunction &)>
-RenderPhotoHook(PhotoList &photos, render::RenderSettings settings, render::LogFunction log);
+// run's one list of failed photos at the end rather than a message per photo;
+// what it says about a photo that did render (a GIF copied without its turn)
+// goes to the run's report.
+std::function<QString(int, const MayReplaceFunction &, const ReportFunction &)>
+RenderPhotoHook(PhotoList &photos, render::RenderSettings settings);

@@ -5,8 +5,7 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 #include "platform/fileio/atomicfile.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +27,21 @@ bool sameFolder(const QString &a, const QString &b)
 bool isSameFile(const QString &a, const QString &b)
 {
     return sameFolder(a, b);
+}
+
+// The kinds of file a generation writes into the output folder: pages, pictures, style sheets,
+// sound files and the CD-ROM start file. Emptying the folder touches nothing else.
+bool isGeneratedKind(const QString &fileName)
+{
+    static const QStringList extensions = {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("css"),
+                                           QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
+                                           QStringLiteral("gif"), QStringLiteral("png"),  QStringLiteral("bmp"),
+                                           QStringLiteral("wav"), QStringLiteral("mid"),  QStringLiteral("midi"),
+                                           QStringLiteral("mp3"), QStringLiteral("mp2")};
+    if (fileName.compare(QLatin1String("AUTORUN.INF"), Qt::CaseInsensitive) == 0)
+        return true;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && extensions.contains(fileName.mid(dot + 1), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -141,7 +155,9 @@ RenderPass::Result RenderPass::RenderPhotos()
                 c.photoFailed(i, QStringLiteral("not rendered, since ") + target
                                      + QStringLiteral(" is another photo of the album"));
             } else if (c.hooks.renderPhoto) {
-                const QString failure = c.hooks.renderPhoto(i, [&c](const QString &path) { return c.mayWrite(path); });
+                const QString failure = c.hooks.renderPhoto(
+                    i, [&c](const QString &path) { return c.mayWrite(path); },
+                    [&c](const QString &message) { c.log(message); });
                 if (!failure.isEmpty())
                     c.photoFailed(i, failure);
             }
@@ -196,7 +212,7 @@ bool RenderPass::EmptyOutputFolder()
         return false;
     const QString refusal = emptyingRefusal(folder);
     if (!refusal.isEmpty()) {
-        platform::showWarning(QStringLiteral("The output folder %1 was not emptied: %2.").arg(folder, refusal));
+        c.warn(QStringLiteral("The output folder %1 was not emptied: %2.").arg(folder, refusal));
         return false;
     }
 
@@ -205,8 +221,17 @@ bool RenderPass::EmptyOutputFolder()
         albumNames << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
     const bool renderAgain = v.RenderNeeded && c.settings.RenderPhotos;
 
+    // Folders are never touched. Of the files, only plain files of the kinds a generation writes
+    // go: what an album file names as its output folder may be any folder at all.
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    int left = 0;
     for (const QString &f : files) {
+        const QString path = folder + f;
+        const QFileInfo info(path);
+        if (info.isSymLink() || !isGeneratedKind(f)) {
+            ++left;
+            continue;
+        }
         // Aimed at the name the naming options give; like the file system the
         // album was made for, that name still hits f when only its letter case differs.
         const QString name = WebFileName(f, c.naming());
@@ -214,11 +239,16 @@ bool RenderPass::EmptyOutputFolder()
             continue;
         if (albumNames.contains(name) && !renderAgain)
             continue;
-        const QString path = folder + f;
         if (!c.mayWrite(path))
             continue;
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
     }
+    if (left > 0)
+        c.inform(QStringLiteral("The output folder %1 was emptied of pages, pictures, style sheets "
+                                "and sound files; %2 other %3 left in place.")
+                     .arg(folder)
+                     .arg(left)
+                     .arg(left == 1 ? QStringLiteral("file was") : QStringLiteral("files were")));
     return true;
 }

@@ -24,8 +24,11 @@ public:
     // caller to act on.
     Result RenderPhotos();
 
-    // Deletes the plain files of the output folder, keeping the album's
-    // rendered photos unless they are to be rendered again. Refuses, with a
+    // Deletes the plain files of the output folder that are of the kinds a
+    // generation writes (pages, pictures, style sheets, sound files,
+    // AUTORUN.INF), keeping the album's rendered photos unless they are to be
+    // rendered again; folders, links and every other file stay, and how many
+    // stayed is reported. Refuses, with a
     // message naming the folder, to empty a file-system root, the home folder,
     // the program folder or a folder that holds photos of the album; returns
     // false then.

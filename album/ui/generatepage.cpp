@@ -7,18 +7,21 @@
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
+#include "album/ui/busycursor.h"
 #include "album/ui/formsettingscontrols.h"
 #include "album/ui/logmessage.h"
 #include "album/ui/pagewidgets.h"
 #include "album/ui/tfrmcatalogpref.h"
-#include "platform/ui/error.h"
+#include "platform/ui/dialogs.h"
+#include "platform/core/error.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -81,16 +85,6 @@ double StrToFloat(const QString &text)
         throw platform::ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
-
-// Keeps the hourglass up for the whole run, whatever way it ends.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 
@@ -257,13 +251,10 @@ render::RenderSettings GeneratePage::readRenderSettings() const
 
 GenerateHooks GeneratePage::hooks() const
 {
-    const QString programFolder = m_values.ProgramFolder;
-    const auto log = [programFolder](const QString &message) { LogMessage(programFolder, message); };
     GenerateHooks h;
     h.progress = [this](int percent, const QString &label) { showProgress(percent, label); };
     h.processEvents = [] { QCoreApplication::processEvents(); };
-    h.logMessage = log;
-    h.renderPhoto = RenderPhotoHook(m_photos, readRenderSettings(), log);
+    h.renderPhoto = RenderPhotoHook(m_photos, readRenderSettings());
     h.thumbSizeFitted = [](int width, int height) {
         frmCatalogPref->edThumbWidth->setText(QString::number(width));
         frmCatalogPref->edThumbHeight->setText(QString::number(height));
@@ -293,6 +284,13 @@ void GeneratePage::imgGenerateClick()
     const GenerateSettings settings = readSettings();
     m_generator->setHooks(hooks());
 
+    const GenerateReport report = generate(settings);
+    imgBrowser->setToolTip(m_generator->albumLocation(settings));
+    showReport(report);
+}
+
+GenerateReport GeneratePage::generate(const GenerateSettings &settings)
+{
     emit generationStarted();
     GenerateTimer->start();
     struct Finish
@@ -307,8 +305,19 @@ void GeneratePage::imgGenerateClick()
         }
     } finish{*this};
     BusyCursor busy;
-    m_generator->generate(settings);
-    imgBrowser->setToolTip(m_generator->albumLocation(settings));
+    return m_generator->generate(settings);
+}
+
+void GeneratePage::showReport(const GenerateReport &report) const
+{
+    for (const GenerateMessage &message : report.messages) {
+        switch (message.kind) {
+        case GenerateMessage::Kind::Information: platform::showInformation(message.text); break;
+        case GenerateMessage::Kind::Warning: platform::showWarning(message.text); break;
+        case GenerateMessage::Kind::Error: platform::showError(message.text); break;
+        case GenerateMessage::Kind::Logged: LogMessage(m_values.ProgramFolder, message.text); break;
+        }
+    }
 }
 
 void GeneratePage::GenerateTimerTimer()
@@ -325,7 +334,11 @@ void GeneratePage::GenerateTimerTimer()
 
 void GeneratePage::imgBrowserClick()
 {
-    m_generator->openAlbum(readSettings());
+    const QString start = m_generator->startPage(readSettings());
+    if (QFileInfo(start).isFile())
+        platform::openUrl(QUrl::fromLocalFile(start));
+    else
+        platform::showInformation(QStringLiteral("You must first generate the photo album"));
 }
 
 void GeneratePage::BitBtn2Click()

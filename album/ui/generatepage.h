@@ -16,6 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 struct GenerateHooks;
+struct GenerateReport;
 struct GenerateSettings;
 struct ProgramValues;
 
@@ -77,6 +78,10 @@ private:
     void buildCommands();
     void connectOptions();
     GenerateHooks hooks() const;
+    // Runs the generator with the window's other commands locked.
+    GenerateReport generate(const GenerateSettings &settings);
+    // The run's messages, in the order it met them.
+    void showReport(const GenerateReport &report) const;
     void showProgress(int percent, const QString &label) const;
 
     ProgramValues &m_values;

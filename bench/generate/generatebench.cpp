@@ -146,14 +146,15 @@ int main(int argc, char **argv)
         if (label == QLatin1String("Generating Photo Album"))
             renderDone = clock.nsecsElapsed();
     };
-    hooks.renderPhoto = RenderPhotoHook(list, renderSettings,
-                                        [](const QString &m) { std::fprintf(stderr, "%s\n", qPrintable(m)); });
-    hooks.logMessage = [](const QString &m) { std::fprintf(stderr, "%s\n", qPrintable(m)); };
+    hooks.renderPhoto = RenderPhotoHook(list, renderSettings);
     generator.setHooks(hooks);
 
     clock.start();
-    const auto outcome = generator.generate(settings);
+    const GenerateReport report = generator.generate(settings);
     const qint64 total = clock.nsecsElapsed();
+    const auto outcome = report.outcome;
+    for (const GenerateMessage &message : report.messages)
+        std::fprintf(stderr, "%s\n", qPrintable(message.text));
     const qint64 pages = total - renderDone - pictures.nanoseconds;
 
     // The peer: ImageMagick's thumbnails of the same photos.

@@ -4,11 +4,6 @@
 
 namespace {
 
-QString fold(const QString &name)
-{
-    return name.trimmed().toCaseFolded();
-}
-
 // A line break inside a name or value would end the line early and let the rest pass for
 // another key or section; a blank takes its place.
 QString singleLine(QString text)
@@ -17,6 +12,12 @@ QString singleLine(QString text)
         if (c == u'\r' || c == u'\n')
             c = u' ';
     return text;
+}
+
+// Names are compared as they are written: line breaks as blanks, outer blanks gone, any case.
+QString fold(const QString &name)
+{
+    return singleLine(name).trimmed().toCaseFolded();
 }
 
 } // namespace
@@ -70,22 +71,26 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
         pos = 3;
     }
     bool eolSeen = false;
+    // Lines end in CR LF or LF. A file without any LF whose lines end in CR
+    // alone (saved by an old Macintosh editor) is read line by line too;
+    // elsewhere a stray CR is part of the text.
+    const bool crOnly = !bytes.contains('\n') && bytes.contains('\r');
+    const char lineEnd = crOnly ? '\r' : '\n';
     Section *current = nullptr;
     while (pos < bytes.size()) {
-        // Lines end in CR LF, LF, or a lone CR (files saved by old Macintosh editors).
-        qsizetype end = pos;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
+        qsizetype end = bytes.indexOf(lineEnd, pos);
         QByteArray eol;
-        qsizetype next = end;
-        if (end < bytes.size()) {
-            if (bytes[end] == '\n')
-                eol = "\n";
-            else if (end + 1 < bytes.size() && bytes[end + 1] == '\n')
+        qsizetype next;
+        if (end < 0) {
+            end = bytes.size();
+            next = end;
+        } else {
+            next = end + 1;
+            eol = QByteArray(1, lineEnd);
+            if (!crOnly && end > pos && bytes[end - 1] == '\r') {
+                --end;
                 eol = "\r\n";
-            else
-                eol = "\r";
-            next = end + eol.size();
+            }
             if (!eolSeen) {
                 doc.m_eol = eol;
                 eolSeen = true;
@@ -136,6 +141,15 @@ QByteArray IniDocument::toBytes() const
             out += m_eol;
     }
     return out;
+}
+
+// A last line without a line end gets the file's; when it ends in a bare CR, a lone LF after it
+// would turn that CR into part of the line end and drop it from the line on the next read.
+QByteArray IniDocument::eolOf(const Line &line) const
+{
+    if (!line.eol.isEmpty())
+        return line.eol;
+    return line.bytes.endsWith('\r') ? QByteArray("\r\n") : m_eol;
 }
 
 const QList<qsizetype> *IniDocument::sectionsNamed(const QString &name) const

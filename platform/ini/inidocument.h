@@ -67,7 +67,7 @@ private:
     Line keyLine(const QString &key, const QString &value) const;
     void addSection(Section section);
     const QList<qsizetype> *sectionsNamed(const QString &name) const;
-    QByteArray eolOf(const Line &line) const { return line.eol.isEmpty() ? m_eol : line.eol; }
+    QByteArray eolOf(const Line &line) const;
 
     std::vector<Line> m_preamble;
     std::vector<Section> m_sections;

@@ -12,6 +12,10 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
+// Each line is decoded on its own; a byte-order mark is dropped only at the start of the file
+// (by the reader), so a U+FEFF that begins a line is part of its text.
+constexpr auto utf8LineFlags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+
 qsizetype utf8Width(char32_t codePoint)
 {
     if (codePoint < 0x80)
@@ -29,7 +33,7 @@ bool isValidUtf8(QByteArrayView bytes)
 {
     if (isAscii(bytes))
         return true;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, utf8LineFlags);
     QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
@@ -38,7 +42,7 @@ QString decodeIniLine(QByteArrayView bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, utf8LineFlags);
     QString text = decoder.decode(bytes);
     if (!decoder.hasError())
         return text;

@@ -91,6 +91,11 @@ bool guarded(ErrorManager &err, Step step)
     return true;
 }
 
+[[noreturn]] void throwJpegError(const ErrorManager &err, const QString &fileName)
+{
+    throw PictureError(fileName, QString::fromLocal8Bit(err.message));
+}
+
 struct Decompressor
 {
     ErrorManager err;
@@ -102,7 +107,8 @@ struct Decompressor
     {
         installErrorManager(err);
         cinfo.err = &err.pub;
-        jpeg_create_decompress(&cinfo);
+        if (!guarded(err, [&] { jpeg_create_decompress(&cinfo); }))
+            throwJpegError(err, {});
         progress.progress_monitor = onProgress;
         cinfo.progress = &progress;
     }
@@ -116,17 +122,13 @@ struct Decompressor
     Decompressor &operator=(const Decompressor &) = delete;
 };
 
-[[noreturn]] void throwJpegError(const ErrorManager &err, const QString &fileName)
-{
-    throw PictureError(fileName, QString::fromLocal8Bit(err.message));
-}
-
 void openFile(Decompressor &d, const QString &fileName)
 {
     d.file = std::fopen(QFile::encodeName(fileName).constData(), "rb");
     if (!d.file)
         throw PictureError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    jpeg_stdio_src(&d.cinfo, d.file);
+    if (!guarded(d.err, [&] { jpeg_stdio_src(&d.cinfo, d.file); }))
+        throwJpegError(d.err, fileName);
 }
 
 void readHeader(Decompressor &d, const QString &fileName)
@@ -321,7 +323,8 @@ struct Compressor
     {
         installErrorManager(err);
         cinfo.err = &err.pub;
-        jpeg_create_compress(&cinfo);
+        if (!guarded(err, [&] { jpeg_create_compress(&cinfo); }))
+            throwJpegError(err, {});
     }
     ~Compressor()
     {
@@ -410,8 +413,12 @@ QSize readJpegRows(const QString &fileName, const JpegRows &rows, const JpegStar
 QImage decodeJpeg(const QByteArray &data, const QString &fileName, int scaleDenominator)
 {
     Decompressor d;
-    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
+    // libjpeg refuses empty input as soon as it is handed over, so the handover is guarded too.
+    if (!guarded(d.err, [&] {
+            jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
+                         static_cast<unsigned long>(data.size()));
+        }))
+        throwJpegError(d.err, fileName);
     return decodeOpened(d, fileName, scaleDenominator);
 }
 

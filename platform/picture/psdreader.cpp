@@ -14,6 +14,9 @@ namespace {
 enum ColourMode { Bitmap = 0, Grayscale = 1, Indexed = 2, Rgb = 3, Cmyk = 4, Multichannel = 7, Duotone = 8 };
 enum Compression { Raw = 0, Rle = 1, Zip = 2, ZipPredicted = 3 };
 
+// The most a deflate stream can expand: one 258-byte match in little more than two bits.
+constexpr qint64 MaxDeflateRatio = 1032;
+
 // Byte positions of the lanes within an RGB32 pixel value.
 constexpr int RedShift = 16, GreenShift = 8, BlueShift = 0, SpareShift = 24;
 
@@ -236,12 +239,14 @@ QImage readPsd(const QByteArray &data, const QString &fileName)
     readSections(in, h);
     const int compression = in.u16be();
     // Raw planes are stored whole; a PackBits row packs at most 128 bytes into two, after a
-    // table of row lengths.
+    // table of row lengths; deflate yields at most MaxDeflateRatio bytes per byte.
     const qint64 planeBytes = qint64(rowBytes(h)) * h.height * channelsUsed(h);
     if (compression == Raw)
         in.expectAtLeast(planeBytes);
     else if (compression == Rle)
         in.expectAtLeast(qint64(h.channels) * h.height * (h.large ? 4 : 2) + (planeBytes + 127) / 128 * 2);
+    else if (compression == Zip || compression == ZipPredicted)
+        in.expectAtLeast((planeBytes + MaxDeflateRatio - 1) / MaxDeflateRatio);
     QImage image = newPicture(h.width, h.height, fileName);
     image.fill(0);
     switch (compression) {

@@ -179,7 +179,8 @@ Channel readChannel(ByteReader in, int major, int compression, qsizetype maxLeng
     case Uncompressed:
         if (compressedLength < length)
             in.truncated();
-        std::memcpy(c.bytes.data(), packed.take(length), length);
+        if (length > 0) // an empty channel has no storage to copy into
+            std::memcpy(c.bytes.data(), packed.take(length), length);
         break;
     case Rle: unpackRle(packed, c.bytes.data(), length); break;
     case Lz77: inflateAll(in, packed.here(), packed.size(), c.bytes.data(), length); break;

@@ -38,6 +38,8 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_browser
 {
     setObjectName(QStringLiteral("helpWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A window beside the program's own: it never keeps the program running once the main window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     // Links to other help pages stay in the window; web addresses go to the browser.
     m_browser->setOpenExternalLinks(true);

@@ -6,7 +6,6 @@
 #include "album/document/templates.h"
 #include "memorycontrols.h"
 #include "platform/ini/inifile.h"
-#include "platform/ui/error.h"
 #include "tests/platform/ini/testfiles.h"
 
 #include <QDir>

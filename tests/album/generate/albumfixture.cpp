@@ -96,7 +96,6 @@ AlbumFixture::AlbumFixture()
         if (onProcessEvents)
             onProcessEvents();
     };
-    hooks.logMessage = [this](const QString &message) { logged << message; };
 }
 
 void AlbumFixture::setOutputFolder(const QString &folder)
@@ -129,9 +128,12 @@ AlbumGenerator::Outcome AlbumFixture::generate()
     r.ProgramFolder = values.ProgramFolder;
     r.OutputFolder = values.OutputFolder;
     r.Naming = settings.Naming;
-    hooks.renderPhoto = RenderPhotoHook(photos, r, [this](const QString &m) { logged << m; });
+    hooks.renderPhoto = RenderPhotoHook(photos, r);
     generator->setHooks(hooks);
-    return generator->generate(settings);
+    report = generator->generate(settings);
+    for (const GenerateMessage &message : report.messages)
+        (message.kind == GenerateMessage::Kind::Logged ? logged : boxes) << message.text;
+    return report.outcome;
 }
 
 QStringList AlbumFixture::pages() const

@@ -5,7 +5,6 @@
 #include "album/generate/albumgenerator.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/indexthumbnails.h"
-#include "platform/ui/scripteddialogs.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -46,8 +45,10 @@ public:
     IndexThumbnails pictures;
     std::unique_ptr<AlbumGenerator> generator;
     GenerateHooks hooks; // the render hook is bound by generate()
-    platform::ScriptedDialogs dialogs;
-    QStringList logged;   // LogMessage texts
+    // The last run's report, and its messages: those for error.log, and the other boxes.
+    GenerateReport report;
+    QStringList logged;
+    QStringList boxes;
     QStringList statuses; // lblGenerate texts
     int processEventsCalls = 0;
     std::function<void()> onProcessEvents;

@@ -232,8 +232,8 @@ TEST(GeneratePlan, TemplateTooSmallForOneThumbnailWritesNothing)
     album.settings.Left = QStringLiteral("300");
     album.settings.Right = QStringLiteral("300");
     EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Failed);
-    ASSERT_FALSE(album.dialogs.boxes().isEmpty());
-    EXPECT_EQ(album.dialogs.boxes().last().text,
+    ASSERT_FALSE(album.boxes.isEmpty());
+    EXPECT_EQ(album.boxes.last(),
               QStringLiteral("An error was detecting - Album is not large enough to display thumbnails"));
     EXPECT_TRUE(album.pages().isEmpty());
 }
@@ -272,13 +272,11 @@ TEST(GeneratePlan, OpeningTheAlbumNeedsItsStartPage)
 {
     AlbumFixture album;
     album.addPhoto(QStringLiteral("p.jpg"));
-    album.generator->openAlbum(album.settings);
-    ASSERT_EQ(album.dialogs.boxes().size(), 1);
-    EXPECT_EQ(album.dialogs.boxes()[0].text, QStringLiteral("You must first generate the photo album"));
+    const QString start = album.outputFolder() + QStringLiteral("myalbum.htm");
+    EXPECT_EQ(album.generator->startPage(album.settings), start);
+    EXPECT_FALSE(QFileInfo::exists(start));
     ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
-    album.generator->openAlbum(album.settings);
-    ASSERT_EQ(album.dialogs.openedUrls().size(), 1);
-    EXPECT_EQ(album.dialogs.openedUrls()[0].toLocalFile(), album.outputFolder() + QStringLiteral("myalbum.htm"));
+    EXPECT_TRUE(QFileInfo(start).isFile());
     EXPECT_EQ(album.generator->albumLocation(album.settings),
               QStringLiteral("Photo Album URL : ") + album.outputFolder() + QStringLiteral("myalbum.htm"));
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 
@@ -45,10 +46,9 @@ TEST(GenerateSafety, GeneratingIntoThePhotosOwnFolderLosesNoPhoto)
         ASSERT_TRUE(after.contains(it.key()));
         EXPECT_EQ(after[it.key()], it.value());
     }
-    ASSERT_FALSE(album.dialogs.boxes().isEmpty());
-    EXPECT_EQ(album.dialogs.boxes()[0].text, QStringLiteral("The output folder %1 was not emptied: it holds photos of "
-                                                            "this album.")
-                                                 .arg(album.photosFolder()));
+    ASSERT_FALSE(album.boxes.isEmpty());
+    EXPECT_EQ(album.boxes[0], QStringLiteral("The output folder %1 was not emptied: it holds photos of this album.")
+                                  .arg(album.photosFolder()));
     ASSERT_FALSE(album.logged.isEmpty());
     EXPECT_TRUE(album.logged.last().contains(QStringLiteral("a b.jpg")));
     EXPECT_NE(album.statuses.last(), QStringLiteral("Finished generating photo album!"));
@@ -118,6 +118,45 @@ TEST(GenerateSafety, EmptyingKeepsRenderedPhotosUnlessTheyAreRenderedAgain)
     EXPECT_TRUE(QFile::exists(album.outputFolder() + QStringLiteral("p.jpg")));
 }
 
+// An album file may name any folder as its output folder: emptying it deletes only files of the
+// kinds a generation writes, never folders or other files, and says how many it left.
+TEST(GenerateSafety, EmptyingDeletesOnlyFilesOfTheKindsAGenerationWrites)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("p.jpg"));
+    const QString out = album.outputFolder();
+    auto make = [](const QString &path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    };
+    const QStringList generated = {"old.htm", "old.HTML", "style.css", "pic.png",
+                                   "pic.GIF", "song.mp3", "tune.mid",  "AUTORUN.INF"};
+    const QStringList others = {"notes.txt", "id_rsa", ".bashrc", "passwd", "archive.zip"};
+    for (const QString &name : generated + others)
+        make(out + name);
+    ASSERT_TRUE(QDir(out).mkdir(QStringLiteral("sub")));
+    make(out + QStringLiteral("sub/inner.htm"));
+    make(album.photosFolder() + QStringLiteral("outside.htm"));
+    ASSERT_TRUE(QFile::link(album.photosFolder() + QStringLiteral("outside.htm"), out + QStringLiteral("link.htm")));
+    album.settings.DeleteFolder = true;
+
+    ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+
+    for (const QString &name : generated)
+        EXPECT_FALSE(QFile::exists(out + name)) << name.toStdString();
+    for (const QString &name : others)
+        EXPECT_TRUE(QFile::exists(out + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("sub/inner.htm")));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("link.htm")).isSymLink());
+    EXPECT_TRUE(QFile::exists(album.photosFolder() + QStringLiteral("outside.htm")));
+    const auto &messages = album.report.messages;
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].kind, GenerateMessage::Kind::Information);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("6 other files were left in place")))
+        << messages[0].text.toStdString();
+}
+
 TEST(GenerateSafety, FailedPhotoIsReportedOnceAndNotAsFinished)
 {
     AlbumFixture album;
@@ -135,6 +174,42 @@ TEST(GenerateSafety, FailedPhotoIsReportedOnceAndNotAsFinished)
     EXPECT_FALSE(album.statuses.contains(QStringLiteral("Finished generating photo album!")));
     // The good photo's cell and page are there all the same.
     EXPECT_TRUE(album.read(QStringLiteral("myalbum.htm")).contains("thumb_jpg_good.jpg"));
+}
+
+// A photo that cannot be read has no page at all: no cell, no photo page, no place in the
+// Next/Prev chain, the drop-down list or the frames page; it is reported once.
+TEST(GenerateSafety, UnreadablePhotoIsLeftOutOfEveryPage)
+{
+    const QStringList orders[] = {{"first.jpg", "bad.jpg", "last.jpg"}, {"bad.jpg", "first.jpg", "last.jpg"}};
+    for (const int frames : {1, 0}) {
+        for (const QStringList &order : orders) {
+            SCOPED_TRACE((order.join(' ') + (frames == 0 ? " with frames" : "")).toStdString());
+            AlbumFixture album;
+            for (const QString &name : order)
+                album.addPhoto(name);
+            QFile bad(album.photosFolder() + QStringLiteral("bad.jpg"));
+            ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            bad.write("not a picture");
+            bad.close();
+            album.settings.MultipleFrames = frames;
+            album.settings.DisplayListbox = true;
+
+            EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::FinishedWithErrors);
+
+            EXPECT_FALSE(QFile::exists(album.outputFolder() + QStringLiteral("jpg_bad.htm")));
+            for (const QString &page : album.pages())
+                EXPECT_FALSE(album.read(page).contains("jpg_bad")) << page.toStdString();
+            const QByteArray first = album.read(QStringLiteral("jpg_first.htm"));
+            const QByteArray last = album.read(QStringLiteral("jpg_last.htm"));
+            EXPECT_TRUE(first.contains("jpg_last.htm"));
+            EXPECT_TRUE(last.contains("jpg_first.htm"));
+            if (frames == 0)
+                EXPECT_TRUE(album.read(QStringLiteral("myalbum_frame.htm")).contains("jpg_first.htm"));
+            ASSERT_EQ(album.logged.size(), 1);
+            EXPECT_TRUE(album.logged[0].contains(album.photosFolder() + QStringLiteral("bad.jpg")));
+            EXPECT_FALSE(album.logged[0].contains(QStringLiteral("first.jpg")));
+        }
+    }
 }
 
 TEST(GenerateSafety, CancelLeavesWholeFilesAndNoFinishedMessage)
@@ -175,7 +250,7 @@ TEST(GenerateSafety, ClickDuringARunIsIgnored)
     AlbumGenerator::Outcome nested = AlbumGenerator::Outcome::Finished;
     album.onProcessEvents = [&] {
         EXPECT_TRUE(album.generator->isRunning());
-        nested = album.generator->generate(album.settings);
+        nested = album.generator->generate(album.settings).outcome;
     };
     EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
     EXPECT_EQ(nested, AlbumGenerator::Outcome::Ignored);

@@ -357,3 +357,74 @@ TEST(RenderPhoto, StripDecodeGivesTheBytesOfTheWholePictureRoute)
             << c.photo.width() << "x" << c.photo.height() << " turn " << c.rotation;
     }
 }
+
+namespace {
+
+// A grey picture with a red block in its top-left corner.
+QImage RedCornerPicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(128, 128, 128));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            img.setPixel(x, y, qRgb(255, 0, 0));
+    return img;
+}
+
+bool IsRed(QRgb p)
+{
+    return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90;
+}
+
+} // namespace
+
+// Each rotation value turns the photo its own way, on every route: the red top-left corner of
+// the photo ends up bottom-left after "Rotate Left", top-right after "Rotate Right" and
+// bottom-right after "Flip".
+TEST(RenderPhoto, EachRotationPutsTheTopLeftCornerWhereItBelongs)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    const QImage source = RedCornerPicture(96, 64);
+    picture::writeJpeg(source, f.folder + "corner.jpg", 95);
+    ASSERT_TRUE(source.save(f.folder + "corner.png"));
+    struct Route
+    {
+        const char *name;
+        QString photo;
+        int resize; // rgRemoteResize
+        bool resample;
+    };
+    const Route routes[] = {
+        {"jpeg turned", f.folder + "corner.jpg", 0, false},
+        {"jpeg halved", f.folder + "corner.jpg", 2, false},
+        {"jpeg resampled", f.folder + "corner.jpg", 2, true},
+        {"png turned", f.folder + "corner.png", 0, false},
+    };
+    const struct
+    {
+        int rotation;
+        bool bottom, right;
+    } turns[] = {{1, true, false}, {2, false, true}, {3, true, true}};
+    for (const Route &route : routes) {
+        RenderSettings s = f.Settings(f.folder + "out/");
+        s.RemoteResize = route.resize;
+        s.PhotoResizePercentage = 50;
+        s.Resample = route.resample;
+        for (const auto &t : turns) {
+            const RenderResult r = Render(route.photo, t.rotation, s, f.log);
+            ASSERT_TRUE(r.ok()) << route.name << " " << r.Message.toStdString();
+            const QImage out(r.Target);
+            ASSERT_FALSE(out.isNull()) << route.name;
+            const QSize size = route.resize == 2 ? QSize(32, 48) : QSize(64, 96);
+            ASSERT_EQ(out.size(), t.rotation == 3 ? size.transposed() : size) << route.name << " " << t.rotation;
+            const int x = t.right ? out.width() - 3 : 2, y = t.bottom ? out.height() - 3 : 2;
+            EXPECT_TRUE(IsRed(out.pixel(x, y))) << route.name << ", rotation " << t.rotation;
+            for (const QPoint corner : {QPoint(2, 2), QPoint(out.width() - 3, 2), QPoint(2, out.height() - 3),
+                                        QPoint(out.width() - 3, out.height() - 3)}) {
+                if (corner != QPoint(x, y))
+                    EXPECT_FALSE(IsRed(out.pixel(corner))) << route.name << ", rotation " << t.rotation;
+            }
+        }
+    }
+}

@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -175,6 +176,30 @@ TEST_F(GenerateStep, CancelStopsTheRunWithoutFinishedMessage)
         }
         EXPECT_TRUE(frmMain->tsFour->pnlGenerate->isEnabled());
     }
+}
+
+TEST_F(GenerateStep, TheRunsMessagesAreShownInTheOrderMetOnceTheRunIsOver)
+{
+    // The photos' own folder as output folder is not emptied, and a photo gone
+    // from it is reported twice: at once, and in the list of failed photos.
+    values->OutputFolder = photos;
+    frmMain->tsFour->cbDeleteFolder->setChecked(true);
+    ASSERT_TRUE(QFile::remove(photos + QStringLiteral("photo2.jpg")));
+    qsizetype boxesDuringRun = 0;
+    generate([&](int) { boxesDuringRun = std::max(boxesDuringRun, dialogs.boxes().size()); });
+
+    EXPECT_EQ(boxesDuringRun, 0);
+    ASSERT_GE(dialogs.boxes().size(), 3);
+    EXPECT_EQ(dialogs.boxes()[0].kind, platform::BoxKind::Warning);
+    EXPECT_EQ(dialogs.boxes()[0].text,
+              QStringLiteral("The output folder %1 was not emptied: it holds photos of this album.").arg(photos));
+    EXPECT_EQ(dialogs.boxes()[1].kind, platform::BoxKind::Error);
+    EXPECT_TRUE(dialogs.boxes()[1].text.startsWith(QStringLiteral("Some photos in the Photo Album no longer exist.")));
+    EXPECT_EQ(dialogs.boxes().last().kind, platform::BoxKind::Error);
+    EXPECT_TRUE(dialogs.boxes().last().text.contains(photos + QStringLiteral("photo2.jpg")));
+    QFile log(folder + QStringLiteral("error.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains((photos + QStringLiteral("photo2.jpg")).toUtf8()));
 }
 
 TEST_F(GenerateStep, ViewAlbumBeforeGeneratingSaysSo)

@@ -2,12 +2,15 @@
 
 #include "album/ui/tcolorspeedbutton.h"
 #include "platform/ini/profile.h"
+#include "platform/ui/helpwindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -154,6 +157,31 @@ TEST_F(StartUp, LogMessageShowsTheErrorAndAppendsOneLine)
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.endsWith(">   Could not write 100% of %s\n")) << text.constData();
     EXPECT_EQ(text.count('\n'), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The help window is a window of its own; it must not keep the program alive once the main
+// window has gone, whichever way it was closed.
+TEST_F(StartUp, FileExitWithTheHelpWindowOpenEndsTheProgram)
+{
+    startAndShow();
+    frmMain->show();
+    platform::HelpWindow &help = platform::HelpWindow::instance();
+    help.show();
+    auto *exit = frmMain->findChild<QAction *>(QStringLiteral("Exit1"));
+    ASSERT_NE(exit, nullptr);
+    QTimer::singleShot(0, exit, &QAction::trigger);
+    // Still running after this long: the program did not end.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(frmMain->isVisible());
+    help.close();
 }
 
 } // namespace

@@ -261,3 +261,50 @@ TEST_F(IniFileTest, ByteOrderMarkIsKept)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IniFileTest, LastLineEndingInABareCarriageReturnKeepsIt)
+{
+    for (const QByteArray &eol : {QByteArray("\n"), QByteArray("\r\n")}) {
+        writeBytes(path(), "[A]" + eol + "K=1" + eol + "Last=x\r");
+        for (int round = 0; round < 3; ++round) {
+            IniFile ini(path());
+            EXPECT_EQ(ini.ReadString("A", "Last", "none"), "x\r") << round;
+            ini.WriteString("A", "K", QString::number(round + 2));
+        }
+        const IniFile ini(path());
+        EXPECT_EQ(ini.ReadString("A", "Last", "none"), "x\r");
+        EXPECT_EQ(ini.ReadString("A", "K", "none"), "4");
+    }
+}
+
+TEST_F(IniFileTest, KeyBeginningWithAByteOrderMarkReadsBack)
+{
+    const QString key = QChar(0xFEFF) + QStringLiteral("Key");
+    {
+        IniFile ini(path());
+        ini.WriteString("A", key, "mark");
+        ini.WriteString("A", "Key", "plain");
+    }
+    const IniFile ini(path());
+    EXPECT_EQ(ini.ReadString("A", key, "none"), "mark");
+    EXPECT_EQ(ini.ReadString("A", "Key", "none"), "plain");
+}
+
+TEST_F(IniFileTest, NamesWithLineBreaksAreFoundAsTheyWereWritten)
+{
+    const QString section = QStringLiteral("Two\nLines"), key = QStringLiteral("Key\r\nName");
+    {
+        IniFile ini(path());
+        ini.WriteString(section, key, "v");
+        EXPECT_EQ(ini.ReadString(section, key, "none"), "v");
+    }
+    IniFile ini(path());
+    EXPECT_EQ(ini.ReadString(section, key, "none"), "v");
+    EXPECT_TRUE(ini.SectionExists(section));
+    ini.DeleteKey(section, key);
+    EXPECT_EQ(ini.ReadString(section, key, "none"), "none");
+}
+
+} // namespace

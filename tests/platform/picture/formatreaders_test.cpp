@@ -332,6 +332,35 @@ TEST_F(FormatReaders, BrokenFilesGiveAClearError)
     }
 }
 
+TEST_F(FormatReaders, PspWithEmptyDataIsAnError)
+{
+    for (const PspFixture &f : {makeEmptyJpegCompositePsp(), makeEmptyChannelPsp()})
+        EXPECT_THROW(readPsp(f.bytes, f.name), PictureError) << f.name.toStdString();
+}
+
+// 69 bytes that claim an RGB picture of 16385 x 16386 in ZIP data: refused from its length
+// alone, before any pixel is allocated or decompressed.
+TEST_F(FormatReaders, ZipPsdClaimingMoreThanItsDataCanHoldIsRefusedEarly)
+{
+    auto be16 = [](int v) {
+        const char bytes[] = {char(v >> 8), char(v)};
+        return QByteArray(bytes, 2);
+    };
+    auto be32 = [&](qint64 v) { return be16(int(v >> 16) & 0xFFFF) + be16(int(v & 0xFFFF)); };
+    for (int compression : {2, 3}) {
+        QByteArray psd = "8BPS" + be16(1) + QByteArray(6, '\0') + be16(3) + be32(16386) + be32(16385) + be16(8)
+                         + be16(3) + be32(0) + be32(0) + be32(0) + be16(compression);
+        psd += QByteArray(69 - psd.size(), '\x78');
+        ASSERT_EQ(psd.size(), 69);
+        try {
+            readPsd(psd, "claim.psd");
+            ADD_FAILURE() << "read";
+        } catch (const PictureError &e) {
+            EXPECT_TRUE(e.reason().contains(QLatin1String("truncated"))) << e.what();
+        }
+    }
+}
+
 TEST_F(FormatReaders, EveryTruncationOfAPspFileIsAnError)
 {
     const QByteArray psp = makeLayeredPsp().bytes;

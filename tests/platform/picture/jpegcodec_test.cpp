@@ -238,6 +238,7 @@ TEST_F(JpegCodec, BrokenFilesThrowNamingTheFile)
     const std::function<void(const QString &)> readers[] = {
         [](const QString &file) { readJpeg(file); },
         [](const QString &file) { readJpegRows(file, [](const uchar *, qsizetype, int, int) {}); },
+        [](const QString &file) { decodeJpeg(readBytes(file), file); },
     };
     for (const Case &c : cases) {
         writeBytes(path(c.name), c.bytes);

@@ -243,10 +243,12 @@ PspFixture makeChannelCompositePsp()
     return {QStringLiteral("channels.psp"), bytes, picture};
 }
 
-PspFixture makeJpegCompositePsp()
+namespace {
+
+// A composite image bank with an 8 x 8 JPEG thumbnail and the full composite given, over a black layer.
+QByteArray jpegCompositePsp(const QByteArray &full, int width, int height)
 {
-    const int major = 6, width = 16, height = 16;
-    const QByteArray full = picture::encodeJpeg(makeTestPicture(width, height), 90);
+    const int major = 6;
     const QByteArray thumbnail = picture::encodeJpeg(makeTestPicture(8, 8), 90);
     auto jpegBlock = [&](const QByteArray &jpeg) {
         return block(18, le32(14) + le32(jpeg.size()) + le32(0) + le16(0) + jpeg, major);
@@ -256,7 +258,29 @@ PspFixture makeJpegCompositePsp()
                                      + jpegBlock(full);
     const QByteArray layers = layer(major, QRect(0, 0, width, height), 255, true,
                                     rgbChannels(solid(width, height, qRgb(0, 0, 0)), major, Lz77));
-    const QByteArray bytes = fileHeader(major) + attributes(width, height, Lz77, 24, 1, major)
-                             + block(16, compositeBank, major) + block(3, layers, major);
-    return {QStringLiteral("composite.pspimage"), bytes, picture::decodeJpeg(full)};
+    return fileHeader(major) + attributes(width, height, Lz77, 24, 1, major) + block(16, compositeBank, major)
+           + block(3, layers, major);
+}
+
+} // namespace
+
+PspFixture makeJpegCompositePsp()
+{
+    const QByteArray full = picture::encodeJpeg(makeTestPicture(16, 16), 90);
+    return {QStringLiteral("composite.pspimage"), jpegCompositePsp(full, 16, 16), picture::decodeJpeg(full)};
+}
+
+PspFixture makeEmptyJpegCompositePsp()
+{
+    return {QStringLiteral("emptyjpeg.pspimage"), jpegCompositePsp({}, 16, 16), QImage()};
+}
+
+PspFixture makeEmptyChannelPsp()
+{
+    const int major = 5, width = 9, height = 7;
+    const QByteArray bank = layer(major, QRect(0, 0, width, height), 255, true,
+                                  rgbChannels(QImage(), major, Uncompressed));
+    const QByteArray bytes = fileHeader(major) + attributes(width, height, Uncompressed, 24, 1, major)
+                             + block(3, bank, major);
+    return {QStringLiteral("emptychannel.psp"), bytes, QImage()};
 }

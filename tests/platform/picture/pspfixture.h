@@ -24,3 +24,7 @@ PspFixture makePalettePsp();
 PspFixture makeChannelCompositePsp();
 // A composite image bank with a JPEG thumbnail and a full JPEG composite, which wins over the layers.
 PspFixture makeJpegCompositePsp();
+// The same with a full composite whose JPEG data is empty (length 0); reading it must fail cleanly.
+PspFixture makeEmptyJpegCompositePsp();
+// Uncompressed 24 bits: a visible layer whose channels hold no bytes at all; reading it must fail cleanly.
+PspFixture makeEmptyChannelPsp();

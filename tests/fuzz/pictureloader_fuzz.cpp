@@ -1,0 +1,39 @@
+// The picture loader as the photo list uses it: the first byte picks the file's extension,
+// the rest is the file. Qt's own readers come in here too, behind our size limits.
+#include "platform/picture/pictureloader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QStringList extensions = {"jpg", "bmp", "png", "gif", "tif", "tga", "pcx", "psd", "psp"};
+    static const QString folder = [] {
+        const QString path = QDir::tempPath() + QStringLiteral("/pictureloader-fuzz-%1").arg(getpid());
+        QDir().mkpath(path);
+        return path;
+    }();
+    if (size < 1)
+        return 0;
+    const QString file = folder + QStringLiteral("/input.") + extensions[data[0] % extensions.size()];
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        out.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
+    }
+    try {
+        const QImage image = picture::LoadPicture(file);
+        if (image.isNull() || image.format() != QImage::Format_RGB32)
+            std::abort();
+    } catch (const picture::PictureError &) {
+    }
+    return 0;
+}
