@@ -34,12 +34,4 @@ TfrmFirewall::TfrmFirewall(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Firewall and Proxy Settings"));
 }
 
-TfrmNewCatalog *frmNewCatalog = nullptr;
-
-TfrmNewCatalog::TfrmNewCatalog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmNewCatalog"));
-    setWindowTitle(QStringLiteral("New Photo Album"));
-}
-
 } // namespace albumui

@@ -43,13 +43,4 @@ public:
 };
 extern TfrmFirewall *frmFirewall;
 
-class TfrmNewCatalog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmNewCatalog(QWidget *parent = nullptr);
-};
-extern TfrmNewCatalog *frmNewCatalog;
-
 } // namespace albumui

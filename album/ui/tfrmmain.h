@@ -15,10 +15,11 @@ class QMenu;
 namespace document {
 class MachineSettings;
 class PhotoList;
-} // namespace document
+}
 
 namespace albumui {
 
+class AlbumFileCommands;
 class CommandLock;
 class ConfigurePage;
 class GeneratePage;
@@ -26,6 +27,7 @@ class MainMenu;
 class OutputFolderPage;
 class SelectPhotosPage;
 class StepPageControl;
+class TemplateCommands;
 class TColorSpeedButton;
 class UploadPage;
 
@@ -40,8 +42,7 @@ class TfrmMain : public QMainWindow
 public:
     // values: the program's values; programFolder: the program folder (with
     // the trailing "/"); machine: the per-machine settings store.
-    TfrmMain(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine,
-             QWidget *parent = nullptr);
+    TfrmMain(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Menu
@@ -69,6 +70,8 @@ public:
     // The album's photo list, shown by tsOne's lbImages.
     document::PhotoList *Photos;
     MainMenu *Menu = nullptr;
+    AlbumFileCommands *AlbumFiles = nullptr; // File menu: new, open, save, close
+    TemplateCommands *Templates = nullptr;   // template list, backgrounds
 
     // Folders the album open and save dialogs start in.
     QString OpenCatalogFolder, SaveCatalogFolder;
@@ -110,16 +113,21 @@ public:
 
     document::NamingOptions namingOptions() const;
 
-    // Lists the album templates into cbPhotoAlbum. Filled in with the template
-    // commands; until then the list holds only the basic album.
+    // Lists the album templates into cbPhotoAlbum.
     void AddAlbums();
+
+    // The album commands other forms run: the save of the album file, and
+    // the save of the settings as the current template (with its question).
+    bool SaveCatalogClick();
+    void SaveCurrentAlbumSettings1Click();
 
     // The background picture tiled over the window.
     void TileFormBackground(QPainter &painter, const QSize &area);
     void FormResize();
 
-    // Stores the window placement, the step-1 folder and the last album in album.cfg.
-    void FormClose();
+    // Stores the window placement, the step-1 folder and the last album in
+    // album.cfg, then asks about a changed album: false keeps the program open.
+    bool FormClose();
 
     void btnConfigureClick();
     void btnHelpClick();

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace scan;
 using namespace ui;
 
@@ -88,6 +90,10 @@ void frmRestore::Form_Load()
         row->setData(PathColumn, Qt::UserRole, backup.path);
         row->setText(SortColumn, backup.sortKey);
     }
+    // A note on a row widens its column rather than being cut off.
+    const int timeWidth = lvwBackups->columnWidth(TimeColumn);
+    lvwBackups->resizeColumnToContents(TimeColumn);
+    lvwBackups->setColumnWidth(TimeColumn, std::max(timeWidth, lvwBackups->columnWidth(TimeColumn)));
     if (lvwBackups->topLevelItemCount() > 0)
         lvwBackups->setCurrentItem(lvwBackups->topLevelItem(lvwBackups->topLevelItemCount() - 1));
 }
@@ -125,9 +131,9 @@ void frmRestore::cmdDeleteBackup_Click()
         if (!row)
             return;
         if (!ui::askYesNo(ui::BoxKind::Confirmation,
-                          QStringLiteral("This action will delete the selected backup file from your PC "
-                                         "permanently. Are you sure?"),
-                          productName))
+                                QStringLiteral("This action will delete the selected backup file from your PC "
+                                               "permanently. Are you sure?"),
+                                productName))
             return;
         if (!backuplist::remove(row->data(PathColumn, Qt::UserRole).toString())) {
             ui::showInformation(QStringLiteral("The backup file could not be deleted."), productName);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,8 +20,8 @@
 #include <mutex>
 #include <thread>
 
-using namespace document;
 using namespace ftptest;
+using namespace document;
 using namespace publish;
 using publish::UploadJob;
 using publish::UploadReport;
@@ -66,6 +68,19 @@ std::unique_ptr<UploadRun> upload(const UploadSettings &settings)
     collect(job, *run);
     run->report = job.run();
     return run;
+}
+
+// A picture file's bytes (a bitmap, whatever the name says), for the files
+// generation copies only when they are pictures.
+QByteArray pictureBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(40, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
 }
 
 QByteArray readAll(const QString &path)
@@ -131,14 +146,13 @@ public:
                                    {&album.values.ButtonPrevImage, "prev"},
                                    {&album.values.ButtonHomeImage, "home"}}) {
             *value = root + QStringLiteral("buttons/set1/button %1.gif").arg(QLatin1String(name));
-            writeBytes(*value, randomBytes(900));
+            writeBytes(*value, pictureBytes(15, 20));
         }
         album.values.PhotoTileBgFileName = root + QStringLiteral("tiles/photo tile.gif");
         album.values.IndexPageBgFileName = root + QStringLiteral("tiles/index tile.gif");
-        writeBytes(album.values.PhotoTileBgFileName, randomBytes(1200));
-        writeBytes(album.values.IndexPageBgFileName, randomBytes(1300));
-        EXPECT_EQ(album.generate(), generate::AlbumGenerator::Outcome::Finished)
-            << album.logged.join('\n').toStdString();
+        writeBytes(album.values.PhotoTileBgFileName, pictureBytes(20, 20));
+        writeBytes(album.values.IndexPageBgFileName, pictureBytes(21, 21));
+        EXPECT_EQ(album.generate(), generate::AlbumGenerator::Outcome::Finished) << album.logged.join('\n').toStdString();
     }
 
     UploadSettings settings(const QString &host) const
