@@ -56,8 +56,8 @@ void WriteAlbumFile(const QString &path, const PhotoList &photos, const AlbumPar
                     const SettingsControls &controls, const ProgramValues &values);
 
 // The album part alone, into an open INI object.
-void WriteAlbumPart(ini::IniFile &ini, const PhotoList &photos, const AlbumPart &album, const SettingsControls &controls,
-                    const ProgramValues &values);
+void WriteAlbumPart(ini::IniFile &ini, const PhotoList &photos, const AlbumPart &album,
+                    const SettingsControls &controls, const ProgramValues &values);
 
 // Reads the album part. sourceDefault and outputDefault stand for a missing
 // "Source Directory" and "OutputFolder". A photo is counted as missing when

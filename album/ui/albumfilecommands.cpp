@@ -160,7 +160,7 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
     ProgramValues &v = f.values();
     if (const QString reason = AlbumFileUnreadable(path); !reason.isEmpty()) {
         ui::showError(QStringLiteral("The photo album ") + path + QStringLiteral(" cannot be read: ") + reason
-                            + QStringLiteral(".\r\nThe current photo album stays open."));
+                      + QStringLiteral(".\r\nThe current photo album stays open."));
         if (path == v.LastCatalogPath && !QFileInfo::exists(path))
             dropLastCatalog();
         return false;
@@ -234,8 +234,8 @@ bool AlbumFileCommands::SaveCatalogClick()
     // replace another album that has come to this name meanwhile.
     if (path != m_knownFile && QFileInfo::exists(path)
         && !ui::askYesNo(ui::BoxKind::Warning,
-                               QStringLiteral("Photo Album [") + path
-                                   + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
+                         QStringLiteral("Photo Album [") + path
+                             + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
         return SaveCatalogAs();
     writeCatalog(path);
     v.AlbumModified = false;
@@ -259,8 +259,8 @@ bool AlbumFileCommands::SaveCatalogAs()
     // may lead to another file.
     if (path != chosen && QFileInfo::exists(path)
         && !ui::askYesNo(ui::BoxKind::Warning,
-                               QStringLiteral("Photo Album [") + path
-                                   + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
+                         QStringLiteral("Photo Album [") + path
+                             + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
         return false;
     writeCatalog(path);
     v.AlbumModified = false;
@@ -299,8 +299,7 @@ void AlbumFileCommands::setLastCatalog(const QString &path)
     if (!f.LastCatalogMenuItem) {
         f.LastCatalogMenuItem = f.File1->addAction(QString());
         f.LastCatalogMenuItem->setObjectName(QStringLiteral("LastCatalogMenu1"));
-        connect(f.LastCatalogMenuItem, &QAction::triggered, this,
-                ui::guarded([this] { LastCatalogMenu1Click(); }));
+        connect(f.LastCatalogMenuItem, &QAction::triggered, this, ui::guarded([this] { LastCatalogMenu1Click(); }));
     }
     f.LastCatalogMenuItem->setText(f.values().CatalogName.toUpper());
 }

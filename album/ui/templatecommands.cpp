@@ -78,8 +78,8 @@ void TemplateCommands::cbPhotoAlbumChange()
         QString picture;
         if (templatePicture(name, &picture).isEmpty()) {
             ui::showError(QStringLiteral("The picture of the album template \"") + name
-                                + QStringLiteral("\" cannot be read:\r\n") + picture
-                                + QStringLiteral("\r\n\r\nThe basic photo album is used instead."));
+                          + QStringLiteral("\" cannot be read:\r\n") + picture
+                          + QStringLiteral("\r\n\r\nThe basic photo album is used instead."));
             m_form.tsTwo->cbPhotoAlbum->setCurrentIndex(0);
             item = 0;
         }
@@ -119,9 +119,9 @@ void TemplateCommands::selectTemplateOf(const QString &text, int index)
 void TemplateCommands::SaveCurrentAlbumSettings1Click()
 {
     if (!ui::askYesNo(ui::BoxKind::Warning,
-                            QStringLiteral("Overwrite the existing album template?\r\n"
-                                           "You can use the 'Save Photo Album As' feature to create a Photo "
-                                           "Album.\r\nOverwrite the template (Y/N)?")))
+                      QStringLiteral("Overwrite the existing album template?\r\n"
+                                     "You can use the 'Save Photo Album As' feature to create a Photo "
+                                     "Album.\r\nOverwrite the template (Y/N)?")))
         return;
     const ProgramValues &v = m_form.values();
     const QString name = v.TemplateSelected ? m_form.tsTwo->cbPhotoAlbum->currentText()
@@ -139,8 +139,8 @@ void TemplateCommands::FixTemplateGrid()
     const QSize size = templatePicture(name, &picture);
     if (size.isEmpty()) {
         ui::showError(QStringLiteral("The picture of the album template \"") + name
-                            + QStringLiteral("\" cannot be read:\r\n") + picture
-                            + QStringLiteral("\r\n\r\nThe thumbnail grid was not computed again."));
+                      + QStringLiteral("\" cannot be read:\r\n") + picture
+                      + QStringLiteral("\r\n\r\nThe thumbnail grid was not computed again."));
         return;
     }
     TemplateGridInput in;

@@ -26,7 +26,7 @@ namespace {
 
 const QString ProfileFilter = QStringLiteral("Profile (*.PRF *.prf)");
 
-QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int x, int y, int width = 260)
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int x, int y, int width = 440)
 {
     auto *e = named(new QLineEdit(text, parent), name);
     e->setGeometry(x, y, width, 22);
@@ -69,15 +69,16 @@ void TfrmFTP::build()
     label(this, "lblWWW", QStringLiteral("Website address (ex. www.yourwebsite.example)"), 16, 312);
     edWWW = edit(this, "edWWW", QLatin1String(publish::PlaceholderWebHost), 16, 330);
     label(this, "lblHTTPHomeDirectory",
-          QStringLiteral("User home directory in web addresses (ex. ~username) - In many cases leave blank"), 16, 360);
-    edHTTPHomeDirectory = edit(this, "edHTTPHomeDirectory", QStringLiteral("username"), 16, 378);
+          QStringLiteral("User home directory in web addresses (ex. ~username)\n- In many cases leave blank"), 16, 360);
+    edHTTPHomeDirectory = edit(this, "edHTTPHomeDirectory", QStringLiteral("username"), 16, 392);
 
-    btnWizard = button(this, "btnWizard", QStringLiteral("&FTP Wizard"), 300, 62);
-    btnLoad = button(this, "btnLoad", QStringLiteral("&Load Profile.."), 300, 110);
-    btnSave = button(this, "btnSave", QStringLiteral("&Save Profile As.."), 300, 142);
-    btnClear = button(this, "btnClear", QStringLiteral("&Clear"), 300, 174);
-    btnOK = button(this, "btnOK", QStringLiteral("OK"), 300, 346, 90);
-    btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), 300, 378, 90);
+    // The dialog is as wide as edUser reaches (plus a margin): every control lies within it.
+    btnWizard = button(this, "btnWizard", QStringLiteral("&FTP Wizard"), 136, 274);
+    btnLoad = button(this, "btnLoad", QStringLiteral("&Load Profile.."), 16, 430);
+    btnSave = button(this, "btnSave", QStringLiteral("&Save Profile As.."), 136, 430, 130);
+    btnClear = button(this, "btnClear", QStringLiteral("&Clear"), 276, 430, 80);
+    btnOK = button(this, "btnOK", QStringLiteral("OK"), 276, 466, 86);
+    btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), 370, 466, 86);
     btnOK->setDefault(true);
 
     // The proxy settings and the wizard are not part of the program yet.

@@ -15,7 +15,7 @@ class QMenu;
 namespace document {
 class MachineSettings;
 class PhotoList;
-}
+} // namespace document
 
 namespace albumui {
 
@@ -42,7 +42,8 @@ class TfrmMain : public QMainWindow
 public:
     // values: the program's values; programFolder: the program folder (with
     // the trailing "/"); machine: the per-machine settings store.
-    TfrmMain(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine, QWidget *parent = nullptr);
+    TfrmMain(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine,
+             QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Menu

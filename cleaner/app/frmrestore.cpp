@@ -131,9 +131,9 @@ void frmRestore::cmdDeleteBackup_Click()
         if (!row)
             return;
         if (!ui::askYesNo(ui::BoxKind::Confirmation,
-                                QStringLiteral("This action will delete the selected backup file from your PC "
-                                               "permanently. Are you sure?"),
-                                productName))
+                          QStringLiteral("This action will delete the selected backup file from your PC "
+                                         "permanently. Are you sure?"),
+                          productName))
             return;
         if (!backuplist::remove(row->data(PathColumn, Qt::UserRole).toString())) {
             ui::showInformation(QStringLiteral("The backup file could not be deleted."), productName);

@@ -25,8 +25,8 @@
 #include <functional>
 
 using namespace albumui;
-using namespace ini;
 using namespace document;
+using namespace ini;
 using namespace ui;
 
 namespace {
