@@ -2,6 +2,7 @@
 
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
+#include "album/document/templates.h"
 #include "album/generate/indexpagewriter.h"
 #include "album/generate/indexpictures.h"
 #include "album/generate/pagecontext.h"
@@ -15,6 +16,11 @@
 
 #include <algorithm>
 #include <exception>
+
+using namespace core;
+using namespace document;
+
+namespace generate {
 
 namespace {
 
@@ -117,7 +123,7 @@ AlbumGenerator::Outcome AlbumGenerator::run(PageContext &c)
     try {
         written = GenerateHTML(c);
     } catch (const std::exception &error) {
-        const auto *own = dynamic_cast<const platform::Error *>(&error);
+        const auto *own = dynamic_cast<const core::Error *>(&error);
         c.log(own ? own->message() : QString::fromUtf8(error.what()));
         c.progress(-1, FailureStatus);
         written = false;
@@ -127,7 +133,7 @@ AlbumGenerator::Outcome AlbumGenerator::run(PageContext &c)
     if (!written)
         return Outcome::Failed;
 
-    const bool problems = !c.failedPhotos.empty() || !c.skippedFiles.isEmpty();
+    const bool problems = !c.failedPhotos.empty() || !c.skippedFiles.isEmpty() || !c.refusedCopies.isEmpty();
     if (problems)
         c.progress(100, QStringLiteral("Photo album generated with errors - see the error log"));
     else
@@ -190,8 +196,7 @@ bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
 {
     const GenerateSettings &s = c.settings;
     PageLayout &l = c.layout;
-    const QString picture = m_values.ProgramFolder + QStringLiteral("ALBUMS/") + s.PhotoAlbumText
-                            + QStringLiteral(".bmp");
+    const QString picture = TemplateFile(m_values.ProgramFolder, s.PhotoAlbumText, QStringLiteral(".bmp"));
     const QSize size = m_pictures.templateSize(picture);
     if (size.isEmpty()) {
         c.log(QStringLiteral("Running low on resources - could not load graphic.\r\n"
@@ -200,20 +205,20 @@ bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
     }
     l.PictureWidth = size.width();
     l.PictureHeight = size.height();
-    l.MarginLeft = platform::StrToInt(s.Left);
-    l.MarginTop = platform::StrToInt(s.Top);
-    l.MarginRight = platform::StrToInt(s.Right);
-    l.MarginBottom = platform::StrToInt(s.Bottom);
-    const int wantedRows = platform::StrToInt(s.RowsPerPage);
-    const int wantedColumns = platform::StrToInt(s.ThumbsPerRow);
+    l.MarginLeft = core::StrToInt(s.Left);
+    l.MarginTop = core::StrToInt(s.Top);
+    l.MarginRight = core::StrToInt(s.Right);
+    l.MarginBottom = core::StrToInt(s.Bottom);
+    const int wantedRows = core::StrToInt(s.RowsPerPage);
+    const int wantedColumns = core::StrToInt(s.ThumbsPerRow);
     if (wantedRows > 0 && wantedColumns > 0) {
         l.ThumbWidth = (l.PictureWidth - l.MarginLeft - l.MarginRight
-                        - platform::StrToInt(s.SpacingCols) * (wantedColumns - 1))
+                        - core::StrToInt(s.SpacingCols) * (wantedColumns - 1))
                        / wantedColumns;
         if (!s.Labels)
             l.LabelHeight = 0;
         l.ThumbHeight = (l.PictureHeight - l.MarginTop - l.MarginBottom
-                         - (platform::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1))
+                         - (core::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1))
                         / wantedRows;
         m_values.ThumbWidth = l.ThumbWidth;
         m_values.ThumbHeight = l.ThumbHeight;
@@ -361,7 +366,7 @@ void AlbumGenerator::keepResults(PageContext &c, bool pagesWritten)
 
 void AlbumGenerator::reportProblems(PageContext &c) const
 {
-    if (c.failedPhotos.empty() && c.skippedFiles.isEmpty())
+    if (c.failedPhotos.empty() && c.skippedFiles.isEmpty() && c.refusedCopies.isEmpty())
         return;
     QString message;
     if (!c.failedPhotos.empty()) {
@@ -374,6 +379,11 @@ void AlbumGenerator::reportProblems(PageContext &c) const
         message += QStringLiteral("These files were not written, because they are the album's own photos or "
                                   "sound files:\r\n");
         for (const QString &file : c.skippedFiles)
+            message += QStringLiteral("  ") + file + QStringLiteral("\r\n");
+    }
+    if (!c.refusedCopies.isEmpty()) {
+        message += QStringLiteral("These files were not copied into the output folder:\r\n");
+        for (const QString &file : c.refusedCopies)
             message += QStringLiteral("  ") + file + QStringLiteral("\r\n");
     }
     c.log(message);
@@ -391,3 +401,5 @@ QString AlbumGenerator::albumLocation(const GenerateSettings &settings) const
 {
     return QStringLiteral("Photo Album URL : ") + startPage(settings);
 }
+
+} // namespace generate

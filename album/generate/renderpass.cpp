@@ -19,6 +19,12 @@
 #include <filesystem>
 #include <map>
 
+using namespace core;
+using namespace document;
+using namespace fileio;
+
+namespace generate {
+
 namespace {
 
 bool sameFolder(const QString &a, const QString &b)
@@ -67,10 +73,42 @@ bool RenderPass::copyFile(PageContext &context, const QString &source, const QSt
     return true;
 }
 
-void RenderPass::copyPicture(const QString &source)
+QString RenderPass::kindRefusal(const QString &source, Kind kind)
 {
-    if (source.isEmpty())
+    const QString suffix = QFileInfo(source).suffix().toLower();
+    switch (kind) {
+    case Kind::Picture:
+        if (QImageReader(source).canRead())
+            return {};
+        return QStringLiteral("it is not a picture");
+    case Kind::StyleSheet:
+        if (suffix == QLatin1String("css"))
+            return {};
+        return QStringLiteral("a style sheet must be a .css file");
+    case Kind::Sound: {
+        static const QStringList sounds = {
+            QStringLiteral("wav"),  QStringLiteral("mp3"),  QStringLiteral("mp2"), QStringLiteral("mid"),
+            QStringLiteral("midi"), QStringLiteral("ogg"),  QStringLiteral("oga"), QStringLiteral("au"),
+            QStringLiteral("aif"),  QStringLiteral("aiff"), QStringLiteral("wma"), QStringLiteral("m4a"),
+        };
+        if (sounds.contains(suffix))
+            return {};
+        return QStringLiteral("it is not a sound file");
+    }
+    }
+    return {};
+}
+
+void RenderPass::copyOfKind(const QString &source, Kind kind)
+{
+    if (source.isEmpty() || !QFileInfo(source).isFile())
         return;
+    if (const QString refusal = kindRefusal(source, kind); !refusal.isEmpty()) {
+        const QString note = source + QStringLiteral(" - ") + refusal;
+        if (!m_context.refusedCopies.contains(note))
+            m_context.refusedCopies << note;
+        return;
+    }
     copyFile(m_context, source, m_context.values.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
 }
 
@@ -142,8 +180,8 @@ RenderPass::Result RenderPass::RenderPhotos()
     if (s.CDROM)
         writeAutorun();
 
-    const int rows = platform::StrToInt(s.RowsPerPage);
-    const int perRow = platform::StrToInt(s.ThumbsPerRow);
+    const int rows = core::StrToInt(s.RowsPerPage);
+    const int perRow = core::StrToInt(s.ThumbsPerRow);
     const int count = int(m_records.size());
     // Quick mode handles one photo more than a page of the basic album holds.
     const int handled = s.quickMode() ? std::clamp(rows * perRow + 1, 0, count) : count;
@@ -250,7 +288,7 @@ RenderPass::Result RenderPass::RenderPhotos()
         case PhotoStep::Nothing: break;
         }
         if (!photo.AudioFile.isEmpty())
-            copyFile(c, photo.AudioFile, v.OutputFolder + WebFileName(FileNamePart(photo.AudioFile), c.naming()));
+            copyOfKind(photo.AudioFile, Kind::Sound);
     }
     c.progress(100, QString());
     copyShared();
@@ -261,17 +299,17 @@ void RenderPass::copyShared()
 {
     const GenerateSettings &s = m_context.settings;
     const ProgramValues &v = m_context.values;
-    copyPicture(v.PhotoTileBgFileName);
-    copyPicture(v.IndexPageBgFileName);
+    copyOfKind(v.PhotoTileBgFileName, Kind::Picture);
+    copyOfKind(v.IndexPageBgFileName, Kind::Picture);
     if (s.StyleSheet == 1)
-        copyPicture(s.StyleSheetPath);
+        copyOfKind(s.StyleSheetPath, Kind::StyleSheet);
     if (s.ButtonSelection >= 1) {
         for (const QString &button : {v.ButtonNextImage, v.ButtonPrevImage, v.ButtonIndexImage, v.ButtonHomeImage})
-            copyPicture(button);
+            copyOfKind(button, Kind::Picture);
     }
     for (const QString &picture :
          {v.NavHomeImage, v.NavFirstImage, v.NavPrevImage, v.NavNextImage, v.NavLastImage, v.SpeakerImage})
-        copyPicture(picture);
+        copyOfKind(picture, Kind::Picture);
 }
 
 QString RenderPass::emptyingRefusal(const QString &folder) const
@@ -339,3 +377,5 @@ bool RenderPass::EmptyOutputFolder()
                      .arg(left == 1 ? QStringLiteral("file was") : QStringLiteral("files were")));
     return true;
 }
+
+} // namespace generate

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace generate {
+
 RenderQueue::RenderQueue(std::function<void(int)> work, int workers, qint64 budget)
     : m_work(std::move(work)), m_pool(QThreadPool::globalInstance()), m_workers(workersFor(workers)), m_budget(budget)
 {
@@ -83,3 +85,5 @@ void RenderQueue::cancel()
     m_waiting.clear();
     m_changed.wait(lock, [this] { return m_running == 0; });
 }
+
+} // namespace generate

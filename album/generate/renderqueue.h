@@ -9,6 +9,8 @@
 
 class QThreadPool;
 
+namespace generate {
+
 // Runs the photos of a render pass on the program's one worker pool, several
 // at once: the largest first, so that the last photo does not run alone, and
 // only as many as fit a memory budget by their decoded size (a photo larger
@@ -57,3 +59,5 @@ private:
     qint64 m_bytes = 0;
     bool m_cancelled = false;
 };
+
+} // namespace generate

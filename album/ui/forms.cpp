@@ -14,10 +14,15 @@
 #include "album/ui/tfrmftp.h"
 #include "album/ui/uploadpage.h"
 #include "album/ui/tfrmmain.h"
+#include "album/ui/tfrmnewcatalog.h"
 
 #include <QAction>
 
 #include <functional>
+
+using namespace document;
+
+namespace albumui {
 
 TfrmFullScreen *frmFullScreen = nullptr;
 
@@ -95,3 +100,5 @@ void DestroyForms()
     frmNewCatalog = nullptr;
     frmFullScreen = nullptr;
 }
+
+} // namespace albumui

@@ -1,5 +1,7 @@
 #include "album/ui/placeholderforms.h"
 
+namespace albumui {
+
 TfrmSelectDir *frmSelectDir = nullptr;
 
 TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
@@ -32,10 +34,4 @@ TfrmFirewall::TfrmFirewall(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Firewall and Proxy Settings"));
 }
 
-TfrmNewCatalog *frmNewCatalog = nullptr;
-
-TfrmNewCatalog::TfrmNewCatalog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmNewCatalog"));
-    setWindowTitle(QStringLiteral("New Photo Album"));
-}
+} // namespace albumui

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace albumui {
+
 // Dialog forms that the program creates once at start and whose pages the
 // commands that show them build. Each keeps its class and object name.
 
@@ -41,11 +43,4 @@ public:
 };
 extern TfrmFirewall *frmFirewall;
 
-class TfrmNewCatalog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmNewCatalog(QWidget *parent = nullptr);
-};
-extern TfrmNewCatalog *frmNewCatalog;
+} // namespace albumui

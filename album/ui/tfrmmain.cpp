@@ -1,10 +1,12 @@
 #include "album/ui/tfrmmain.h"
 
 #include "album/document/errorlog.h"
+#include "album/document/templates.h"
 #include "album/document/inisettingsfile.h"
 #include "album/document/photolist.h"
 #include "album/document/programsettings.h"
 #include "album/document/thumbcache.h"
+#include "album/ui/albumfilecommands.h"
 #include "album/publish/ftpprofile.h"
 #include "album/generate/albumgenerator.h"
 #include "album/generate/generatesettings.h"
@@ -21,6 +23,7 @@
 #include "album/ui/steppagecontrol.h"
 #include "album/ui/steppanel.h"
 #include "album/ui/tcolorspeedbutton.h"
+#include "album/ui/templatecommands.h"
 #include "album/ui/tfrmabout.h"
 #include "album/ui/placeholderforms.h"
 #include "album/ui/tfrmcatalogpref.h"
@@ -36,6 +39,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -44,9 +48,19 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+
+using namespace core;
+using namespace document;
+using namespace generate;
+using namespace ini;
+using namespace publish;
+using namespace ui;
+
+namespace albumui {
 
 TfrmMain *frmMain = nullptr;
 
@@ -150,12 +164,14 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     connectPages();
 
     connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *old, QWidget *now) { platform::guard([&] { focusMoved(old, now); }); });
+            [this](QWidget *old, QWidget *now) { ui::guard([&] { focusMoved(old, now); }); });
 
     startUp(machine);
     // After the start, which may have put the last album's item into the File menu.
     Menu = new MainMenu(menuBar(), File1, LastCatalogMenuItem, this);
     connectMenu();
+    Templates = new TemplateCommands(*this);
+    AlbumFiles = new AlbumFileCommands(*this);
 }
 
 TfrmMain::~TfrmMain()
@@ -229,7 +245,7 @@ void TfrmMain::buildPages(QWidget *client)
     PageControl1->tabBar()->setExpanding(false);
     PageControl1->changing = [this](int index) {
         bool allow = true;
-        platform::guard([&] { allow = PageControl1Changing(index); });
+        ui::guard([&] { allow = PageControl1Changing(index); });
         return allow;
     };
     tsOne = new SelectPhotosPage(m_values, *Photos);
@@ -266,15 +282,15 @@ void TfrmMain::connectMenu()
     connect(Menu, &MainMenu::exitRequested, this, &QWidget::close);
     connect(Menu, &MainMenu::configureRequested, this, &TfrmMain::btnConfigureClick);
     connect(Menu, &MainMenu::helpRequested, this, &TfrmMain::showHelp);
-    connect(Menu->CatalogEditor1, &QAction::triggered, this, platform::guarded([this] { btnEditorClick(); }));
-    connect(Menu->SelectBaseNames1, &QAction::triggered, this, platform::guarded([this] { SelectBaseNames1Click(); }));
+    connect(Menu->CatalogEditor1, &QAction::triggered, this, ui::guarded([this] { btnEditorClick(); }));
+    connect(Menu->SelectBaseNames1, &QAction::triggered, this, ui::guarded([this] { SelectBaseNames1Click(); }));
     // Toolbar: "JPEG Compression Settings", "Graphic Formats" and the web site button.
-    connect(ToolButtons[4], &QAbstractButton::clicked, this, platform::guarded([this] { SelectBaseNames1Click(); }));
-    connect(ToolButtons[6], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->FileTypes1Click(); }));
-    connect(ToolButtons[7], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->Visitwebsite1Click(); }));
+    connect(ToolButtons[4], &QAbstractButton::clicked, this, ui::guarded([this] { SelectBaseNames1Click(); }));
+    connect(ToolButtons[6], &QAbstractButton::clicked, Menu, ui::guarded([this] { Menu->FileTypes1Click(); }));
+    connect(ToolButtons[7], &QAbstractButton::clicked, Menu, ui::guarded([this] { Menu->Visitwebsite1Click(); }));
     // "  &File Upload Settings" and the toolbar's upload button.
-    connect(Menu->FTPSettings1, &QAction::triggered, this, platform::guarded([this] { FTPSettings1Click(); }));
-    connect(ToolButtons[5], &QAbstractButton::clicked, this, platform::guarded([this] { FTPSettings1Click(); }));
+    connect(Menu->FTPSettings1, &QAction::triggered, this, ui::guarded([this] { FTPSettings1Click(); }));
+    connect(ToolButtons[5], &QAbstractButton::clicked, this, ui::guarded([this] { FTPSettings1Click(); }));
 }
 
 void TfrmMain::FTPSettings1Click()
@@ -283,7 +299,7 @@ void TfrmMain::FTPSettings1Click()
         return;
     // Edits left unconfirmed at the last showing are dropped.
     frmFTP->LoadProfile(m_values.ProfileName);
-    platform::showModal(*frmFTP);
+    ui::showModal(*frmFTP);
 }
 
 void TfrmMain::lockAlbum(QWidget *runningPage)
@@ -327,8 +343,8 @@ void TfrmMain::BuildToolbar()
         ToolButtons[std::size_t(i)] = button;
     }
     SaveButton = ToolButtons[2];
-    connect(ToolButtons[3], &QAbstractButton::clicked, this, platform::guarded([this] { btnConfigureClick(); }));
-    connect(ToolButtons[8], &QAbstractButton::clicked, this, platform::guarded([this] { btnHelpClick(); }));
+    connect(ToolButtons[3], &QAbstractButton::clicked, this, ui::guarded([this] { btnConfigureClick(); }));
+    connect(ToolButtons[8], &QAbstractButton::clicked, this, ui::guarded([this] { btnHelpClick(); }));
 }
 
 void TfrmMain::startUp(MachineSettings &machine)
@@ -346,7 +362,7 @@ void TfrmMain::startUp(MachineSettings &machine)
     }
 
     const QString &pf = v.ProgramFolder;
-    for (const char *folder : {"CDROM", "Projects", "temp"})
+    for (const char *folder : {"CDROM", "Projects", "temp", "catalog"})
         QDir().mkpath(pf + QLatin1String(folder));
     HelpFile = pf + QLatin1String("album.htm");
     OpenCatalogFolder = pf + QLatin1String("catalog");
@@ -382,7 +398,16 @@ void TfrmMain::startUp(MachineSettings &machine)
 
     // On Linux the folder is named as it was created: "Projects".
     tsThree->browseTree(pf + QLatin1String("Projects/"));
-    tsOne->browseTree(lastDirectory.isEmpty() ? pf + QLatin1String("PHOTOS/") : lastDirectory);
+    // On a fresh installation neither folder exists: the user's pictures, else home.
+    QString stepOne = QDir::homePath();
+    for (const QString &folder : {lastDirectory, pf + QLatin1String("PHOTOS/"),
+                                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            stepOne = folder;
+            break;
+        }
+    }
+    tsOne->browseTree(stepOne);
     v.OutputFolder = pf + QLatin1String("Projects/");
 
     const QString nav = pf + QLatin1String("NAVBUTS/");
@@ -401,8 +426,17 @@ void TfrmMain::startUp(MachineSettings &machine)
 
 void TfrmMain::AddAlbums()
 {
-    // Listing the templates of ALBUMS/ belongs to the template commands, which
-    // are not part of the program yet; the list keeps only the basic album.
+    Templates->AddAlbums();
+}
+
+bool TfrmMain::SaveCatalogClick()
+{
+    return AlbumFiles->SaveCatalogClick();
+}
+
+void TfrmMain::SaveCurrentAlbumSettings1Click()
+{
+    Templates->SaveCurrentAlbumSettings1Click();
 }
 
 void TfrmMain::FormShow()
@@ -411,9 +445,9 @@ void TfrmMain::FormShow()
     if (v.FormShownOnce)
         return;
     if (frmAbout)
-        platform::showModal(*frmAbout);
+        ui::showModal(*frmAbout);
     AddAlbums();
-    ReadConfigFile(v.ProgramFolder + QLatin1String("ALBUMS/DEFAULT.CFG"), false);
+    ReadConfigFile(TemplateFile(v.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")), false);
     tsTwo->edShortAlbumNameChange();
     v.PhotosAdded = false;
     v.ConfigureOK = true;
@@ -480,7 +514,7 @@ NamingOptions TfrmMain::namingOptions() const
 
 void TfrmMain::LogMessage(const QString &msg)
 {
-    ::LogMessage(m_values.ProgramFolder, msg);
+    albumui::LogMessage(m_values.ProgramFolder, msg);
 }
 
 // Step highlight and gates
@@ -507,7 +541,7 @@ bool TfrmMain::refuse(bool panelForm)
 {
     if (panelForm)
         m_values.StepRefused = true;
-    platform::beep();
+    ui::beep();
     return false;
 }
 
@@ -529,7 +563,7 @@ void TfrmMain::PanelStep1Click()
         return;
     }
     refuse(true);
-    platform::showWarning(M1);
+    ui::showWarning(M1);
 }
 
 void TfrmMain::lblStep2Click()
@@ -539,8 +573,8 @@ void TfrmMain::lblStep2Click()
         goToPage(tsTwo);
         return;
     }
-    platform::beep();
-    platform::showWarning(M1);
+    ui::beep();
+    ui::showWarning(M1);
 }
 
 void TfrmMain::PanelStep3Click()
@@ -557,21 +591,21 @@ void TfrmMain::openStep3(bool panelForm)
 {
     if (!m_values.PhotosAdded) {
         refuse(panelForm);
-        platform::showWarning(M1);
+        ui::showWarning(M1);
     } else if (m_values.ConfigureOK) {
         HighlightStep(3);
         goToPage(tsThree);
         m_values.OutputFolderOK = true;
     } else {
-        platform::beep();
+        ui::beep();
     }
 }
 
 void TfrmMain::imgFileDrawerClick()
 {
     if (!m_values.PhotosAdded) {
-        platform::beep();
-        platform::showWarning(M1);
+        ui::beep();
+        ui::showWarning(M1);
     } else if (m_values.ConfigureOK) {
         HighlightStep(3);
         goToPage(tsThree);
@@ -603,13 +637,13 @@ void TfrmMain::openLaterStep(int step, bool panelForm)
 {
     if (!m_values.PhotosAdded) {
         refuse(panelForm);
-        platform::showWarning(M1);
+        ui::showWarning(M1);
     } else if (!m_values.OutputFolderOK) {
         refuse(panelForm);
-        platform::showError(M2);
+        ui::showError(M2);
     } else if (step == 5 && !m_values.AlbumGenerated) {
         refuse(panelForm);
-        platform::showWarning(M3);
+        ui::showWarning(M3);
     } else {
         HighlightStep(step);
         goToPage(step == 5 ? static_cast<QWidget *>(tsFive) : tsFour);
@@ -623,7 +657,7 @@ void TfrmMain::recomputeFlags()
     bool ok = true;
     for (QLineEdit *e : {frmCatalogPref->edSpacingRows, frmCatalogPref->edSpacingCols, frmCatalogPref->edThumbFontSize,
                          frmCatalogPref->edThumbsPerRow, frmCatalogPref->edThumbWidth, frmCatalogPref->edThumbHeight}) {
-        if (platform::StrToInt(e->text()) < 0) {
+        if (core::StrToInt(e->text()) < 0) {
             ok = false;
             break;
         }
@@ -643,7 +677,7 @@ bool TfrmMain::PageControl1Changing(int index)
     default: break;
     }
     const bool allow = !m_values.StepRefused;
-    platform::guard([this] { recomputeFlags(); });
+    ui::guard([this] { recomputeFlags(); });
     return allow;
 }
 
@@ -701,7 +735,7 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     applyMinimumSize();
     if (!m_values.FormShownOnce)
-        QTimer::singleShot(0, this, platform::guarded([this] { FormShow(); }));
+        QTimer::singleShot(0, this, ui::guarded([this] { FormShow(); }));
 }
 
 void TfrmMain::changeEvent(QEvent *event)
@@ -714,17 +748,22 @@ void TfrmMain::changeEvent(QEvent *event)
 void TfrmMain::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1)
-        platform::guard([this] { showHelp(QString()); });
+        ui::guard([this] { showHelp(QString()); });
     QMainWindow::keyReleaseEvent(event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    platform::guard([this] { FormClose(); });
+    bool close = true;
+    ui::guard([&] { close = FormClose(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::FormClose()
+bool TfrmMain::FormClose()
 {
     const QString cfg = m_values.ProgramFolder + QLatin1String("album.cfg");
     publish::KeepPrivate(cfg);
@@ -736,10 +775,13 @@ void TfrmMain::FormClose()
     WriteProfileString(cfg, catalog, QStringLiteral("Width"), QString::number(outer.width()));
     WriteProfileString(cfg, catalog, QStringLiteral("Height"), QString::number(outer.height()));
     WriteProfileString(cfg, catalog, QStringLiteral("LastDirectory"), tsOne->treeFolder());
+    // With the album closed, the last album of the File menu is kept for the next start.
     if (!m_values.CatalogName.isEmpty())
         WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"),
                            withSlash(SaveCatalogFolder) + m_values.CatalogName);
-    // The question whether to save a changed album comes with the album commands.
+    else if (!m_values.LastCatalogPath.isEmpty())
+        WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"), m_values.LastCatalogPath);
+    return AlbumFiles->FormCloseQuery();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)
@@ -792,17 +834,17 @@ void TfrmMain::btnHelpClick()
 void TfrmMain::btnEditorClick()
 {
     if (Photos->count() == 0) {
-        platform::showInformation(QStringLiteral("You must first select photos for the photo album from Step 1."));
+        ui::showInformation(QStringLiteral("You must first select photos for the photo album from Step 1."));
         return;
     }
     if (frmEditor)
-        platform::showModal(*frmEditor);
+        ui::showModal(*frmEditor);
 }
 
 void TfrmMain::SelectBaseNames1Click()
 {
     if (frmJPEG)
-        platform::showModal(*frmJPEG);
+        ui::showModal(*frmJPEG);
     // Other qualities make the album to be generated again before it is uploaded.
     if (PageControl1->currentWidget() == tsFive) {
         m_values.AlbumGenerated = false;
@@ -812,5 +854,7 @@ void TfrmMain::SelectBaseNames1Click()
 
 void TfrmMain::showHelp(const QString &topic)
 {
-    platform::showHelp(HelpFile, topic);
+    ui::showHelp(HelpFile, topic);
 }
+
+} // namespace albumui

@@ -10,6 +10,10 @@
 #include <condition_variable>
 #include <mutex>
 
+using namespace picture;
+
+namespace albumui {
+
 namespace {
 
 QString cacheKey(const QString &path, qint64 size, const QDateTime &modified)
@@ -103,3 +107,5 @@ void ThumbnailLoader::clear()
     m_cache.clear();
     m_failed.clear();
 }
+
+} // namespace albumui

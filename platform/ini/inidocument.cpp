@@ -2,6 +2,10 @@
 
 #include "platform/ini/initext.h"
 
+using namespace fileio;
+
+namespace ini {
+
 namespace {
 
 // A line break inside a name or value would end the line early and let the rest pass for
@@ -71,9 +75,14 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
         pos = 3;
     }
     bool eolSeen = false;
+    // Lines end in CR LF or LF. A file without any LF whose lines end in CR
+    // alone (saved by an old Macintosh editor) is read line by line too;
+    // elsewhere a stray CR is part of the text.
+    const bool crOnly = !bytes.contains('\n') && bytes.contains('\r');
+    const char lineEnd = crOnly ? '\r' : '\n';
     Section *current = nullptr;
     while (pos < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', pos);
+        qsizetype end = bytes.indexOf(lineEnd, pos);
         QByteArray eol;
         qsizetype next;
         if (end < 0) {
@@ -81,8 +90,8 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
             next = end;
         } else {
             next = end + 1;
-            eol = "\n";
-            if (end > pos && bytes[end - 1] == '\r') {
+            eol = QByteArray(1, lineEnd);
+            if (!crOnly && end > pos && bytes[end - 1] == '\r') {
                 --end;
                 eol = "\r\n";
             }
@@ -331,3 +340,5 @@ void IniDocument::eraseSection(const QString &section)
         m_modified = true;
     }
 }
+
+} // namespace ini

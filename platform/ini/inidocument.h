@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace ini {
+
 // The lines of one INI file as the INI object and the profile functions see them: sections with
 // key=value lines, and every other line (comments, blank and odd lines) kept as it was read.
 //
@@ -44,7 +46,7 @@ private:
     struct Line
     {
         QByteArray bytes; // without the line end
-        QByteArray eol;   // "\r\n", "\n", or empty for a last line without one
+        QByteArray eol;   // "\r\n", "\n", "\r", or empty for a last line without one
         QString key;      // empty when the line holds no key
         QString value;
         bool isBlank() const { return bytes.trimmed().isEmpty(); }
@@ -76,3 +78,5 @@ private:
     bool m_bom = false;
     bool m_modified = false;
 };
+
+} // namespace ini

@@ -6,7 +6,7 @@
 
 #include <QGuiApplication>
 
-namespace platform {
+namespace ui {
 
 QString defaultCaption(BoxKind kind)
 {
@@ -50,6 +50,11 @@ bool askYesNo(BoxKind kind, const QString &text, const QString &caption)
     return messageBox(kind, text, BoxButtons::YesNo, caption) == BoxAnswer::Yes;
 }
 
+BoxAnswer askYesNoCancel(BoxKind kind, const QString &text, const QString &caption)
+{
+    return messageBox(kind, text, BoxButtons::YesNoCancel, caption);
+}
+
 QString openFileDialog(FileDialogRequest request)
 {
     request.mode = FileDialogRequest::Mode::Open;
@@ -89,4 +94,4 @@ void beep()
     DialogSeam::current().beep();
 }
 
-} // namespace platform
+} // namespace ui

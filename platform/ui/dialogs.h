@@ -10,7 +10,7 @@ class QUrl;
 // The only way the programs show message boxes and file dialogs, run modal
 // dialogs, open help or documents, or beep. Everything goes through the
 // current DialogSeam, so tests script the answers and read what was shown.
-namespace platform {
+namespace ui {
 
 // The caption a box gets when the caller gives none: "Warning", "Error",
 // "Information", "Confirm"; a plain box and the exception box show the
@@ -28,6 +28,9 @@ void showInformation(const QString &text, const QString &caption = {});
 
 // A box of the given kind with Yes and No; true when the answer is Yes.
 bool askYesNo(BoxKind kind, const QString &text, const QString &caption = {});
+
+// A box of the given kind with Yes, No and Cancel; closing it is Cancel.
+BoxAnswer askYesNoCancel(BoxKind kind, const QString &text, const QString &caption = {});
 
 // Each returns the chosen path, or an empty text when cancelled. The request's
 // mode is set by the function.
@@ -49,4 +52,4 @@ bool openUrl(const QUrl &url);
 // The system's default beep.
 void beep();
 
-} // namespace platform
+} // namespace ui

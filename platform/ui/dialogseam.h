@@ -5,7 +5,7 @@
 class QDialog;
 class QUrl;
 
-namespace platform {
+namespace ui {
 
 enum class BoxKind {
     Plain,   // no icon; the application's name as caption
@@ -15,9 +15,9 @@ enum class BoxKind {
     Confirmation, // question icon
 };
 
-enum class BoxButtons { Ok, YesNo };
+enum class BoxButtons { Ok, YesNo, YesNoCancel };
 
-enum class BoxAnswer { Ok, Yes, No };
+enum class BoxAnswer { Ok, Yes, No, Cancel };
 
 struct FileDialogRequest
 {
@@ -61,4 +61,4 @@ protected:
     static DialogSeam *install(DialogSeam *seam);
 };
 
-} // namespace platform
+} // namespace ui

@@ -1,11 +1,15 @@
 #include "album/document/configfile.h"
 #include "album/document/settingskeys.h"
+#include "memorycontrols.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
 
 #include <QMap>
 
 #include <gtest/gtest.h>
+
+using namespace core;
+using namespace document;
 
 namespace {
 
@@ -22,7 +26,7 @@ public:
         const auto text = values.find(id(section, key));
         if (text == values.end())
             return defaultValue;
-        return platform::parseInt(*text).value_or(defaultValue);
+        return core::parseInt(*text).value_or(defaultValue);
     }
     void writeString(const QString &section, const QString &key, const QString &value) override
     {
@@ -37,25 +41,6 @@ public:
 
     QMap<QString, QString> values;
     QStringList written;
-};
-
-class MemoryControls : public SettingsControls
-{
-public:
-    QString text(const QString &c) const override { return texts.value(c); }
-    void setText(const QString &c, const QString &v) override { texts[c] = v; }
-    bool isChecked(const QString &c) const override { return checks.value(c); }
-    void setChecked(const QString &c, bool v) override { checks[c] = v; }
-    int itemIndex(const QString &c) const override { return items.value(c, -1); }
-    void setItemIndex(const QString &c, int v) override { items[c] = v; }
-    void setEnabled(const QString &c, bool v) override { enabled[c] = v; }
-    void outputFolderRead(const QString &f) override { folderSeen = f; }
-
-    QMap<QString, QString> texts;
-    QMap<QString, bool> checks;
-    QMap<QString, int> items;
-    QMap<QString, bool> enabled;
-    QString folderSeen;
 };
 
 class ConfigFile : public ::testing::Test
@@ -134,7 +119,7 @@ TEST_F(ConfigFile, LayoutKeyNotANumberStopsTheRead)
     try {
         ReadConfigFile(file, true, controls, values);
         FAIL() << "no error";
-    } catch (const platform::ConvertError &e) {
+    } catch (const core::ConvertError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'tall' is not a valid integer value"));
     }
     EXPECT_EQ(values.ThumbWidth, 120);
@@ -177,7 +162,7 @@ TEST_F(ConfigFile, WriteStoppedByABadNumberWritesNothing)
     ReadConfigFile(file, true, controls, values);
     controls.texts[QStringLiteral("edThumbFontSize")] = QString();
     MemoryFile out;
-    EXPECT_THROW(WriteConfigFile(out, controls, values), platform::ConvertError);
+    EXPECT_THROW(WriteConfigFile(out, controls, values), core::ConvertError);
     EXPECT_TRUE(out.written.isEmpty());
 }
 
@@ -190,7 +175,7 @@ TEST_F(ConfigFile, EveryReadStepNamesAKey)
 TEST_F(ConfigFile, LongPathIsRefused)
 {
     EXPECT_NO_THROW(CheckSettingsPath(QString(255, u'a')));
-    EXPECT_THROW(CheckSettingsPath(QString(256, u'a')), platform::Error);
+    EXPECT_THROW(CheckSettingsPath(QString(256, u'a')), core::Error);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+using namespace generate;
+
 namespace {
 
 // A photo-like picture: a gradient with a few shapes and noise, so that every resampling step shows.
