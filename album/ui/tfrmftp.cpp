@@ -14,6 +14,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace document;
+using namespace publish;
+using namespace ui;
+
+namespace albumui {
+
 TfrmFTP *frmFTP = nullptr;
 
 namespace {
@@ -42,7 +48,7 @@ TfrmFTP::TfrmFTP(ProgramValues &values, MachineSettings &machine, QWidget *paren
     setObjectName(QStringLiteral("frmFTP"));
     setWindowTitle(QStringLiteral("Remote Settings"));
     build();
-    platform::sizeToControls(*this, *edUser, *btnOK);
+    ui::sizeToControls(*this, *edUser, *btnOK);
 }
 
 void TfrmFTP::build()
@@ -79,10 +85,10 @@ void TfrmFTP::build()
     btnFirewall->setEnabled(false);
     btnWizard->setEnabled(false);
 
-    connect(btnLoad, &QPushButton::clicked, this, platform::guarded([this] { btnLoadClick(); }));
-    connect(btnSave, &QPushButton::clicked, this, platform::guarded([this] { btnSaveClick(); }));
-    connect(btnClear, &QPushButton::clicked, this, platform::guarded([this] { btnClearClick(); }));
-    connect(btnOK, &QPushButton::clicked, this, platform::guarded([this] { btnOKClick(); }));
+    connect(btnLoad, &QPushButton::clicked, this, ui::guarded([this] { btnLoadClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, ui::guarded([this] { btnSaveClick(); }));
+    connect(btnClear, &QPushButton::clicked, this, ui::guarded([this] { btnClearClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, ui::guarded([this] { btnOKClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -113,7 +119,7 @@ bool TfrmFTP::editsStorable() const
     const QString refusal = publish::ProfileRefusal(edits());
     if (refusal.isEmpty())
         return true;
-    platform::showError(refusal);
+    ui::showError(refusal);
     return false;
 }
 
@@ -140,12 +146,12 @@ bool TfrmFTP::WriteProfile(const QString &path)
 void TfrmFTP::btnLoadClick()
 {
     QDir().mkpath(profilesFolder());
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Load Profile");
     request.folder = profilesFolder();
     request.filter = ProfileFilter;
     request.defaultSuffix = QStringLiteral("PRF");
-    const QString path = platform::openFileDialog(request);
+    const QString path = ui::openFileDialog(request);
     if (path.isEmpty())
         return;
     m_lastOpened = path;
@@ -157,13 +163,13 @@ void TfrmFTP::btnLoadClick()
 void TfrmFTP::btnSaveClick()
 {
     QDir().mkpath(profilesFolder());
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Save Profile As");
     request.folder = profilesFolder();
     request.fileName = QFileInfo(m_lastOpened).fileName();
     request.filter = ProfileFilter;
     request.defaultSuffix = QStringLiteral("PRF");
-    const QString path = platform::saveFileDialog(request);
+    const QString path = ui::saveFileDialog(request);
     if (path.isEmpty() || !WriteProfile(path))
         return;
     m_values.ProfileName = publish::ProfileNameFor(m_values.ProgramFolder, path);
@@ -188,3 +194,5 @@ void TfrmFTP::btnOKClick()
     emit profileTaken();
     accept();
 }
+
+} // namespace albumui

@@ -20,6 +20,12 @@
 #include <QPushButton>
 #include <QThread>
 
+using namespace document;
+using namespace publish;
+using namespace ui;
+
+namespace albumui {
+
 UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent), m_values(values)
 {
     setObjectName(QStringLiteral("tsFive"));
@@ -48,9 +54,9 @@ UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent)
     lblUploadDirectory = label(this, "lblUploadDirectory", QString(), 240, 156);
     buildConsole();
 
-    connect(btnFTP, &QPushButton::clicked, this, platform::guarded([this] { btnFTPClick(); }));
-    connect(btnCancel, &QPushButton::clicked, this, platform::guarded([this] { btnCancelClick(); }));
-    connect(btnShowFTPWindow, &QPushButton::clicked, this, platform::guarded([this] { btnShowFTPWindowClick(); }));
+    connect(btnFTP, &QPushButton::clicked, this, ui::guarded([this] { btnFTPClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, ui::guarded([this] { btnCancelClick(); }));
+    connect(btnShowFTPWindow, &QPushButton::clicked, this, ui::guarded([this] { btnShowFTPWindowClick(); }));
 }
 
 UploadPage::~UploadPage()
@@ -115,7 +121,7 @@ void UploadPage::btnFTPClick()
     settings.UploadDirectory = edUploadDirectory->text();
     settings.OverwritePhotos = cbOverwritePhotos->isChecked();
     settings.UploadAudio = cbUploadAudio->isChecked();
-    settings.Now = platform::nowText();
+    settings.Now = ui::nowText();
     settings.BrokenOff = m_values.BrokenOffUploads;
 
     m_values.CancelUpload = false;
@@ -130,14 +136,14 @@ void UploadPage::btnFTPClick()
     connect(m_job, &publish::UploadJob::consoleLine, this, [this](const QString &line) { consoleLine(line); });
     connect(m_job, &publish::UploadJob::status, this, [this](const QString &text) { status(text); });
     connect(m_job, &publish::UploadJob::failure, this,
-            platform::guarded([this](const QString &message) { LogMessage(m_values.ProgramFolder, message); }));
+            ui::guarded([this](const QString &message) { LogMessage(m_values.ProgramFolder, message); }));
     connect(m_job, &publish::UploadJob::logged, this,
-            [this](const QString &message) { AppendErrorLog(m_values.ProgramFolder, platform::nowText(), message); });
+            [this](const QString &message) { AppendErrorLog(m_values.ProgramFolder, ui::nowText(), message); });
     connect(m_job, &publish::UploadJob::warning, this,
-            platform::guarded([](const QString &message) { platform::showWarning(message); }));
+            ui::guarded([](const QString &message) { ui::showWarning(message); }));
     connect(m_job, &publish::UploadJob::connected, this, &UploadPage::connectedToServer);
     connect(m_job, &publish::UploadJob::finished, this,
-            platform::guarded([this](const publish::UploadReport &report) { uploadEnded(report); }));
+            ui::guarded([this](const publish::UploadReport &report) { uploadEnded(report); }));
     m_thread = QThread::create([job = m_job] { job->run(); });
     m_thread->start();
 }
@@ -174,7 +180,7 @@ void UploadPage::uploadEnded(const publish::UploadReport &report)
         m_values.BrokenOffUploads << report.BrokenOff;
     emit uploadFinished();
     if (report.outcome == publish::UploadReport::Outcome::Failed)
-        platform::showException(report.Reason);
+        ui::showException(report.Reason);
 }
 
 void UploadPage::btnCancelClick()
@@ -189,3 +195,5 @@ void UploadPage::btnCancelClick()
     if (!m_job)
         btnFTP->setEnabled(true);
 }
+
+} // namespace albumui

@@ -29,6 +29,11 @@
 #include <cstdio>
 #include <functional>
 
+using namespace document;
+using namespace generate;
+using namespace publish;
+using namespace render;
+
 namespace {
 
 // The better of two runs, in ms; negative when a run failed.
