@@ -4,6 +4,9 @@
 #include <QString>
 
 class QDialog;
+
+namespace albumui {
+
 class TfrmMain;
 
 // The File menu's album commands and the toolbar buttons that run them: new,
@@ -67,3 +70,5 @@ private:
     QString m_knownFile;
     QString m_settingsShown; // the settings when the preferences dialog was shown
 };
+
+} // namespace albumui

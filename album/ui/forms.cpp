@@ -21,6 +21,10 @@
 
 #include <functional>
 
+using namespace document;
+
+namespace albumui {
+
 TfrmFullScreen *frmFullScreen = nullptr;
 
 void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine)
@@ -98,3 +102,5 @@ void DestroyForms()
     frmNewCatalog = nullptr;
     frmFullScreen = nullptr;
 }
+
+} // namespace albumui
