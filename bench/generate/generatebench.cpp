@@ -11,7 +11,7 @@
 
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
-#include "album/generate/albumgenerator.h"
+#include "album/generate/generatejob.h"
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
@@ -131,7 +131,7 @@ Generation generateAlbum(const QStringList &photos, const QString &programFolder
     renderSettings.CompressionRatio = 90;
 
     TimedThumbnails pictures;
-    AlbumGenerator generator(values, list, pictures);
+    GenerateJob generator(values, list, pictures);
     QElapsedTimer clock;
     Generation g;
     GenerateHooks hooks;
@@ -150,7 +150,7 @@ Generation generateAlbum(const QStringList &photos, const QString &programFolder
     g.thumbnails = pictures.nanoseconds;
     for (const GenerateMessage &message : report.messages)
         std::fprintf(stderr, "%s\n", qPrintable(message.text));
-    g.ok = report.outcome == AlbumGenerator::Outcome::Finished;
+    g.ok = report.outcome == GenerateJob::Outcome::Finished;
     return g;
 }
 

@@ -80,8 +80,8 @@ TEST(ParallelRender, PoolAndOneWorkerWriteTheSameFiles)
     pooled.generator->setWorkers(4);
     single.generator->setWorkers(1);
 
-    ASSERT_EQ(pooled.generate(), AlbumGenerator::Outcome::Finished) << pooled.logged.join('\n').toStdString();
-    ASSERT_EQ(single.generate(), AlbumGenerator::Outcome::Finished);
+    ASSERT_EQ(pooled.generate(), GenerateJob::Outcome::Finished) << pooled.logged.join('\n').toStdString();
+    ASSERT_EQ(single.generate(), GenerateJob::Outcome::Finished);
 
     const QMap<QString, QByteArray> a = outputFiles(pooled), b = outputFiles(single);
     EXPECT_EQ(a.keys(), b.keys());
