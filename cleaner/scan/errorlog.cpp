@@ -7,6 +7,8 @@
 
 #include <new>
 
+using namespace core;
+
 namespace scan {
 
 namespace {

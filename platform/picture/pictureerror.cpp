@@ -1,5 +1,7 @@
 #include "platform/picture/pictureerror.h"
 
+using namespace core;
+
 namespace picture {
 
 static QString joinMessage(const QString &fileName, const QString &reason)

@@ -19,6 +19,10 @@
 #include <gtest/gtest.h>
 
 using namespace core;
+using namespace ini;
+using namespace picture;
+using namespace render;
+using namespace scan;
 using namespace ui;
 
 namespace {
