@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
+using namespace core;
 using namespace picture;
 
 namespace albumui {
