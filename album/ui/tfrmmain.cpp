@@ -250,6 +250,7 @@ void TfrmMain::connectPages()
     connect(tsTwo, &ConfigurePage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsThree, &OutputFolderPage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFour, &GeneratePage::helpRequested, this, &TfrmMain::showHelp);
+    connect(tsFive, &UploadPage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFour, &GeneratePage::generationStarted, this, [this] { lockAlbum(tsFour); });
     connect(tsFour, &GeneratePage::generationFinished, m_lock, &CommandLock::release);
     tsFive->albumSettings = [this] {
@@ -268,6 +269,8 @@ void TfrmMain::connectMenu()
     connect(Menu, &MainMenu::helpRequested, this, &TfrmMain::showHelp);
     connect(Menu->CatalogEditor1, &QAction::triggered, this, platform::guarded([this] { btnEditorClick(); }));
     connect(Menu->SelectBaseNames1, &QAction::triggered, this, platform::guarded([this] { SelectBaseNames1Click(); }));
+    // "View Log Details .." of step 5 shows the report of "&View Log", also while an upload runs.
+    connect(tsFive, &UploadPage::logRequested, Menu, platform::guarded([this] { Menu->ViewLog1Click(); }));
     // Toolbar: "JPEG Compression Settings", "Graphic Formats" and the web site button.
     connect(ToolButtons[4], &QAbstractButton::clicked, this, platform::guarded([this] { SelectBaseNames1Click(); }));
     connect(ToolButtons[6], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->FileTypes1Click(); }));
