@@ -32,7 +32,8 @@ struct ProgramValues
     QStringList IndexPageList;
     QStringList IndexPictureList;
     QStringList RemoteFileList;
-    QString InitialRemoteDir; // the remote folder of the last upload's login
+    QString InitialRemoteDir;     // the remote folder of the last upload's login
+    QStringList BrokenOffUploads; // remote names whose transfer an upload of this run broke off
 
     // Navigation and audio pictures of the photo pages
     QString NavHomeImage, NavFirstImage, NavPrevImage, NavNextImage, NavLastImage, SpeakerImage;

@@ -51,6 +51,9 @@ struct UploadSettings
     bool HomeButton = false;
     QString ButtonIndexImage, ButtonNextImage, ButtonPrevImage, ButtonHomeImage;
     QString NavHomeImage, NavFirstImage, NavPrevImage, NavNextImage, NavLastImage, SpeakerImage;
+    // Remote names of photos whose transfer an earlier upload of this run
+    // broke off: a part of one may be on the server, so it is never skipped.
+    QStringList BrokenOff;
     // The console's date-and-time line
     QString Now;
     // The client's time-outs
@@ -72,6 +75,8 @@ struct UploadReport
     QString Reason;
     QString InitialRemoteDir;
     QStringList RemoteFileList;
+    // The remote name of the file whose transfer was broken off, if any.
+    QString BrokenOff;
 };
 
 // The upload of a generated album: connects (through the proxy or firewall
@@ -138,6 +143,7 @@ private:
     bool m_connectFailed = false;
     QString m_connectReason;
     QStringList m_folderFailures;
+    QString m_brokenOff;
 };
 
 } // namespace publish

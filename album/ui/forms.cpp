@@ -22,6 +22,7 @@
 #include "album/ui/tfrmwizard.h"
 #include "album/ui/uploadpage.h"
 #include "album/ui/tfrmmain.h"
+#include "album/ui/tfrmnewcatalog.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -7,11 +7,3 @@ TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSelectDir"));
     setWindowTitle(QStringLiteral("Select Folder"));
 }
-
-TfrmNewCatalog *frmNewCatalog = nullptr;
-
-TfrmNewCatalog::TfrmNewCatalog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmNewCatalog"));
-    setWindowTitle(QStringLiteral("New Photo Album"));
-}

@@ -13,12 +13,3 @@ public:
     explicit TfrmSelectDir(QWidget *parent = nullptr);
 };
 extern TfrmSelectDir *frmSelectDir;
-
-class TfrmNewCatalog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmNewCatalog(QWidget *parent = nullptr);
-};
-extern TfrmNewCatalog *frmNewCatalog;

@@ -37,29 +37,30 @@ void TfrmFTP::build()
 {
     label(this, "lblHeading", QStringLiteral("This information is needed in order to upload the photo album"), 16, 12);
     label(this, "lblFTP", QStringLiteral("FTP Host Name (ex. ftp.yourwebsite.example)"), 16, 44);
-    edFTP = lineEdit(this, "edFTP", QLatin1String(publish::PlaceholderFtpHost), 16, 62);
+    edFTP = lineEdit(this, "edFTP", QLatin1String(publish::PlaceholderFtpHost), 16, 62, 440);
     label(this, "lblUser", QStringLiteral("FTP User Id"), 16, 92);
-    edUser = lineEdit(this, "edUser", QString(), 16, 110);
+    edUser = lineEdit(this, "edUser", QString(), 16, 110, 440);
     label(this, "lblPassword", QStringLiteral("FTP Password"), 16, 140);
-    edPassword = lineEdit(this, "edPassword", QString(), 16, 158);
+    edPassword = lineEdit(this, "edPassword", QString(), 16, 158, 440);
     edPassword->setEchoMode(QLineEdit::Password);
     label(this, "lblFTPHomeDirectory", QStringLiteral("FTP user home directory (ex. /public_html)"), 16, 188);
     label(this, "lblFTPHomeHint", QStringLiteral("In most cases, simply use /"), 16, 204);
-    edFTPHomeDirectory = lineEdit(this, "edFTPHomeDirectory", QStringLiteral("/"), 16, 222);
+    edFTPHomeDirectory = lineEdit(this, "edFTPHomeDirectory", QStringLiteral("/"), 16, 222, 440);
     label(this, "lblFirewall", QStringLiteral("Advanced settings for firewall users"), 16, 256);
     btnFirewall = pushButton(this, "btnFirewall", QStringLiteral("Proxy Settings.."), 16, 274);
     label(this, "lblWWW", QStringLiteral("Website address (ex. www.yourwebsite.example)"), 16, 312);
-    edWWW = lineEdit(this, "edWWW", QLatin1String(publish::PlaceholderWebHost), 16, 330);
+    edWWW = lineEdit(this, "edWWW", QLatin1String(publish::PlaceholderWebHost), 16, 330, 440);
     label(this, "lblHTTPHomeDirectory",
-          QStringLiteral("User home directory in web addresses (ex. ~username) - In many cases leave blank"), 16, 360);
-    edHTTPHomeDirectory = lineEdit(this, "edHTTPHomeDirectory", QStringLiteral("username"), 16, 378);
+          QStringLiteral("User home directory in web addresses (ex. ~username)\n- In many cases leave blank"), 16, 360);
+    edHTTPHomeDirectory = lineEdit(this, "edHTTPHomeDirectory", QStringLiteral("username"), 16, 392, 440);
 
-    btnWizard = pushButton(this, "btnWizard", QStringLiteral("&FTP Wizard"), 300, 62);
-    btnLoad = pushButton(this, "btnLoad", QStringLiteral("&Load Profile.."), 300, 110);
-    btnSave = pushButton(this, "btnSave", QStringLiteral("&Save Profile As.."), 300, 142);
-    btnClear = pushButton(this, "btnClear", QStringLiteral("&Clear"), 300, 174);
-    btnOK = pushButton(this, "btnOK", QStringLiteral("OK"), 300, 346, 90);
-    btnCancel = pushButton(this, "btnCancel", QStringLiteral("Cancel"), 300, 378, 90);
+    // The dialog is as wide as edUser reaches (plus a margin): every control lies within it.
+    btnWizard = pushButton(this, "btnWizard", QStringLiteral("&FTP Wizard"), 136, 274);
+    btnLoad = pushButton(this, "btnLoad", QStringLiteral("&Load Profile.."), 16, 430);
+    btnSave = pushButton(this, "btnSave", QStringLiteral("&Save Profile As.."), 136, 430, 130);
+    btnClear = pushButton(this, "btnClear", QStringLiteral("&Clear"), 276, 430, 80);
+    btnOK = pushButton(this, "btnOK", QStringLiteral("OK"), 276, 466, 86);
+    btnCancel = pushButton(this, "btnCancel", QStringLiteral("Cancel"), 370, 466, 86);
     btnOK->setDefault(true);
 
     connect(btnFirewall, &QPushButton::clicked, this, platform::guarded([this] { btnFirewallClick(); }));

@@ -45,6 +45,7 @@ UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent)
                           100);
     label(this, "lblUploadStatusCaption", QStringLiteral("Upload Status:"), 130, 134);
     lblFTPStatus = label(this, "lblFTPStatus", QStringLiteral("N/A"), 240, 134);
+    lblFTPStatus->resize(248, lblFTPStatus->height()); // room for the longest status
     label(this, "lblUploadLocationCaption", QStringLiteral("Upload Location:"), 130, 156);
     lblUploadDirectory = label(this, "lblUploadDirectory", QString(), 240, 156);
     buildConsole();
@@ -175,6 +176,7 @@ void UploadPage::btnFTPClick()
     settings.OverwritePhotos = cbOverwritePhotos->isChecked();
     settings.UploadAudio = cbUploadAudio->isChecked();
     settings.Now = platform::nowText();
+    settings.BrokenOff = m_values.BrokenOffUploads;
 
     m_values.CancelUpload = false;
     m_cancelled = false;
@@ -228,6 +230,8 @@ void UploadPage::uploadEnded(const publish::UploadReport &report)
     btnFTP->setEnabled(true);
     m_values.RemoteFileList = report.RemoteFileList;
     m_values.InitialRemoteDir = report.InitialRemoteDir;
+    if (!report.BrokenOff.isEmpty() && !m_values.BrokenOffUploads.contains(report.BrokenOff))
+        m_values.BrokenOffUploads << report.BrokenOff;
     emit uploadFinished();
     if (report.outcome == publish::UploadReport::Outcome::Failed)
         platform::showException(report.Reason);

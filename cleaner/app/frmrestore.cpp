@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -23,9 +25,9 @@ enum Column { NameColumn, TimeColumn, PathColumn, SortColumn };
 
 } // namespace
 
-frmRestore::frmRestore(const QString &backupFolder, QWidget *parent)
+frmRestore::frmRestore(const QString &backupFolder, const QString &prefix, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_backupFolder(backupFolder)
+      m_backupFolder(backupFolder), m_prefix(prefix)
 {
     setObjectName(QStringLiteral("frmRestore"));
     setWindowTitle(QStringLiteral("Restore"));
@@ -72,15 +74,21 @@ frmRestore::frmRestore(const QString &backupFolder, QWidget *parent)
 void frmRestore::Form_Load()
 {
     m_backupPath.clear();
-    for (const BackupListing &backup : backuplist::list(m_backupFolder)) {
+    for (const BackupListing &backup : backuplist::list(m_backupFolder, m_prefix)) {
         QCoreApplication::processEvents();
         auto *row = new QTreeWidgetItem(lvwBackups);
         row->setText(NameColumn, backup.fileName);
-        row->setText(TimeColumn, backup.shownTime);
+        row->setText(TimeColumn, backup.prefixRecorded
+                                     ? backup.shownTime
+                                     : (backup.shownTime + QStringLiteral(" (prefix not recorded)")).trimmed());
         row->setText(PathColumn, QDir::toNativeSeparators(backup.path));
         row->setData(PathColumn, Qt::UserRole, backup.path);
         row->setText(SortColumn, backup.sortKey);
     }
+    // A note on a row widens its column rather than being cut off.
+    const int timeWidth = lvwBackups->columnWidth(TimeColumn);
+    lvwBackups->resizeColumnToContents(TimeColumn);
+    lvwBackups->setColumnWidth(TimeColumn, std::max(timeWidth, lvwBackups->columnWidth(TimeColumn)));
     if (lvwBackups->topLevelItemCount() > 0)
         lvwBackups->setCurrentItem(lvwBackups->topLevelItem(lvwBackups->topLevelItemCount() - 1));
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -64,6 +66,19 @@ std::unique_ptr<UploadRun> upload(const UploadSettings &settings)
     collect(job, *run);
     run->report = job.run();
     return run;
+}
+
+// A picture file's bytes (a bitmap, whatever the name says), for the files
+// generation copies only when they are pictures.
+QByteArray pictureBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(40, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
 }
 
 QByteArray readAll(const QString &path)
@@ -129,12 +144,12 @@ public:
                                    {&album.values.ButtonPrevImage, "prev"},
                                    {&album.values.ButtonHomeImage, "home"}}) {
             *value = root + QStringLiteral("buttons/set1/button %1.gif").arg(QLatin1String(name));
-            writeBytes(*value, randomBytes(900));
+            writeBytes(*value, pictureBytes(15, 20));
         }
         album.values.PhotoTileBgFileName = root + QStringLiteral("tiles/photo tile.gif");
         album.values.IndexPageBgFileName = root + QStringLiteral("tiles/index tile.gif");
-        writeBytes(album.values.PhotoTileBgFileName, randomBytes(1200));
-        writeBytes(album.values.IndexPageBgFileName, randomBytes(1300));
+        writeBytes(album.values.PhotoTileBgFileName, pictureBytes(20, 20));
+        writeBytes(album.values.IndexPageBgFileName, pictureBytes(21, 21));
         EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished) << album.logged.join('\n').toStdString();
     }
 
@@ -351,6 +366,21 @@ TEST(AlbumUploadFaults, FailedListingOverwritesNothingAndSaysSo)
         QStringLiteral("The remote folder could not be listed: photos are skipped, not overwritten")));
 }
 
+TEST(AlbumUploadFaults, PhotoBrokenOffEarlierIsSentAgainEvenWhenListed)
+{
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    const auto daemon = startPeer(Peer::Pyftpdlib, work.path(), home);
+    writeBytes(home + QStringLiteral("/MyAlbum/big.jpg"), "part of a photo");
+    UploadSettings s = smallAlbum(work.path() + QStringLiteral("/out/"),
+                                  QStringLiteral("127.0.0.1:%1").arg(daemon->port()));
+    s.OverwritePhotos = false;
+    s.BrokenOff = {QStringLiteral("big.jpg")};
+    const auto run = upload(s);
+    EXPECT_TRUE(run->console.contains(QStringLiteral("PUT big.jpg")));
+    EXPECT_EQ(readAll(home + QStringLiteral("/MyAlbum/big.jpg")), readAll(s.Photos[0].WorkingPath));
+}
+
 TEST(AlbumUploadFaults, LineBreakInTheUploadFolderIsNeverSent)
 {
     ScriptedServer server(fakeServer(QStringLiteral("450 No files found"), 0, {}));
@@ -383,8 +413,14 @@ TEST(AlbumUploadFaults, CancelInTheMiddleOfA20MegabytePhoto)
     EXPECT_EQ(run.report.outcome, Outcome::Cancelled);
     EXPECT_TRUE(run.failures.isEmpty()) << run.failures.join('\n').toStdString();
     EXPECT_EQ(run.console.last(), QStringLiteral("DISCONNECT"));
-    EXPECT_LT(QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size(), 20 * 1024 * 1024);
     EXPECT_NE(run.statuses.last(), QStringLiteral("FTP finished."));
+    // The part of the photo that arrived is gone, so an upload that skips
+    // the photos already there sends it whole.
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/MyAlbum/big.jpg")));
+    s.OverwritePhotos = false;
+    const auto again = upload(s);
+    EXPECT_EQ(again->report.outcome, Outcome::Finished);
+    EXPECT_EQ(QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size(), 20 * 1024 * 1024);
 }
 
 } // namespace
