@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace document {
+
 // Colours are 0x00BBGGRR, red in the low byte, as album files store them.
 using AlbumColor = std::int32_t;
 
@@ -105,3 +107,5 @@ ProgramValues &program();
 // Colours of the main window (0x00BBGGRR).
 inline constexpr AlbumColor FormColor = 0xE0A081;
 inline constexpr AlbumColor EditColor = 0xDCDCDC;
+
+} // namespace document

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+using namespace document;
+
 namespace publish {
 
 QString UploadLocation(const QString &ftpHost, const QString &ftpHomeDirectory, const QString &separator,

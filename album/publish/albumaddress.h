@@ -19,7 +19,7 @@ QString UploadLocation(const QString &ftpHost, const QString &ftpHomeDirectory, 
 // The web path of an album page in remote folder folder: "/" + folder + "/" +
 // the page's file name (lower-cased with the lower-case rule), every "\" a
 // "/", and with the underscore rule every blank and "&" a "_".
-QString AlbumWebPath(const QString &pageFile, const QString &folder, NamingOptions naming);
+QString AlbumWebPath(const QString &pageFile, const QString &folder, document::NamingOptions naming);
 
 // address with "http://" in front unless it starts with a scheme ("name://").
 QString WithWebScheme(const QString &address);
@@ -30,6 +30,6 @@ bool IsWebAddress(const QString &address);
 // web path of pageFile in the upload folder below the web home directory,
 // with a scheme.
 QString AlbumAddress(const QString &webAddress, const QString &httpHomeDirectory, const QString &uploadFolder,
-                     const QString &pageFile, NamingOptions naming);
+                     const QString &pageFile, document::NamingOptions naming);
 
 } // namespace publish

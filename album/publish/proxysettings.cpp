@@ -7,6 +7,10 @@
 #include "platform/core/numbers.h"
 #include "platform/ini/profile.h"
 
+using namespace core;
+using namespace document;
+using namespace ini;
+
 namespace publish {
 
 namespace {
@@ -47,7 +51,7 @@ void TakeProxySettings(const ProxySettings &proxy, ProgramValues &v)
 
 std::optional<int> ProxyPortFromText(const QString &text)
 {
-    const std::optional<int> port = platform::parseInt(text);
+    const std::optional<int> port = core::parseInt(text);
     if (!port || *port < 1 || *port > 65535)
         return std::nullopt;
     return port;
@@ -75,9 +79,9 @@ void WriteProxySettings(const QString &cfgFile, const ProxySettings &proxy)
 {
     const QString refusal = ProxyRefusal(proxy);
     if (!refusal.isEmpty())
-        throw platform::Error(refusal);
+        throw core::Error(refusal);
     if (!KeepPrivate(cfgFile))
-        throw platform::Error(QStringLiteral("Cannot write the proxy settings into %1").arg(cfgFile));
+        throw core::Error(QStringLiteral("Cannot write the proxy settings into %1").arg(cfgFile));
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     QString error;
     if (!WriteProfileStrings(cfgFile, QStringLiteral("Proxy"),
@@ -89,7 +93,7 @@ void WriteProxySettings(const QString &cfgFile, const ProxySettings &proxy)
                               {QStringLiteral("Proxy User"), proxy.ProxyUser},
                               {QStringLiteral("Proxy Password"), ScramblePassword(proxy.ProxyPassword)}},
                              &error))
-        throw platform::Error(error);
+        throw core::Error(error);
 }
 
 std::optional<ftp::ProxyType> FirewallProxyType(const QString &firewallType)

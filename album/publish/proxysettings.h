@@ -6,7 +6,9 @@
 
 #include <optional>
 
+namespace document {
 struct ProgramValues;
+}
 
 // The proxy or firewall the upload and the wizard's connection test go
 // through: section [Proxy] of album.cfg. The password is kept there in the
@@ -25,8 +27,8 @@ struct ProxySettings
     QString ProxyPassword; // clear text in memory
 };
 
-ProxySettings ProxySettingsOf(const ProgramValues &values);
-void TakeProxySettings(const ProxySettings &proxy, ProgramValues &values);
+ProxySettings ProxySettingsOf(const document::ProgramValues &values);
+void TakeProxySettings(const ProxySettings &proxy, document::ProgramValues &values);
 
 // The port as typed: a whole number from 1 to 65535, else nothing.
 std::optional<int> ProxyPortFromText(const QString &text);
@@ -38,7 +40,7 @@ QString ProxyRefusal(const ProxySettings &proxy);
 
 // Writes the seven keys of section [Proxy] into cfgFile in one save, the
 // password scrambled, the file readable by its owner only. Throws
-// platform::Error with ProxyRefusal's text, or with the reason the file could
+// core::Error with ProxyRefusal's text, or with the reason the file could
 // not be written; album.cfg is then as it was.
 void WriteProxySettings(const QString &cfgFile, const ProxySettings &proxy);
 

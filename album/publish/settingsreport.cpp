@@ -5,6 +5,9 @@
 #include "album/publish/albumaddress.h"
 #include "album/publish/remotepath.h"
 
+using namespace document;
+using namespace generate;
+
 namespace publish {
 
 namespace {

@@ -3,8 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-struct GenerateSettings;
+namespace document {
 struct ProgramValues;
+}
+namespace generate {
+struct GenerateSettings;
+}
 
 namespace publish {
 
@@ -20,10 +24,12 @@ struct ReportPageValues
 
 // The settings report for support: the album, web and FTP settings, one line
 // a row. It holds no password.
-QStringList SettingsReport(const ProgramValues &values, const GenerateSettings &album, const ReportPageValues &page);
+QStringList SettingsReport(const document::ProgramValues &values, const generate::GenerateSettings &album,
+                           const ReportPageValues &page);
 
 // The album address of the report: the web address and the album's start
 // page in the upload folder, without a scheme added.
-QString ReportAlbumAddress(const ProgramValues &values, const GenerateSettings &album, const ReportPageValues &page);
+QString ReportAlbumAddress(const document::ProgramValues &values, const generate::GenerateSettings &album,
+                           const ReportPageValues &page);
 
 } // namespace publish

@@ -8,6 +8,11 @@
 
 #include <QFileInfo>
 
+using namespace core;
+using namespace document;
+using namespace ftp;
+using namespace generate;
+
 namespace publish {
 
 namespace {

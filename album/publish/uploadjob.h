@@ -36,7 +36,7 @@ struct UploadSettings
     QString UploadDirectory;
     bool OverwritePhotos = true;
     bool UploadAudio = true;
-    NamingOptions Naming;
+    document::NamingOptions Naming;
     // The generated album
     bool Frames = false; // cbMultipleFrames item 0
     QString FramePageName, FramePageFile;
@@ -101,7 +101,7 @@ public:
     bool cancelled() const { return m_cancel.load(); }
 
     // The remote name of a local file: its web-safe file name.
-    static QString RemoteName(const QString &localPath, NamingOptions naming);
+    static QString RemoteName(const QString &localPath, document::NamingOptions naming);
     // ASCII for pages (.htm, .html), binary for everything else.
     static bool IsTextFile(const QString &localPath);
 

@@ -30,6 +30,10 @@
 
 #include <functional>
 
+using namespace document;
+
+namespace albumui {
+
 TfrmFullScreen *frmFullScreen = nullptr;
 
 void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine)
@@ -116,3 +120,5 @@ void DestroyForms()
     frmNewCatalog = nullptr;
     frmFullScreen = nullptr;
 }
+
+} // namespace albumui

@@ -9,6 +9,8 @@ class QPushButton;
 class QTreeView;
 class QWidget;
 
+namespace albumui {
+
 // The small building blocks the main window's step pages share.
 
 // Gives w its control name.
@@ -43,3 +45,5 @@ void browseTo(QTreeView *tree, const QString &folder);
 
 // The folder selected in tree, empty when none.
 QString selectedFolder(const QTreeView *tree);
+
+} // namespace albumui

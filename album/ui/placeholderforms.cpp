@@ -1,5 +1,7 @@
 #include "album/ui/placeholderforms.h"
 
+namespace albumui {
+
 TfrmSelectDir *frmSelectDir = nullptr;
 
 TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
@@ -7,3 +9,5 @@ TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSelectDir"));
     setWindowTitle(QStringLiteral("Select Folder"));
 }
+
+} // namespace albumui

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace albumui {
+
 // Dialog forms that the program creates once at start and whose pages the
 // commands that show them build. Each keeps its class and object name.
 
@@ -13,3 +15,5 @@ public:
     explicit TfrmSelectDir(QWidget *parent = nullptr);
 };
 extern TfrmSelectDir *frmSelectDir;
+
+} // namespace albumui

@@ -12,6 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace document;
+using namespace publish;
+using namespace ui;
+
+namespace albumui {
+
 TfrmFirewall *frmFirewall = nullptr;
 
 TfrmFirewall::TfrmFirewall(ProgramValues &values, QWidget *parent) : QDialog(parent), m_values(values)
@@ -42,10 +48,10 @@ TfrmFirewall::TfrmFirewall(ProgramValues &values, QWidget *parent) : QDialog(par
     btnCancel = pushButton(this, "btnCancel", QStringLiteral("Cancel"), 270, 246, 90);
     btnOK->setDefault(true);
     cbFirewallClick();
-    platform::sizeToControls(*this, *edProxyName, *btnOK);
+    ui::sizeToControls(*this, *edProxyName, *btnOK);
 
-    connect(cbFirewall, &QCheckBox::toggled, this, platform::guarded([this] { cbFirewallClick(); }));
-    connect(btnOK, &QPushButton::clicked, this, platform::guarded([this] { btnOKClick(); }));
+    connect(cbFirewall, &QCheckBox::toggled, this, ui::guarded([this] { cbFirewallClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, ui::guarded([this] { btnOKClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -76,7 +82,7 @@ void TfrmFirewall::btnOKClick()
     // leaves the file and the settings in use as they were.
     const std::optional<int> port = publish::ProxyPortFromText(edProxyPort->text());
     if (!port) {
-        platform::showError(QLatin1String(publish::BadProxyPortText));
+        ui::showError(QLatin1String(publish::BadProxyPortText));
         if (edProxyPort->isEnabled())
             edProxyPort->setFocus();
         return;
@@ -86,10 +92,12 @@ void TfrmFirewall::btnOKClick()
         edProxyUser->text(),     edPassword->text()};
     const QString refusal = publish::ProxyRefusal(proxy);
     if (!refusal.isEmpty()) {
-        platform::showError(refusal);
+        ui::showError(refusal);
         return;
     }
     publish::WriteProxySettings(m_values.ProgramFolder + QStringLiteral("album.cfg"), proxy);
     publish::TakeProxySettings(proxy, m_values);
     accept();
 }
+
+} // namespace albumui

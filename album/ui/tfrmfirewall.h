@@ -6,7 +6,12 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+
+namespace document {
 struct ProgramValues;
+}
+
+namespace albumui {
 
 // "Proxy Settings": whether and how the upload goes through a proxy or
 // firewall, kept in section [Proxy] of album.cfg. OK checks every field
@@ -17,7 +22,7 @@ class TfrmFirewall : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmFirewall(ProgramValues &values, QWidget *parent = nullptr);
+    explicit TfrmFirewall(document::ProgramValues &values, QWidget *parent = nullptr);
 
     QCheckBox *cbFirewall, *cbPassiveMode;
     QLineEdit *edProxyName, *edProxyPort, *edProxyUser, *edPassword;
@@ -30,7 +35,9 @@ public:
     void btnOKClick();
 
 private:
-    ProgramValues &m_values;
+    document::ProgramValues &m_values;
 };
 
 extern TfrmFirewall *frmFirewall;
+
+} // namespace albumui

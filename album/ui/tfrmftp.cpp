@@ -16,6 +16,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace document;
+using namespace publish;
+using namespace ui;
+
+namespace albumui {
+
 TfrmFTP *frmFTP = nullptr;
 
 namespace {
@@ -30,7 +36,7 @@ TfrmFTP::TfrmFTP(ProgramValues &values, MachineSettings &machine, QWidget *paren
     setObjectName(QStringLiteral("frmFTP"));
     setWindowTitle(QStringLiteral("Remote Settings"));
     build();
-    platform::sizeToControls(*this, *edUser, *btnOK);
+    ui::sizeToControls(*this, *edUser, *btnOK);
 }
 
 void TfrmFTP::build()
@@ -63,12 +69,12 @@ void TfrmFTP::build()
     btnCancel = pushButton(this, "btnCancel", QStringLiteral("Cancel"), 370, 466, 86);
     btnOK->setDefault(true);
 
-    connect(btnFirewall, &QPushButton::clicked, this, platform::guarded([this] { btnFirewallClick(); }));
-    connect(btnWizard, &QPushButton::clicked, this, platform::guarded([this] { btnWizardClick(); }));
-    connect(btnLoad, &QPushButton::clicked, this, platform::guarded([this] { btnLoadClick(); }));
-    connect(btnSave, &QPushButton::clicked, this, platform::guarded([this] { btnSaveClick(); }));
-    connect(btnClear, &QPushButton::clicked, this, platform::guarded([this] { btnClearClick(); }));
-    connect(btnOK, &QPushButton::clicked, this, platform::guarded([this] { btnOKClick(); }));
+    connect(btnFirewall, &QPushButton::clicked, this, ui::guarded([this] { btnFirewallClick(); }));
+    connect(btnWizard, &QPushButton::clicked, this, ui::guarded([this] { btnWizardClick(); }));
+    connect(btnLoad, &QPushButton::clicked, this, ui::guarded([this] { btnLoadClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, ui::guarded([this] { btnSaveClick(); }));
+    connect(btnClear, &QPushButton::clicked, this, ui::guarded([this] { btnClearClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, ui::guarded([this] { btnOKClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -99,7 +105,7 @@ bool TfrmFTP::editsStorable() const
     const QString refusal = publish::ProfileRefusal(edits());
     if (refusal.isEmpty())
         return true;
-    platform::showError(refusal);
+    ui::showError(refusal);
     return false;
 }
 
@@ -126,12 +132,12 @@ bool TfrmFTP::WriteProfile(const QString &path)
 void TfrmFTP::btnLoadClick()
 {
     QDir().mkpath(profilesFolder());
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Load Profile");
     request.folder = profilesFolder();
     request.filter = ProfileFilter;
     request.defaultSuffix = QStringLiteral("PRF");
-    const QString path = platform::openFileDialog(request);
+    const QString path = ui::openFileDialog(request);
     if (path.isEmpty())
         return;
     m_lastOpened = path;
@@ -143,13 +149,13 @@ void TfrmFTP::btnLoadClick()
 void TfrmFTP::btnSaveClick()
 {
     QDir().mkpath(profilesFolder());
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Save Profile As");
     request.folder = profilesFolder();
     request.fileName = QFileInfo(m_lastOpened).fileName();
     request.filter = ProfileFilter;
     request.defaultSuffix = QStringLiteral("PRF");
-    const QString path = platform::saveFileDialog(request);
+    const QString path = ui::saveFileDialog(request);
     if (path.isEmpty() || !WriteProfile(path))
         return;
     m_values.ProfileName = publish::ProfileNameFor(m_values.ProgramFolder, path);
@@ -161,7 +167,7 @@ void TfrmFTP::btnFirewallClick()
     if (!frmFirewall)
         return;
     frmFirewall->FormShow();
-    platform::showModal(*frmFirewall);
+    ui::showModal(*frmFirewall);
 }
 
 void TfrmFTP::btnWizardClick()
@@ -169,7 +175,7 @@ void TfrmFTP::btnWizardClick()
     if (!frmWizard)
         return;
     frmWizard->Open();
-    platform::showModal(*frmWizard);
+    ui::showModal(*frmWizard);
 }
 
 void TfrmFTP::btnClearClick()
@@ -190,3 +196,5 @@ void TfrmFTP::btnOKClick()
     emit profileTaken();
     accept();
 }
+
+} // namespace albumui

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace albumui {
+
 TfrmLog *frmLog = nullptr;
 
 TfrmLog::TfrmLog(QWidget *parent) : QDialog(parent)
@@ -41,3 +43,5 @@ void TfrmLog::FormShow()
     if (report)
         Memo1->setPlainText(report().join(QLatin1Char('\n')));
 }
+
+} // namespace albumui

@@ -8,6 +8,8 @@
 class QPlainTextEdit;
 class QPushButton;
 
+namespace albumui {
+
 // "Pixoria Detail Log": the album, web and FTP settings as a report for
 // support, rebuilt from the live settings at every showing.
 class TfrmLog : public QDialog
@@ -30,3 +32,5 @@ protected:
 };
 
 extern TfrmLog *frmLog;
+
+} // namespace albumui

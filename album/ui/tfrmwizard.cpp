@@ -18,6 +18,12 @@
 #include <QStackedWidget>
 #include <QThread>
 
+using namespace document;
+using namespace publish;
+using namespace ui;
+
+namespace albumui {
+
 TfrmWizard *frmWizard = nullptr;
 
 namespace {
@@ -111,11 +117,11 @@ TfrmWizard::TfrmWizard(ProgramValues &values, TfrmFTP &remoteSettings, QWidget *
     btnPrev = pushButton(this, "btnPrev", QStringLiteral("<== Previous"), 266, 340, 100);
     btnNext = pushButton(this, "btnNext", QStringLiteral("Next ==>"), 376, 340, 100);
     btnNext->setDefault(true);
-    connect(btnNext, &QPushButton::clicked, this, platform::guarded([this] { btnNextClick(); }));
-    connect(btnPrev, &QPushButton::clicked, this, platform::guarded([this] { btnPrevClick(); }));
+    connect(btnNext, &QPushButton::clicked, this, ui::guarded([this] { btnNextClick(); }));
+    connect(btnPrev, &QPushButton::clicked, this, ui::guarded([this] { btnPrevClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     Open();
-    platform::sizeToControls(*this, *edWizardWWW, *btnNext);
+    ui::sizeToControls(*this, *edWizardWWW, *btnNext);
 }
 
 TfrmWizard::~TfrmWizard()
@@ -132,7 +138,7 @@ void TfrmWizard::buildPageOne()
           16, 74);
     lbFTP = presetList(tsOne, "lbFTP", presets(&Provider::ftp), 94);
     edWizardFTP->installEventFilter(this);
-    const auto click = platform::guarded([this](QListWidgetItem *item) { lbFTPClick(lbFTP->row(item)); });
+    const auto click = ui::guarded([this](QListWidgetItem *item) { lbFTPClick(lbFTP->row(item)); });
     connect(lbFTP, &QListWidget::itemClicked, this, click);
     connect(lbFTP, &QListWidget::itemActivated, this, click);
 }
@@ -161,7 +167,7 @@ void TfrmWizard::buildPageTwo()
     edWizardFTPDir = lineEdit(tsTwo, "edWizardFTPDir", QString(), 16, 244, 200);
     for (QLineEdit *e : {edFTPUser, edFTPPass})
         connect(e, &QLineEdit::textChanged, this, [this] { updateConnect(); });
-    connect(btnConnect, &QPushButton::clicked, this, platform::guarded([this] { btnConnectClick(); }));
+    connect(btnConnect, &QPushButton::clicked, this, ui::guarded([this] { btnConnectClick(); }));
 }
 
 void TfrmWizard::buildPageThree()
@@ -175,7 +181,7 @@ void TfrmWizard::buildPageThree()
     label(tsThree, "lblHomeDirExamples", QStringLiteral("(ex.  username,   ~username,   users/web/username)"), 16, 250);
     edWizardHomeDir = lineEdit(tsThree, "edWizardHomeDir", QString(), 16, 272, 200);
     edWizardWWW->installEventFilter(this);
-    const auto click = platform::guarded([this](QListWidgetItem *item) { lbWebClick(lbWeb->row(item)); });
+    const auto click = ui::guarded([this](QListWidgetItem *item) { lbWebClick(lbWeb->row(item)); });
     connect(lbWeb, &QListWidget::itemClicked, this, click);
     connect(lbWeb, &QListWidget::itemActivated, this, click);
 }
@@ -221,7 +227,7 @@ void TfrmWizard::btnNextClick()
         return;
     }
     const auto refuse = [](QLineEdit *edit, const char *message) {
-        platform::showError(QLatin1String(message));
+        ui::showError(QLatin1String(message));
         edit->setFocus();
     };
     if (page == 0 && edWizardFTP->text().isEmpty())
@@ -288,7 +294,7 @@ void TfrmWizard::btnConnectClick()
     m_test = new publish::ConnectionTestJob(std::move(settings), this);
     btnConnect->setEnabled(false);
     connect(m_test, &publish::ConnectionTestJob::finished, this,
-            platform::guarded([this, serial = m_testSerial](const QString &text) {
+            ui::guarded([this, serial = m_testSerial](const QString &text) {
                 // A test ended by closing the wizard says nothing afterwards.
                 if (serial == m_testSerial)
                     testFinished(text);
@@ -329,3 +335,5 @@ void TfrmWizard::done(int result)
     stopTest();
     QDialog::done(result);
 }
+
+} // namespace albumui

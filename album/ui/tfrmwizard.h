@@ -8,12 +8,18 @@ class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QThread;
-class TfrmFTP;
+
+namespace document {
 struct ProgramValues;
+}
 
 namespace publish {
 class ConnectionTestJob;
 }
+
+namespace albumui {
+
+class TfrmFTP;
 
 // "FTP Settings Wizard": the Remote Settings in three pages (FTP server,
 // login with a connection test, web server), with presets of internet
@@ -25,7 +31,7 @@ class TfrmWizard : public QDialog
     Q_OBJECT
 
 public:
-    TfrmWizard(ProgramValues &values, TfrmFTP &remoteSettings, QWidget *parent = nullptr);
+    TfrmWizard(document::ProgramValues &values, TfrmFTP &remoteSettings, QWidget *parent = nullptr);
     ~TfrmWizard() override;
 
     QStackedWidget *PageControl1;
@@ -63,7 +69,7 @@ private:
     void stopTest();
     void testFinished(const QString &text);
 
-    ProgramValues &m_values;
+    document::ProgramValues &m_values;
     TfrmFTP &m_remote;
     publish::ConnectionTestJob *m_test = nullptr;
     QThread *m_testThread = nullptr;
@@ -71,3 +77,5 @@ private:
 };
 
 extern TfrmWizard *frmWizard;
+
+} // namespace albumui

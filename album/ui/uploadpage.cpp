@@ -22,6 +22,12 @@
 #include <QThread>
 #include <QUrl>
 
+using namespace document;
+using namespace publish;
+using namespace ui;
+
+namespace albumui {
+
 UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent), m_values(values)
 {
     setObjectName(QStringLiteral("tsFive"));
@@ -50,15 +56,15 @@ UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent)
     lblUploadDirectory = label(this, "lblUploadDirectory", QString(), 240, 156);
     buildConsole();
 
-    connect(btnFTP, &QPushButton::clicked, this, platform::guarded([this] { btnFTPClick(); }));
-    connect(btnCancel, &QPushButton::clicked, this, platform::guarded([this] { btnCancelClick(); }));
-    connect(btnShowFTPWindow, &QPushButton::clicked, this, platform::guarded([this] { btnShowFTPWindowClick(); }));
-    connect(btnRemote, &QPushButton::clicked, this, platform::guarded([this] { btnRemoteClick(); }));
+    connect(btnFTP, &QPushButton::clicked, this, ui::guarded([this] { btnFTPClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, ui::guarded([this] { btnCancelClick(); }));
+    connect(btnShowFTPWindow, &QPushButton::clicked, this, ui::guarded([this] { btnShowFTPWindowClick(); }));
+    connect(btnRemote, &QPushButton::clicked, this, ui::guarded([this] { btnRemoteClick(); }));
     connect(btnLog, &QPushButton::clicked, this, &UploadPage::logRequested);
-    connect(btnFTPHelp, &QPushButton::clicked, this, platform::guarded([this] { btnFTPHelpClick(); }));
+    connect(btnFTPHelp, &QPushButton::clicked, this, ui::guarded([this] { btnFTPHelpClick(); }));
     // A typed blank or "\" is refused; the location follows every key.
     edUploadDirectory->installEventFilter(this);
-    connect(edUploadDirectory, &QLineEdit::textEdited, this, platform::guarded([this] { tsFiveShow(); }));
+    connect(edUploadDirectory, &QLineEdit::textEdited, this, ui::guarded([this] { tsFiveShow(); }));
 }
 
 UploadPage::~UploadPage()
@@ -117,7 +123,7 @@ void UploadPage::tsFiveShow()
 void UploadPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    platform::guard([this] { tsFiveShow(); });
+    ui::guard([this] { tsFiveShow(); });
 }
 
 bool UploadPage::eventFilter(QObject *watched, QEvent *event)
@@ -128,7 +134,7 @@ bool UploadPage::eventFilter(QObject *watched, QEvent *event)
             if (text == QLatin1String(" ") || text == QLatin1String("\\"))
                 return true;
         } else if (event->type() == QEvent::KeyRelease) {
-            platform::guard([this] { tsFiveShow(); });
+            ui::guard([this] { tsFiveShow(); });
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -138,7 +144,7 @@ void UploadPage::btnRemoteClick()
 {
     ProgramValues &v = m_values;
     if (v.WebAddress.isEmpty()) {
-        platform::showWarning(QStringLiteral("You must first define your Web Server Address in your FTP profile"));
+        ui::showWarning(QStringLiteral("You must first define your Web Server Address in your FTP profile"));
         return;
     }
     const publish::UploadSettings album = albumSettings ? albumSettings() : publish::UploadSettings();
@@ -150,14 +156,14 @@ void UploadPage::btnRemoteClick()
                                                   album.Naming);
     // Only a web page is opened, and as one address, never through a shell.
     if (!publish::IsWebAddress(address)) {
-        platform::showWarning(QStringLiteral("The Web Server Address in your FTP profile must be a web address "
-                                             "(http:// or https://):\r\n")
-                              + address);
+        ui::showWarning(QStringLiteral("The Web Server Address in your FTP profile must be a web address "
+                                       "(http:// or https://):\r\n")
+                        + address);
         return;
     }
     const QUrl url(address, QUrl::TolerantMode);
-    if (!url.isValid() || !platform::openUrl(url))
-        platform::showWarning(QStringLiteral("No web browser could be started for the album's address:\r\n") + address);
+    if (!url.isValid() || !ui::openUrl(url))
+        ui::showWarning(QStringLiteral("No web browser could be started for the album's address:\r\n") + address);
 }
 
 void UploadPage::btnFTPHelpClick()
@@ -175,7 +181,7 @@ void UploadPage::btnFTPClick()
     settings.UploadDirectory = edUploadDirectory->text();
     settings.OverwritePhotos = cbOverwritePhotos->isChecked();
     settings.UploadAudio = cbUploadAudio->isChecked();
-    settings.Now = platform::nowText();
+    settings.Now = ui::nowText();
     settings.BrokenOff = m_values.BrokenOffUploads;
 
     m_values.CancelUpload = false;
@@ -190,14 +196,14 @@ void UploadPage::btnFTPClick()
     connect(m_job, &publish::UploadJob::consoleLine, this, [this](const QString &line) { consoleLine(line); });
     connect(m_job, &publish::UploadJob::status, this, [this](const QString &text) { status(text); });
     connect(m_job, &publish::UploadJob::failure, this,
-            platform::guarded([this](const QString &message) { LogMessage(m_values.ProgramFolder, message); }));
+            ui::guarded([this](const QString &message) { LogMessage(m_values.ProgramFolder, message); }));
     connect(m_job, &publish::UploadJob::logged, this,
-            [this](const QString &message) { AppendErrorLog(m_values.ProgramFolder, platform::nowText(), message); });
+            [this](const QString &message) { AppendErrorLog(m_values.ProgramFolder, ui::nowText(), message); });
     connect(m_job, &publish::UploadJob::warning, this,
-            platform::guarded([](const QString &message) { platform::showWarning(message); }));
+            ui::guarded([](const QString &message) { ui::showWarning(message); }));
     connect(m_job, &publish::UploadJob::connected, this, &UploadPage::connectedToServer);
     connect(m_job, &publish::UploadJob::finished, this,
-            platform::guarded([this](const publish::UploadReport &report) { uploadEnded(report); }));
+            ui::guarded([this](const publish::UploadReport &report) { uploadEnded(report); }));
     m_thread = QThread::create([job = m_job] { job->run(); });
     m_thread->start();
 }
@@ -234,7 +240,7 @@ void UploadPage::uploadEnded(const publish::UploadReport &report)
         m_values.BrokenOffUploads << report.BrokenOff;
     emit uploadFinished();
     if (report.outcome == publish::UploadReport::Outcome::Failed)
-        platform::showException(report.Reason);
+        ui::showException(report.Reason);
 }
 
 void UploadPage::btnCancelClick()
@@ -249,3 +255,5 @@ void UploadPage::btnCancelClick()
     if (!m_job)
         btnFTP->setEnabled(true);
 }
+
+} // namespace albumui

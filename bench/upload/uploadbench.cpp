@@ -27,6 +27,11 @@
 #include <cstdio>
 #include <functional>
 
+using namespace document;
+using namespace generate;
+using namespace publish;
+using namespace render;
+
 namespace {
 
 bool run(const QString &program, const QStringList &arguments)

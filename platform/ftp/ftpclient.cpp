@@ -6,6 +6,8 @@
 
 #include <sys/socket.h>
 
+using namespace core;
+
 namespace ftp {
 
 namespace {

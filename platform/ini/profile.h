@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace ini {
+
 // The profile-string functions: one INI file read or changed per call, with the rules Windows gives
 // its GetPrivateProfileString / WritePrivateProfileString.
 // - Section and key names match without regard to case, and blanks around them do not count.
@@ -32,3 +34,5 @@ bool WriteProfileStrings(const QString &fileName, const QString &section,
                          const QList<std::pair<QString, QString>> &entries, QString *error = nullptr);
 bool DeleteProfileKey(const QString &fileName, const QString &section, const QString &key, QString *error = nullptr);
 bool DeleteProfileSection(const QString &fileName, const QString &section, QString *error = nullptr);
+
+} // namespace ini

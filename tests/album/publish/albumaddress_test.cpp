@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+using document::NamingOptions;
+
 namespace {
 
 struct AddressCase

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+using document::ProgramValues;
+using generate::GenerateSettings;
+
 namespace {
 
 QStringList expectedLines(const char *name)

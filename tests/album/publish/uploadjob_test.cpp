@@ -20,7 +20,9 @@
 #include <mutex>
 #include <thread>
 
+using namespace document;
 using namespace ftptest;
+using namespace publish;
 using publish::UploadJob;
 using publish::UploadReport;
 using publish::UploadSettings;
@@ -150,7 +152,8 @@ public:
         album.values.IndexPageBgFileName = root + QStringLiteral("tiles/index tile.gif");
         writeBytes(album.values.PhotoTileBgFileName, pictureBytes(20, 20));
         writeBytes(album.values.IndexPageBgFileName, pictureBytes(21, 21));
-        EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished) << album.logged.join('\n').toStdString();
+        EXPECT_EQ(album.generate(), generate::AlbumGenerator::Outcome::Finished)
+            << album.logged.join('\n').toStdString();
     }
 
     UploadSettings settings(const QString &host) const

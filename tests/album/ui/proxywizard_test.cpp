@@ -27,6 +27,11 @@
 
 #include <sys/stat.h>
 
+using namespace albumui;
+using namespace document;
+using namespace ini;
+using namespace ui;
+
 namespace {
 
 QByteArray fileBytes(const QString &path)
@@ -206,7 +211,7 @@ TEST_F(Wizard, EachPageRefusesItsMissingFieldAndTheButtonsFollowThePage)
     EXPECT_TRUE(frmWizard->btnPrev->isHidden());
     frmWizard->btnNext->click();
     EXPECT_EQ(lastBox(), QStringLiteral("You must enter an FTP address"));
-    EXPECT_EQ(dialogs.boxes().last().kind, platform::BoxKind::Error);
+    EXPECT_EQ(dialogs.boxes().last().kind, ui::BoxKind::Error);
     EXPECT_EQ(page(), 0);
     frmWizard->edWizardFTP->setText(QStringLiteral("ftp.site.example"));
     frmWizard->btnNext->click();

@@ -20,6 +20,11 @@
 
 #include <sys/stat.h>
 
+using namespace albumui;
+using namespace document;
+using namespace publish;
+using namespace ui;
+
 namespace {
 
 class RemoteSettings : public FormFixture

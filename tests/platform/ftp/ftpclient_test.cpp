@@ -16,6 +16,8 @@
 using ftp::FtpClient;
 using ftp::FtpError;
 using Kind = ftp::FtpError::Kind;
+using namespace core;
+using namespace ftp;
 using namespace ftptest;
 
 namespace {
