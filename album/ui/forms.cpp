@@ -21,6 +21,7 @@
 #include "album/ui/tfrmlog.h"
 #include "album/ui/tfrmwizard.h"
 #include "album/ui/uploadpage.h"
+#include "album/ui/albumfilecommands.h"
 #include "album/ui/tfrmmain.h"
 #include "album/ui/tfrmnewcatalog.h"
 
@@ -79,6 +80,7 @@ void ConnectFormCommands()
 {
     frmCatalogPref->SaveCatalogClick = menuCommand("SaveCatalog");
     frmCatalogPref->SaveCurrentAlbumSettings1Click = menuCommand("SaveCurrentAlbumSettings1");
+    frmMain->AlbumFiles->watchPreferences(*frmCatalogPref);
     frmCatalogPref->ReadConfigFile = [](const QString &path, bool full) { frmMain->ReadConfigFile(path, full); };
     frmEditor->SaveCatalogClick = menuCommand("SaveCatalog");
     frmLog->report = [] {

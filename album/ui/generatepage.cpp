@@ -1,8 +1,9 @@
 #include "album/ui/generatepage.h"
 
+#include "album/document/naming.h"
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
-#include "album/generate/albumgenerator.h"
+#include "album/generate/generatejob.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
@@ -42,11 +43,6 @@ using namespace ui;
 namespace albumui {
 
 namespace {
-
-QString withSlash(const QString &folder)
-{
-    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 // The pictures of the GENERATE and VIEW ALBUM commands (90 x 70): a raised
 // plate with its caption. The second GENERATE frame swaps the shading, so the
@@ -98,7 +94,7 @@ double StrToFloat(const QString &text)
 
 GeneratePage::GeneratePage(ProgramValues &values, PhotoList &photos, QWidget *parent)
     : QWidget(parent), m_values(values), m_photos(photos), m_pictures(std::make_unique<IndexThumbnails>()),
-      m_generator(std::make_unique<AlbumGenerator>(values, photos, *m_pictures))
+      m_generator(std::make_unique<GenerateJob>(values, photos, *m_pictures))
 {
     setObjectName(QStringLiteral("tsFour"));
     buildOptions();
