@@ -10,6 +10,7 @@
 #include <exception>
 
 using namespace document;
+using namespace fileio;
 
 namespace generate {
 

@@ -7,6 +7,7 @@
 #include <QFile>
 
 using namespace core;
+using namespace fileio;
 using namespace ini;
 using namespace scan;
 

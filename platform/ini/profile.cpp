@@ -11,6 +11,7 @@
 #include <optional>
 
 using namespace core;
+using namespace fileio;
 
 namespace ini {
 
