@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 using namespace document;
+using namespace ui;
 
 namespace albumui {
 
