@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/ui/named.h"
+
 #include <QString>
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTreeView;
 class QWidget;
 
@@ -11,19 +15,19 @@ namespace albumui {
 
 // The small building blocks the main window's step pages share.
 
-// Gives w its control name.
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
+using ui::named;
 
 // A label sized to its text at (x, y).
 QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y);
 
 // A check box sized to its text at (x, y).
 QCheckBox *check(QWidget *parent, const char *name, const QString &text, bool checked, int x, int y);
+
+// An edit with text at (x, y), one line high.
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, int x, int y, int width = 260);
+
+// A button with caption at (x, y).
+QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption, int x, int y, int width = 110);
 
 // The edit colour of the main window's edits and combo boxes.
 void setEditColor(QWidget *w);

@@ -1,6 +1,6 @@
 #include "platform/ini/profile.h"
 
-#include "platform/ini/atomicfile.h"
+#include "platform/fileio/atomicfile.h"
 #include "platform/ini/inidocument.h"
 #include "platform/ini/inierror.h"
 
@@ -11,6 +11,7 @@
 #include <optional>
 
 using namespace core;
+using namespace fileio;
 
 namespace ini {
 
@@ -48,14 +49,7 @@ bool change(const QString &fileName, QString *error, const std::function<void(In
     edit(*doc);
     if (!doc->isModified())
         return true;
-    try {
-        writeFileAtomically(fileName, doc->toBytes());
-    } catch (const IniError &e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
-    return true;
+    return fileio::replaceFile(fileName, doc->toBytes(), error);
 }
 
 } // namespace
@@ -99,14 +93,25 @@ QStringList ProfileSectionKeys(const QString &fileName, const QString &section)
 bool WriteProfileString(const QString &fileName, const QString &section, const QString &key, const QString &value,
                         QString *error)
 {
-    if (!IniDocument::isWritableName(section, key)) {
-        if (error)
-            *error = QStringLiteral("Cannot store the key \"%1\" in section \"%2\" of \"%3\": "
-                                    "the name would not read back as itself")
-                         .arg(key, section, fileName);
-        return false;
+    return WriteProfileStrings(fileName, section, {{key, value}}, error);
+}
+
+bool WriteProfileStrings(const QString &fileName, const QString &section,
+                         const QList<std::pair<QString, QString>> &entries, QString *error)
+{
+    for (const auto &[key, value] : entries) {
+        if (!IniDocument::isWritableName(section, key)) {
+            if (error)
+                *error = QStringLiteral("Cannot store the key \"%1\" in section \"%2\" of \"%3\": "
+                                        "the name would not read back as itself")
+                             .arg(key, section, fileName);
+            return false;
+        }
     }
-    return change(fileName, error, [&](IniDocument &doc) { doc.setValue(section, key, value); });
+    return change(fileName, error, [&](IniDocument &doc) {
+        for (const auto &[key, value] : entries)
+            doc.setValue(section, key, value);
+    });
 }
 
 bool DeleteProfileKey(const QString &fileName, const QString &section, const QString &key, QString *error)
