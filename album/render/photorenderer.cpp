@@ -232,11 +232,13 @@ void KeepForThumbnail(const QImage &web, QSize original, ThumbnailSource *thumbn
     const double scale = std::max(double(wanted.width()) / web.width(), double(wanted.height()) / web.height());
     const QSize size(std::clamp(int(std::ceil(web.width() * scale)), wanted.width(), web.width()),
                      std::clamp(int(std::ceil(web.height() * scale)), wanted.height(), web.height()));
+    // Area-averaged: a second Lanczos3 step here would add its overshoot to the web image's and
+    // the thumbnail's, and the thumbnail would stray further from the photo than the old scaled
+    // decode did.
     QImage reduced = web.convertToFormat(QImage::Format_RGB32);
-    if (size != web.size()) {
-        reduced = QImage(size, QImage::Format_RGB32);
-        StretchAndResample(web, reduced, Lanczos3Filter, 3.0f);
-    }
+    if (size != web.size())
+        reduced =
+            reduced.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
     thumbnail->Picture = std::move(reduced);
     thumbnail->Original = original;
 }

@@ -69,7 +69,7 @@ struct RenderResult
 };
 
 // What a render keeps of its decode for the photo's thumbnail, so the photo is decoded once: the
-// Lanczos3-resampled web image (before soft edge, turn and watermark), reduced with Lanczos3 to
+// Lanczos3-resampled web image (before soft edge, turn and watermark), reduced by area averaging to
 // the smallest size that still covers Wanted. Kept only when a JPEG photo was resampled down to a
 // web image that covers Wanted; otherwise Picture stays null and the thumbnail decodes the photo.
 struct ThumbnailSource
