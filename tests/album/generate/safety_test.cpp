@@ -148,11 +148,9 @@ TEST(GenerateSafety, EmptyingDeletesOnlyFilesOfTheKindsAGenerationWrites)
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("sub/inner.htm")));
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("link.htm")).isSymLink());
     EXPECT_TRUE(QFile::exists(album.photosFolder() + QStringLiteral("outside.htm")));
-    const auto boxes = album.dialogs.boxes();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].kind, platform::BoxKind::Information);
-    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("6 other files were left in place")))
-        << boxes[0].text.toStdString();
+    ASSERT_EQ(album.boxes.size(), 1);
+    EXPECT_TRUE(album.boxes[0].contains(QStringLiteral("6 other files were left in place")))
+        << album.boxes[0].toStdString();
 }
 
 TEST(GenerateSafety, FailedPhotoIsReportedOnceAndNotAsFinished)
