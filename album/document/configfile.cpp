@@ -2,8 +2,8 @@
 
 #include "album/document/buttonsets.h"
 #include "album/document/settingskeys.h"
-#include "platform/ui/error.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/error.h"
+#include "platform/core/numbers.h"
 
 #include <QDir>
 #include <QFileInfo>

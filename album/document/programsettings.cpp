@@ -2,7 +2,7 @@
 
 #include "platform/fileio/windows1252.h"
 #include "platform/ini/profile.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 namespace {
 

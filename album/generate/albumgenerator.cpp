@@ -8,8 +8,8 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/photopagewriter.h"
 #include "album/generate/renderpass.h"
-#include "platform/ui/error.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/error.h"
+#include "platform/core/numbers.h"
 
 #include <QFileInfo>
 

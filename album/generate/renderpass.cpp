@@ -5,7 +5,7 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 #include "platform/fileio/atomicfile.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "album/document/programsettings.h"
 #include "album/document/programvalues.h"
 #include "platform/ini/inifile.h"
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 #include "platform/picture/pictureloader.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,6 +11,8 @@
 #include "album/ui/tfrmpreview.h"
 #include "album/ui/tfrmfullscreen.h"
 #include "album/ui/tfrmfiletypes.h"
+#include "album/ui/tfrmftp.h"
+#include "album/ui/uploadpage.h"
 #include "album/ui/tfrmmain.h"
 
 #include <QAction>
@@ -27,7 +29,9 @@ void CreateForms(ProgramValues &values, const QString &programFolder, MachineSet
                      [page = frmMain->tsOne] { page->fileList->viewport()->update(); });
     frmJPEG = new TfrmJPEG(values, machine, frmMain);
     frmSelectDir = new TfrmSelectDir(frmMain);
-    frmFTP = new TfrmFTP(frmMain);
+    frmFTP = new TfrmFTP(values, machine, frmMain);
+    QObject::connect(frmFTP, &TfrmFTP::profileTaken, frmMain->tsFive,
+                     [page = frmMain->tsFive] { page->showUploadLocation(QStringLiteral(".../")); });
     frmAbout = new TfrmAbout(values.ProgramTitle, frmMain);
     frmPreview = new TfrmPreview(values, frmMain);
     frmEditor = new TfrmEditor(values, *frmMain->Photos, frmMain);

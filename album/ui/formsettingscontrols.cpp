@@ -1,7 +1,7 @@
 #include "album/ui/formsettingscontrols.h"
 
 #include "album/ui/radiogroup.h"
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -12,9 +12,9 @@
 #include "album/ui/pagewidgets.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,14 +8,6 @@ TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Select Folder"));
 }
 
-TfrmFTP *frmFTP = nullptr;
-
-TfrmFTP::TfrmFTP(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmFTP"));
-    setWindowTitle(QStringLiteral("Remote Settings"));
-}
-
 TfrmWizard *frmWizard = nullptr;
 
 TfrmWizard::TfrmWizard(QWidget *parent) : QDialog(parent)

@@ -14,15 +14,6 @@ public:
 };
 extern TfrmSelectDir *frmSelectDir;
 
-class TfrmFTP : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmFTP(QWidget *parent = nullptr);
-};
-extern TfrmFTP *frmFTP;
-
 class TfrmWizard : public QDialog
 {
     Q_OBJECT

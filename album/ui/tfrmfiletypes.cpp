@@ -4,7 +4,7 @@
 #include "album/document/programvalues.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -5,6 +5,10 @@
 #include "album/document/photolist.h"
 #include "album/document/programsettings.h"
 #include "album/document/thumbcache.h"
+#include "album/publish/ftpprofile.h"
+#include "album/generate/albumgenerator.h"
+#include "album/generate/generatesettings.h"
+#include "album/publish/uploadsettings.h"
 #include "album/ui/commandlock.h"
 #include "album/ui/configurepage.h"
 #include "album/ui/formsettingscontrols.h"
@@ -21,12 +25,13 @@
 #include "album/ui/placeholderforms.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "album/ui/tfrmeditor.h"
+#include "album/ui/tfrmftp.h"
 #include "album/ui/tfrmjpeg.h"
 #include "album/ui/uploadpage.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 #include "platform/ini/profile.h"
 
 #include <QApplication>
@@ -231,7 +236,7 @@ void TfrmMain::buildPages(QWidget *client)
     tsTwo = new ConfigurePage(m_values);
     tsThree = new OutputFolderPage(m_values);
     tsFour = new GeneratePage(m_values, *Photos);
-    tsFive = new UploadPage;
+    tsFive = new UploadPage(m_values);
     QWidget *pages[5] = {tsOne, tsTwo, tsThree, tsFour, tsFive};
     for (int k = 0; k < 5; ++k)
         PageControl1->addTab(pages[k], QString::fromLatin1(PageCaptions[k]));
@@ -245,8 +250,15 @@ void TfrmMain::connectPages()
     connect(tsTwo, &ConfigurePage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsThree, &OutputFolderPage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFour, &GeneratePage::helpRequested, this, &TfrmMain::showHelp);
-    connect(tsFour, &GeneratePage::generationStarted, this, &TfrmMain::lockAlbum);
+    connect(tsFour, &GeneratePage::generationStarted, this, [this] { lockAlbum(tsFour); });
     connect(tsFour, &GeneratePage::generationFinished, m_lock, &CommandLock::release);
+    tsFive->albumSettings = [this] {
+        return publish::UploadSettingsFor(m_values, tsFour->readSettings(), *Photos,
+                                          tsFour->generator().framePageFile());
+    };
+    connect(tsFive, &UploadPage::uploadStarted, this, [this] { lockAlbum(tsFive); });
+    connect(tsFive, &UploadPage::uploadFinished, m_lock, &CommandLock::release);
+    connect(tsFive, &UploadPage::connectedToServer, this, [this] { goToPage(tsFive); });
 }
 
 void TfrmMain::connectMenu()
@@ -260,13 +272,31 @@ void TfrmMain::connectMenu()
     connect(ToolButtons[4], &QAbstractButton::clicked, this, platform::guarded([this] { SelectBaseNames1Click(); }));
     connect(ToolButtons[6], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->FileTypes1Click(); }));
     connect(ToolButtons[7], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->Visitwebsite1Click(); }));
+    // "  &File Upload Settings" and the toolbar's upload button.
+    connect(Menu->FTPSettings1, &QAction::triggered, this, platform::guarded([this] { FTPSettings1Click(); }));
+    connect(ToolButtons[5], &QAbstractButton::clicked, this, platform::guarded([this] { FTPSettings1Click(); }));
 }
 
-void TfrmMain::lockAlbum()
+void TfrmMain::FTPSettings1Click()
 {
-    // Every page but step 4 holds commands that change the album; so do the
-    // toolbar and the menus.
-    QList<QWidget *> widgets{tsFour->pnlGenerate, tsOne, tsTwo, tsThree, tsFive, PageControl1->tabBar()};
+    if (!frmFTP)
+        return;
+    // Edits left unconfirmed at the last showing are dropped.
+    frmFTP->LoadProfile(m_values.ProfileName);
+    platform::showModal(*frmFTP);
+}
+
+void TfrmMain::lockAlbum(QWidget *runningPage)
+{
+    // Every page but the running one holds commands that change the album or
+    // what the run reads; so do the toolbar and the menus. Step 4 keeps only
+    // its Cancel, step 5 its Cancel and console.
+    QList<QWidget *> widgets{tsOne, tsTwo, tsThree, PageControl1->tabBar()};
+    if (runningPage == tsFour)
+        widgets << tsFour->pnlGenerate << tsFive;
+    else
+        widgets << tsFour << tsFive->edUploadDirectory << tsFive->cbOverwritePhotos << tsFive->cbUploadAudio
+                << tsFive->cbPassiveMode;
     for (TColorSpeedButton *button : ToolButtons)
         widgets << button;
     QList<QAction *> actions = menuBar()->actions();
@@ -339,7 +369,10 @@ void TfrmMain::startUp(MachineSettings &machine)
         v.CatalogName.clear();
     }
 
-    // The current FTP profile is read here once the publishing work provides ReadFTPProfile.
+    // album.cfg holds the proxy password: it is kept readable by its owner only.
+    if (QFileInfo::exists(pf + QLatin1String("album.cfg")))
+        publish::KeepPrivate(pf + QLatin1String("album.cfg"));
+    publish::ReadFTPProfile(publish::ProfilePath(pf, v.ProfileName), v);
 
     v.IndexPageList.clear();
     v.IndexPictureList.clear();
@@ -694,6 +727,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::FormClose()
 {
     const QString cfg = m_values.ProgramFolder + QLatin1String("album.cfg");
+    publish::KeepPrivate(cfg);
     const QString catalog = QStringLiteral("Catalog");
     const QRect frame = frameGeometry();
     const QSize outer = outerSize();

@@ -120,6 +120,8 @@ public:
     void btnEditorClick();
     // Settings > JPEG Compression and its toolbar button.
     void SelectBaseNames1Click();
+    // Settings > File Upload Settings and its toolbar button: Remote Settings.
+    void FTPSettings1Click();
     // A topic of the program's help file; empty: the contents.
     void showHelp(const QString &topic);
 
@@ -138,7 +140,8 @@ private:
     void buildPages(QWidget *client);
     void connectPages();
     void connectMenu();
-    void lockAlbum();
+    // Holds back the album's commands while runningPage (step 4 or 5) runs.
+    void lockAlbum(QWidget *runningPage);
     void startUp(MachineSettings &machine);
     void placeWindow();
     void recomputeFlags();

@@ -1,17 +1,36 @@
 #include "album/ui/uploadpage.h"
 
+#include "album/document/errorlog.h"
+#include "album/document/programvalues.h"
+#include "album/publish/remotepath.h"
+#include "album/publish/uploadjob.h"
+#include "album/ui/logmessage.h"
 #include "album/ui/pagewidgets.h"
+#include "platform/ui/datetexts.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 
-UploadPage::UploadPage(QWidget *parent) : QWidget(parent)
+UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent), m_values(values)
 {
     setObjectName(QStringLiteral("tsFive"));
     btnFTP = named(new QPushButton(this), "btnFTP");
     btnFTP->setGeometry(16, 16, 90, 70);
+    const QPixmap picture(m_values.ProgramFolder + QStringLiteral("resource/upload.bmp"));
+    if (!picture.isNull()) {
+        btnFTP->setIcon(QIcon(picture));
+        btnFTP->setIconSize(picture.size());
+    }
+    btnFTP->setToolTip(QStringLiteral("Upload"));
     btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
     btnCancel->setGeometry(16, 96, 90, 26);
     label(this, "lblUploadDirectoryCaption", QStringLiteral("Upload Directory"), 130, 20);
@@ -26,4 +45,143 @@ UploadPage::UploadPage(QWidget *parent) : QWidget(parent)
     lblFTPStatus = label(this, "lblFTPStatus", QStringLiteral("N/A"), 240, 134);
     label(this, "lblUploadLocationCaption", QStringLiteral("Upload Location:"), 130, 156);
     lblUploadDirectory = label(this, "lblUploadDirectory", QString(), 240, 156);
+    buildConsole();
+
+    connect(btnFTP, &QPushButton::clicked, this, platform::guarded([this] { btnFTPClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, platform::guarded([this] { btnCancelClick(); }));
+    connect(btnShowFTPWindow, &QPushButton::clicked, this, platform::guarded([this] { btnShowFTPWindowClick(); }));
+}
+
+UploadPage::~UploadPage()
+{
+    // The window is closing under a running upload: stop it and wait for it.
+    if (m_job) {
+        m_job->cancel();
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void UploadPage::buildConsole()
+{
+    btnRemote = named(new QPushButton(QStringLiteral("View Album "), this), "btnRemote");
+    btnRemote->setGeometry(130, 190, 110, 26);
+    btnLog = named(new QPushButton(QStringLiteral("View Log Details .."), this), "btnLog");
+    btnLog->setGeometry(250, 190, 130, 26);
+    btnFTPHelp = named(new QPushButton(QStringLiteral("FTP Help"), this), "btnFTPHelp");
+    btnFTPHelp->setGeometry(390, 190, 80, 26);
+    // Viewing the album, the settings report and the upload help come with the next publishing work.
+    for (QPushButton *b : {btnRemote, btnLog, btnFTPHelp})
+        b->setEnabled(false);
+    btnShowFTPWindow = named(new QPushButton(QStringLiteral("Show FTP Console"), this), "btnShowFTPWindow");
+    btnShowFTPWindow->setGeometry(130, 224, 130, 26);
+
+    lblFTPCommands = label(this, "lblFTPCommands", QStringLiteral("FTP Command Console"), 490, 8);
+    Memo = named(new QPlainTextEdit(this), "Memo");
+    Memo->setGeometry(490, 26, 270, 260);
+    Memo->setReadOnly(true);
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setPlainText(QString());
+    lblFTPCommands->hide();
+    Memo->hide();
+}
+
+void UploadPage::btnShowFTPWindowClick()
+{
+    const bool show = !Memo->isVisible();
+    Memo->setVisible(show);
+    lblFTPCommands->setVisible(show);
+    btnShowFTPWindow->setText(show ? QStringLiteral("Hide FTP Window") : QStringLiteral("Show FTP Window"));
+}
+
+void UploadPage::showUploadLocation(const QString &separator)
+{
+    lblUploadDirectory->setText(
+        publish::JoinRemotePath(m_values.FTPHost, publish::JoinRemoteDir(m_values.FTPHomeDirectory, QStringLiteral("/"))
+                                                      + separator + edUploadDirectory->text()));
+    lblUploadDirectory->adjustSize();
+}
+
+void UploadPage::btnFTPClick()
+{
+    if (m_job || !albumSettings)
+        return;
+    Memo->clear();
+    publish::UploadSettings settings = albumSettings();
+    settings.PassiveMode = cbPassiveMode->isChecked();
+    settings.UploadDirectory = edUploadDirectory->text();
+    settings.OverwritePhotos = cbOverwritePhotos->isChecked();
+    settings.UploadAudio = cbUploadAudio->isChecked();
+    settings.Now = platform::nowText();
+
+    m_values.CancelUpload = false;
+    m_cancelled = false;
+    btnCancel->setEnabled(true);
+    btnFTP->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    emit uploadStarted();
+
+    // The job lives here; its signals come from the worker and are queued in order.
+    m_job = new publish::UploadJob(std::move(settings), this);
+    connect(m_job, &publish::UploadJob::consoleLine, this, [this](const QString &line) { consoleLine(line); });
+    connect(m_job, &publish::UploadJob::status, this, [this](const QString &text) { status(text); });
+    connect(m_job, &publish::UploadJob::failure, this,
+            platform::guarded([this](const QString &message) { LogMessage(m_values.ProgramFolder, message); }));
+    connect(m_job, &publish::UploadJob::logged, this,
+            [this](const QString &message) { AppendErrorLog(m_values.ProgramFolder, platform::nowText(), message); });
+    connect(m_job, &publish::UploadJob::warning, this,
+            platform::guarded([](const QString &message) { platform::showWarning(message); }));
+    connect(m_job, &publish::UploadJob::connected, this, &UploadPage::connectedToServer);
+    connect(m_job, &publish::UploadJob::finished, this,
+            platform::guarded([this](const publish::UploadReport &report) { uploadEnded(report); }));
+    m_thread = QThread::create([job = m_job] { job->run(); });
+    m_thread->start();
+}
+
+void UploadPage::consoleLine(const QString &line)
+{
+    // After Cancel the console ends with ABORT and DISCONNECT (and an abort
+    // that could not be sent); lines the upload wrote before it saw the
+    // cancel are dropped.
+    if (m_cancelled && line != QLatin1String("DISCONNECT") && !line.startsWith(QLatin1String("Transfer aborted")))
+        return;
+    Memo->appendPlainText(line);
+}
+
+void UploadPage::status(const QString &text)
+{
+    if (!m_cancelled)
+        lblFTPStatus->setText(text);
+}
+
+void UploadPage::uploadEnded(const publish::UploadReport &report)
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_job->deleteLater();
+    m_job = nullptr;
+    QApplication::restoreOverrideCursor();
+    btnCancel->setEnabled(false);
+    btnFTP->setEnabled(true);
+    m_values.RemoteFileList = report.RemoteFileList;
+    m_values.InitialRemoteDir = report.InitialRemoteDir;
+    emit uploadFinished();
+    if (report.outcome == publish::UploadReport::Outcome::Failed)
+        platform::showException(report.Reason);
+}
+
+void UploadPage::btnCancelClick()
+{
+    if (m_job)
+        m_job->cancel();
+    Memo->appendPlainText(QStringLiteral("ABORT"));
+    m_values.CancelUpload = true;
+    lblFTPStatus->setText(QStringLiteral("Aborted FTP"));
+    m_cancelled = m_job != nullptr;
+    // While an upload stops, Upload comes back with its closing steps, moments later.
+    if (!m_job)
+        btnFTP->setEnabled(true);
 }

@@ -2,22 +2,66 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QThread;
+struct ProgramValues;
+
+namespace publish {
+class UploadJob;
+struct UploadReport;
+struct UploadSettings;
+} // namespace publish
 
 // Step 5 of the main window (the page tsFive): the upload command, its
-// options and status.
+// options, its status and the FTP command console. The upload runs as an
+// UploadJob on a worker thread; the page shows what it reports, in order, and
+// Cancel stops it within moments, also in the middle of a file.
 class UploadPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit UploadPage(QWidget *parent = nullptr);
+    explicit UploadPage(ProgramValues &values, QWidget *parent = nullptr);
+    ~UploadPage() override;
 
     QLineEdit *edUploadDirectory;
     QCheckBox *cbOverwritePhotos, *cbUploadAudio, *cbPassiveMode;
-    QLabel *lblFTPStatus, *lblUploadDirectory;
+    QLabel *lblFTPStatus, *lblUploadDirectory, *lblFTPCommands;
     QPushButton *btnFTP, *btnCancel;
+    QPlainTextEdit *Memo;
+    QPushButton *btnRemote, *btnLog, *btnFTPHelp, *btnShowFTPWindow;
+
+    // What an upload reads from the profile, the proxy settings, the album's
+    // settings and the last generation; the window provides it.
+    std::function<publish::UploadSettings()> albumSettings;
+
+    void btnFTPClick();
+    void btnCancelClick();
+    void btnShowFTPWindowClick();
+    bool isUploading() const { return m_job != nullptr; }
+    // The upload location: host, home directory, separator, upload folder.
+    void showUploadLocation(const QString &separator);
+
+signals:
+    void uploadStarted();
+    void uploadFinished();
+    // The upload has logged in: the window brings this page to the front.
+    void connectedToServer();
+
+private:
+    void buildConsole();
+    void uploadEnded(const publish::UploadReport &report);
+    void consoleLine(const QString &line);
+    void status(const QString &text);
+
+    ProgramValues &m_values;
+    publish::UploadJob *m_job = nullptr;
+    QThread *m_thread = nullptr;
+    bool m_cancelled = false;
 };

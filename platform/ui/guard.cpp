@@ -1,7 +1,7 @@
 #include "platform/ui/guard.h"
 
 #include "platform/ui/dialogs.h"
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #include "album/document/configfile.h"
 #include "album/document/settingskeys.h"
-#include "platform/ui/error.h"
-#include "platform/ui/numbers.h"
+#include "platform/core/error.h"
+#include "platform/core/numbers.h"
 
 #include <QMap>
 

@@ -5,7 +5,6 @@
 #include "album/generate/albumgenerator.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/indexthumbnails.h"
-#include "platform/ui/scripteddialogs.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -46,7 +45,6 @@ public:
     IndexThumbnails pictures;
     std::unique_ptr<AlbumGenerator> generator;
     GenerateHooks hooks; // the render hook is bound by generate()
-    platform::ScriptedDialogs dialogs;
     // The report's messages: those for error.log, and the other boxes.
     QStringList logged;
     QStringList boxes;

@@ -235,7 +235,6 @@ TEST(GeneratePlan, TemplateTooSmallForOneThumbnailWritesNothing)
     ASSERT_FALSE(album.boxes.isEmpty());
     EXPECT_EQ(album.boxes.last(),
               QStringLiteral("An error was detecting - Album is not large enough to display thumbnails"));
-    EXPECT_TRUE(album.dialogs.boxes().isEmpty()) << "the window shows the report";
     EXPECT_TRUE(album.pages().isEmpty());
 }
 

@@ -2,7 +2,7 @@
 
 #include "album/document/programsettings.h"
 #include "album/document/programvalues.h"
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
 #include <gtest/gtest.h>
 

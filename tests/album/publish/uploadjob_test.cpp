@@ -1,5 +1,6 @@
 #include "albumfixture.h"
 #include "ftpservers.h"
+#include "smallalbum.h"
 
 #include "album/publish/uploadjob.h"
 #include "album/publish/uploadsettings.h"
@@ -63,22 +64,6 @@ std::unique_ptr<UploadRun> upload(const UploadSettings &settings)
     collect(job, *run);
     run->report = job.run();
     return run;
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
 }
 
 QByteArray readAll(const QString &path)
@@ -245,37 +230,6 @@ TEST(AlbumUpload, ConsoleOfAWholeUpload)
     const QString console = run->console.join(QLatin1Char('\n')).replace(host, QStringLiteral("127.0.0.1:PORT"));
     const QString expected = QString::fromUtf8(readAll(QStringLiteral(TEST_SOURCE_DIR "/expected/console.txt")));
     EXPECT_EQ((console + QLatin1Char('\n')).toStdString(), expected.toStdString());
-}
-
-// A small album for the fault cases: one photo page, thumbnail and photo,
-// the navigation pictures, no frames, no style sheet, no buttons.
-UploadSettings smallAlbum(const QString &folder, const QString &host, qsizetype photoSize = 5000)
-{
-    UploadSettings s;
-    s.FTPHost = host;
-    s.FTPUser = Account().user;
-    s.FTPPassword = Account().password;
-    s.FTPHomeDirectory = QStringLiteral("/");
-    s.UploadDirectory = QStringLiteral("MyAlbum");
-    s.OutputFolder = folder;
-    s.Naming.underscore = true;
-    s.Now = QStringLiteral("now");
-    s.Photos = {{folder + QStringLiteral("big.jpg"), {}}};
-    writeBytes(folder + QStringLiteral("big.jpg"), randomBytes(photoSize));
-    writeBytes(folder + QStringLiteral("jpg_big.htm"), "<html></html>\r\n");
-    writeBytes(folder + QStringLiteral("thumb_jpg_big.jpg"), randomBytes(500));
-    s.IndexPageList = {folder + QStringLiteral("myalbum.htm")};
-    writeBytes(s.IndexPageList[0], "<html></html>\r\n");
-    for (auto [nav, name] : {std::pair{&s.NavHomeImage, "home"},
-                             {&s.NavFirstImage, "first"},
-                             {&s.NavPrevImage, "prev"},
-                             {&s.NavNextImage, "next"},
-                             {&s.NavLastImage, "last"},
-                             {&s.SpeakerImage, "speaker"}}) {
-        *nav = folder + QStringLiteral("nav%1.gif").arg(QLatin1String(name));
-        writeBytes(*nav, randomBytes(100));
-    }
-    return s;
 }
 
 TEST(AlbumUploadFaults, ConnectFailuresKeepTheStatusAndLogTheReason)

@@ -1,5 +1,5 @@
 #include "platform/ui/dialogs.h"
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/scripteddialogs.h"
 

@@ -1,6 +1,6 @@
-#include "platform/ui/numbers.h"
+#include "platform/core/numbers.h"
 
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
 namespace platform {
 

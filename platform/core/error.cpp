@@ -1,4 +1,4 @@
-#include "platform/ui/error.h"
+#include "platform/core/error.h"
 
 namespace platform {
 

@@ -1,0 +1,189 @@
+#include "album/ui/tfrmftp.h"
+
+#include "album/document/programsettings.h"
+#include "album/document/programvalues.h"
+#include "album/publish/ftpprofile.h"
+#include "album/ui/pagewidgets.h"
+#include "platform/ui/dialoggeometry.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TfrmFTP *frmFTP = nullptr;
+
+namespace {
+
+const QString ProfileFilter = QStringLiteral("Profile (*.PRF *.prf)");
+
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int x, int y, int width = 260)
+{
+    auto *e = named(new QLineEdit(text, parent), name);
+    e->setGeometry(x, y, width, 22);
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int x, int y, int width = 110)
+{
+    auto *b = named(new QPushButton(caption, parent), name);
+    b->setGeometry(x, y, width, 26);
+    return b;
+}
+
+} // namespace
+
+TfrmFTP::TfrmFTP(ProgramValues &values, MachineSettings &machine, QWidget *parent)
+    : QDialog(parent), m_values(values), m_machine(machine)
+{
+    setObjectName(QStringLiteral("frmFTP"));
+    setWindowTitle(QStringLiteral("Remote Settings"));
+    build();
+    platform::sizeToControls(*this, *edUser, *btnOK);
+}
+
+void TfrmFTP::build()
+{
+    label(this, "lblHeading", QStringLiteral("This information is needed in order to upload the photo album"), 16, 12);
+    label(this, "lblFTP", QStringLiteral("FTP Host Name (ex. ftp.yourwebsite.example)"), 16, 44);
+    edFTP = edit(this, "edFTP", QLatin1String(publish::PlaceholderFtpHost), 16, 62);
+    label(this, "lblUser", QStringLiteral("FTP User Id"), 16, 92);
+    edUser = edit(this, "edUser", QString(), 16, 110);
+    label(this, "lblPassword", QStringLiteral("FTP Password"), 16, 140);
+    edPassword = edit(this, "edPassword", QString(), 16, 158);
+    edPassword->setEchoMode(QLineEdit::Password);
+    label(this, "lblFTPHomeDirectory", QStringLiteral("FTP user home directory (ex. /public_html)"), 16, 188);
+    label(this, "lblFTPHomeHint", QStringLiteral("In most cases, simply use /"), 16, 204);
+    edFTPHomeDirectory = edit(this, "edFTPHomeDirectory", QStringLiteral("/"), 16, 222);
+    label(this, "lblFirewall", QStringLiteral("Advanced settings for firewall users"), 16, 256);
+    btnFirewall = button(this, "btnFirewall", QStringLiteral("Proxy Settings.."), 16, 274);
+    label(this, "lblWWW", QStringLiteral("Website address (ex. www.yourwebsite.example)"), 16, 312);
+    edWWW = edit(this, "edWWW", QLatin1String(publish::PlaceholderWebHost), 16, 330);
+    label(this, "lblHTTPHomeDirectory",
+          QStringLiteral("User home directory in web addresses (ex. ~username) - In many cases leave blank"), 16, 360);
+    edHTTPHomeDirectory = edit(this, "edHTTPHomeDirectory", QStringLiteral("username"), 16, 378);
+
+    btnWizard = button(this, "btnWizard", QStringLiteral("&FTP Wizard"), 300, 62);
+    btnLoad = button(this, "btnLoad", QStringLiteral("&Load Profile.."), 300, 110);
+    btnSave = button(this, "btnSave", QStringLiteral("&Save Profile As.."), 300, 142);
+    btnClear = button(this, "btnClear", QStringLiteral("&Clear"), 300, 174);
+    btnOK = button(this, "btnOK", QStringLiteral("OK"), 300, 346, 90);
+    btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), 300, 378, 90);
+    btnOK->setDefault(true);
+
+    // The proxy settings and the wizard are not part of the program yet.
+    btnFirewall->setEnabled(false);
+    btnWizard->setEnabled(false);
+
+    connect(btnLoad, &QPushButton::clicked, this, platform::guarded([this] { btnLoadClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, platform::guarded([this] { btnSaveClick(); }));
+    connect(btnClear, &QPushButton::clicked, this, platform::guarded([this] { btnClearClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, platform::guarded([this] { btnOKClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TfrmFTP::profilesFolder() const
+{
+    return publish::ProfilesFolder(m_values.ProgramFolder);
+}
+
+void TfrmFTP::LoadProfile(const QString &path)
+{
+    setWindowTitle(QStringLiteral("Remote Settings - Profile [") + QFileInfo(path).fileName() + QLatin1Char(']'));
+    edFTP->setText(m_values.FTPHost);
+    edUser->setText(m_values.FTPUser);
+    edPassword->setText(m_values.FTPPassword);
+    edFTPHomeDirectory->setText(m_values.FTPHomeDirectory);
+    edWWW->setText(m_values.WebAddress);
+    edHTTPHomeDirectory->setText(m_values.HTTPHomeDirectory);
+}
+
+publish::FtpProfile TfrmFTP::edits() const
+{
+    return {edFTP->text(), edUser->text(), edPassword->text(), edFTPHomeDirectory->text(), edHTTPHomeDirectory->text(),
+            edWWW->text()};
+}
+
+bool TfrmFTP::editsStorable() const
+{
+    const QString refusal = publish::ProfileRefusal(edits());
+    if (refusal.isEmpty())
+        return true;
+    platform::showError(refusal);
+    return false;
+}
+
+void TfrmFTP::takeEdits()
+{
+    const publish::FtpProfile p = edits();
+    m_values.FTPHost = p.FTPHost;
+    m_values.FTPUser = p.FTPUser;
+    m_values.FTPPassword = p.FTPPassword;
+    m_values.FTPHomeDirectory = p.FTPHomeDirectory;
+    m_values.HTTPHomeDirectory = p.HTTPHomeDirectory;
+    m_values.WebAddress = p.WebAddress;
+}
+
+bool TfrmFTP::WriteProfile(const QString &path)
+{
+    if (!editsStorable())
+        return false;
+    publish::WriteProfileFile(path, edits());
+    takeEdits();
+    return true;
+}
+
+void TfrmFTP::btnLoadClick()
+{
+    QDir().mkpath(profilesFolder());
+    platform::FileDialogRequest request;
+    request.caption = QStringLiteral("Load Profile");
+    request.folder = profilesFolder();
+    request.filter = ProfileFilter;
+    request.defaultSuffix = QStringLiteral("PRF");
+    const QString path = platform::openFileDialog(request);
+    if (path.isEmpty())
+        return;
+    m_lastOpened = path;
+    publish::ReadFTPProfile(path, m_values);
+    LoadProfile(path);
+    m_values.ProfileName = publish::ProfileNameFor(m_values.ProgramFolder, path);
+}
+
+void TfrmFTP::btnSaveClick()
+{
+    QDir().mkpath(profilesFolder());
+    platform::FileDialogRequest request;
+    request.caption = QStringLiteral("Save Profile As");
+    request.folder = profilesFolder();
+    request.fileName = QFileInfo(m_lastOpened).fileName();
+    request.filter = ProfileFilter;
+    request.defaultSuffix = QStringLiteral("PRF");
+    const QString path = platform::saveFileDialog(request);
+    if (path.isEmpty() || !WriteProfile(path))
+        return;
+    m_values.ProfileName = publish::ProfileNameFor(m_values.ProgramFolder, path);
+    setWindowTitle(QStringLiteral("Remote Settings - Profile [") + QFileInfo(path).fileName() + QLatin1Char(']'));
+}
+
+void TfrmFTP::btnClearClick()
+{
+    for (QLineEdit *e : {edFTP, edUser, edPassword, edFTPHomeDirectory, edWWW, edHTTPHomeDirectory})
+        e->clear();
+}
+
+void TfrmFTP::btnOKClick()
+{
+    // What the profile file could not hold is refused here too, so nothing is cut later.
+    if (!editsStorable())
+        return;
+    if (m_values.ProfileName.isEmpty())
+        m_values.ProfileName = QStringLiteral("default.prf");
+    takeEdits();
+    m_machine.write(QStringLiteral("LastProfile"), m_values.ProfileName);
+    emit profileTaken();
+    accept();
+}
