@@ -7,9 +7,10 @@
 struct GenerateMessage
 {
     enum class Kind {
-        Warning, // a warning box
-        Error,   // an error box
-        Logged,  // an error box and one line in error.log (TfrmMain::LogMessage)
+        Information, // an information box
+        Warning,     // a warning box
+        Error,       // an error box
+        Logged,      // an error box and one line in error.log (TfrmMain::LogMessage)
     };
 
     Kind kind;

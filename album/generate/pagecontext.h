@@ -103,6 +103,7 @@ public:
     // The run's messages, in the order met: log() also goes into error.log.
     QList<GenerateMessage> messages;
     void log(const QString &message) { messages.append({GenerateMessage::Kind::Logged, message}); }
+    void inform(const QString &message) { messages.append({GenerateMessage::Kind::Information, message}); }
     void warn(const QString &message) { messages.append({GenerateMessage::Kind::Warning, message}); }
     void error(const QString &message) { messages.append({GenerateMessage::Kind::Error, message}); }
 

@@ -212,10 +212,10 @@ bool RenderPass::EmptyOutputFolder()
         QFile::remove(path);
     }
     if (left > 0)
-        c.warn(QStringLiteral("The output folder %1 was emptied of pages, pictures, style sheets "
-                              "and sound files; %2 other %3 left in place.")
-                   .arg(folder)
-                   .arg(left)
-                   .arg(left == 1 ? QStringLiteral("file was") : QStringLiteral("files were")));
+        c.inform(QStringLiteral("The output folder %1 was emptied of pages, pictures, style sheets "
+                                "and sound files; %2 other %3 left in place.")
+                     .arg(folder)
+                     .arg(left)
+                     .arg(left == 1 ? QStringLiteral("file was") : QStringLiteral("files were")));
     return true;
 }

@@ -321,6 +321,7 @@ void GeneratePage::showReport(const GenerateReport &report) const
 {
     for (const GenerateMessage &message : report.messages) {
         switch (message.kind) {
+        case GenerateMessage::Kind::Information: platform::showInformation(message.text); break;
         case GenerateMessage::Kind::Warning: platform::showWarning(message.text); break;
         case GenerateMessage::Kind::Error: platform::showError(message.text); break;
         case GenerateMessage::Kind::Logged: LogMessage(m_values.ProgramFolder, message.text); break;

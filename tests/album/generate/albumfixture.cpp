@@ -130,7 +130,7 @@ AlbumGenerator::Outcome AlbumFixture::generate()
     r.Naming = settings.Naming;
     hooks.renderPhoto = RenderPhotoHook(photos, r);
     generator->setHooks(hooks);
-    const GenerateReport report = generator->generate(settings);
+    report = generator->generate(settings);
     for (const GenerateMessage &message : report.messages)
         (message.kind == GenerateMessage::Kind::Logged ? logged : boxes) << message.text;
     return report.outcome;

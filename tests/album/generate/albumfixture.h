@@ -45,7 +45,8 @@ public:
     IndexThumbnails pictures;
     std::unique_ptr<AlbumGenerator> generator;
     GenerateHooks hooks; // the render hook is bound by generate()
-    // The report's messages: those for error.log, and the other boxes.
+    // The last run's report, and its messages: those for error.log, and the other boxes.
+    GenerateReport report;
     QStringList logged;
     QStringList boxes;
     QStringList statuses; // lblGenerate texts

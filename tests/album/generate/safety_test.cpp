@@ -148,9 +148,11 @@ TEST(GenerateSafety, EmptyingDeletesOnlyFilesOfTheKindsAGenerationWrites)
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("sub/inner.htm")));
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("link.htm")).isSymLink());
     EXPECT_TRUE(QFile::exists(album.photosFolder() + QStringLiteral("outside.htm")));
-    ASSERT_EQ(album.boxes.size(), 1);
-    EXPECT_TRUE(album.boxes[0].contains(QStringLiteral("6 other files were left in place")))
-        << album.boxes[0].toStdString();
+    const auto &messages = album.report.messages;
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].kind, GenerateMessage::Kind::Information);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("6 other files were left in place")))
+        << messages[0].text.toStdString();
 }
 
 TEST(GenerateSafety, FailedPhotoIsReportedOnceAndNotAsFinished)
