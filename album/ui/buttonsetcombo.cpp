@@ -45,6 +45,8 @@ private:
 ButtonSetCombo::ButtonSetCombo(int itemHeight, QWidget *parent) : QComboBox(parent), m_itemHeight(itemHeight)
 {
     setItemDelegate(new OwnerDrawnDelegate(this));
+    // A scrolling list, so the number of visible items holds in every style.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     view()->installEventFilter(this);
 }
 

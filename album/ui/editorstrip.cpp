@@ -17,6 +17,7 @@ EditorStrip::EditorStrip(QWidget *parent) : QAbstractScrollArea(parent)
     horizontalScrollBar()->setSingleStep(ColumnStep);
     QPalette p = viewport()->palette();
     p.setColor(QPalette::Window, QColor(128, 128, 128));
+    p.setColor(QPalette::Base, QColor(128, 128, 128));
     viewport()->setPalette(p);
     viewport()->setAutoFillBackground(true);
 }

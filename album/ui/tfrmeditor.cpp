@@ -387,7 +387,9 @@ void TfrmEditor::btnSaveCatalogClick()
     CommitFields();
     if (SaveCatalogClick)
         SaveCatalogClick();
-    setWindowTitle(m_values.CatalogName);
+    // A save the user cancelled leaves the album without a name and the caption as it was.
+    if (!m_values.CatalogName.isEmpty())
+        setWindowTitle(m_values.CatalogName);
 }
 
 void TfrmEditor::EditorColumnMoved(int from, int to)
