@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kHelperTimeoutMs = 300000;
+constexpr int kHelperIdleTimeoutMs = 120000;
 
 QString urlText(const QByteArray &bytes)
 {
@@ -83,81 +83,117 @@ UrlCache::UrlCache(QString helperPath, QString prefixDir)
 {
 }
 
-UrlCache::~UrlCache() = default;
-
-bool UrlCache::run(const QString &mode, const QByteArray &input, QByteArray *output, QString *error)
+UrlCache::~UrlCache()
 {
+    finish();
+}
+
+void UrlCache::finish()
+{
+    if (!m_helper)
+        return;
+    m_helper->closeWriteChannel(); // the helper ends at the end of its input
+    if (!m_helper->waitForFinished(kHelperIdleTimeoutMs)) {
+        m_helper->kill();
+        m_helper->waitForFinished();
+    }
+    m_helper.reset();
+}
+
+bool UrlCache::start(QString *error)
+{
+    if (m_helper && m_helper->state() == QProcess::Running)
+        return true;
     if (!QFileInfo(m_helperPath).isFile()) {
         *error = QStringLiteral("The cache helper %1 is missing; it is built when the MinGW-w64 cross compiler "
                                 "is installed.")
                      .arg(m_helperPath);
         return false;
     }
-    QProcess helper;
+    m_helper = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WINEPREFIX"), m_prefixDir);
     environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    helper.setProcessEnvironment(environment);
-    helper.start(QStringLiteral("wine"), {m_helperPath, mode});
-    if (!helper.waitForStarted()) {
-        *error = QStringLiteral("Wine could not be started: %1").arg(helper.errorString());
+    m_helper->setProcessEnvironment(environment);
+    m_helper->start(QStringLiteral("wine"), {m_helperPath, QStringLiteral("serve")});
+    if (!m_helper->waitForStarted()) {
+        *error = QStringLiteral("Wine could not be started: %1").arg(m_helper->errorString());
+        m_helper.reset();
         return false;
     }
-    helper.write(input);
-    helper.closeWriteChannel();
-    QByteArray out;
-    for (int waited = 0; helper.state() != QProcess::NotRunning; waited += 50) {
-        if (waited > kHelperTimeoutMs) {
-            helper.kill();
-            helper.waitForFinished();
-            *error = QStringLiteral("The cache helper did not finish.");
+    m_unread.clear();
+    return true;
+}
+
+QString UrlCache::stopped()
+{
+    const QString said = QString::fromLocal8Bit(m_helper->readAllStandardError()).trimmed();
+    return QStringLiteral("The cache helper stopped (exit code %1). %2").arg(m_helper->exitCode()).arg(said).trimmed();
+}
+
+bool UrlCache::ask(const QByteArray &request, const std::function<bool(const QByteArray &)> &isLast,
+                   QList<QByteArray> *answer, QString *error)
+{
+    if (!start(error))
+        return false;
+    m_helper->write(request + '\n');
+    int idle = 0;
+    for (;;) {
+        qsizetype end;
+        while ((end = m_unread.indexOf('\n')) >= 0) {
+            const QByteArray line = m_unread.left(end).trimmed();
+            m_unread.remove(0, end + 1);
+            answer->append(line);
+            if (isLast(line))
+                return true;
+        }
+        if (m_helper->state() != QProcess::Running && m_helper->bytesAvailable() == 0) {
+            *error = stopped();
             return false;
         }
-        helper.waitForFinished(50);
-        out += helper.readAllStandardOutput();
+        if (idle > kHelperIdleTimeoutMs) {
+            m_helper->kill();
+            m_helper->waitForFinished();
+            *error = QStringLiteral("The cache helper did not answer.");
+            return false;
+        }
+        if (m_helper->waitForReadyRead(50) || m_helper->bytesAvailable() > 0)
+            idle = 0;
+        else
+            idle += 50;
+        m_unread += m_helper->readAllStandardOutput();
         QCoreApplication::processEvents();
     }
-    out += helper.readAllStandardOutput();
-    *output = out;
-    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
-        const QString said = QString::fromLocal8Bit(helper.readAllStandardError()).trimmed();
-        *error = QStringLiteral("The cache helper failed (exit code %1). %2").arg(helper.exitCode()).arg(said);
-        return false;
-    }
-    return true;
 }
 
 std::optional<QList<QByteArray>> UrlCache::urls(QString *error)
 {
-    QByteArray output;
-    if (!run(QStringLiteral("list"), QByteArray(), &output, error))
+    QList<QByteArray> lines;
+    const auto isLast = [](const QByteArray &line) { return line == "end" || line.startsWith("error "); };
+    if (!ask("list", isLast, &lines, error))
         return std::nullopt;
-    QList<QByteArray> lines = output.split('\n');
-    QList<QByteArray> found;
-    for (const QByteArray &line : lines) {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed == "end")
-            return found;
-        if (!trimmed.isEmpty())
-            found.append(QByteArray::fromHex(trimmed));
+    if (lines.last().startsWith("error ")) {
+        *error =
+            QStringLiteral("The cache could not be read (error %1).").arg(QString::fromLatin1(lines.last().mid(6)));
+        return std::nullopt;
     }
-    *error = QStringLiteral("The cache helper's list ended early.");
-    return std::nullopt;
+    lines.removeLast();
+    QList<QByteArray> found;
+    for (const QByteArray &line : lines)
+        found.append(QByteArray::fromHex(line));
+    return found;
 }
 
 QList<quint32> UrlCache::deleteEntries(const QList<QByteArray> &urls, QString *error)
 {
-    QByteArray input;
-    for (const QByteArray &url : urls)
-        input += url.toHex() + '\n';
-    QByteArray output;
     QList<quint32> results;
-    const bool ran = run(QStringLiteral("delete"), input, &output, error);
-    for (const QByteArray &line : output.split('\n'))
-        if (!line.trimmed().isEmpty())
-            results.append(line.trimmed().toUInt());
-    if (ran && results.size() != urls.size())
-        *error = QStringLiteral("The cache helper answered for %1 of %2 entries.").arg(results.size()).arg(urls.size());
+    for (const QByteArray &url : urls) {
+        QList<QByteArray> answer;
+        if (!ask(
+                "delete " + url.toHex(), [](const QByteArray &) { return true; }, &answer, error))
+            break;
+        results.append(answer.last().toUInt());
+    }
     return results;
 }
 
@@ -175,7 +211,9 @@ QString CacheReport::message() const
     return text;
 }
 
-CacheReport GetCacheURLList(UrlCache &cache, const QString &keepListPath)
+namespace {
+
+CacheReport clearCache(UrlCache &cache, const QString &keepListPath)
 {
     CacheReport report;
     QStringList keys;
@@ -213,5 +251,14 @@ CacheReport GetCacheURLList(UrlCache &cache, const QString &keepListPath)
         else
             report.notDeleted << QStringLiteral("%1 (error %2)").arg(urlText(doomed[i])).arg(results[i]);
     }
+    return report;
+}
+
+} // namespace
+
+CacheReport GetCacheURLList(UrlCache &cache, const QString &keepListPath)
+{
+    const CacheReport report = clearCache(cache, keepListPath);
+    cache.finish();
     return report;
 }

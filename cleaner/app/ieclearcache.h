@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QProcess;
 
 // The browser-cache cleaner: every entry of the prefix's WinINet URL cache is deleted except
 // the cookies the keep list names. The cache is walked and cleared by Wine's own WinINet,
@@ -27,8 +31,9 @@ QString keepListKey(const QString &item);
 // True when the entry is a cookie that one of the keys names (ignoring letter case).
 bool keepsEntry(const QString &url, const QStringList &keys);
 
-// The helper program under wine on one prefix. Each call waits for it, letting pending
-// window messages through meanwhile.
+// The helper program under wine on one prefix, started at the first request and kept running
+// for the next ones (one Wine start for a whole walk). Each request waits for its answer,
+// letting pending window messages through meanwhile.
 class UrlCache
 {
 public:
@@ -41,12 +46,20 @@ public:
     // Deletes the entries; the error number for each URL (0: deleted). Fewer numbers than
     // URLs when the helper stopped, with the reason in *error.
     virtual QList<quint32> deleteEntries(const QList<QByteArray> &urls, QString *error);
+    // Ends the helper (the next request starts it again), so Wine stops running on the prefix.
+    void finish();
 
 private:
-    bool run(const QString &mode, const QByteArray &input, QByteArray *output, QString *error);
+    bool start(QString *error);
+    // Sends one request line and collects the answer's lines up to the one isLast accepts.
+    bool ask(const QByteArray &request, const std::function<bool(const QByteArray &)> &isLast,
+             QList<QByteArray> *answer, QString *error);
+    QString stopped();
 
     QString m_helperPath;
     QString m_prefixDir;
+    std::unique_ptr<QProcess> m_helper;
+    QByteArray m_unread;
 };
 
 struct CacheReport
@@ -61,5 +74,5 @@ struct CacheReport
 };
 
 // GetCacheURLList: deletes every entry that the keep list at keepListPath (optional) does not
-// keep.
+// keep, then ends the helper.
 CacheReport GetCacheURLList(UrlCache &cache, const QString &keepListPath);

@@ -1,13 +1,13 @@
 /* The URL cache of a Wine prefix, walked and cleared through Wine's own WinINet. Saltrune
- * runs this small Windows program under wine:
+ * runs this small Windows program under wine as "saltrune-cache serve" and speaks to it
+ * line by line, so one Wine start serves the whole walk:
  *
- *   saltrune-cache list     one line per cache entry: its source URL in hexadecimal bytes;
- *                           then the line "end"
- *   saltrune-cache delete   reads URLs (hexadecimal, one a line) from standard input and
- *                           deletes each entry, answering one line per URL: "0" or the
- *                           Windows error number
+ *   list           one line per cache entry: its source URL in hexadecimal bytes; then the
+ *                  line "end", or "error <number>" when the cache could not be read whole
+ *   delete <hex>   deletes the entry of that URL; answers "0" or the Windows error number
  *
- * Hexadecimal keeps any byte of a URL (line breaks included) intact on the way. */
+ * Hexadecimal keeps any byte of a URL (line breaks included) intact on the way. The program
+ * ends at the end of its input. */
 #include <windows.h>
 #include <wininet.h>
 
@@ -24,55 +24,51 @@ static void put_hex(const char *text)
     putchar('\n');
 }
 
-/* The next entry into a buffer that grows as WinINet asks; NULL when the walk ends. */
-static INTERNET_CACHE_ENTRY_INFOA *next_entry(HANDLE *find, INTERNET_CACHE_ENTRY_INFOA *buffer, DWORD *capacity,
-                                              DWORD *error)
+/* The next entry into *buffer, which grows as WinINet asks; FALSE with *error when the walk
+ * ends (ERROR_NO_MORE_ITEMS) or fails. */
+static BOOL next_entry(HANDLE *find, INTERNET_CACHE_ENTRY_INFOA **buffer, DWORD *capacity, DWORD *error)
 {
     for (;;) {
         DWORD size = *capacity;
         BOOL ok;
         if (*find == NULL) {
-            *find = FindFirstUrlCacheEntryA(NULL, buffer, &size);
+            *find = FindFirstUrlCacheEntryA(NULL, *buffer, &size);
             ok = *find != NULL;
         } else {
-            ok = FindNextUrlCacheEntryA(*find, buffer, &size);
+            ok = FindNextUrlCacheEntryA(*find, *buffer, &size);
         }
-        if (ok) {
-            *error = 0;
-            return buffer;
-        }
+        if (ok)
+            return TRUE;
         *error = GetLastError();
         if (*error != ERROR_INSUFFICIENT_BUFFER || size <= *capacity)
-            return NULL;
-        free(buffer);
-        buffer = malloc(size);
-        if (!buffer) {
+            return FALSE;
+        INTERNET_CACHE_ENTRY_INFOA *larger = realloc(*buffer, size);
+        if (!larger) {
             *error = ERROR_NOT_ENOUGH_MEMORY;
-            return NULL;
+            return FALSE;
         }
+        *buffer = larger;
         *capacity = size;
     }
 }
 
-static int list(void)
+static void list(void)
 {
     HANDLE find = NULL;
-    DWORD capacity = 4096, error = 0;
+    DWORD capacity = 4096, error = ERROR_NOT_ENOUGH_MEMORY;
     INTERNET_CACHE_ENTRY_INFOA *buffer = malloc(capacity);
-    if (!buffer)
-        return 3;
-    while ((buffer = next_entry(&find, buffer, &capacity, &error)) != NULL) {
+    while (buffer && next_entry(&find, &buffer, &capacity, &error)) {
         if (buffer->lpszSourceUrlName)
             put_hex(buffer->lpszSourceUrlName);
     }
     if (find)
         FindCloseUrlCache(find);
-    if (error != ERROR_NO_MORE_ITEMS && error != ERROR_FILE_NOT_FOUND) {
-        fprintf(stderr, "The cache could not be read (error %lu).\n", (unsigned long)error);
-        return 2;
-    }
-    printf("end\n");
-    return 0;
+    free(buffer);
+    if (error != ERROR_NO_MORE_ITEMS && error != ERROR_FILE_NOT_FOUND)
+        printf("error %lu\n", (unsigned long)error);
+    else
+        printf("end\n");
+    fflush(stdout);
 }
 
 static int hex_value(int c)
@@ -86,41 +82,47 @@ static int hex_value(int c)
     return -1;
 }
 
-static int delete_entries(void)
+static void delete_entry(const char *hex)
 {
-    static char line[65536 * 2 + 4];
     static char url[65536 + 1];
-    while (fgets(line, sizeof line, stdin)) {
-        size_t length = strcspn(line, "\r\n"), n = 0;
-        int bad = length % 2 != 0;
-        for (size_t i = 0; !bad && i < length; i += 2) {
-            const int high = hex_value(line[i]), low = hex_value(line[i + 1]);
-            if (high < 0 || low < 0 || (high == 0 && low == 0))
-                bad = 1;
-            else
-                url[n++] = (char)(high * 16 + low);
-        }
-        url[n] = 0;
-        if (bad || n == 0) {
-            printf("%lu\n", (unsigned long)ERROR_INVALID_PARAMETER);
-        } else if (DeleteUrlCacheEntryA(url)) {
-            printf("0\n");
-        } else {
-            printf("%lu\n", (unsigned long)GetLastError());
-        }
-        fflush(stdout);
+    size_t length = strlen(hex), n = 0;
+    int bad = length == 0 || length % 2 != 0 || length / 2 >= sizeof url;
+    for (size_t i = 0; !bad && i < length; i += 2) {
+        const int high = hex_value(hex[i]), low = hex_value(hex[i + 1]);
+        if (high < 0 || low < 0 || (high == 0 && low == 0))
+            bad = 1;
+        else
+            url[n++] = (char)(high * 16 + low);
     }
-    return 0;
+    url[n] = 0;
+    if (bad)
+        printf("%lu\n", (unsigned long)ERROR_INVALID_PARAMETER);
+    else if (DeleteUrlCacheEntryA(url))
+        printf("0\n");
+    else
+        printf("%lu\n", (unsigned long)GetLastError());
+    fflush(stdout);
 }
 
 int main(int argc, char **argv)
 {
+    static char line[65536 * 2 + 16];
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
-    if (argc == 2 && strcmp(argv[1], "list") == 0)
-        return list();
-    if (argc == 2 && strcmp(argv[1], "delete") == 0)
-        return delete_entries();
-    fprintf(stderr, "usage: saltrune-cache list | delete\n");
-    return 1;
+    if (argc != 2 || strcmp(argv[1], "serve") != 0) {
+        fprintf(stderr, "usage: saltrune-cache serve\n");
+        return 1;
+    }
+    while (fgets(line, sizeof line, stdin)) {
+        line[strcspn(line, "\r\n")] = 0;
+        if (strcmp(line, "list") == 0) {
+            list();
+        } else if (strncmp(line, "delete ", 7) == 0) {
+            delete_entry(line + 7);
+        } else {
+            printf("%lu\n", (unsigned long)ERROR_INVALID_PARAMETER);
+            fflush(stdout);
+        }
+    }
+    return 0;
 }

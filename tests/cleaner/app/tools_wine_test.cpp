@@ -36,15 +36,18 @@ protected:
         settings.open(dir.path() + "/settings.reg");
     }
 
-    // Output of a Windows program of the prefix, after which the wineserver has ended.
-    QString output(const QStringList &arguments)
+    // Output of a Windows program of the prefix; with settle, the wineserver has ended after it
+    // (which also ends a session begun before).
+    QString output(const QStringList &arguments, bool settle = true)
     {
         QProcess process;
         process.setProcessEnvironment(prefix->environment());
         process.start("wine", arguments);
         process.waitForFinished(120000);
         const QString text = QString::fromUtf8(process.readAllStandardOutput()).remove('\r');
-        EXPECT_TRUE(prefix->settle()) << prefix->error().toStdString();
+        if (settle) {
+            EXPECT_TRUE(prefix->settle()) << prefix->error().toStdString();
+        }
         return text;
     }
     QString query(const QString &key) { return output({"reg", "query", key, "/s"}); }
@@ -202,9 +205,8 @@ TEST_F(WineTools, CacheCleanerKeepsOnlyTheCookieTheKeepListNames)
     ASSERT_TRUE(prefix->settle());
 
     qputenv("WINEDLLOVERRIDES", prefix->environment().value("WINEDLLOVERRIDES").toUtf8());
-    UrlCache cache(helper, prefix->path());
     QString error;
-    const auto urls = cache.urls(&error);
+    const auto urls = UrlCache(helper, prefix->path()).urls(&error);
     ASSERT_TRUE(urls) << error.toStdString();
     ASSERT_EQ(urls->size(), 4);
     QString user;
@@ -229,10 +231,13 @@ TEST_F(WineTools, CacheCleanerKeepsOnlyTheCookieTheKeepListNames)
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes()[0].text, "All Cache Files have been cleared sucessfully.");
 
-    EXPECT_EQ(output({fill, "getcookie", "http://keep.example.org/"}), "kept=1\n");
-    EXPECT_EQ(output({fill, "getcookie", "http://drop.example.net/"}), "none\n");
-    EXPECT_EQ(output({fill, "has", "http://www.example.com/one.html"}), "no\n");
-    EXPECT_EQ(output({fill, "has", "http://www.example.com/two.html"}), "no\n");
+    // One Wine session for the checks, so none of them starts while the last one's ends.
+    ASSERT_TRUE(prefix->beginSession()) << prefix->error().toStdString();
+    EXPECT_EQ(output({fill, "getcookie", "http://keep.example.org/"}, false), "kept=1\n");
+    EXPECT_EQ(output({fill, "getcookie", "http://drop.example.net/"}, false), "none\n");
+    EXPECT_EQ(output({fill, "has", "http://www.example.com/one.html"}, false), "no\n");
+    EXPECT_EQ(output({fill, "has", "http://www.example.com/two.html"}, false), "no\n");
+    ASSERT_TRUE(prefix->settle());
     const auto left = UrlCache(helper, prefix->path()).urls(&error);
     ASSERT_TRUE(left);
     EXPECT_EQ(*left, QList<QByteArray>{"Cookie:" + user.toUtf8() + "@keep.example.org/"});
