@@ -5,6 +5,7 @@
 #include "cleaner/app/singleinstance.h"
 #include "platform/registry/settingsstore.h"
 #include "platform/ui/dialogs.h"
+#include "platform/winenv/winprefix.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
     const QString strVersion = settings.getSetting(productName + QStringLiteral("_Version"), QStringLiteral("Version"),
                                                    QStringLiteral("Version"), QStringLiteral("1.25"));
 
-    SingleInstance instance;
+    SingleInstance instance(WinPrefix::defaultPath());
     if (!instance.tryLock()) {
         platform::showInformation(
             productName + QStringLiteral(" v") + strVersion + QStringLiteral(" is already running."), productName);

@@ -1,16 +1,24 @@
 // Prints how long the scan engine takes on a Wine prefix:
-//   the quick scan (thirteen registry sections), and
-//   the deep scan's search of drive C: for broken shortcuts beside `find <drive> -iname '*.lnk'`.
+//   the quick scan (thirteen registry sections),
+//   the deep scan's search of drive C: for broken shortcuts beside `find <drive> -iname '*.lnk'`, and
+//   the whole deep scan as the main window runs it (labels, progress rows, the event loop) beside
+//   the engine alone; the window should stay within 1.5 times the engine's time.
+// Without a display it uses Qt's offscreen platform.
 // Usage: scan_bench [prefix]   (without a prefix, a fresh one made by wineboot, whose drive C:
 // gets a tree of kTreeFolders x kTreeFiles files, every tenth a shortcut, in a private copy)
 
+#include "cleaner/app/frmmain.h"
+#include "cleaner/app/prefixinstallation.h"
 #include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/wineprefixenvironment.h"
+#include "platform/registry/settingsstore.h"
+#include "platform/ui/scripteddialogs.h"
 #include "wineprefix.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,11 +102,44 @@ DriveWalk findShortcuts(const QString &folder)
     return walk;
 }
 
+double engineDeepScan(WinePrefixEnvironment &environment)
+{
+    RegistryScanner scanner(environment);
+    scanner.setPendingEventsHook([] {});
+    QElapsedTimer timer;
+    timer.start();
+    scanner.scan(RegistryScanner::Mode::Deep);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The Deep Scan button of a shown main window, on a prefix of its own opening.
+double windowDeepScan(const QString &prefixDir)
+{
+    QString error;
+    auto environment = WinePrefixEnvironment::open(prefixDir, &error);
+    if (!environment)
+        return -1;
+    QTemporaryDir programFolder;
+    SettingsStore settings;
+    settings.open(programFolder.filePath(QStringLiteral("settings.reg")));
+    PrefixInstallation installation(std::move(environment));
+    platform::ScriptedDialogs dialogs; // the report at the end waits for nobody
+    frmMain form(installation, settings, programFolder.path(), QStringLiteral("1.25"));
+    form.show();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    form.cmdDeepScan_Click();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QString prefixDir;
     std::unique_ptr<TestWinePrefix> fresh;
     if (argc > 1) {
@@ -165,7 +206,15 @@ int main(int argc, char **argv)
                 median(ours), kRuns, lastOurs.files, lastOurs.shortcuts);
     std::printf("find -iname '*.lnk':   median %8.1f ms of %d runs, %d shortcuts listed\n", median(theirs), kRuns,
                 lastTheirs.shortcuts);
-    std::printf(
-        "\n(the drive walk follows links into the home folder, skipping prefixes; find does not follow links)\n");
+    std::printf("\n(the drive walk follows links that stay on the drive as Windows sees it; find follows none)\n\n");
+
+    std::vector<double> window, engine;
+    for (int run = 0; run < kRuns; ++run) {
+        engine.push_back(engineDeepScan(*environment));
+        window.push_back(windowDeepScan(prefixDir));
+    }
+    std::printf("deep scan, engine:     median %8.1f ms of %d runs\n", median(engine), kRuns);
+    std::printf("deep scan, window:     median %8.1f ms of %d runs, %.2f x the engine (aim: within 1.5 x)\n",
+                median(window), kRuns, median(window) / median(engine));
     return 0;
 }

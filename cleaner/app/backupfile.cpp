@@ -76,10 +76,13 @@ struct PendingOriginal
 
 } // namespace
 
-bool write(const QString &path, const QString &timeText, const QList<BackupEntry> &entries, QString *error)
+bool write(const QString &path, const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries,
+           QString *error)
 {
     IniDocument doc = IniDocument::fromBytes(QByteArray());
     doc.setValue(QLatin1String(InfoSection), QLatin1String(TimeKey), timeText);
+    if (!prefix.isEmpty())
+        doc.setValue(QLatin1String(InfoSection), QLatin1String(PrefixKey), withoutNul(prefix));
     for (const BackupEntry &entry : entries)
         writeEntry(doc, entry);
     try {
@@ -99,6 +102,7 @@ Contents read(const QString &path)
     if (!doc)
         return contents;
     contents.time = doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString());
+    contents.prefix = doc->value(QLatin1String(InfoSection), QLatin1String(PrefixKey)).value_or(QString());
 
     qsizetype current = -1;
     PendingOriginal pending;
@@ -146,12 +150,13 @@ Contents read(const QString &path)
     return contents;
 }
 
-QString readTime(const QString &path)
+Info readInfo(const QString &path)
 {
     const std::optional<IniDocument> doc = load(path);
     if (!doc)
-        return QString();
-    return doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString());
+        return {};
+    return {doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString()),
+            doc->value(QLatin1String(InfoSection), QLatin1String(PrefixKey)).value_or(QString())};
 }
 
 } // namespace backupfile

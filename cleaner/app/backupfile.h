@@ -28,7 +28,7 @@ struct BackupEntry
 };
 
 // The backup file of one repair, an INI text:
-//   [Backup Info]  Time=<general date and time>
+//   [Backup Info]  Time=<general date and time>, Prefix=<the Wine prefix's folder>
 //   [Restore: <row>] MainKey, KeyName, KeyValue, Section, FullKeyPath, MainKeyName,
 //                    and for registry records OriginalExists, OriginalType, OriginalData
 //                    (hex of the value's bytes).
@@ -37,15 +37,19 @@ namespace backupfile {
 
 inline constexpr char InfoSection[] = "Backup Info";
 inline constexpr char TimeKey[] = "Time";
+inline constexpr char PrefixKey[] = "Prefix";
 inline constexpr char RestorePrefix[] = "Restore: ";
 
 // Writes the whole file at once (temporary file, fsync, rename), so it is complete or absent.
 // False with the reason in error when it cannot be written.
-bool write(const QString &path, const QString &timeText, const QList<BackupEntry> &entries, QString *error);
+// prefix: the folder of the prefix the repair changed (PrefixPaths::prefixFolder()).
+bool write(const QString &path, const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries,
+           QString *error);
 
 struct Contents
 {
     QString time;
+    QString prefix; // empty in backups made before the prefix was recorded
     // Loaded rows in file order; original[i] belongs to records[i].
     QList<ProblemRecord> records;
     QList<std::optional<OriginalValue>> originals;
@@ -56,7 +60,12 @@ struct Contents
 // A missing or unreadable file reads as empty.
 Contents read(const QString &path);
 
-// The "Time" of section "Backup Info"; empty when missing.
-QString readTime(const QString &path);
+// "Time" and "Prefix" of section "Backup Info"; each empty when missing.
+struct Info
+{
+    QString time;
+    QString prefix;
+};
+Info readInfo(const QString &path);
 
 } // namespace backupfile

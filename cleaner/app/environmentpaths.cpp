@@ -10,6 +10,11 @@ QString EnvironmentPaths::hostPath(const QString &windowsPath) const
     return m_environment.hostPath(windowsPath);
 }
 
+QString EnvironmentPaths::prefixFolder() const
+{
+    return prefixIdentity(m_environment.registry().prefixDir());
+}
+
 QStringList EnvironmentPaths::driveRoots() const
 {
     QStringList roots;

@@ -12,6 +12,7 @@ public:
 
     QString hostPath(const QString &windowsPath) const override;
     QStringList driveRoots() const override;
+    QString prefixFolder() const override;
 
 private:
     ScanEnvironment &m_environment;

@@ -137,8 +137,8 @@ frmMain::frmMain(Installation &installation, SettingsStore &settings, const QStr
         m_scanner = std::make_unique<RegistryScanner>(*environment);
         connect(m_scanner.get(), &RegistryScanner::sectionStarted, this, [this](int row) { addProgressRow(row); });
         connect(m_scanner.get(), &RegistryScanner::sectionCounted, this, [this](int row) { updateProgressRow(row); });
-        connect(m_scanner.get(), &RegistryScanner::keyVisited, lblRegistryScan, &QLabel::setText);
-        connect(m_scanner.get(), &RegistryScanner::valueExamined, this, [this](const QString &text) {
+        connect(m_scanner.get(), &RegistryScanner::keyShown, lblRegistryScan, &QLabel::setText);
+        connect(m_scanner.get(), &RegistryScanner::valueShown, this, [this](const QString &text) {
             lblRegistryFilesScan->setText(
                 lblRegistryFilesScan->fontMetrics().elidedText(text, Qt::ElideMiddle, lblRegistryFilesScan->width()));
         });
@@ -637,7 +637,8 @@ void frmMain::cmdRestore_Click()
     if (m_busy != Busy::Idle)
         return;
     trapErrors(QStringLiteral("cmdRestore of frmMain"), [this] {
-        frmRestore dialog(m_programFolder + QStringLiteral("/Backup"), this);
+        const PrefixPaths *paths = m_installation.paths();
+        frmRestore dialog(m_programFolder + QStringLiteral("/Backup"), paths ? paths->prefixFolder() : QString(), this);
         platform::showModal(dialog);
         m_strBackupPath = dialog.strBackupPath();
         if (m_strBackupPath.isEmpty())
@@ -654,6 +655,7 @@ void frmMain::cmdRestore_Click()
         const backupfile::Contents backup = backupfile::read(m_strBackupPath);
         lvwErrors = backup.records;
         m_loadedOriginals = backup.originals;
+        m_loadedPrefix = backup.prefix;
         if (lvwErrors.isEmpty()) {
             info(QStringLiteral("No record has been found in the restore file ")
                  + QDir::toNativeSeparators(m_strBackupPath) + QStringLiteral("."));
@@ -692,6 +694,7 @@ void frmMain::cmdRestoreNow_Click()
     backupfile::Contents backup;
     backup.records = lvwErrors;
     backup.originals = m_loadedOriginals;
+    backup.prefix = m_loadedPrefix;
     const RestoreReport report = whileBusy(Busy::Restoring, [&] { return job.run(backup, archive); });
     if (report.refused || !report.reason.isEmpty()) {
         cmdRestoreNow->setEnabled(true);

@@ -128,6 +128,7 @@ private:
     resultstree::Icons m_icons;
     QString m_strBackupPath;
     QList<std::optional<OriginalValue>> m_loadedOriginals;
+    QString m_loadedPrefix;
     Busy m_busy = Busy::Idle;
     bool m_blnAutoScanDone = false;
     bool m_treeLoading = false;

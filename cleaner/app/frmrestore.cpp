@@ -23,9 +23,9 @@ enum Column { NameColumn, TimeColumn, PathColumn, SortColumn };
 
 } // namespace
 
-frmRestore::frmRestore(const QString &backupFolder, QWidget *parent)
+frmRestore::frmRestore(const QString &backupFolder, const QString &prefix, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_backupFolder(backupFolder)
+      m_backupFolder(backupFolder), m_prefix(prefix)
 {
     setObjectName(QStringLiteral("frmRestore"));
     setWindowTitle(QStringLiteral("Restore"));
@@ -72,11 +72,13 @@ frmRestore::frmRestore(const QString &backupFolder, QWidget *parent)
 void frmRestore::Form_Load()
 {
     m_backupPath.clear();
-    for (const BackupListing &backup : backuplist::list(m_backupFolder)) {
+    for (const BackupListing &backup : backuplist::list(m_backupFolder, m_prefix)) {
         QCoreApplication::processEvents();
         auto *row = new QTreeWidgetItem(lvwBackups);
         row->setText(NameColumn, backup.fileName);
-        row->setText(TimeColumn, backup.shownTime);
+        row->setText(TimeColumn, backup.prefixRecorded
+                                     ? backup.shownTime
+                                     : (backup.shownTime + QStringLiteral(" (prefix not recorded)")).trimmed());
         row->setText(PathColumn, QDir::toNativeSeparators(backup.path));
         row->setData(PathColumn, Qt::UserRole, backup.path);
         row->setText(SortColumn, backup.sortKey);

@@ -6,14 +6,15 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Lists the backup files of the Backup folder and lets the user pick one to restore or
-// delete one. strBackupPath() is the chosen file after OK, empty otherwise.
+// Lists the backup files of the Backup folder made for the prefix in use (and older ones
+// that record no prefix, marked) and lets the user pick one to restore or delete one.
+// strBackupPath() is the chosen file after OK, empty otherwise.
 class frmRestore : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit frmRestore(const QString &backupFolder, QWidget *parent = nullptr);
+    frmRestore(const QString &backupFolder, const QString &prefix, QWidget *parent = nullptr);
 
     QString strBackupPath() const { return m_backupPath; }
 
@@ -31,5 +32,6 @@ private:
     QTreeWidgetItem *chosenRow() const;
 
     QString m_backupFolder;
+    QString m_prefix;
     QString m_backupPath;
 };

@@ -18,4 +18,11 @@ public:
     // that opens the host's root). A restore writes only in these and the folders their
     // user-folder links lead to (DriveFolders).
     virtual QStringList driveRoots() const = 0;
+    // The installation's own folder (the Wine prefix), as prefixIdentity() gives it; empty when
+    // there is none. Each backup records it, and a restore keeps to the backups made for it.
+    virtual QString prefixFolder() const = 0;
 };
+
+// A prefix folder however it is named (through a link, with a trailing "/"): its path with
+// links resolved, or the cleaned absolute path when it is not there.
+QString prefixIdentity(const QString &prefixDir);

@@ -167,7 +167,7 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
                              : QString();
     if (path.isEmpty()) {
         error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(backupFolder));
-    } else if (backupfile::write(path, platform::dateTimeText(now), entries, &error)) {
+    } else if (backupfile::write(path, platform::dateTimeText(now), m_paths.prefixFolder(), entries, &error)) {
         report.backupPath = path;
         return true;
     }

@@ -58,18 +58,23 @@ QString shownTime(const QDateTime &time)
     return us.toString(time, QStringLiteral("MMM dd, yyyy 'at' hh:mm:ss AP"));
 }
 
-QList<BackupListing> list(const QString &backupFolder)
+QList<BackupListing> list(const QString &backupFolder, const QString &prefix)
 {
+    const QString current = prefixIdentity(prefix);
     QList<BackupListing> rows;
     const QFileInfoList files =
         QDir(backupFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QFileInfo &file : files) {
         if (!backupnames::isBackupFileName(file.fileName()))
             continue;
+        const backupfile::Info info = backupfile::readInfo(file.absoluteFilePath());
+        if (!current.isEmpty() && !info.prefix.isEmpty() && prefixIdentity(info.prefix) != current)
+            continue;
         BackupListing row;
         row.fileName = file.fileName();
         row.path = file.absoluteFilePath();
-        const QDateTime time = parseTime(backupfile::readTime(row.path));
+        row.prefixRecorded = !info.prefix.isEmpty();
+        const QDateTime time = parseTime(info.time);
         if (time.isValid()) {
             row.shownTime = shownTime(time);
             row.sortKey = time.toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -139,6 +144,15 @@ bool RestoreJob::restoreRow(const ProblemRecord &row, const std::optional<Origin
 RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString &archivePath)
 {
     RestoreReport report;
+    const QString current = m_paths.prefixFolder();
+    if (!backup.prefix.isEmpty() && !current.isEmpty() && prefixIdentity(backup.prefix) != current) {
+        report.refused = true;
+        report.reason = QStringLiteral("This backup was made for the Wine prefix %1, not for the prefix in use (%2). "
+                                       "Restoring it here would write another prefix's values and shortcut files "
+                                       "into this one.")
+                            .arg(backup.prefix, current);
+        return report;
+    }
     const QString refusal = m_registry.writeRefusal();
     if (!refusal.isEmpty()) {
         report.refused = true;

@@ -14,17 +14,21 @@
 // One backup file of the Backup folder as the restore dialog lists it.
 struct BackupListing
 {
-    QString fileName;  // "Backup Name"
-    QString shownTime; // "Date & Time": "Dec 11, 2005 at 05:03:10 PM"; empty when Time is unreadable
-    QString path;      // "Backup Path"
-    QString sortKey;   // "DT": yyyyMMddhhmmss, empty when Time is unreadable
+    QString fileName;           // "Backup Name"
+    QString shownTime;          // "Date & Time": "Dec 11, 2005 at 05:03:10 PM"; empty when Time is unreadable
+    QString path;               // "Backup Path"
+    QString sortKey;            // "DT": yyyyMMddhhmmss, empty when Time is unreadable
+    bool prefixRecorded = true; // false for a backup older than the prefix record
 };
 
 namespace backuplist {
 
-// Every backup file of the folder (names holding "SaltruneBK" and ".bkp", any case,
-// hidden ones too), oldest first; files whose Time cannot be read come first.
-QList<BackupListing> list(const QString &backupFolder);
+// The backup files of the folder (names holding "SaltruneBK" and ".bkp", any case, hidden
+// ones too) made for the prefix, oldest first; files whose Time cannot be read come first.
+// Backups of other prefixes are left out. Backups that record no prefix (made before it was
+// recorded) are listed all the same, marked, since they may well be this prefix's. An empty
+// prefix lists every backup.
+QList<BackupListing> list(const QString &backupFolder, const QString &prefix);
 
 // "mmm dd, yyyy at hh:nn:ss AMPM".
 QString shownTime(const QDateTime &time);
@@ -59,7 +63,8 @@ public:
     // Every row, ticked or not. originals[i] (when present) is the value row i had before the
     // repair: it comes back with its own type and bytes, or goes when it did not exist.
     // Rows without it come back as the old backups did: "(value not set)" for "(Default)"
-    // deletes the unnamed value, any other text is written as REG_SZ.
+    // deletes the unnamed value, any other text is written as REG_SZ. A backup made for
+    // another prefix is refused.
     RestoreReport run(const backupfile::Contents &backup, const QString &archivePath);
 
 private:

@@ -1,13 +1,17 @@
 #include "cleaner/app/singleinstance.h"
 
+#include "cleaner/app/prefixpaths.h"
+
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 
 #include <unistd.h>
 
 namespace {
 
-QString runtimeFolder()
+QString userRuntimeFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists())
@@ -17,10 +21,17 @@ QString runtimeFolder()
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &lockFolder)
+SingleInstance::SingleInstance(const QString &prefixDir, const QString &runtimeFolder)
 {
-    const QString folder = lockFolder.isEmpty() ? runtimeFolder() : lockFolder;
-    m_path = folder + QStringLiteral("/saltrune-") + QString::number(::getuid()) + QStringLiteral(".lock");
+    const QString prefix = prefixIdentity(prefixDir);
+    const QFileInfo folder(prefix);
+    if (folder.isDir() && folder.isWritable()) {
+        m_path = prefix + QStringLiteral("/.saltrune.lock");
+    } else {
+        const QByteArray key = QCryptographicHash::hash(prefix.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        m_path = (runtimeFolder.isEmpty() ? userRuntimeFolder() : runtimeFolder) + QStringLiteral("/saltrune-")
+                 + QString::number(::getuid()) + QLatin1Char('-') + QString::fromLatin1(key) + QStringLiteral(".lock");
+    }
     m_lock = std::make_unique<QLockFile>(m_path);
     m_lock->setStaleLockTime(0); // only a dead owner makes a lock stale, never its age
 }

@@ -62,8 +62,14 @@ RegistryScanner::RegistryScanner(ScanEnvironment &environment, QObject *parent)
     : QObject(parent), m_environment(environment), m_context(environment, lvwErrors)
 {
     m_context.letPendingEventsRun = [this] { letPendingEventsRun(); };
-    m_context.showKey = [this](const QString &text) { Q_EMIT keyVisited(text); };
-    m_context.showValue = [this](const QString &text) { Q_EMIT valueExamined(text); };
+    m_context.showKey = [this](const QString &text) { showKey(text, false); };
+    m_context.showValue = [this](const QString &text) {
+        Q_EMIT valueExamined(text);
+        if (!m_sinceShown.isValid() || m_sinceShown.hasExpired(kShowEveryMs)) {
+            m_sinceShown.start();
+            Q_EMIT valueShown(text);
+        }
+    };
 }
 
 void RegistryScanner::setPendingEventsHook(std::function<void()> hook)
@@ -71,12 +77,23 @@ void RegistryScanner::setPendingEventsHook(std::function<void()> hook)
     m_pendingEvents = std::move(hook);
 }
 
+void RegistryScanner::showKey(const QString &text, bool always)
+{
+    Q_EMIT keyVisited(text);
+    if (always || !m_sinceKeyShown.isValid() || m_sinceKeyShown.hasExpired(kShowEveryMs)) {
+        m_sinceKeyShown.start();
+        Q_EMIT keyShown(text);
+    }
+}
+
 void RegistryScanner::letPendingEventsRun()
 {
-    if (m_pendingEvents)
+    if (m_pendingEvents) {
         m_pendingEvents();
-    else if (QCoreApplication::instance())
+    } else if (QCoreApplication::instance() && (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(kShowEveryMs))) {
         QCoreApplication::processEvents();
+        m_sinceEvents.start();
+    }
 }
 
 void RegistryScanner::LoadRegistryValues()
@@ -231,7 +248,7 @@ bool RegistryScanner::runRegistryRow(int row)
 
 bool RegistryScanner::runDriveStep(int row)
 {
-    Q_EMIT keyVisited(QStringLiteral("Scanning..."));
+    showKey(QStringLiteral("Scanning..."), true);
     for (const char letter : {'C', 'D', 'E', 'F', 'G'}) {
         if (blnCancelScan)
             return false;

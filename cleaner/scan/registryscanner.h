@@ -4,6 +4,7 @@
 #include "cleaner/scan/scancontext.h"
 #include "cleaner/scan/scansection.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,7 +14,9 @@
 // The scan engine of the cleaner: the section list, the problem list and the driver that
 // walks the checked sections in row order. It runs on the caller's thread and lets pending
 // events run at fixed points (after each subkey, value, file, drive and row), which is when
-// Cancel can set blnCancelScan.
+// Cancel can set blnCancelScan. A deep scan passes some hundred thousand such points, so the
+// application's event loop runs at most every kShowEveryMs of them, and keyShown() and
+// valueShown() carry the key and the value or file being examined no more often.
 class RegistryScanner : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,9 @@ public:
     // What "let pending events run" does; by default the application's event loop runs
     // once when there is an application.
     void setPendingEventsHook(std::function<void()> hook);
+
+    // What a window shows changes at most about twenty times a second.
+    static constexpr int kShowEveryMs = 50;
 
     // The thirteen registry sections; LoadRegistryValuesDeep adds one per fixed drive.
     void LoadRegistryValues();
@@ -55,11 +61,14 @@ Q_SIGNALS:
     void sectionCounted(int row);            // problems text and "Finished" set
     void sectionFinished(int row);           // status "FINISHED"
     void keyVisited(const QString &text);    // the key or drive being walked
+    void keyShown(const QString &text);      // the same, at most once every kShowEveryMs
     void valueExamined(const QString &text); // the value data or file being examined
+    void valueShown(const QString &text);    // the same, at most once every kShowEveryMs
     void problemCountChanged(int count);     // after every row, checked or not
 
 private:
     void letPendingEventsRun();
+    void showKey(const QString &text, bool always);
     bool runRegistryRow(int row); // false when the scan must return
     bool runDriveStep(int row);
     void countSection(int row);
@@ -67,4 +76,7 @@ private:
     ScanEnvironment &m_environment;
     ScanContext m_context;
     std::function<void()> m_pendingEvents;
+    QElapsedTimer m_sinceEvents;
+    QElapsedTimer m_sinceKeyShown;
+    QElapsedTimer m_sinceShown;
 };

@@ -102,7 +102,7 @@ TEST(BackupFile, ReadsBackThroughOurIniClassAndCrudini)
         {7, record("Long", longValue, "SOFTWARE\\C"), OriginalValue{true, 4, QByteArray("\x2a\0\0\0", 4)}},
     };
     QString error;
-    ASSERT_TRUE(backupfile::write(path, "12/12/2026 6:40:00 PM", entries, &error)) << error.toStdString();
+    ASSERT_TRUE(backupfile::write(path, "12/12/2026 6:40:00 PM", "/prefix", entries, &error)) << error.toStdString();
 
     {
         IniFile ini(path);
@@ -217,7 +217,7 @@ TEST(BackupList, ListsBackupsInTimeOrderAndDeletesOneWithItsArchive)
     writeFile(dir.path() + "/SaltruneBK300.zip", "zip");
     writeFile(dir.path() + "/notes.txt", "other");
 
-    const QList<BackupListing> rows = backuplist::list(dir.path());
+    const QList<BackupListing> rows = backuplist::list(dir.path(), QString());
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].fileName, ".SaltruneBK1.bkp"); // unreadable time: listed all the same
     EXPECT_TRUE(rows[0].shownTime.isEmpty());
@@ -228,5 +228,5 @@ TEST(BackupList, ListsBackupsInTimeOrderAndDeletesOneWithItsArchive)
     EXPECT_TRUE(backuplist::remove(rows[2].path));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/SaltruneBK300.bkp"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/SaltruneBK300.zip"));
-    EXPECT_EQ(backuplist::list(dir.path()).size(), 2);
+    EXPECT_EQ(backuplist::list(dir.path(), QString()).size(), 2);
 }

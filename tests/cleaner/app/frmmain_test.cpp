@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -124,10 +125,21 @@ TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
     dialogs.queueAnswer(platform::BoxAnswer::Yes);
     form.cmdRepairCorruptFiles_Click();
     dialogs.clear();
+    // Beside it: a backup of another prefix, never listed, and one older than the prefix record.
+    const auto backup = [&](const QString &name, const QByteArray &info) {
+        QFile f(dir.path() + "/Backup/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Backup Info]\r\nTime=12/11/2005 5:03:10 PM\r\n" + info);
+    };
+    backup("SaltruneBK1.bkp", "Prefix=/somewhere/else\r\n");
+    backup("SaltruneBK2.bkp", "");
 
     dialogs.queueModal([](QDialog &d) {
         auto &restore = static_cast<frmRestore &>(d);
-        EXPECT_EQ(restore.lvwBackups->topLevelItemCount(), 1);
+        EXPECT_EQ(restore.lvwBackups->topLevelItemCount(), 2);
+        EXPECT_EQ(restore.lvwBackups->topLevelItem(0)->text(0), "SaltruneBK2.bkp");
+        EXPECT_EQ(restore.lvwBackups->topLevelItem(0)->text(1), "Dec 11, 2005 at 05:03:10 PM (prefix not recorded)");
+        EXPECT_EQ(restore.lvwBackups->currentItem(), restore.lvwBackups->topLevelItem(1)) << "the newest is chosen";
         restore.cmdOK->click();
         return int(QDialog::Accepted);
     });
@@ -149,7 +161,7 @@ TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
 
 TEST_F(MainWindow, RestoreDialogWithoutBackups)
 {
-    frmRestore restore(dir.path() + "/Backup");
+    frmRestore restore(dir.path() + "/Backup", dir.path());
     restore.cmdOK->click();
     restore.cmdDeleteBackup->click();
     ASSERT_EQ(dialogs.boxes().size(), 2);
@@ -264,4 +276,27 @@ TEST(SingleInstance, ASecondLockIsRefusedUntilTheFirstGoes)
     EXPECT_FALSE(second.tryLock());
     first.reset();
     EXPECT_TRUE(second.tryLock());
+}
+
+TEST(SingleInstance, OneLockPerPrefixWhereverTheProgramRuns)
+{
+    QTemporaryDir dir;
+    const QString a = dir.path() + "/a", b = dir.path() + "/b", runtime = dir.path() + "/runtime";
+    for (const QString &folder : {a, b, runtime})
+        QDir().mkpath(folder);
+    QFile::link(a, dir.path() + "/a-link");
+
+    SingleInstance onA(a, runtime), onB(b, runtime);
+    ASSERT_TRUE(onA.tryLock());
+    EXPECT_TRUE(onB.tryLock()) << "another prefix is served by another instance";
+    EXPECT_TRUE(onA.lockFilePath().startsWith(a + "/")) << onA.lockFilePath().toStdString();
+    EXPECT_FALSE(SingleInstance(a + "/", runtime).tryLock());
+    EXPECT_FALSE(SingleInstance(dir.path() + "/a-link", runtime).tryLock()) << "the same prefix through a link";
+
+    // No prefix folder (nothing to serve, but one instance all the same): the runtime folder.
+    SingleInstance none(dir.path() + "/missing", runtime), other(dir.path() + "/gone", runtime);
+    ASSERT_TRUE(none.tryLock());
+    EXPECT_TRUE(none.lockFilePath().startsWith(runtime + "/")) << none.lockFilePath().toStdString();
+    EXPECT_TRUE(other.tryLock());
+    EXPECT_FALSE(SingleInstance(dir.path() + "/missing", runtime).tryLock());
 }

@@ -139,7 +139,7 @@ TEST_P(TwoHives, AFailedRepairChangesNothingAndTheNextCanBeUndone)
         << message.toStdString();
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(user()))) << message.toStdString();
     EXPECT_TRUE(message.contains("No registry file was changed.")) << message.toStdString();
-    EXPECT_TRUE(backuplist::list(backupFolder).isEmpty()) << "the failed repair left a backup";
+    EXPECT_TRUE(backuplist::list(backupFolder, dir.path() + "/prefix").isEmpty()) << "the failed repair left a backup";
 
     // The same rows again, with the fault gone: its backup gives back both values.
     job.now = job.now.addSecs(60);
@@ -147,7 +147,7 @@ TEST_P(TwoHives, AFailedRepairChangesNothingAndTheNextCanBeUndone)
     ASSERT_EQ(repaired.stoppedAt, RepairReport::Stop::None) << repaired.message().toStdString();
     EXPECT_FALSE(readAll(system()).contains("\"Path\"="));
     EXPECT_FALSE(readAll(user()).contains("\"Gone\"="));
-    const QList<BackupListing> backups = backuplist::list(backupFolder);
+    const QList<BackupListing> backups = backuplist::list(backupFolder, dir.path() + "/prefix");
     ASSERT_FALSE(backups.isEmpty());
     RestoreJob restore(target, paths);
     const RestoreReport restored = restore.run(backupfile::read(backups.last().path), QString());

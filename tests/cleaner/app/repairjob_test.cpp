@@ -225,6 +225,39 @@ TEST_F(Repair, WithoutBackupTheShortcutGoesAndNothingIsWritten)
     EXPECT_FALSE(QDir(backupFolder).exists());
 }
 
+TEST_F(Repair, BackupsBelongToTheirPrefix)
+{
+    const RepairReport report = repair();
+    ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
+    const backupfile::Contents ours = backupfile::read(report.backupPath);
+    EXPECT_EQ(ours.prefix, QFileInfo(dir.path()).canonicalFilePath());
+
+    // The same backup taken to another prefix (its files copied there) is refused there.
+    QTemporaryDir other;
+    const TestPaths otherPaths(other.path() + "/drive_c");
+    registry.saved.clear();
+    registry.discardChanges();
+    RestoreJob elsewhere(registry, otherPaths);
+    const RestoreReport refused = elsewhere.run(ours, report.archivePath);
+    EXPECT_TRUE(refused.refused);
+    EXPECT_TRUE(refused.message().startsWith("Nothing was restored.\r\n\r\nThis backup was made for the Wine prefix "
+                                             + ours.prefix + ", not for the prefix in use (" + otherPaths.prefixFolder()
+                                             + ")."))
+        << refused.message().toStdString();
+    EXPECT_TRUE(registry.saved.isEmpty());
+    EXPECT_EQ(registry.saves, 1) << "only the repair saved";
+    EXPECT_FALSE(QFileInfo::exists(other.path() + "/drive_c/users")) << "its shortcut came back in the wrong prefix";
+    EXPECT_TRUE(backuplist::list(backupFolder, otherPaths.prefixFolder()).isEmpty());
+    ASSERT_EQ(backuplist::list(backupFolder, paths.prefixFolder()).size(), 1);
+
+    // At home it comes back, through a link to the prefix as well.
+    QFile::link(dir.path(), other.path() + "/same");
+    const TestPaths sameThroughLink(other.path() + "/same/drive_c");
+    registry.saved = before;
+    registry.discardChanges();
+    EXPECT_TRUE(RestoreJob(registry, sameThroughLink).run(ours, QString()).succeeded());
+}
+
 TEST_F(Repair, OldBackupsRestoreAsText)
 {
     backupfile::Contents old;

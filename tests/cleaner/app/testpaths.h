@@ -3,6 +3,7 @@
 #include "cleaner/app/prefixpaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 // Drive C: is one host folder; every other drive maps to nothing.
 class TestPaths : public PrefixPaths
@@ -19,6 +20,8 @@ public:
         return QDir::cleanPath(m_driveC + QLatin1Char('/') + rest);
     }
     QStringList driveRoots() const override { return {m_driveC}; }
+    // The folder that holds drive C:, as a prefix does.
+    QString prefixFolder() const override { return prefixIdentity(QFileInfo(m_driveC).absolutePath()); }
 
 private:
     QString m_driveC;

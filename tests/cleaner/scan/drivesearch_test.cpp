@@ -1,11 +1,14 @@
 // The deep scan's search of a drive, without Wine: a hand-made prefix whose drive C: holds
-// shortcut files (their targets given by the test) and the user-folder links Wine makes.
+// shortcut files (their targets given by the test) and the user-folder links Wine makes, and
+// what a deep scan tells a window while it runs.
+#include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/scancontext.h"
 #include "cleaner/scan/shortcutsearch.h"
 #include "cleaner/scan/wineprefixenvironment.h"
 #include "tests/support/handmadeprefix.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
@@ -89,4 +92,34 @@ TEST(DriveSearch, ReportsOnlyMissingTargetsOnTheDriveAsWindowsSeesIt)
     // folder is searched only where a user-folder link leads to its own folder in it.
     EXPECT_EQ(found.join('\n').toStdString(), "C:\\gone\\app.exe -> C:\\apps\\gone.lnk\n"
                                               "C:\\gone\\desk.exe -> C:\\users\\me\\Desktop\\desk.lnk");
+}
+
+TEST(DriveSearch, TheWindowIsToldOfFilesAtMostTwentyTimesASecond)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/prefix");
+    testsupport::HandMadePrefix made(dir.path() + "/prefix");
+    ASSERT_TRUE(made.ok());
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(writeFile(made.driveC() + QStringLiteral("/many/f%1/file%2.txt").arg(i / 100).arg(i)));
+    QString error;
+    const auto prefix = WinePrefixEnvironment::open(made.path(), &error);
+    ASSERT_TRUE(prefix) << error.toStdString();
+
+    RegistryScanner scanner(*prefix);
+    int examined = 0, shown = 0, keysShown = 0;
+    QObject::connect(&scanner, &RegistryScanner::valueExamined, [&] { ++examined; });
+    QObject::connect(&scanner, &RegistryScanner::valueShown, [&] { ++shown; });
+    QObject::connect(&scanner, &RegistryScanner::keyShown, [&] { ++keysShown; });
+    QElapsedTimer timer;
+    timer.start();
+    scanner.scan(RegistryScanner::Mode::Deep);
+    const qint64 elapsed = timer.elapsed();
+
+    EXPECT_GE(examined, 3000);
+    // One at the start, then one per interval at most (plus the drive search's own "Scanning...").
+    const qint64 intervals = elapsed / RegistryScanner::kShowEveryMs + 1;
+    EXPECT_GE(shown, 1);
+    EXPECT_LE(shown, intervals) << examined << " files in " << elapsed << " ms";
+    EXPECT_LE(keysShown, intervals + 5) << elapsed << " ms";
 }
