@@ -102,7 +102,9 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
     applyAfterRead(row.after, item, controls, values);
 }
 
-QString writtenValue(const SettingKey &row, const SettingsControls &controls, const ProgramValues &values)
+} // namespace
+
+QString SettingValueText(const SettingKey &row, const SettingsControls &controls, const ProgramValues &values)
 {
     const QString control = row.control ? name(row.control) : QString();
     switch (row.form) {
@@ -123,8 +125,6 @@ QString writtenValue(const SettingKey &row, const SettingsControls &controls, co
     return {};
 }
 
-} // namespace
-
 void ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values)
 {
     for (const ReadStep &step : readOrder()) {
@@ -141,7 +141,7 @@ void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const
     std::vector<std::pair<const SettingKey *, QString>> lines;
     for (const SettingKey &row : settingKeys()) {
         if (row.written)
-            lines.emplace_back(&row, writtenValue(row, controls, values));
+            lines.emplace_back(&row, SettingValueText(row, controls, values));
     }
     for (const auto &[row, value] : lines)
         file.writeString(name(row->section), name(row->key), value);

@@ -14,6 +14,11 @@ void ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, P
 // collected first, so a write stopped by a conversion error changes nothing.
 void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const ProgramValues &values);
 
+struct SettingKey;
+
+// The text a key is stored as, taken from the live settings.
+QString SettingValueText(const SettingKey &row, const SettingsControls &controls, const ProgramValues &values);
+
 // Paths passed to the INI object are limited to 255 bytes; a longer one would
 // be cut into a different path, so it is refused with platform::Error.
 void CheckSettingsPath(const QString &path);

@@ -2,6 +2,7 @@
 
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
+#include "album/document/templates.h"
 #include "album/generate/indexpagewriter.h"
 #include "album/generate/indexpictures.h"
 #include "album/generate/pagecontext.h"
@@ -126,7 +127,7 @@ AlbumGenerator::Outcome AlbumGenerator::run(PageContext &c)
     if (!written)
         return Outcome::Failed;
 
-    const bool problems = !c.failedPhotos.empty() || !c.skippedFiles.isEmpty();
+    const bool problems = !c.failedPhotos.empty() || !c.skippedFiles.isEmpty() || !c.refusedCopies.isEmpty();
     if (problems)
         c.progress(100, QStringLiteral("Photo album generated with errors - see the error log"));
     else
@@ -189,8 +190,7 @@ bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
 {
     const GenerateSettings &s = c.settings;
     PageLayout &l = c.layout;
-    const QString picture = m_values.ProgramFolder + QStringLiteral("ALBUMS/") + s.PhotoAlbumText
-                            + QStringLiteral(".bmp");
+    const QString picture = TemplateFile(m_values.ProgramFolder, s.PhotoAlbumText, QStringLiteral(".bmp"));
     const QSize size = m_pictures.templateSize(picture);
     if (size.isEmpty()) {
         c.log(QStringLiteral("Running low on resources - could not load graphic.\r\n"
@@ -360,7 +360,7 @@ void AlbumGenerator::keepResults(PageContext &c, bool pagesWritten)
 
 void AlbumGenerator::reportProblems(PageContext &c) const
 {
-    if (c.failedPhotos.empty() && c.skippedFiles.isEmpty())
+    if (c.failedPhotos.empty() && c.skippedFiles.isEmpty() && c.refusedCopies.isEmpty())
         return;
     QString message;
     if (!c.failedPhotos.empty()) {
@@ -373,6 +373,11 @@ void AlbumGenerator::reportProblems(PageContext &c) const
         message += QStringLiteral("These files were not written, because they are the album's own photos or "
                                   "sound files:\r\n");
         for (const QString &file : c.skippedFiles)
+            message += QStringLiteral("  ") + file + QStringLiteral("\r\n");
+    }
+    if (!c.refusedCopies.isEmpty()) {
+        message += QStringLiteral("These files were not copied into the output folder:\r\n");
+        for (const QString &file : c.refusedCopies)
             message += QStringLiteral("  ") + file + QStringLiteral("\r\n");
     }
     c.log(message);

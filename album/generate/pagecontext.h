@@ -81,6 +81,9 @@ public:
     // kept), and files left alone because they are the album's own.
     std::map<int, QString> failedPhotos;
     QStringList skippedFiles;
+    // Files named by the album that were not copied into the output folder,
+    // each with the reason: they are not of the kind their place asks for.
+    QStringList refusedCopies;
     void photoFailed(int i, const QString &reason) { failedPhotos.emplace(i, reason); }
 
     int count() const { return int(photos.size()); }

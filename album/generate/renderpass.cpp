@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <filesystem>
 
@@ -61,10 +62,42 @@ bool RenderPass::copyFile(PageContext &context, const QString &source, const QSt
     return true;
 }
 
-void RenderPass::copyPicture(const QString &source)
+QString RenderPass::kindRefusal(const QString &source, Kind kind)
 {
-    if (source.isEmpty())
+    const QString suffix = QFileInfo(source).suffix().toLower();
+    switch (kind) {
+    case Kind::Picture:
+        if (QImageReader(source).canRead())
+            return {};
+        return QStringLiteral("it is not a picture");
+    case Kind::StyleSheet:
+        if (suffix == QLatin1String("css"))
+            return {};
+        return QStringLiteral("a style sheet must be a .css file");
+    case Kind::Sound: {
+        static const QStringList sounds = {
+            QStringLiteral("wav"),  QStringLiteral("mp3"),  QStringLiteral("mp2"), QStringLiteral("mid"),
+            QStringLiteral("midi"), QStringLiteral("ogg"),  QStringLiteral("oga"), QStringLiteral("au"),
+            QStringLiteral("aif"),  QStringLiteral("aiff"), QStringLiteral("wma"), QStringLiteral("m4a"),
+        };
+        if (sounds.contains(suffix))
+            return {};
+        return QStringLiteral("it is not a sound file");
+    }
+    }
+    return {};
+}
+
+void RenderPass::copyOfKind(const QString &source, Kind kind)
+{
+    if (source.isEmpty() || !QFileInfo(source).isFile())
         return;
+    if (const QString refusal = kindRefusal(source, kind); !refusal.isEmpty()) {
+        const QString note = source + QStringLiteral(" - ") + refusal;
+        if (!m_context.refusedCopies.contains(note))
+            m_context.refusedCopies << note;
+        return;
+    }
     copyFile(m_context, source, m_context.values.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
 }
 
@@ -130,7 +163,7 @@ RenderPass::Result RenderPass::RenderPhotos()
             }
         }
         if (!photo.AudioFile.isEmpty())
-            copyFile(c, photo.AudioFile, v.OutputFolder + WebFileName(FileNamePart(photo.AudioFile), c.naming()));
+            copyOfKind(photo.AudioFile, Kind::Sound);
     }
     c.progress(100, QString());
     copyShared();
@@ -141,17 +174,17 @@ void RenderPass::copyShared()
 {
     const GenerateSettings &s = m_context.settings;
     const ProgramValues &v = m_context.values;
-    copyPicture(v.PhotoTileBgFileName);
-    copyPicture(v.IndexPageBgFileName);
+    copyOfKind(v.PhotoTileBgFileName, Kind::Picture);
+    copyOfKind(v.IndexPageBgFileName, Kind::Picture);
     if (s.StyleSheet == 1)
-        copyPicture(s.StyleSheetPath);
+        copyOfKind(s.StyleSheetPath, Kind::StyleSheet);
     if (s.ButtonSelection >= 1) {
         for (const QString &button : {v.ButtonNextImage, v.ButtonPrevImage, v.ButtonIndexImage, v.ButtonHomeImage})
-            copyPicture(button);
+            copyOfKind(button, Kind::Picture);
     }
     for (const QString &picture :
          {v.NavHomeImage, v.NavFirstImage, v.NavPrevImage, v.NavNextImage, v.NavLastImage, v.SpeakerImage})
-        copyPicture(picture);
+        copyOfKind(picture, Kind::Picture);
 }
 
 QString RenderPass::emptyingRefusal(const QString &folder) const

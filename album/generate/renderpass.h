@@ -42,10 +42,20 @@ public:
     // alone and reported. False when nothing was copied.
     static bool copyFile(PageContext &context, const QString &source, const QString &target);
 
+    // What a file named by the album must be before it is copied next to the
+    // pages; the album file that names it is outside input.
+    enum class Kind { Picture, StyleSheet, Sound };
+    // Why source is not of that kind, or an empty text when it is: a picture
+    // must decode, a style sheet end in ".css", a sound file have a sound
+    // file's extension.
+    static QString kindRefusal(const QString &source, Kind kind);
+
 private:
     void writeAutorun();
     void copyShared();
-    void copyPicture(const QString &source);
+    // Copies source of the given kind into the output folder under its web
+    // name; a file of another kind is left out and reported.
+    void copyOfKind(const QString &source, Kind kind);
 
     PageContext &m_context;
     const std::vector<FileStorage *> &m_records;

@@ -14,6 +14,7 @@
 #include "album/ui/tfrmftp.h"
 #include "album/ui/uploadpage.h"
 #include "album/ui/tfrmmain.h"
+#include "album/ui/tfrmnewcatalog.h"
 
 #include <QAction>
 

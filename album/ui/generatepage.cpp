@@ -7,6 +7,7 @@
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
+#include "album/ui/busycursor.h"
 #include "album/ui/formsettingscontrols.h"
 #include "album/ui/logmessage.h"
 #include "album/ui/pagewidgets.h"
@@ -84,16 +85,6 @@ double StrToFloat(const QString &text)
         throw platform::ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
-
-// Keeps the hourglass up for the whole run, whatever way it ends.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 

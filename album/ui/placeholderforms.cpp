@@ -31,11 +31,3 @@ TfrmFirewall::TfrmFirewall(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmFirewall"));
     setWindowTitle(QStringLiteral("Firewall and Proxy Settings"));
 }
-
-TfrmNewCatalog *frmNewCatalog = nullptr;
-
-TfrmNewCatalog::TfrmNewCatalog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmNewCatalog"));
-    setWindowTitle(QStringLiteral("New Photo Album"));
-}

@@ -40,12 +40,3 @@ public:
     explicit TfrmFirewall(QWidget *parent = nullptr);
 };
 extern TfrmFirewall *frmFirewall;
-
-class TfrmNewCatalog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmNewCatalog(QWidget *parent = nullptr);
-};
-extern TfrmNewCatalog *frmNewCatalog;

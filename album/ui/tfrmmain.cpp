@@ -1,10 +1,12 @@
 #include "album/ui/tfrmmain.h"
 
 #include "album/document/errorlog.h"
+#include "album/document/templates.h"
 #include "album/document/inisettingsfile.h"
 #include "album/document/photolist.h"
 #include "album/document/programsettings.h"
 #include "album/document/thumbcache.h"
+#include "album/ui/albumfilecommands.h"
 #include "album/publish/ftpprofile.h"
 #include "album/generate/albumgenerator.h"
 #include "album/generate/generatesettings.h"
@@ -21,6 +23,7 @@
 #include "album/ui/steppagecontrol.h"
 #include "album/ui/steppanel.h"
 #include "album/ui/tcolorspeedbutton.h"
+#include "album/ui/templatecommands.h"
 #include "album/ui/tfrmabout.h"
 #include "album/ui/placeholderforms.h"
 #include "album/ui/tfrmcatalogpref.h"
@@ -36,6 +39,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -44,6 +48,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -156,6 +161,8 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     // After the start, which may have put the last album's item into the File menu.
     Menu = new MainMenu(menuBar(), File1, LastCatalogMenuItem, this);
     connectMenu();
+    Templates = new TemplateCommands(*this);
+    AlbumFiles = new AlbumFileCommands(*this);
 }
 
 TfrmMain::~TfrmMain()
@@ -346,7 +353,7 @@ void TfrmMain::startUp(MachineSettings &machine)
     }
 
     const QString &pf = v.ProgramFolder;
-    for (const char *folder : {"CDROM", "Projects", "temp"})
+    for (const char *folder : {"CDROM", "Projects", "temp", "catalog"})
         QDir().mkpath(pf + QLatin1String(folder));
     HelpFile = pf + QLatin1String("album.htm");
     OpenCatalogFolder = pf + QLatin1String("catalog");
@@ -382,7 +389,16 @@ void TfrmMain::startUp(MachineSettings &machine)
 
     // On Linux the folder is named as it was created: "Projects".
     tsThree->browseTree(pf + QLatin1String("Projects/"));
-    tsOne->browseTree(lastDirectory.isEmpty() ? pf + QLatin1String("PHOTOS/") : lastDirectory);
+    // On a fresh installation neither folder exists: the user's pictures, else home.
+    QString stepOne = QDir::homePath();
+    for (const QString &folder : {lastDirectory, pf + QLatin1String("PHOTOS/"),
+                                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            stepOne = folder;
+            break;
+        }
+    }
+    tsOne->browseTree(stepOne);
     v.OutputFolder = pf + QLatin1String("Projects/");
 
     const QString nav = pf + QLatin1String("NAVBUTS/");
@@ -401,8 +417,17 @@ void TfrmMain::startUp(MachineSettings &machine)
 
 void TfrmMain::AddAlbums()
 {
-    // Listing the templates of ALBUMS/ belongs to the template commands, which
-    // are not part of the program yet; the list keeps only the basic album.
+    Templates->AddAlbums();
+}
+
+bool TfrmMain::SaveCatalogClick()
+{
+    return AlbumFiles->SaveCatalogClick();
+}
+
+void TfrmMain::SaveCurrentAlbumSettings1Click()
+{
+    Templates->SaveCurrentAlbumSettings1Click();
 }
 
 void TfrmMain::FormShow()
@@ -413,7 +438,7 @@ void TfrmMain::FormShow()
     if (frmAbout)
         platform::showModal(*frmAbout);
     AddAlbums();
-    ReadConfigFile(v.ProgramFolder + QLatin1String("ALBUMS/DEFAULT.CFG"), false);
+    ReadConfigFile(TemplateFile(v.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")), false);
     tsTwo->edShortAlbumNameChange();
     v.PhotosAdded = false;
     v.ConfigureOK = true;
@@ -720,11 +745,16 @@ void TfrmMain::keyReleaseEvent(QKeyEvent *event)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    platform::guard([this] { FormClose(); });
+    bool close = true;
+    platform::guard([&] { close = FormClose(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::FormClose()
+bool TfrmMain::FormClose()
 {
     const QString cfg = m_values.ProgramFolder + QLatin1String("album.cfg");
     publish::KeepPrivate(cfg);
@@ -736,10 +766,13 @@ void TfrmMain::FormClose()
     WriteProfileString(cfg, catalog, QStringLiteral("Width"), QString::number(outer.width()));
     WriteProfileString(cfg, catalog, QStringLiteral("Height"), QString::number(outer.height()));
     WriteProfileString(cfg, catalog, QStringLiteral("LastDirectory"), tsOne->treeFolder());
+    // With the album closed, the last album of the File menu is kept for the next start.
     if (!m_values.CatalogName.isEmpty())
         WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"),
                            withSlash(SaveCatalogFolder) + m_values.CatalogName);
-    // The question whether to save a changed album comes with the album commands.
+    else if (!m_values.LastCatalogPath.isEmpty())
+        WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"), m_values.LastCatalogPath);
+    return AlbumFiles->FormCloseQuery();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,7 @@
 
 #include <array>
 
+class AlbumFileCommands;
 class CommandLock;
 class ConfigurePage;
 class GeneratePage;
@@ -20,6 +21,7 @@ class QLabel;
 class QMenu;
 class SelectPhotosPage;
 class StepPageControl;
+class TemplateCommands;
 class TColorSpeedButton;
 class UploadPage;
 
@@ -62,6 +64,8 @@ public:
     // The album's photo list, shown by tsOne's lbImages.
     PhotoList *Photos;
     MainMenu *Menu = nullptr;
+    AlbumFileCommands *AlbumFiles = nullptr; // File menu: new, open, save, close
+    TemplateCommands *Templates = nullptr;   // template list, backgrounds
 
     // Folders the album open and save dialogs start in.
     QString OpenCatalogFolder, SaveCatalogFolder;
@@ -103,16 +107,21 @@ public:
 
     NamingOptions namingOptions() const;
 
-    // Lists the album templates into cbPhotoAlbum. Filled in with the template
-    // commands; until then the list holds only the basic album.
+    // Lists the album templates into cbPhotoAlbum.
     void AddAlbums();
+
+    // The album commands other forms run: the save of the album file, and
+    // the save of the settings as the current template (with its question).
+    bool SaveCatalogClick();
+    void SaveCurrentAlbumSettings1Click();
 
     // The background picture tiled over the window.
     void TileFormBackground(QPainter &painter, const QSize &area);
     void FormResize();
 
-    // Stores the window placement, the step-1 folder and the last album in album.cfg.
-    void FormClose();
+    // Stores the window placement, the step-1 folder and the last album in
+    // album.cfg, then asks about a changed album: false keeps the program open.
+    bool FormClose();
 
     void btnConfigureClick();
     void btnHelpClick();

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -83,6 +85,10 @@ void frmRestore::Form_Load()
         row->setData(PathColumn, Qt::UserRole, backup.path);
         row->setText(SortColumn, backup.sortKey);
     }
+    // A note on a row widens its column rather than being cut off.
+    const int timeWidth = lvwBackups->columnWidth(TimeColumn);
+    lvwBackups->resizeColumnToContents(TimeColumn);
+    lvwBackups->setColumnWidth(TimeColumn, std::max(timeWidth, lvwBackups->columnWidth(TimeColumn)));
     if (lvwBackups->topLevelItemCount() > 0)
         lvwBackups->setCurrentItem(lvwBackups->topLevelItem(lvwBackups->topLevelItemCount() - 1));
 }

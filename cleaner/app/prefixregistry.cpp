@@ -66,6 +66,8 @@ RepairRegistry::Saved PrefixRegistry::save(QString *error)
     for (HiveFile *hive : changed)
         (hive->isModified() ? unsaved : saved).append(QDir::toNativeSeparators(hive->path()));
     QString text = m_registry.errorString();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
     if (saved.isEmpty())
         text += QStringLiteral(" No registry file was changed.");
     else

@@ -71,9 +71,14 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
         pos = 3;
     }
     bool eolSeen = false;
+    // Lines end in CR LF or LF. A file without any LF whose lines end in CR
+    // alone (saved by an old Macintosh editor) is read line by line too;
+    // elsewhere a stray CR is part of the text.
+    const bool crOnly = !bytes.contains('\n') && bytes.contains('\r');
+    const char lineEnd = crOnly ? '\r' : '\n';
     Section *current = nullptr;
     while (pos < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', pos);
+        qsizetype end = bytes.indexOf(lineEnd, pos);
         QByteArray eol;
         qsizetype next;
         if (end < 0) {
@@ -81,8 +86,8 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
             next = end;
         } else {
             next = end + 1;
-            eol = "\n";
-            if (end > pos && bytes[end - 1] == '\r') {
+            eol = QByteArray(1, lineEnd);
+            if (!crOnly && end > pos && bytes[end - 1] == '\r') {
                 --end;
                 eol = "\r\n";
             }

@@ -44,7 +44,7 @@ private:
     struct Line
     {
         QByteArray bytes; // without the line end
-        QByteArray eol;   // "\r\n", "\n", or empty for a last line without one
+        QByteArray eol;   // "\r\n", "\n", "\r", or empty for a last line without one
         QString key;      // empty when the line holds no key
         QString value;
         bool isBlank() const { return bytes.trimmed().isEmpty(); }

@@ -50,6 +50,11 @@ bool askYesNo(BoxKind kind, const QString &text, const QString &caption)
     return messageBox(kind, text, BoxButtons::YesNo, caption) == BoxAnswer::Yes;
 }
 
+BoxAnswer askYesNoCancel(BoxKind kind, const QString &text, const QString &caption)
+{
+    return messageBox(kind, text, BoxButtons::YesNoCancel, caption);
+}
+
 QString openFileDialog(FileDialogRequest request)
 {
     request.mode = FileDialogRequest::Mode::Open;

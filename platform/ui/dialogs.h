@@ -29,6 +29,9 @@ void showInformation(const QString &text, const QString &caption = {});
 // A box of the given kind with Yes and No; true when the answer is Yes.
 bool askYesNo(BoxKind kind, const QString &text, const QString &caption = {});
 
+// A box of the given kind with Yes, No and Cancel; closing it is Cancel.
+BoxAnswer askYesNoCancel(BoxKind kind, const QString &text, const QString &caption = {});
+
 // Each returns the chosen path, or an empty text when cancelled. The request's
 // mode is set by the function.
 QString openFileDialog(FileDialogRequest request);

@@ -40,15 +40,23 @@ class QtDialogSeam final : public DialogSeam
 public:
     BoxAnswer messageBox(BoxKind kind, const QString &caption, const QString &text, BoxButtons buttons) override
     {
-        const auto standard = buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                           : QMessageBox::StandardButtons(QMessageBox::Ok);
+        QMessageBox::StandardButtons standard = QMessageBox::Ok;
+        if (buttons == BoxButtons::YesNo)
+            standard = QMessageBox::Yes | QMessageBox::No;
+        else if (buttons == BoxButtons::YesNoCancel)
+            standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         QMessageBox box(iconOf(kind), caption, displayText(text), standard, QApplication::activeWindow());
         // Messages quote file names and server replies; never read them as markup.
         box.setTextFormat(Qt::PlainText);
         const int chosen = box.exec();
         if (buttons == BoxButtons::Ok)
             return BoxAnswer::Ok;
-        return chosen == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+        if (chosen == QMessageBox::Yes)
+            return BoxAnswer::Yes;
+        // Closing a three-button box by its frame or Escape means Cancel.
+        return chosen == QMessageBox::No            ? BoxAnswer::No
+               : buttons == BoxButtons::YesNoCancel ? BoxAnswer::Cancel
+                                                    : BoxAnswer::No;
     }
 
     QString fileDialog(const FileDialogRequest &request) override

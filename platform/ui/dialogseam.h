@@ -15,9 +15,9 @@ enum class BoxKind {
     Confirmation, // question icon
 };
 
-enum class BoxButtons { Ok, YesNo };
+enum class BoxButtons { Ok, YesNo, YesNoCancel };
 
-enum class BoxAnswer { Ok, Yes, No };
+enum class BoxAnswer { Ok, Yes, No, Cancel };
 
 struct FileDialogRequest
 {

@@ -54,11 +54,14 @@ BoxAnswer ScriptedDialogs::messageBox(BoxKind kind, const QString &caption, cons
     m_boxes.append({kind, caption, text, buttons});
     if (buttons == BoxButtons::Ok)
         return BoxAnswer::Ok;
+    const bool cancel = buttons == BoxButtons::YesNoCancel;
     if (m_answers.empty())
-        return BoxAnswer::No;
+        return cancel ? BoxAnswer::Cancel : BoxAnswer::No;
     const BoxAnswer answer = m_answers.front();
     m_answers.pop_front();
-    return answer == BoxAnswer::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+    if (answer == BoxAnswer::Yes || (cancel && answer == BoxAnswer::Cancel))
+        return answer;
+    return BoxAnswer::No;
 }
 
 QString ScriptedDialogs::fileDialog(const FileDialogRequest &request)

@@ -32,6 +32,7 @@ struct HelpRequest
 // address and beep, and answers from what the test queued:
 // - an OK box needs no answer and takes none from the queue;
 // - a Yes/No box takes the next queued answer, No when none is left;
+// - a Yes/No/Cancel box takes the next queued answer, Cancel when none is left;
 // - a file dialog takes the next queued path, cancelled when none is left;
 // - a modal dialog runs the next queued handler with the dialog and returns
 //   its result; without one it returns QDialog::Rejected and never shows.

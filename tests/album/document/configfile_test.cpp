@@ -1,5 +1,6 @@
 #include "album/document/configfile.h"
 #include "album/document/settingskeys.h"
+#include "memorycontrols.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
 
@@ -37,25 +38,6 @@ public:
 
     QMap<QString, QString> values;
     QStringList written;
-};
-
-class MemoryControls : public SettingsControls
-{
-public:
-    QString text(const QString &c) const override { return texts.value(c); }
-    void setText(const QString &c, const QString &v) override { texts[c] = v; }
-    bool isChecked(const QString &c) const override { return checks.value(c); }
-    void setChecked(const QString &c, bool v) override { checks[c] = v; }
-    int itemIndex(const QString &c) const override { return items.value(c, -1); }
-    void setItemIndex(const QString &c, int v) override { items[c] = v; }
-    void setEnabled(const QString &c, bool v) override { enabled[c] = v; }
-    void outputFolderRead(const QString &f) override { folderSeen = f; }
-
-    QMap<QString, QString> texts;
-    QMap<QString, bool> checks;
-    QMap<QString, int> items;
-    QMap<QString, bool> enabled;
-    QString folderSeen;
 };
 
 class ConfigFile : public ::testing::Test

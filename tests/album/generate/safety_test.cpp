@@ -3,10 +3,12 @@
 #include "album/generate/pagecontext.h"
 #include "album/generate/renderpass.h"
 #include "platform/picture/jpegcodec.h"
+#include "tests/platform/ini/testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -253,6 +255,56 @@ TEST(GenerateSafety, ClickDuringARunIsIgnored)
     EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
     EXPECT_EQ(nested, AlbumGenerator::Outcome::Ignored);
     EXPECT_FALSE(album.generator->isRunning());
+}
+
+} // namespace
+
+namespace {
+
+// The album file names these paths; only files of the kind their place asks
+// for are copied next to the pages, and the others are reported.
+TEST(GenerateSafety, OnlyFilesOfTheExpectedKindAreCopied)
+{
+    AlbumFixture album;
+    FileStorage &photo = album.addPhoto(QStringLiteral("one.jpg"));
+    const QString secrets = album.root() + QStringLiteral("secrets.txt");
+    writeBytes(secrets, "not for the web");
+    const QString notAPicture = album.root() + QStringLiteral("tile.gif");
+    writeBytes(notAPicture, "GIF? no");
+    const QString sound = album.root() + QStringLiteral("waves.mp3");
+    writeBytes(sound, "ID3");
+    const QString goodTile = album.root() + QStringLiteral("good.png");
+    QImage(8, 8, QImage::Format_RGB32).save(goodTile, "PNG");
+    photo.AudioFile = secrets;
+    album.values.PhotoTileBgFileName = notAPicture;
+    album.values.IndexPageBgFileName = goodTile;
+    album.settings.StyleSheet = 1;
+    album.settings.StyleSheetPath = secrets;
+    album.values.StyleSheetFile = secrets;
+    album.addPhoto(QStringLiteral("two.jpg")).AudioFile = sound;
+
+    album.generate();
+    const QStringList copied = QDir(album.outputFolder()).entryList(QDir::Files);
+    EXPECT_FALSE(copied.contains(QStringLiteral("secrets.txt")));
+    EXPECT_FALSE(copied.contains(QStringLiteral("tile.gif")));
+    EXPECT_TRUE(copied.contains(QStringLiteral("good.png")));
+    EXPECT_TRUE(copied.contains(QStringLiteral("waves.mp3")));
+    ASSERT_FALSE(album.logged.isEmpty());
+    const QString report = album.logged.join(QLatin1Char('\n'));
+    EXPECT_TRUE(report.contains(secrets + QStringLiteral(" - it is not a sound file"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(secrets + QStringLiteral(" - a style sheet must be a .css file")));
+    EXPECT_TRUE(report.contains(notAPicture + QStringLiteral(" - it is not a picture")));
+}
+
+// A template picture is found whatever the letter case of its name.
+TEST(GenerateSafety, TemplatePictureOfAnotherLetterCase)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("one.jpg"));
+    album.useTemplate();
+    const QString albums = album.programFolder() + QStringLiteral("ALBUMS/");
+    ASSERT_TRUE(QFile::rename(albums + QStringLiteral("Frame.bmp"), albums + QStringLiteral("FRAME.BMP")));
+    EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
 }
 
 } // namespace

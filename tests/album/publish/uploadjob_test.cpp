@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -64,6 +66,19 @@ std::unique_ptr<UploadRun> upload(const UploadSettings &settings)
     collect(job, *run);
     run->report = job.run();
     return run;
+}
+
+// A picture file's bytes (a bitmap, whatever the name says), for the files
+// generation copies only when they are pictures.
+QByteArray pictureBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(40, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
 }
 
 QByteArray readAll(const QString &path)
@@ -129,12 +144,12 @@ public:
                                    {&album.values.ButtonPrevImage, "prev"},
                                    {&album.values.ButtonHomeImage, "home"}}) {
             *value = root + QStringLiteral("buttons/set1/button %1.gif").arg(QLatin1String(name));
-            writeBytes(*value, randomBytes(900));
+            writeBytes(*value, pictureBytes(15, 20));
         }
         album.values.PhotoTileBgFileName = root + QStringLiteral("tiles/photo tile.gif");
         album.values.IndexPageBgFileName = root + QStringLiteral("tiles/index tile.gif");
-        writeBytes(album.values.PhotoTileBgFileName, randomBytes(1200));
-        writeBytes(album.values.IndexPageBgFileName, randomBytes(1300));
+        writeBytes(album.values.PhotoTileBgFileName, pictureBytes(20, 20));
+        writeBytes(album.values.IndexPageBgFileName, pictureBytes(21, 21));
         EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished) << album.logged.join('\n').toStdString();
     }
 

@@ -1,0 +1,220 @@
+#include "album/ui/templatecommands.h"
+
+#include "album/document/templates.h"
+#include "album/ui/configurepage.h"
+#include "album/ui/mainmenu.h"
+#include "album/ui/outputfolderpage.h"
+#include "album/ui/tcolorspeedbutton.h"
+#include "album/ui/tfrmcatalogpref.h"
+#include "album/ui/tfrmmain.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString PictureFilter = QStringLiteral(
+    "Pictures (*.jpg *.jpeg *.JPG *.JPEG *.gif *.GIF *.png *.PNG *.bmp *.BMP);;All files (*)");
+
+} // namespace
+
+TemplateCommands::TemplateCommands(TfrmMain &form) : QObject(&form), m_form(form)
+{
+    setObjectName(QStringLiteral("TemplateCommands"));
+    connect(form.tsTwo->cbPhotoAlbum, &QComboBox::activated, this, platform::guarded([this] { cbPhotoAlbumChange(); }));
+    connect(form.Menu->SaveCurrentAlbumSettings1, &QAction::triggered, this,
+            platform::guarded([this] { SaveCurrentAlbumSettings1Click(); }));
+    connect(form.tsTwo->btnRestore, &QPushButton::clicked, this, platform::guarded([this] { btnRestoreClick(); }));
+    connect(form.tsThree->edPhotoTileBgFileName, &QLineEdit::textChanged, this,
+            platform::guarded([this] { edPhotoTileBgFileNameChange(); }));
+    connect(form.tsThree->edIndexPageBgFileName, &QLineEdit::textChanged, this,
+            platform::guarded([this] { edIndexPageBgFileNameChange(); }));
+    connect(form.tsThree->btnBgImageBrowse, &QPushButton::clicked, this,
+            platform::guarded([this] { btnBgImageBrowseClick(); }));
+    connect(form.tsThree->btnThumbBgImageBrowse, &QPushButton::clicked, this,
+            platform::guarded([this] { btnThumbBgImageBrowseClick(); }));
+    form.tsThree->edPhotoTileBgFileName->installEventFilter(this);
+    form.tsThree->edIndexPageBgFileName->installEventFilter(this);
+}
+
+void TemplateCommands::AddAlbums()
+{
+    QComboBox *list = m_form.tsTwo->cbPhotoAlbum;
+    list->clear();
+    list->addItem(QLatin1String(BasicAlbumItem));
+    list->addItems(ListTemplates(m_form.values().ProgramFolder));
+    list->setCurrentIndex(0);
+}
+
+QSize TemplateCommands::templatePicture(const QString &name, QString *path) const
+{
+    *path = TemplateFile(m_form.values().ProgramFolder, name, QStringLiteral(".bmp"));
+    QImageReader reader(*path);
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    return size.isValid() && !size.isEmpty() ? size : QSize();
+}
+
+void TemplateCommands::cbPhotoAlbumChange()
+{
+    ProgramValues &v = m_form.values();
+    if (frmCatalogPref->cbSoftEdge->isChecked())
+        v.RenderNeeded = true;
+    v.AlbumModified = true;
+    int item = m_form.tsTwo->cbPhotoAlbum->currentIndex();
+    if (item > 0) {
+        const QString name = m_form.tsTwo->cbPhotoAlbum->currentText();
+        QString picture;
+        if (templatePicture(name, &picture).isEmpty()) {
+            platform::showError(QStringLiteral("The picture of the album template \"") + name
+                                + QStringLiteral("\" cannot be read:\r\n") + picture
+                                + QStringLiteral("\r\n\r\nThe basic photo album is used instead."));
+            m_form.tsTwo->cbPhotoAlbum->setCurrentIndex(0);
+            item = 0;
+        }
+    }
+    chooseTemplate(item);
+}
+
+void TemplateCommands::chooseTemplate(int item)
+{
+    ProgramValues &v = m_form.values();
+    TfrmCatalogPref &pref = *frmCatalogPref;
+    const bool isTemplate = item > 0;
+    v.TemplateSelected = isTemplate;
+    if (isTemplate)
+        pref.cbShadow->setChecked(false); // the template's Shadow key sets it again
+    for (QLineEdit *margin : {pref.edTop, pref.edLeft, pref.edBottom, pref.edRight})
+        margin->setEnabled(isTemplate);
+    // In template mode generation sizes the thumbnails from the picture.
+    pref.edThumbWidth->setEnabled(!isTemplate);
+    pref.edThumbHeight->setEnabled(!isTemplate);
+    v.TemplateName = isTemplate ? m_form.tsTwo->cbPhotoAlbum->currentText() : QLatin1String(BasicTemplateName);
+    m_form.ReadConfigFile(TemplateFile(v.ProgramFolder, v.TemplateName, QStringLiteral(".CFG")), false);
+}
+
+void TemplateCommands::selectTemplateOf(const QString &text, int index)
+{
+    QComboBox *list = m_form.tsTwo->cbPhotoAlbum;
+    const int byText = text.isEmpty() ? -1 : list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (byText >= 0)
+        list->setCurrentIndex(byText);
+    else if (index >= 0 && index < list->count())
+        list->setCurrentIndex(index);
+    else
+        list->setCurrentIndex(0);
+}
+
+void TemplateCommands::SaveCurrentAlbumSettings1Click()
+{
+    if (!platform::askYesNo(platform::BoxKind::Warning,
+                            QStringLiteral("Overwrite the existing album template?\r\n"
+                                           "You can use the 'Save Photo Album As' feature to create a Photo "
+                                           "Album.\r\nOverwrite the template (Y/N)?")))
+        return;
+    const ProgramValues &v = m_form.values();
+    const QString name = v.TemplateSelected ? m_form.tsTwo->cbPhotoAlbum->currentText()
+                                            : QLatin1String(BasicTemplateName);
+    m_form.WriteConfigFile(TemplateFile(v.ProgramFolder, name, QStringLiteral(".CFG")));
+}
+
+void TemplateCommands::FixTemplateGrid()
+{
+    if (m_form.tsTwo->cbPhotoAlbum->currentIndex() <= 0)
+        return;
+    ProgramValues &v = m_form.values();
+    const QString name = m_form.tsTwo->cbPhotoAlbum->currentText();
+    QString picture;
+    const QSize size = templatePicture(name, &picture);
+    if (size.isEmpty()) {
+        platform::showError(QStringLiteral("The picture of the album template \"") + name
+                            + QStringLiteral("\" cannot be read:\r\n") + picture
+                            + QStringLiteral("\r\n\r\nThe thumbnail grid was not computed again."));
+        return;
+    }
+    TemplateGridInput in;
+    in.pictureWidth = size.width();
+    in.pictureHeight = size.height();
+    in.marginLeft = v.TemplateMarginLeft;
+    in.marginRight = v.TemplateMarginRight;
+    in.marginTop = v.TemplateMarginTop;
+    in.marginBottom = v.TemplateMarginBottom;
+    in.thumbWidth = v.ThumbWidth;
+    in.thumbHeight = v.ThumbHeight;
+    in.spacingCols = v.SpacingCols;
+    in.spacingRows = v.SpacingRows;
+    const TemplateGrid grid = ComputeTemplateGrid(in);
+    if (!grid.error.isEmpty()) {
+        platform::showError(grid.error);
+        return;
+    }
+    v.ThumbsPerRow = grid.ThumbsPerRow;
+    frmCatalogPref->edThumbsPerRow->setText(QString::number(grid.ThumbsPerRow));
+    v.RowsPerPage = grid.RowsPerPage;
+    frmCatalogPref->edRowsPerPage->setText(QString::number(grid.RowsPerPage));
+}
+
+void TemplateCommands::btnRestoreClick()
+{
+    // The preferences dialog's Restore Defaults, without showing the dialog.
+    frmCatalogPref->btnRestoreClick();
+}
+
+void TemplateCommands::backgroundChanged(QLineEdit *edit, QString &mirror)
+{
+    ProgramValues &v = m_form.values();
+    v.AlbumModified = true;
+    v.OutputFolderOK = true;
+    // The mirror follows every change, so a save or a generation right after
+    // typing takes what the edit shows.
+    mirror = edit->text();
+}
+
+void TemplateCommands::edPhotoTileBgFileNameChange()
+{
+    backgroundChanged(m_form.tsThree->edPhotoTileBgFileName, m_form.values().PhotoTileBgFileName);
+}
+
+void TemplateCommands::edIndexPageBgFileNameChange()
+{
+    backgroundChanged(m_form.tsThree->edIndexPageBgFileName, m_form.values().IndexPageBgFileName);
+}
+
+void TemplateCommands::browseBackground(QLineEdit *edit, const QString &caption)
+{
+    platform::FileDialogRequest request;
+    request.caption = caption;
+    request.folder = m_form.values().ProgramFolder + QStringLiteral("backgrnd");
+    request.filter = PictureFilter;
+    const QString chosen = platform::openFileDialog(request);
+    if (!chosen.isEmpty())
+        edit->setText(chosen);
+}
+
+void TemplateCommands::btnBgImageBrowseClick()
+{
+    browseBackground(m_form.tsThree->edPhotoTileBgFileName, QStringLiteral("Photo page background"));
+}
+
+void TemplateCommands::btnThumbBgImageBrowseClick()
+{
+    browseBackground(m_form.tsThree->edIndexPageBgFileName, QStringLiteral("Index page background"));
+}
+
+bool TemplateCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving an edit copies it into its mirror (the change already did).
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == m_form.tsThree->edPhotoTileBgFileName)
+            m_form.values().PhotoTileBgFileName = m_form.tsThree->edPhotoTileBgFileName->text();
+        else if (watched == m_form.tsThree->edIndexPageBgFileName)
+            m_form.values().IndexPageBgFileName = m_form.tsThree->edIndexPageBgFileName->text();
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+class TfrmMain;
+
+// The album templates on step 2 and the page backgrounds of step 3: the
+// template list, saving the settings as the current template, Restore
+// Defaults, the grid recomputation for older album files, and the two
+// background pictures with their "Select.." buttons. The file rules are
+// album/document's (templates.h); this class applies them to the forms.
+class TemplateCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TemplateCommands(TfrmMain &form);
+
+    // Fills the template list: the basic album, then every template.
+    void AddAlbums();
+    // Applies the chosen item. A template whose picture cannot be read is
+    // reported, and the basic album is chosen instead.
+    void cbPhotoAlbumChange();
+    // Selects the item an album file names: its text when that matches an
+    // item exactly, else its index, else (an index beyond the list) the
+    // basic album. Runs no reaction.
+    void selectTemplateOf(const QString &text, int index);
+    void SaveCurrentAlbumSettings1Click();
+    void FixTemplateGrid();
+    void btnRestoreClick();
+
+    void edPhotoTileBgFileNameChange();
+    void edIndexPageBgFileNameChange();
+    void btnBgImageBrowseClick();
+    void btnThumbBgImageBrowseClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void backgroundChanged(QLineEdit *edit, QString &mirror);
+    void browseBackground(QLineEdit *edit, const QString &caption);
+    void chooseTemplate(int item);
+    // The template picture's path and size; an empty size when it cannot be read.
+    QSize templatePicture(const QString &name, QString *path) const;
+
+    TfrmMain &m_form;
+};
