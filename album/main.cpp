@@ -8,13 +8,18 @@
 #include <QApplication>
 #include <QFileInfo>
 
+using namespace albumui;
+using namespace document;
+using namespace registry;
+using namespace ui;
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixoria"));
     QApplication::setApplicationDisplayName(program().ProgramTitle);
     // An exception that escapes the start is shown, then the program ends.
-    platform::guard([&] {
+    ui::guard([&] {
         const QString folder = ResolveProgramFolder(QCoreApplication::applicationDirPath(),
                                                     QFileInfo(QCoreApplication::applicationFilePath()).fileName());
         // The per-machine settings live in the program's own hive file.

@@ -12,6 +12,12 @@
 
 #include <memory>
 
+using namespace app;
+using namespace registry;
+using namespace scan;
+using namespace ui;
+using namespace winenv;
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -39,8 +45,8 @@ int main(int argc, char *argv[])
 
     SingleInstance instance(WinPrefix::defaultPath());
     if (!instance.tryLock()) {
-        platform::showInformation(
-            productName + QStringLiteral(" v") + strVersion + QStringLiteral(" is already running."), productName);
+        ui::showInformation(productName + QStringLiteral(" v") + strVersion + QStringLiteral(" is already running."),
+                            productName);
         return 0;
     }
 
@@ -48,7 +54,7 @@ int main(int argc, char *argv[])
     {
         frmSplash splash(programFolder);
         QTimer::singleShot(0, &splash, [&] { installation = std::make_unique<PrefixInstallation>(); });
-        platform::showModal(splash);
+        ui::showModal(splash);
     }
     if (!installation)
         installation = std::make_unique<PrefixInstallation>();

@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace fileio;
+using namespace ini;
+
+namespace document {
+
 namespace {
 
 const QString Files = QStringLiteral("Files");
@@ -278,3 +283,5 @@ QString MissingPhotosMessage(int count)
                           "Files missing : ")
            + QString::number(count);
 }
+
+} // namespace document

@@ -10,7 +10,12 @@
 #include <memory>
 #include <vector>
 
+namespace ini {
 class IniFile;
+}
+
+namespace document {
+
 class PhotoList;
 
 // The album file (.CAT): the photo list with each photo's texts, the album's
@@ -51,13 +56,13 @@ void WriteAlbumFile(const QString &path, const PhotoList &photos, const AlbumPar
                     const SettingsControls &controls, const ProgramValues &values);
 
 // The album part alone, into an open INI object.
-void WriteAlbumPart(IniFile &ini, const PhotoList &photos, const AlbumPart &album, const SettingsControls &controls,
-                    const ProgramValues &values);
+void WriteAlbumPart(ini::IniFile &ini, const PhotoList &photos, const AlbumPart &album,
+                    const SettingsControls &controls, const ProgramValues &values);
 
 // Reads the album part. sourceDefault and outputDefault stand for a missing
 // "Source Directory" and "OutputFolder". A photo is counted as missing when
 // no file is at its path.
-OpenedAlbum ReadAlbumPart(const IniFile &ini, const QString &sourceDefault, const QString &outputDefault);
+OpenedAlbum ReadAlbumPart(const ini::IniFile &ini, const QString &sourceDefault, const QString &outputDefault);
 
 // Why the file at path cannot be opened as an album file, or an empty text
 // when it can: it is missing, a folder, unreadable, or holds no line an INI
@@ -74,3 +79,5 @@ bool PriorCatalogVersion(const QString &version);
 // The box text for a file of a prior version, and for missing photos.
 QString PriorVersionMessage(const QString &version);
 QString MissingPhotosMessage(int count);
+
+} // namespace document

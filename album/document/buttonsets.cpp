@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace document {
+
 namespace {
 
 const std::array<const char *, ButtonSetCount> setNames = {
@@ -68,3 +70,5 @@ QString FindFileIgnoringCase(const QString &folder, const QString &name)
     }
     return {};
 }
+
+} // namespace document

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace document {
+
 // The navigation button sets of the preferences dialog's list: item 0 the
 // text buttons, items 1 to 9 the numbered sets of NAVBUTS, item 10 the plain
 // set (NAVBUTS/next.gif and its companions).
@@ -25,3 +27,5 @@ QString ButtonSetListPicture(const QString &programFolder, int item);
 // The file of folder whose name equals name without regard to case: name
 // itself when it exists as given, else the first match; empty when none.
 QString FindFileIgnoringCase(const QString &folder, const QString &name);
+
+} // namespace document

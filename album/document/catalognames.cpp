@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+namespace document {
+
 QString DefaultCatalogFileName(const QDate &date)
 {
     return QStringLiteral("Album_") + QLocale().toString(date, QStringLiteral("MMM_dd_yyyy")) + QStringLiteral(".Cat");
@@ -38,3 +40,5 @@ NewCatalogCheck CheckNewCatalogName(const QString &name, const QString &folder)
     test.remove();
     return check;
 }
+
+} // namespace document

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+namespace document {
+
 // Names and paths of album files (.CAT).
 
 // The name a first save proposes: "Album_" + the date as "mmm_dd_yyyy" with
@@ -27,3 +29,5 @@ struct NewCatalogCheck
 // one that cannot be created, is refused with the message to show. A test
 // file is created and deleted again at once.
 NewCatalogCheck CheckNewCatalogName(const QString &name, const QString &folder);
+
+} // namespace document

@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+using namespace core;
+
+namespace document {
+
 namespace {
 
 QString name(const char *text)
@@ -56,7 +60,7 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
         break;
     case KeyForm::LayoutNumber:
         controls.setText(control, file.readString(section, key, name(row.defaultText)));
-        values.*row.intMirror = platform::StrToInt(controls.text(control));
+        values.*row.intMirror = core::StrToInt(controls.text(control));
         break;
     case KeyForm::Margin:
         if (full)
@@ -115,7 +119,7 @@ QString SettingValueText(const SettingKey &row, const SettingsControls &controls
     case KeyForm::ItemIndex:
     case KeyForm::ButtonType: return QString::number(controls.itemIndex(control));
     case KeyForm::MultiWindow: return controls.itemIndex(control) == 0 ? QStringLiteral("1") : QStringLiteral("0");
-    case KeyForm::EditNumber: return QString::number(platform::StrToInt(controls.text(control)));
+    case KeyForm::EditNumber: return QString::number(core::StrToInt(controls.text(control)));
     case KeyForm::MirrorNumber: return QString::number(values.*row.intMirror);
     case KeyForm::MirrorFlag: return values.*row.boolMirror ? QStringLiteral("1") : QStringLiteral("0");
     case KeyForm::OutputFolder: return values.OutputFolder;
@@ -150,7 +154,9 @@ void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const
 void CheckSettingsPath(const QString &path)
 {
     if (path.toUtf8().size() > 255)
-        throw platform::Error(QStringLiteral("The path is longer than 255 characters and cannot be used "
-                                             "for a settings file:\n%1")
-                                  .arg(path));
+        throw core::Error(QStringLiteral("The path is longer than 255 characters and cannot be used "
+                                         "for a settings file:\n%1")
+                              .arg(path));
 }
+
+} // namespace document

@@ -3,6 +3,8 @@
 #include "album/document/programvalues.h"
 #include "album/document/settingsaccess.h"
 
+namespace document {
+
 // Copies a settings file (template or album file) into the live settings.
 // full: an album file, or DEFAULT.CFG when an album closes: every key. A
 // template read takes only the keys templates carry; the others keep their
@@ -20,5 +22,7 @@ struct SettingKey;
 QString SettingValueText(const SettingKey &row, const SettingsControls &controls, const ProgramValues &values);
 
 // Paths passed to the INI object are limited to 255 bytes; a longer one would
-// be cut into a different path, so it is refused with platform::Error.
+// be cut into a different path, so it is refused with core::Error.
 void CheckSettingsPath(const QString &path);
+
+} // namespace document

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+namespace document {
+
 QString ErrorLogLine(const QString &stamp, const QString &message)
 {
     return stamp + QLatin1String(">   ") + message + QLatin1Char('\n');
@@ -15,3 +17,5 @@ bool AppendErrorLog(const QString &programFolder, const QString &stamp, const QS
     const QByteArray line = ErrorLogLine(stamp, message).toUtf8();
     return log.write(line) == line.size();
 }
+
+} // namespace document

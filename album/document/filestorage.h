@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace document {
+
 // One photo of the album. Records are owned by the photo list (PhotoList) and
 // never copied, so no record can hang on two entries.
 class FileStorage
@@ -27,3 +29,5 @@ public:
     std::int32_t Rotation = 0; // 0 none, 1 left, 2 right, 3 half turn
     bool ConvertedToJPEG = false;
 };
+
+} // namespace document

@@ -1,5 +1,9 @@
 #include "album/document/hivemachinesettings.h"
 
+using namespace registry;
+
+namespace document {
+
 HiveMachineSettings::HiveMachineSettings(const QString &hiveFile)
 {
     m_registry.openHiveFile(hiveFile, HKEY_LOCAL_MACHINE);
@@ -39,3 +43,5 @@ bool HiveMachineSettings::writeChecked(const QString &name, const QString &value
         *error = m_registry.errorString();
     return false;
 }
+
+} // namespace document

@@ -4,6 +4,8 @@
 
 #include "platform/registry/registry.h"
 
+namespace document {
+
 // The per-machine settings in the program's own hive file (its HKEY_LOCAL_MACHINE).
 class HiveMachineSettings : public MachineSettings
 {
@@ -21,5 +23,7 @@ public:
     static QString keyPath(const QString &name);
 
 private:
-    Registry m_registry;
+    registry::Registry m_registry;
 };
+
+} // namespace document

@@ -1,5 +1,9 @@
 #include "album/document/inisettingsfile.h"
 
+using namespace ini;
+
+namespace document {
+
 QString IniSettingsFile::readString(const QString &section, const QString &key, const QString &defaultValue)
 {
     return m_ini.ReadString(section, key, defaultValue);
@@ -31,3 +35,5 @@ void WriteConfigFile(const QString &path, const SettingsControls &controls, cons
     WriteConfigFile(file, controls, values);
     ini.UpdateFile();
 }
+
+} // namespace document

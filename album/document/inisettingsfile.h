@@ -5,18 +5,20 @@
 
 #include "platform/ini/inifile.h"
 
+namespace document {
+
 // A settings file over the INI object of album files and templates.
 class IniSettingsFile : public SettingsFile
 {
 public:
-    explicit IniSettingsFile(IniFile &ini) : m_ini(ini) {}
+    explicit IniSettingsFile(ini::IniFile &ini) : m_ini(ini) {}
 
     QString readString(const QString &section, const QString &key, const QString &defaultValue) override;
     int readInteger(const QString &section, const QString &key, int defaultValue) override;
     void writeString(const QString &section, const QString &key, const QString &value) override;
 
 private:
-    IniFile &m_ini;
+    ini::IniFile &m_ini;
 };
 
 // ReadConfigFile and WriteConfigFile on a file path. A path over 255 bytes is
@@ -24,3 +26,5 @@ private:
 // is thrown.
 void ReadConfigFile(const QString &path, bool full, SettingsControls &controls, ProgramValues &values);
 void WriteConfigFile(const QString &path, const SettingsControls &controls, const ProgramValues &values);
+
+} // namespace document

@@ -1,5 +1,7 @@
 #include "album/document/naming.h"
 
+namespace document {
+
 namespace {
 
 QString withSlash(const QString &folder)
@@ -87,3 +89,5 @@ QString PhotoPageFileName(const QString &path, const QString &outputFolder)
     splitName(FileNamePart(path), ext, base);
     return withSlash(outputFolder) + ext + QLatin1Char('_') + base + QLatin1String(".htm");
 }
+
+} // namespace document

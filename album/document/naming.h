@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace document {
+
 // The rules that turn photo paths into output file names. Generation, rendering
 // and upload all name files through these, so pages link to files that exist.
 // Paths are host paths: the file-name part is the text after the last "/".
@@ -37,3 +39,5 @@ QString PhotoPageFileName(const QString &path, const QString &outputFolder);
 
 // ASCII-only lower-casing: other characters stay as they are.
 QString AsciiLower(const QString &s);
+
+} // namespace document

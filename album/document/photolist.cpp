@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace document {
+
 PhotoList::PhotoList(QObject *parent) : QAbstractListModel(parent) {}
 
 PhotoList::~PhotoList() = default;
@@ -111,3 +113,5 @@ QVariant PhotoList::data(const QModelIndex &index, int role) const
         return m_entries[std::size_t(index.row())].text;
     return {};
 }
+
+} // namespace document

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace document {
+
 // The album: an ordered list of entries, each a display text (the photo's file
 // name) and the one FileStorage record it owns. The order is the album order;
 // the thumbnail cache is keyed by the 0-based position. Removing an entry or
@@ -51,3 +53,5 @@ private:
     };
     std::vector<Entry> m_entries;
 };
+
+} // namespace document

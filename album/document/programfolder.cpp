@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace document {
+
 namespace {
 
 void seed(const QString &from, const QString &to, const QString &executableName)
@@ -36,3 +38,5 @@ QString ResolveProgramFolder(const QString &executableFolder, const QString &exe
         seed(own, user, executableName);
     return user;
 }
+
+} // namespace document

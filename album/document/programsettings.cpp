@@ -4,6 +4,12 @@
 #include "platform/ini/profile.h"
 #include "platform/core/numbers.h"
 
+using namespace core;
+using namespace fileio;
+using namespace ini;
+
+namespace document {
+
 namespace {
 
 int wholeNumber(const MachineSettings &settings, const char *name, int defaultValue)
@@ -11,7 +17,7 @@ int wholeNumber(const MachineSettings &settings, const char *name, int defaultVa
     const std::optional<QString> text = settings.value(QString::fromLatin1(name));
     if (!text)
         return defaultValue;
-    return platform::parseInt(*text).value_or(defaultValue);
+    return core::parseInt(*text).value_or(defaultValue);
 }
 
 // The byte a character read from a Windows-1252 file stood for: profiles
@@ -62,7 +68,7 @@ void ReadMachineSettings(MachineSettings &settings, ProgramValues &values)
 int StoredQuality(const MachineSettings &settings, const QString &name, int defaultValue)
 {
     const std::optional<QString> text = settings.value(name);
-    const std::optional<int> quality = text ? platform::parseInt(*text) : std::nullopt;
+    const std::optional<int> quality = text ? core::parseInt(*text) : std::nullopt;
     return quality && *quality >= 0 && *quality <= 100 ? *quality : defaultValue;
 }
 
@@ -95,3 +101,5 @@ QString UnscramblePassword(const QString &stored)
 {
     return shiftCodes(stored, -1);
 }
+
+} // namespace document

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace document {
+
 // The per-machine settings of the album program: one registry key per setting
 // under SOFTWARE\Morvane Software\Thumbs, holding one string value of the same
 // name.
@@ -46,3 +48,5 @@ QString ReadAlbumCfg(const QString &fileName, ProgramValues &values);
 // lowered (unscramble) by its 1-based position, modulo 256.
 QString ScramblePassword(const QString &plain);
 QString UnscramblePassword(const QString &stored);
+
+} // namespace document

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace document {
+
 // Colours are 0x00BBGGRR, red in the low byte, as album files store them.
 using AlbumColor = std::int32_t;
 
@@ -32,7 +34,8 @@ struct ProgramValues
     QStringList IndexPageList;
     QStringList IndexPictureList;
     QStringList RemoteFileList;
-    QString InitialRemoteDir; // the remote folder of the last upload's login
+    QString InitialRemoteDir;     // the remote folder of the last upload's login
+    QStringList BrokenOffUploads; // remote names whose transfer an upload of this run broke off
 
     // Navigation and audio pictures of the photo pages
     QString NavHomeImage, NavFirstImage, NavPrevImage, NavNextImage, NavLastImage, SpeakerImage;
@@ -104,3 +107,5 @@ ProgramValues &program();
 // Colours of the main window (0x00BBGGRR).
 inline constexpr AlbumColor FormColor = 0xE0A081;
 inline constexpr AlbumColor EditColor = 0xDCDCDC;
+
+} // namespace document

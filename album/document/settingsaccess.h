@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace document {
+
 // What the settings reader and writer need from the live album settings: the
 // controls of the preferences dialog and of the main window, addressed by
 // their object names. The program implements it over its forms; setting a
@@ -37,3 +39,5 @@ public:
     virtual int readInteger(const QString &section, const QString &key, int defaultValue) = 0;
     virtual void writeString(const QString &section, const QString &key, const QString &value) = 0;
 };
+
+} // namespace document

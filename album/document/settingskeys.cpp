@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace document {
+
 namespace {
 
 using PV = ProgramValues;
@@ -209,3 +211,5 @@ QString defaultMetaDescription()
 {
     return QString::fromLatin1(MetaDescDefault);
 }
+
+} // namespace document

@@ -6,6 +6,8 @@
 
 #include <span>
 
+namespace document {
+
 // The one table of album settings keys. ReadConfigFile and WriteConfigFile
 // both walk it, so a key is added or changed in one place.
 
@@ -64,3 +66,5 @@ const SettingKey *findSettingKey(const QString &key);
 
 // Default of the META description key.
 QString defaultMetaDescription();
+
+} // namespace document

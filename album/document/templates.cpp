@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace document {
+
 QString TemplateFolder(const QString &programFolder)
 {
     return programFolder + QStringLiteral("ALBUMS/");
@@ -52,3 +54,5 @@ TemplateGrid ComputeTemplateGrid(const TemplateGridInput &in)
     grid.RowsPerPage = (in.pictureHeight - in.marginTop - in.marginBottom) / stepY;
     return grid;
 }
+
+} // namespace document

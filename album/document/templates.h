@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace document {
+
 // The album templates under programFolder + "ALBUMS/": name + ".bmp" (the
 // picture that lists the template), name + ".CFG" (its settings) and
 // name + ".DEF" (their factory copy). DEFAULT.CFG and DEFAULT.DEF are the
@@ -38,3 +40,5 @@ struct TemplateGridInput
     int spacingCols = 0, spacingRows = 0;
 };
 TemplateGrid ComputeTemplateGrid(const TemplateGridInput &in);
+
+} // namespace document

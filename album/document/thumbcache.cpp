@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace document {
+
 namespace {
 
 QString tempFolder(const QString &programFolder)
@@ -52,3 +54,5 @@ void RemoveThumbnail(const QString &programFolder, int i, int count)
     for (int k = i + 1; k < count; ++k)
         moveFile(ThumbCacheFileName(programFolder, k), ThumbCacheFileName(programFolder, k - 1));
 }
+
+} // namespace document

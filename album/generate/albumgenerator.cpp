@@ -17,6 +17,11 @@
 #include <algorithm>
 #include <exception>
 
+using namespace core;
+using namespace document;
+
+namespace generate {
+
 namespace {
 
 const QString FailureStatus = QStringLiteral("Failure or User Cancellation occurred");
@@ -117,7 +122,7 @@ AlbumGenerator::Outcome AlbumGenerator::run(PageContext &c)
     try {
         written = GenerateHTML(c);
     } catch (const std::exception &error) {
-        const auto *own = dynamic_cast<const platform::Error *>(&error);
+        const auto *own = dynamic_cast<const core::Error *>(&error);
         c.log(own ? own->message() : QString::fromUtf8(error.what()));
         c.progress(-1, FailureStatus);
         written = false;
@@ -199,20 +204,20 @@ bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
     }
     l.PictureWidth = size.width();
     l.PictureHeight = size.height();
-    l.MarginLeft = platform::StrToInt(s.Left);
-    l.MarginTop = platform::StrToInt(s.Top);
-    l.MarginRight = platform::StrToInt(s.Right);
-    l.MarginBottom = platform::StrToInt(s.Bottom);
-    const int wantedRows = platform::StrToInt(s.RowsPerPage);
-    const int wantedColumns = platform::StrToInt(s.ThumbsPerRow);
+    l.MarginLeft = core::StrToInt(s.Left);
+    l.MarginTop = core::StrToInt(s.Top);
+    l.MarginRight = core::StrToInt(s.Right);
+    l.MarginBottom = core::StrToInt(s.Bottom);
+    const int wantedRows = core::StrToInt(s.RowsPerPage);
+    const int wantedColumns = core::StrToInt(s.ThumbsPerRow);
     if (wantedRows > 0 && wantedColumns > 0) {
         l.ThumbWidth = (l.PictureWidth - l.MarginLeft - l.MarginRight
-                        - platform::StrToInt(s.SpacingCols) * (wantedColumns - 1))
+                        - core::StrToInt(s.SpacingCols) * (wantedColumns - 1))
                        / wantedColumns;
         if (!s.Labels)
             l.LabelHeight = 0;
         l.ThumbHeight = (l.PictureHeight - l.MarginTop - l.MarginBottom
-                         - (platform::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1))
+                         - (core::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1))
                         / wantedRows;
         m_values.ThumbWidth = l.ThumbWidth;
         m_values.ThumbHeight = l.ThumbHeight;
@@ -395,3 +400,5 @@ QString AlbumGenerator::albumLocation(const GenerateSettings &settings) const
 {
     return QStringLiteral("Photo Album URL : ") + startPage(settings);
 }
+
+} // namespace generate

@@ -9,10 +9,15 @@
 
 #include <vector>
 
-class IndexPictures;
-class PageContext;
+namespace document {
 class PhotoList;
 struct ProgramValues;
+} // namespace document
+
+namespace generate {
+
+class IndexPictures;
+class PageContext;
 
 // The GENERATE command: turns the album into a static web album in the output
 // folder. The main window fills GenerateSettings from its controls, calls
@@ -28,7 +33,7 @@ class AlbumGenerator
 public:
     using Outcome = GenerateReport::Outcome;
 
-    AlbumGenerator(ProgramValues &values, PhotoList &photos, IndexPictures &pictures);
+    AlbumGenerator(document::ProgramValues &values, document::PhotoList &photos, IndexPictures &pictures);
     ~AlbumGenerator();
 
     void setHooks(GenerateHooks hooks) { m_hooks = std::move(hooks); }
@@ -60,11 +65,13 @@ private:
     void keepResults(PageContext &context, bool pagesWritten);
     void reportProblems(PageContext &context) const;
 
-    ProgramValues &m_values;
-    PhotoList &m_photos;
+    document::ProgramValues &m_values;
+    document::PhotoList &m_photos;
     IndexPictures &m_pictures;
     GenerateHooks m_hooks;
     QString m_framePageFile;
     int m_mapNumber = -1;
     bool m_running = false;
 };
+
+} // namespace generate

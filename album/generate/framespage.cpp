@@ -3,6 +3,10 @@
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagewriter.h"
 
+using namespace document;
+
+namespace generate {
+
 namespace {
 
 struct StyleTheme
@@ -120,3 +124,5 @@ bool CreateMultiPage(PageContext &context, int areaWidth, int areaHeight, const 
                             QStringLiteral("Error creating file on ") + context.FramePageFile
                                 + QStringLiteral(" - write protected?"));
 }
+
+} // namespace generate

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace generate {
+
 class PageContext;
 class PageWriter;
 struct GenerateSettings;
@@ -19,3 +21,5 @@ void WritePageOpening(PageWriter &page, const GenerateSettings &settings);
 // frame; firstPhotoPage is ImageFrame's source, relative to the output folder.
 // False when the page could not be written (reported).
 bool CreateMultiPage(PageContext &context, int areaWidth, int areaHeight, const QString &firstPhotoPage);
+
+} // namespace generate

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace generate {
+
 // Whether the run may delete or replace the file at path.
 using MayReplaceFunction = std::function<bool(const QString &path)>;
 // Takes a message for the run's report that also goes into error.log.
@@ -30,3 +32,5 @@ struct GenerateHooks
     // writes the numbers into edThumbWidth and edThumbHeight.
     std::function<void(int thumbWidth, int thumbHeight)> thumbSizeFitted;
 };
+
+} // namespace generate

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace generate {
+
 // One message of a generation, for the window to show once the run is over.
 struct GenerateMessage
 {
@@ -33,3 +35,5 @@ struct GenerateReport
     Outcome outcome = Outcome::Ignored;
     QList<GenerateMessage> messages;
 };
+
+} // namespace generate

@@ -2,6 +2,10 @@
 
 #include "album/document/settingsaccess.h"
 
+using namespace document;
+
+namespace generate {
+
 GenerateSettings ReadGenerateSettings(const SettingsControls &c)
 {
     auto text = [&](const char *name) { return c.text(QLatin1String(name)); };
@@ -89,3 +93,5 @@ GenerateSettings ReadGenerateSettings(const SettingsControls &c)
     s.Refresh = text("edRefresh");
     return s;
 }
+
+} // namespace generate

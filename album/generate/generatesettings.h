@@ -4,6 +4,12 @@
 
 #include <QString>
 
+namespace document {
+class SettingsControls;
+}
+
+namespace generate {
+
 // The album options that generation reads from the live settings controls.
 // The main window fills one from its own step-4 controls and from
 // frmCatalogPref just before it generates; the computing code never touches a
@@ -16,16 +22,16 @@
 struct GenerateSettings
 {
     // --- frmMain ---------------------------------------------------------
-    QString AlbumTitle;        // edAlbumTitle
-    int PhotoAlbumIndex = 0;   // cbPhotoAlbum item index; 0 = "<Basic Photo Album>"
-    QString PhotoAlbumText;    // cbPhotoAlbum item text: the template's name
-    int MultipleFrames = 1;    // cbMultipleFrames: 0 frames, 1 no frames
-    int SneakPeek = 0;         // cbSneakPeek: 0 full mode, 1 quick mode
-    bool CDROM = false;        // cbCDROM
-    bool DeleteFolder = false; // cbDeleteFolder
-    bool RenderPhotos = true;  // cbRenderPhotos ("Smart Render")
-    NamingOptions Naming;      // cbUnderscore, cbLowercase
-    int StyleTheme = 0;        // cbStyleTheme item index; -1 none selected
+    QString AlbumTitle;             // edAlbumTitle
+    int PhotoAlbumIndex = 0;        // cbPhotoAlbum item index; 0 = "<Basic Photo Album>"
+    QString PhotoAlbumText;         // cbPhotoAlbum item text: the template's name
+    int MultipleFrames = 1;         // cbMultipleFrames: 0 frames, 1 no frames
+    int SneakPeek = 0;              // cbSneakPeek: 0 full mode, 1 quick mode
+    bool CDROM = false;             // cbCDROM
+    bool DeleteFolder = false;      // cbDeleteFolder
+    bool RenderPhotos = true;       // cbRenderPhotos ("Smart Render")
+    document::NamingOptions Naming; // cbUnderscore, cbLowercase
+    int StyleTheme = 0;             // cbStyleTheme item index; -1 none selected
 
     // --- frmCatalogPref: layout -----------------------------------------
     QString Left = QStringLiteral("40");        // edLeft
@@ -107,9 +113,9 @@ struct GenerateSettings
 // the META description.
 inline constexpr char ProductWebAddress[] = "http://www.pixoria.example/";
 
-class SettingsControls;
-
 // Reads every field from the live controls, by their object names (the main
-// window's and frmCatalogPref's). Throws platform::Error when a control does
+// window's and frmCatalogPref's). Throws core::Error when a control does
 // not exist.
-GenerateSettings ReadGenerateSettings(const SettingsControls &controls);
+GenerateSettings ReadGenerateSettings(const document::SettingsControls &controls);
+
+} // namespace generate

@@ -10,6 +10,10 @@
 
 #include <vector>
 
+using namespace document;
+
+namespace generate {
+
 namespace {
 
 using PW = PageWriter;
@@ -281,3 +285,5 @@ void IndexPageWriter::WriteThumbnailLabel(PageWriter &page, const QString &capti
     const QString text = caption.isEmpty() ? FileNamePart(workingPath) : caption;
     page.write("<TD CLASS='ThumbnailLabels' ALIGN='CENTER'> %s\r\n  </TD>\r\n", {PW::text(ShortenedLabel(text))});
 }
+
+} // namespace generate

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <vector>
 
+namespace generate {
+
 class IndexPictures;
 class PageContext;
 class PageWriter;
@@ -70,3 +72,5 @@ private:
 // The label under a thumbnail: each word cut to 15 characters, "_" and "-"
 // shown as blanks.
 QString ShortenedLabel(const QString &text);
+
+} // namespace generate

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+namespace generate {
+
 class PageContext;
 
 // The picture side of an index page: the template's page picture, the decoded
@@ -41,3 +43,5 @@ public:
     // Template albums: saves the page picture as the composite picture at path.
     virtual bool saveComposite(PageContext &context, const QString &path, QString *reason) = 0;
 };
+
+} // namespace generate

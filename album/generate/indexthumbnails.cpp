@@ -18,6 +18,12 @@
 #include <algorithm>
 #include <vector>
 
+using namespace document;
+using namespace picture;
+using namespace render;
+
+namespace generate {
+
 namespace {
 
 bool containsLower(const QString &path, const char *part)
@@ -270,3 +276,5 @@ bool IndexThumbnails::saveComposite(PageContext &c, const QString &path, QString
         return false;
     }
 }
+
+} // namespace generate

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+namespace generate {
+
 // The index pages' pictures as the album makes them: photos decoded and
 // shrunk, thumbnails fitted or stretched with Lanczos3 resampling, turned,
 // bevelled and decorated; in the basic album saved as thumbnail files, in a
@@ -34,3 +36,5 @@ private:
 // Fills the 4-connected region of pure white pixels around (x, y) with colour
 // (0x00BBGGRR). Nothing happens when (x, y) is outside or not white.
 void FloodFillWhite(QImage &image, int x, int y, unsigned colour);
+
+} // namespace generate

@@ -3,6 +3,10 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 
+using namespace document;
+
+namespace generate {
+
 QString PageContext::relative(const QString &path) const
 {
     return RelativePath(path, paths.OutputFolder);
@@ -58,3 +62,5 @@ bool PageContext::takeCancel()
     values.CancelGenerate = false;
     return true;
 }
+
+} // namespace generate

@@ -13,6 +13,8 @@
 #include <map>
 #include <vector>
 
+namespace generate {
+
 class PageWriter;
 
 // One photo as the page writers see it during a run: its paths pointed into
@@ -20,7 +22,7 @@ class PageWriter;
 // size is written back to it.
 struct GeneratePhoto
 {
-    FileStorage *record = nullptr;
+    document::FileStorage *record = nullptr;
     QString SourcePath;
     QString WorkingPath; // output folder + the file name of the record's WorkingPath
     QString AudioFile;   // output folder + its file name, or empty
@@ -58,13 +60,13 @@ struct PageLayout
 class PageContext
 {
 public:
-    PageContext(const GenerateSettings &settings, ProgramValues &values, const GenerateHooks &hooks)
+    PageContext(const GenerateSettings &settings, document::ProgramValues &values, const GenerateHooks &hooks)
         : settings(settings), values(values), hooks(hooks)
     {
     }
 
     const GenerateSettings &settings;
-    ProgramValues &values; // colours, program folder, CancelGenerate
+    document::ProgramValues &values; // colours, program folder, CancelGenerate
     const GenerateHooks &hooks;
 
     PagePaths paths;
@@ -87,7 +89,7 @@ public:
     void photoFailed(int i, const QString &reason) { failedPhotos.emplace(i, reason); }
 
     int count() const { return int(photos.size()); }
-    NamingOptions naming() const { return settings.Naming; }
+    document::NamingOptions naming() const { return settings.Naming; }
 
     // Relative to the output folder.
     QString relative(const QString &path) const;
@@ -115,3 +117,5 @@ public:
     // Tests CancelGenerate; a set flag is cleared by the one that acts on it.
     bool takeCancel();
 };
+
+} // namespace generate

@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+using namespace document;
+
+namespace generate {
+
 QString RelativePath(const QString &path, const QString &folder)
 {
     if (path.isEmpty() || !path.startsWith(QLatin1Char('/')))
@@ -42,3 +46,5 @@ QString NumberedName(const QString &firstName, int n, const char *extension)
     const QString base = d > 0 ? firstName.left(d - 1) : firstName;
     return base + QString::number(n) + QLatin1String(extension);
 }
+
+} // namespace generate

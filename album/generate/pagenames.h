@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace generate {
+
 // How the pages name files. All paths are host paths; folders end in "/".
 
 // path relative to folder: "../" for each folder to climb, then the folders
@@ -16,10 +18,12 @@ QString PointInto(const QString &folder, const QString &path);
 
 // The photo page of a photo, as written and as linked: the page naming rule
 // with the underscore and lower-case options applied to its file name.
-QString PhotoPageFile(const QString &workingPath, const QString &outputFolder, NamingOptions naming);
+QString PhotoPageFile(const QString &workingPath, const QString &outputFolder, document::NamingOptions naming);
 
 // The photo's thumbnail file, as saved and as linked.
-QString ThumbnailFile(const QString &workingPath, const QString &outputFolder, NamingOptions naming);
+QString ThumbnailFile(const QString &workingPath, const QString &outputFolder, document::NamingOptions naming);
 
 // base(x) + n + extension: the name of index page or picture n >= 2.
 QString NumberedName(const QString &firstName, int n, const char *extension);
+
+} // namespace generate

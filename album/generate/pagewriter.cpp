@@ -9,6 +9,11 @@
 #include <cstring>
 #include <exception>
 
+using namespace document;
+using namespace ini;
+
+namespace generate {
+
 namespace {
 
 void appendReference(QByteArray &out, char32_t code)
@@ -146,3 +151,5 @@ bool PageWriter::save(const QString &path, QString *error) const
         return false;
     }
 }
+
+} // namespace generate

@@ -7,6 +7,8 @@
 
 #include <initializer_list>
 
+namespace generate {
+
 // One value placed into a page pattern, already in its page form. Made only by
 // the PageWriter factories below, so no text reaches a page unescaped.
 class PageValue
@@ -50,7 +52,7 @@ public:
     static PageValue scriptUrl(const QString &address);
     static PageValue number(int value);
     // A 0x00BBGGRR colour as lower-case "rrggbb".
-    static PageValue color(AlbumColor color);
+    static PageValue color(document::AlbumColor color);
     // Page text of our own making, written as it stands (ASCII only).
     static PageValue literal(const char *text);
 
@@ -64,3 +66,5 @@ public:
 private:
     QByteArray m_bytes;
 };
+
+} // namespace generate

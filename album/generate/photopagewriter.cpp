@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+using namespace document;
+
+namespace generate {
+
 namespace {
 
 using PW = PageWriter;
@@ -252,3 +256,5 @@ void PhotoPageWriter::WriteNavigationButtons(PageWriter &page, const QString &in
     }
     page.write("</FORM>\r\n\r\n\r\n");
 }
+
+} // namespace generate

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace generate {
+
 class PageContext;
 class PageWriter;
 
@@ -32,3 +34,5 @@ private:
 
     PageContext &m_context;
 };
+
+} // namespace generate

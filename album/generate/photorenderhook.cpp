@@ -4,6 +4,11 @@
 
 #include <QStringList>
 
+using namespace document;
+using namespace render;
+
+namespace generate {
+
 namespace {
 
 // One line of the report: the renderer's messages span lines of their own.
@@ -39,3 +44,5 @@ RenderPhotoHook(PhotoList &photos, render::RenderSettings settings)
         return QStringLiteral("the photo could not be rendered");
     };
 }
+
+} // namespace generate

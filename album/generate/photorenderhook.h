@@ -3,7 +3,11 @@
 #include "album/generate/generatehooks.h"
 #include "album/render/photorenderer.h"
 
+namespace document {
 class PhotoList;
+}
+
+namespace generate {
 
 // The renderPhoto hook of a run over render::RenderPhoto with the run's render
 // settings. What the renderer says about a photo that fails goes into the
@@ -11,4 +15,6 @@ class PhotoList;
 // what it says about a photo that did render (a GIF copied without its turn)
 // goes to the run's report.
 std::function<QString(int, const MayReplaceFunction &, const ReportFunction &)>
-RenderPhotoHook(PhotoList &photos, render::RenderSettings settings);
+RenderPhotoHook(document::PhotoList &photos, render::RenderSettings settings);
+
+} // namespace generate

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+namespace generate {
+
 namespace {
 
 bool fileId(const QString &path, std::pair<unsigned long long, unsigned long long> *id)
@@ -33,3 +35,5 @@ bool ProtectedFiles::covers(const QString &path) const
     std::pair<unsigned long long, unsigned long long> id;
     return fileId(path, &id) && m_ids.count(id) != 0;
 }
+
+} // namespace generate

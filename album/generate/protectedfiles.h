@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+namespace generate {
+
 // Files a generation must never delete or overwrite: the album's photos, their
 // sound files and the sources of the files it copies. A file is recognised by
 // its device and inode, so another name for it (a second path, a symbolic
@@ -22,3 +24,5 @@ public:
 private:
     std::set<std::pair<unsigned long long, unsigned long long>> m_ids;
 };
+
+} // namespace generate

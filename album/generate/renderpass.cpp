@@ -14,6 +14,12 @@
 
 #include <filesystem>
 
+using namespace core;
+using namespace document;
+using namespace fileio;
+
+namespace generate {
+
 namespace {
 
 bool sameFolder(const QString &a, const QString &b)
@@ -128,8 +134,8 @@ RenderPass::Result RenderPass::RenderPhotos()
     if (s.CDROM)
         writeAutorun();
 
-    const int rows = platform::StrToInt(s.RowsPerPage);
-    const int perRow = platform::StrToInt(s.ThumbsPerRow);
+    const int rows = core::StrToInt(s.RowsPerPage);
+    const int perRow = core::StrToInt(s.ThumbsPerRow);
     const int count = int(m_records.size());
     bool missing = false;
     for (int i = 0; i < count; ++i) {
@@ -252,3 +258,5 @@ bool RenderPass::EmptyOutputFolder()
                      .arg(left == 1 ? QStringLiteral("file was") : QStringLiteral("files were")));
     return true;
 }
+
+} // namespace generate

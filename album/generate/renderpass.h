@@ -4,7 +4,12 @@
 
 #include <vector>
 
+namespace document {
 class FileStorage;
+}
+
+namespace generate {
+
 class PageContext;
 
 // Before any page is written: the optional emptying of the output folder, and
@@ -14,7 +19,8 @@ class PageContext;
 class RenderPass
 {
 public:
-    RenderPass(PageContext &context, const std::vector<FileStorage *> &records) : m_context(context), m_records(records)
+    RenderPass(PageContext &context, const std::vector<document::FileStorage *> &records)
+        : m_context(context), m_records(records)
     {
     }
 
@@ -58,5 +64,7 @@ private:
     void copyOfKind(const QString &source, Kind kind);
 
     PageContext &m_context;
-    const std::vector<FileStorage *> &m_records;
+    const std::vector<document::FileStorage *> &m_records;
 };
+
+} // namespace generate

@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace core;
+using namespace document;
+using namespace ini;
+
 namespace publish {
 
 namespace {
@@ -96,9 +100,9 @@ void WriteProfileFile(const QString &path, const FtpProfile &profile)
 {
     const QString refusal = ProfileRefusal(profile);
     if (!refusal.isEmpty())
-        throw platform::Error(refusal);
+        throw core::Error(refusal);
     if (!KeepPrivate(path))
-        throw platform::Error(QStringLiteral("Cannot write the profile %1").arg(path));
+        throw core::Error(QStringLiteral("Cannot write the profile %1").arg(path));
     IniFile ini(path);
     for (const Field &field : Fields)
         ini.WriteString(Section, QLatin1String(field.key), storedValue(profile, field));

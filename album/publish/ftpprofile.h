@@ -2,12 +2,14 @@
 
 #include <QString>
 
-struct ProgramValues;
-
 // FTP profiles: small INI files (.PRF) in the program folder's profiles
 // folder, one section [Directories] with six keys. The password is stored in
 // the profile's own transform (ScramblePassword), which hides it from a glance
 // and nothing more; so profile files are written readable by their owner only.
+namespace document {
+struct ProgramValues;
+}
+
 namespace publish {
 
 // Defaults of a missing profile or key, and the dialog's design texts.
@@ -27,7 +29,7 @@ struct FtpProfile
 // Reads the six keys of the profile at path (defaults for a missing file or
 // key) into values' FTPHost, FTPUser, FTPPassword, WebAddress,
 // FTPHomeDirectory and HTTPHomeDirectory. ProfileName is not changed.
-void ReadFTPProfile(const QString &path, ProgramValues &values);
+void ReadFTPProfile(const QString &path, document::ProgramValues &values);
 FtpProfile ReadProfileFile(const QString &path);
 
 // Why profile cannot be stored as it is (a value too long for its line, a
@@ -35,7 +37,7 @@ FtpProfile ReadProfileFile(const QString &path);
 QString ProfileRefusal(const FtpProfile &profile);
 
 // Writes the six keys in their order, the password scrambled, into a file
-// readable by its owner only. Throws platform::Error with ProfileRefusal's
+// readable by its owner only. Throws core::Error with ProfileRefusal's
 // text before anything is written, or IniError when the file cannot be
 // written.
 void WriteProfileFile(const QString &path, const FtpProfile &profile);

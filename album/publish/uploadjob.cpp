@@ -7,6 +7,11 @@
 
 #include <QFileInfo>
 
+using namespace core;
+using namespace document;
+using namespace ftp;
+using namespace generate;
+
 namespace publish {
 
 namespace {
@@ -88,6 +93,7 @@ UploadReport UploadJob::run()
     line(QStringLiteral("DISCONNECT"));
     report.InitialRemoteDir = m_initialRemoteDir;
     report.RemoteFileList = m_remoteFileList;
+    report.BrokenOff = m_brokenOff;
     emit finished(report);
     return report;
 }
@@ -245,10 +251,11 @@ void UploadJob::SendFile(const QString &path, bool skip)
             setStatus(QStringLiteral("File [") + remote + QStringLiteral("] not checked - skipped"));
             return;
         }
+        const bool brokenOff = m_settings.BrokenOff.contains(remote, Qt::CaseInsensitive);
         for (const QString &entry : std::as_const(m_remoteFileList)) {
             if (m_cancel)
                 return;
-            if (entry.compare(remote, Qt::CaseInsensitive) == 0) {
+            if (!brokenOff && entry.compare(remote, Qt::CaseInsensitive) == 0) {
                 setStatus(QStringLiteral("File [") + remote + QStringLiteral("] already exists"));
                 return;
             }
@@ -267,6 +274,7 @@ void UploadJob::SendFile(const QString &path, bool skip)
     try {
         m_client->store(path, remote);
     } catch (const FtpError &error) {
+        m_brokenOff = remote;
         if (error.kind() == FtpError::Kind::Aborted && error.message() != QLatin1String("Transfer aborted")
             && error.message() != QLatin1String("Aborted"))
             line(error.message());

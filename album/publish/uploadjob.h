@@ -39,7 +39,7 @@ struct UploadSettings
     QString UploadDirectory;
     bool OverwritePhotos = true;
     bool UploadAudio = true;
-    NamingOptions Naming;
+    document::NamingOptions Naming;
     // The generated album
     bool Frames = false; // cbMultipleFrames item 0
     QString FramePageName, FramePageFile;
@@ -54,6 +54,9 @@ struct UploadSettings
     bool HomeButton = false;
     QString ButtonIndexImage, ButtonNextImage, ButtonPrevImage, ButtonHomeImage;
     QString NavHomeImage, NavFirstImage, NavPrevImage, NavNextImage, NavLastImage, SpeakerImage;
+    // Remote names of photos whose transfer an earlier upload of this run
+    // broke off: a part of one may be on the server, so it is never skipped.
+    QStringList BrokenOff;
     // The console's date-and-time line
     QString Now;
     // The client's time-outs
@@ -75,6 +78,8 @@ struct UploadReport
     QString Reason;
     QString InitialRemoteDir;
     QStringList RemoteFileList;
+    // The remote name of the file whose transfer was broken off, if any.
+    QString BrokenOff;
 };
 
 // The upload of a generated album: connects (through the proxy or firewall
@@ -99,7 +104,7 @@ public:
     bool cancelled() const { return m_cancel.load(); }
 
     // The remote name of a local file: its web-safe file name.
-    static QString RemoteName(const QString &localPath, NamingOptions naming);
+    static QString RemoteName(const QString &localPath, document::NamingOptions naming);
     // ASCII for pages (.htm, .html), binary for everything else.
     static bool IsTextFile(const QString &localPath);
 
@@ -141,6 +146,7 @@ private:
     bool m_connectFailed = false;
     QString m_connectReason;
     QStringList m_folderFailures;
+    QString m_brokenOff;
 };
 
 } // namespace publish

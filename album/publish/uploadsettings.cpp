@@ -4,6 +4,9 @@
 #include "album/document/programvalues.h"
 #include "album/generate/generatesettings.h"
 
+using namespace document;
+using namespace generate;
+
 namespace publish {
 
 UploadSettings UploadSettingsFor(const ProgramValues &v, const GenerateSettings &album, const PhotoList &photos,

@@ -2,9 +2,13 @@
 
 #include "album/publish/uploadjob.h"
 
+namespace document {
 class PhotoList;
-struct GenerateSettings;
 struct ProgramValues;
+} // namespace document
+namespace generate {
+struct GenerateSettings;
+}
 
 namespace publish {
 
@@ -12,7 +16,7 @@ namespace publish {
 // album's settings and the last generation. The step-5 choices
 // (PassiveMode, UploadDirectory, OverwritePhotos, UploadAudio) and the console's
 // date line are the caller's to set.
-UploadSettings UploadSettingsFor(const ProgramValues &values, const GenerateSettings &album, const PhotoList &photos,
-                                 const QString &framePageFile);
+UploadSettings UploadSettingsFor(const document::ProgramValues &values, const generate::GenerateSettings &album,
+                                 const document::PhotoList &photos, const QString &framePageFile);
 
 } // namespace publish

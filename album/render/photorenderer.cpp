@@ -21,6 +21,10 @@
 #include <filesystem>
 #include <optional>
 
+using namespace document;
+using namespace fileio;
+using namespace picture;
+
 namespace render {
 
 namespace {

@@ -9,7 +9,9 @@
 
 #include <functional>
 
+namespace document {
 class FileStorage;
+}
 
 namespace render {
 
@@ -30,7 +32,7 @@ struct RenderSettings
     ColorRef WebPhotoBgColor = 0xFFFFFF; // the soft edge fades into it
     QString ProgramFolder;               // ends in "/"; holds mask.jpg
     QString OutputFolder;                // ends in "/"
-    NamingOptions Naming;                // cbUnderscore, cbLowercase
+    document::NamingOptions Naming;      // cbUnderscore, cbLowercase
 };
 
 // LogMessage of the main window: an error box and a line in error.log.
@@ -69,14 +71,14 @@ struct RenderResult
 // changes it, else resize, soft edge, turn and watermark into a JPEG. Never deletes or overwrites
 // the photo itself, nor a file mayReplace refuses. Converts other formats first (GraphicToJPEG),
 // which updates the record.
-RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
+RenderResult RenderPhoto(document::FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
                          const MayReplaceFunction &mayReplace = {});
 
 // Converts a photo that is not JPEG, PNG or GIF into a JPEG in the output folder (quality
 // Compression2) and points the record's WorkingPath at it. Read and conversion failures are
 // reported through log, as the album always did; the result carries them too. A JPEG name that
 // mayReplace refuses is left alone (SkippedProtected, not logged).
-RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
+RenderResult GraphicToJPEG(document::FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
                            const MayReplaceFunction &mayReplace = {});
 
 // The size a photo of w0 x h0 gets under the resize settings (rotation 1 and 2 swap the box).

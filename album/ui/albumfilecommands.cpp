@@ -33,6 +33,12 @@
 #include <QMenu>
 #include <QTimer>
 
+using namespace document;
+using namespace ini;
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 const QString CatalogFilter = QStringLiteral("Catalog File (*.CAT *.cat)");
@@ -49,7 +55,7 @@ AlbumFileCommands::AlbumFileCommands(TfrmMain &form) : QObject(&form), m_form(fo
     setObjectName(QStringLiteral("AlbumFileCommands"));
     MainMenu &menu = *form.Menu;
     const auto on = [this](auto *sender, auto signal, auto handler) {
-        connect(sender, signal, this, platform::guarded([this, handler] { (this->*handler)(); }));
+        connect(sender, signal, this, ui::guarded([this, handler] { (this->*handler)(); }));
     };
     on(menu.NewCatalog1, &QAction::triggered, &AlbumFileCommands::NewCatalog1Click);
     on(menu.OpenCatalog1, &QAction::triggered, &AlbumFileCommands::OpenCatalog1Click);
@@ -76,9 +82,9 @@ QString AlbumFileCommands::albumNameForQuestion() const
 
 bool AlbumFileCommands::askToSave(const QString &question)
 {
-    switch (platform::askYesNoCancel(platform::BoxKind::Warning, question)) {
-    case platform::BoxAnswer::Yes: return SaveCatalogClick();
-    case platform::BoxAnswer::No: return true;
+    switch (ui::askYesNoCancel(ui::BoxKind::Warning, question)) {
+    case ui::BoxAnswer::Yes: return SaveCatalogClick();
+    case ui::BoxAnswer::No: return true;
     default: return false;
     }
 }
@@ -96,7 +102,7 @@ void AlbumFileCommands::NewCatalog1Click()
     frmNewCatalog->setResult(QDialog::Rejected);
     // A cancelled dialog keeps the album as it is, still marked as changed
     // when the user chose not to save it.
-    if (platform::showModal(*frmNewCatalog) != QDialog::Accepted)
+    if (ui::showModal(*frmNewCatalog) != QDialog::Accepted)
         return;
     const QString path = frmNewCatalog->CatalogPath;
     v.RenderNeeded = true;
@@ -111,12 +117,12 @@ void AlbumFileCommands::NewCatalog1Click()
 
 void AlbumFileCommands::OpenCatalog1Click()
 {
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Open Photo Album");
     request.folder = m_form.OpenCatalogFolder;
     request.filter = CatalogFilter;
     request.defaultSuffix = QStringLiteral("CAT");
-    const QString chosen = platform::openFileDialog(request);
+    const QString chosen = ui::openFileDialog(request);
     if (chosen.isEmpty())
         return;
     ProgramValues &v = m_form.values();
@@ -153,8 +159,8 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
     TfrmMain &f = m_form;
     ProgramValues &v = f.values();
     if (const QString reason = AlbumFileUnreadable(path); !reason.isEmpty()) {
-        platform::showError(QStringLiteral("The photo album ") + path + QStringLiteral(" cannot be read: ") + reason
-                            + QStringLiteral(".\r\nThe current photo album stays open."));
+        ui::showError(QStringLiteral("The photo album ") + path + QStringLiteral(" cannot be read: ") + reason
+                      + QStringLiteral(".\r\nThe current photo album stays open."));
         if (path == v.LastCatalogPath && !QFileInfo::exists(path))
             dropLastCatalog();
         return false;
@@ -177,7 +183,7 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
     {
         BusyCursor wait;
         if (PriorCatalogVersion(opened.Version))
-            platform::showInformation(PriorVersionMessage(opened.Version));
+            ui::showInformation(PriorVersionMessage(opened.Version));
         v.PhotosFolder = opened.album.SourceDirectory;
         if (QFileInfo(v.PhotosFolder).isDir()) {
             f.tsOne->browseTree(v.PhotosFolder);
@@ -191,7 +197,7 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
             f.Photos->append(text, std::move(photo));
         }
         if (opened.missingPhotos > 0)
-            platform::showError(MissingPhotosMessage(opened.missingPhotos));
+            ui::showError(MissingPhotosMessage(opened.missingPhotos));
         f.tsTwo->edAlbumTitle->setText(opened.album.AlbumTitle);
         f.Templates->selectTemplateOf(opened.album.AlbumFilename, opened.album.AlbumIndex);
         f.tsThree->edPhotoTileBgFileName->setText(opened.album.PhotoTileBgFileName);
@@ -227,9 +233,9 @@ bool AlbumFileCommands::SaveCatalogClick()
     // A named album that was never written here (a new album) must not
     // replace another album that has come to this name meanwhile.
     if (path != m_knownFile && QFileInfo::exists(path)
-        && !platform::askYesNo(platform::BoxKind::Warning,
-                               QStringLiteral("Photo Album [") + path
-                                   + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
+        && !ui::askYesNo(ui::BoxKind::Warning,
+                         QStringLiteral("Photo Album [") + path
+                             + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
         return SaveCatalogAs();
     writeCatalog(path);
     v.AlbumModified = false;
@@ -239,22 +245,22 @@ bool AlbumFileCommands::SaveCatalogClick()
 bool AlbumFileCommands::SaveCatalogAs()
 {
     ProgramValues &v = m_form.values();
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Save Photo Album");
     request.folder = saveFolder();
     request.fileName = v.CatalogName.isEmpty() ? DefaultCatalogFileName(QDate::currentDate()) : v.CatalogName;
     request.filter = CatalogFilter;
     request.defaultSuffix = QStringLiteral("CAT");
-    const QString chosen = platform::saveFileDialog(request);
+    const QString chosen = ui::saveFileDialog(request);
     if (chosen.isEmpty())
         return false;
     const QString path = WithCatalogExtension(chosen);
     // The dialog asked about the name the user typed; the extension we added
     // may lead to another file.
     if (path != chosen && QFileInfo::exists(path)
-        && !platform::askYesNo(platform::BoxKind::Warning,
-                               QStringLiteral("Photo Album [") + path
-                                   + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
+        && !ui::askYesNo(ui::BoxKind::Warning,
+                         QStringLiteral("Photo Album [") + path
+                             + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
         return false;
     writeCatalog(path);
     v.AlbumModified = false;
@@ -293,8 +299,7 @@ void AlbumFileCommands::setLastCatalog(const QString &path)
     if (!f.LastCatalogMenuItem) {
         f.LastCatalogMenuItem = f.File1->addAction(QString());
         f.LastCatalogMenuItem->setObjectName(QStringLiteral("LastCatalogMenu1"));
-        connect(f.LastCatalogMenuItem, &QAction::triggered, this,
-                platform::guarded([this] { LastCatalogMenu1Click(); }));
+        connect(f.LastCatalogMenuItem, &QAction::triggered, this, ui::guarded([this] { LastCatalogMenu1Click(); }));
     }
     f.LastCatalogMenuItem->setText(f.values().CatalogName.toUpper());
 }
@@ -380,3 +385,5 @@ void AlbumFileCommands::btnSaveCatClick()
     } restore{button};
     SaveCatalogClick();
 }
+
+} // namespace albumui

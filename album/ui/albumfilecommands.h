@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+namespace albumui {
+
 class TfrmMain;
 
 // The File menu's album commands and the toolbar buttons that run them: new,
@@ -54,3 +56,5 @@ private:
     TfrmMain &m_form;
     QString m_knownFile;
 };
+
+} // namespace albumui

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <numeric>
 
+using namespace document;
+
+namespace albumui {
+
 std::int32_t dateSortKey(const FileStorage &record)
 {
     if (record.FileDate != 0)
@@ -63,3 +67,5 @@ void applyOrder(PhotoList &list, const std::vector<int> &order)
         list.move(from, k);
     }
 }
+
+} // namespace albumui

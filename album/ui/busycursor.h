@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+namespace albumui {
+
 // Keeps the hourglass up for a scope, whatever way it ends.
 class BusyCursor
 {
@@ -12,3 +14,5 @@ public:
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
+
+} // namespace albumui

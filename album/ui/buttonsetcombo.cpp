@@ -9,6 +9,10 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 bool isTypedCharacter(const QKeyEvent &key)
@@ -55,7 +59,7 @@ void ButtonSetCombo::drawItem(QPainter &canvas, int index, const QRect &rect) co
     if (!m_draw)
         return;
     canvas.save();
-    platform::guard([&] { m_draw(canvas, index, rect); });
+    ui::guard([&] { m_draw(canvas, index, rect); });
     canvas.restore();
 }
 
@@ -89,3 +93,5 @@ bool ButtonSetCombo::eventFilter(QObject *watched, QEvent *event)
         return true;
     return QComboBox::eventFilter(watched, event);
 }
+
+} // namespace albumui

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace albumui {
+
 // A list combo box whose items its owner draws, each at a fixed height, both
 // in the drop-down list and in the box itself. Typed characters are dropped,
 // so an item is chosen from the list (or with the arrow keys) only.
@@ -30,3 +32,5 @@ private:
     int m_itemHeight;
     DrawItem m_draw;
 };
+
+} // namespace albumui

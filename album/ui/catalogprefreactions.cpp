@@ -21,11 +21,19 @@
 #include <QPainter>
 #include <QPushButton>
 
+using namespace core;
+using namespace document;
+using namespace fileio;
+using namespace picture;
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 bool isWholeNumber(const QString &text)
 {
-    return platform::parseInt(text).has_value();
+    return core::parseInt(text).has_value();
 }
 
 // A font size that is not a whole number shows in red while it is typed; the
@@ -55,16 +63,16 @@ void defaultWhenEmpty(QLineEdit *edit, const char *caption)
 void TfrmCatalogPref::connectReactions()
 {
     const auto onChange = [this](QLineEdit *edit, auto handler) {
-        connect(edit, &QLineEdit::textChanged, this, platform::guarded(handler));
+        connect(edit, &QLineEdit::textChanged, this, ui::guarded(handler));
     };
     const auto onClick = [this](QCheckBox *box, auto handler) {
-        connect(box, &QCheckBox::toggled, this, platform::guarded(handler));
+        connect(box, &QCheckBox::toggled, this, ui::guarded(handler));
     };
     const auto onItem = [this](RadioGroup *group, auto handler) {
-        connect(group, &RadioGroup::itemClicked, this, platform::guarded(handler));
+        connect(group, &RadioGroup::itemClicked, this, ui::guarded(handler));
     };
     const auto onButton = [this](QPushButton *button, auto handler) {
-        connect(button, &QPushButton::clicked, this, platform::guarded(handler));
+        connect(button, &QPushButton::clicked, this, ui::guarded(handler));
     };
     const auto renderNeeded = [this] { markRenderNeeded(); };
 
@@ -109,8 +117,8 @@ void TfrmCatalogPref::connectReactions()
     onLeave(edNext, &TfrmCatalogPref::edNextExit);
     onLeave(edHome, &TfrmCatalogPref::edHomeExit);
     // Only the user's choice: setting the item from code runs nothing.
-    connect(cbButtonSelection, &QComboBox::activated, this, platform::guarded([this] { cbButtonSelectionChange(); }));
-    connect(cbFonts, &QComboBox::currentTextChanged, this, platform::guarded([this] { cbFontsChange(); }));
+    connect(cbButtonSelection, &QComboBox::activated, this, ui::guarded([this] { cbButtonSelectionChange(); }));
+    connect(cbFonts, &QComboBox::currentTextChanged, this, ui::guarded([this] { cbFontsChange(); }));
 
     onButton(btnSave, [this] { btnSaveClick(); });
     onButton(btnRestore, [this] { btnRestoreClick(); });
@@ -140,10 +148,10 @@ bool TfrmCatalogPref::eventFilter(QObject *watched, QEvent *event)
         const auto it = m_leaveHandlers.constFind(watched);
         if (it != m_leaveHandlers.cend() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             const auto handler = it.value();
-            platform::guard([this, handler] { (this->*handler)(); });
+            ui::guard([this, handler] { (this->*handler)(); });
         }
     } else if (watched == Label50 && event->type() == QEvent::MouseButtonPress) {
-        platform::guard([this] { markRenderNeeded(); });
+        ui::guard([this] { markRenderNeeded(); });
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -157,7 +165,7 @@ void TfrmCatalogPref::commitFocusedControl()
 
 void TfrmCatalogPref::done(int result)
 {
-    platform::guard([this] { commitFocusedControl(); });
+    ui::guard([this] { commitFocusedControl(); });
     QDialog::done(result);
 }
 
@@ -173,17 +181,17 @@ int TfrmCatalogPref::checkedNumber(QLineEdit *edit, const QString &caption, cons
         edit->setText(fallback);
         return fallback.toInt();
     }
-    const std::optional<int> number = platform::parseInt(typed);
+    const std::optional<int> number = core::parseInt(typed);
     if (number && *number >= range.low && *number <= range.high)
         return *number;
     const int value = number ? qBound(range.low, *number, range.high) : fallback.toInt();
     edit->setText(QString::number(value));
-    platform::showWarning(QStringLiteral("%1 must be a whole number from %2 to %3; \"%4\" was changed to %5.")
-                              .arg(caption)
-                              .arg(range.low)
-                              .arg(range.high)
-                              .arg(typed)
-                              .arg(value));
+    ui::showWarning(QStringLiteral("%1 must be a whole number from %2 to %3; \"%4\" was changed to %5.")
+                        .arg(caption)
+                        .arg(range.low)
+                        .arg(range.high)
+                        .arg(typed)
+                        .arg(value));
     return value;
 }
 
@@ -224,7 +232,7 @@ namespace {
 // Counts are held within 1..100; anything else becomes 2, without a message.
 int heldCount(QLineEdit *edit)
 {
-    int value = platform::StrToIntDef(edit->text(), 2);
+    int value = core::StrToIntDef(edit->text(), 2);
     if (value < 1 || value > 100)
         value = 2;
     edit->setText(QString::number(value));
@@ -262,7 +270,7 @@ void TfrmCatalogPref::edThumbFontSizeChange(QLineEdit *changed)
     // number still being typed leaves the flag as it was.
     for (QLineEdit *edit :
          {edSpacingRows, edSpacingCols, edThumbFontSize, edThumbsPerRow, edThumbWidth, edThumbHeight}) {
-        const std::optional<int> number = platform::parseInt(edit->text());
+        const std::optional<int> number = core::parseInt(edit->text());
         if (!number)
             return;
         if (*number < 0) {
@@ -277,7 +285,7 @@ void TfrmCatalogPref::edThumbFontSizeExit()
 {
     // An empty or broken size would stop every later save of the settings,
     // so the edit gets the default back.
-    const std::optional<int> size = platform::parseInt(edThumbFontSize->text());
+    const std::optional<int> size = core::parseInt(edThumbFontSize->text());
     if (!size)
         edThumbFontSize->setText(QStringLiteral("8"));
     m_values.LabelFontSize = size.value_or(8);
@@ -316,7 +324,7 @@ void TfrmCatalogPref::edPhotoResizePercentageExit()
 void TfrmCatalogPref::edCompressionExit()
 {
     numberOrFallback(edCompression, "90");
-    m_values.CompressionRatio = platform::StrToInt(edCompression->text());
+    m_values.CompressionRatio = core::StrToInt(edCompression->text());
 }
 
 void TfrmCatalogPref::cbCompressJPEGClick()
@@ -361,12 +369,12 @@ void TfrmCatalogPref::rgWatermarkClick()
 
 void TfrmCatalogPref::btnBgImageClick()
 {
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Watermark image");
     request.folder = m_values.ProgramFolder;
     request.filter = QStringLiteral("Pictures (*.jpg *.jpeg *.bmp *.gif *.png *.tif *.tiff *.pcx *.psd *.psp *.tga);;"
                                     "All files (*)");
-    const QString chosen = platform::openFileDialog(request);
+    const QString chosen = ui::openFileDialog(request);
     if (!chosen.isEmpty())
         edWatermarkImage->setText(chosen);
 }
@@ -388,12 +396,12 @@ void TfrmCatalogPref::rgStyleSheetClick()
 
 void TfrmCatalogPref::btnStyleSheetClick()
 {
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Style Sheet");
     request.folder = QFileInfo(edStyleSheet->text()).absolutePath();
     request.filter = QStringLiteral("Style Sheet (.CSS) (*.CSS *.css)");
     request.defaultSuffix = QStringLiteral("CSS");
-    const QString chosen = platform::openFileDialog(request);
+    const QString chosen = ui::openFileDialog(request);
     if (chosen.isEmpty())
         return;
     edStyleSheet->setText(chosen);
@@ -466,7 +474,7 @@ void TfrmCatalogPref::cbButtonSelectionDrawItem(QPainter &canvas, int index, con
 void TfrmCatalogPref::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    platform::guard([this] { FormShow(); });
+    ui::guard([this] { FormShow(); });
 }
 
 void TfrmCatalogPref::FormShow()
@@ -499,12 +507,14 @@ void TfrmCatalogPref::btnRestoreClick()
         cfg = albums + m_values.TemplateName + QLatin1String(".CFG");
     QString error;
     if (!fileio::copyFileOver(factory, cfg, &error)) {
-        platform::showError(QStringLiteral("The template's factory settings could not be restored, "
-                                           "so the settings are unchanged.\n%1")
-                                .arg(error));
+        ui::showError(QStringLiteral("The template's factory settings could not be restored, "
+                                     "so the settings are unchanged.\n%1")
+                          .arg(error));
         return;
     }
     m_values.AlbumModified = true;
     if (ReadConfigFile)
         ReadConfigFile(cfg, false);
 }
+
+} // namespace albumui

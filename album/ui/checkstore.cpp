@@ -1,5 +1,7 @@
 #include "album/ui/checkstore.h"
 
+namespace albumui {
+
 void CheckStore::setTicked(const QString &path, bool ticked)
 {
     if (ticked == m_set.contains(path))
@@ -30,3 +32,5 @@ void CheckStore::folderRenamed(const QString &oldPath, const QString &newPath)
         m_set.insert(path);
     }
 }
+
+} // namespace albumui

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace albumui {
+
 // The ticks of the file list, kept per file (full path) while the user moves
 // between folders, in the order they were made. Not saved.
 class CheckStore
@@ -23,3 +25,5 @@ private:
     QStringList m_order;
     QSet<QString> m_set;
 };
+
+} // namespace albumui

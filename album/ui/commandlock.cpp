@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QWidget>
 
+namespace albumui {
+
 CommandLock::CommandLock(QObject *parent) : QObject(parent) {}
 
 void CommandLock::lock(const QList<QWidget *> &widgets, const QList<QAction *> &actions,
@@ -52,3 +54,5 @@ bool CommandLock::eventFilter(QObject *watched, QEvent *event)
         return true;
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace albumui

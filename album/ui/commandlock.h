@@ -7,6 +7,8 @@
 class QAction;
 class QWidget;
 
+namespace albumui {
+
 // Keeps a window's commands out of reach while a long run goes on: disables
 // widgets and actions, and holds back mouse clicks on objects that must stay
 // looking enabled. release() gives back exactly what lock() took.
@@ -29,3 +31,5 @@ private:
     QList<QPointer<QAction>> m_disabledActions;
     QList<QPointer<QObject>> m_heldClicks;
 };
+
+} // namespace albumui

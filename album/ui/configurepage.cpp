@@ -15,6 +15,11 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 QString withSlash(const QString &folder)
@@ -29,8 +34,8 @@ ConfigurePage::ConfigurePage(ProgramValues &values, QWidget *parent) : QWidget(p
     setObjectName(QStringLiteral("tsTwo"));
     buildControls();
     connectShortName();
-    connect(btnConfigure, &QPushButton::clicked, this, platform::guarded([this] { btnConfigureClick(); }));
-    connect(btnStep2Help, &QPushButton::clicked, this, platform::guarded([this] { btnStep2HelpClick(); }));
+    connect(btnConfigure, &QPushButton::clicked, this, ui::guarded([this] { btnConfigureClick(); }));
+    connect(btnStep2Help, &QPushButton::clicked, this, ui::guarded([this] { btnStep2HelpClick(); }));
 }
 
 void ConfigurePage::buildControls()
@@ -75,7 +80,7 @@ void ConfigurePage::connectShortName()
     edShortAlbumName->setMaxLength(14);
     edShortAlbumName->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-z]*")), edShortAlbumName));
-    connect(edShortAlbumName, &QLineEdit::textChanged, this, platform::guarded([this] { edShortAlbumNameChange(); }));
+    connect(edShortAlbumName, &QLineEdit::textChanged, this, ui::guarded([this] { edShortAlbumNameChange(); }));
     edShortAlbumName->installEventFilter(this);
 }
 
@@ -84,14 +89,14 @@ bool ConfigurePage::eventFilter(QObject *watched, QEvent *event)
     if (watched == cbPhotoAlbum && event->type() == QEvent::KeyPress)
         return !static_cast<QKeyEvent *>(event)->text().isEmpty();
     if (watched == edShortAlbumName && event->type() == QEvent::FocusOut)
-        platform::guard([this] { edShortAlbumNameExit(); });
+        ui::guard([this] { edShortAlbumNameExit(); });
     return QWidget::eventFilter(watched, event);
 }
 
 void ConfigurePage::btnConfigureClick()
 {
     frmCatalogPref->setCatalogPageVisible(!m_values.CatalogName.isEmpty());
-    platform::showModal(*frmCatalogPref);
+    ui::showModal(*frmCatalogPref);
     m_values.AlbumGenerated = false;
 }
 
@@ -118,3 +123,5 @@ void ConfigurePage::edShortAlbumNameExit()
     if (edShortAlbumName->text().isEmpty())
         edShortAlbumName->setText(QStringLiteral("myalbum"));
 }
+
+} // namespace albumui

@@ -5,7 +5,11 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+namespace document {
 struct ProgramValues;
+}
+
+namespace albumui {
 
 // Step 2 of the main window (the page tsTwo): the album template, title,
 // short name and style theme, and the buttons that open the album
@@ -15,7 +19,7 @@ class ConfigurePage : public QWidget
     Q_OBJECT
 
 public:
-    explicit ConfigurePage(ProgramValues &values, QWidget *parent = nullptr);
+    explicit ConfigurePage(document::ProgramValues &values, QWidget *parent = nullptr);
 
     QComboBox *cbPhotoAlbum, *cbStyleTheme;
     QLineEdit *edAlbumTitle, *edShortAlbumName;
@@ -38,5 +42,7 @@ private:
     void buildControls();
     void connectShortName();
 
-    ProgramValues &m_values;
+    document::ProgramValues &m_values;
 };
+
+} // namespace albumui

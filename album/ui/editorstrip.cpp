@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <QScrollBar>
 
+using namespace ui;
+
+namespace albumui {
+
 EditorStrip::EditorStrip(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -87,7 +91,7 @@ void EditorStrip::paintEvent(QPaintEvent *)
         if (m_draw) {
             painter.save();
             painter.setClipRect(cell);
-            platform::guard([&] { m_draw(painter, column, cell); });
+            ui::guard([&] { m_draw(painter, column, cell); });
             painter.restore();
         }
     }
@@ -152,3 +156,5 @@ void EditorStrip::keyPressEvent(QKeyEvent *event)
     if (column >= 0 && column < m_count && column != m_current)
         emit columnRequested(column);
 }
+
+} // namespace albumui

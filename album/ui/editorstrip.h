@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace albumui {
+
 // The album editor's strip: one 100 x 100 cell per photo in a single row,
 // separated by one-pixel grid lines, with a horizontal scroll bar. Its owner
 // draws the cells; the strip reports what the user does to them: a press on
@@ -59,3 +61,5 @@ private:
     int m_dropAt = -1;
     QPoint m_pressPos;
 };
+
+} // namespace albumui

@@ -20,6 +20,10 @@
 
 #include <functional>
 
+using namespace document;
+
+namespace albumui {
+
 TfrmFullScreen *frmFullScreen = nullptr;
 
 void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine)
@@ -96,3 +100,5 @@ void DestroyForms()
     frmNewCatalog = nullptr;
     frmFullScreen = nullptr;
 }
+
+} // namespace albumui

@@ -7,6 +7,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+using namespace core;
+using namespace document;
+
+namespace albumui {
+
 FormSettingsControls::FormSettingsControls(QWidget *preferences, QWidget *mainWindow,
                                            std::function<void(const QString &)> onOutputFolderRead)
     : m_preferences(preferences), m_mainWindow(mainWindow), m_onOutputFolderRead(std::move(onOutputFolderRead))
@@ -21,7 +26,7 @@ QWidget *FormSettingsControls::find(const QString &control) const
         if (auto *w = form->findChild<QWidget *>(control))
             return w;
     }
-    throw platform::Error(QStringLiteral("The settings control %1 does not exist.").arg(control));
+    throw core::Error(QStringLiteral("The settings control %1 does not exist.").arg(control));
 }
 
 QString FormSettingsControls::text(const QString &control) const
@@ -31,7 +36,7 @@ QString FormSettingsControls::text(const QString &control) const
         return e->text();
     if (auto *c = qobject_cast<QComboBox *>(w))
         return c->currentText();
-    throw platform::Error(QStringLiteral("%1 holds no text.").arg(control));
+    throw core::Error(QStringLiteral("%1 holds no text.").arg(control));
 }
 
 void FormSettingsControls::setText(const QString &control, const QString &value)
@@ -42,14 +47,14 @@ void FormSettingsControls::setText(const QString &control, const QString &value)
     else if (auto *c = qobject_cast<QComboBox *>(w); c && c->isEditable())
         c->setCurrentText(value);
     else
-        throw platform::Error(QStringLiteral("%1 holds no text.").arg(control));
+        throw core::Error(QStringLiteral("%1 holds no text.").arg(control));
 }
 
 bool FormSettingsControls::isChecked(const QString &control) const
 {
     if (auto *c = qobject_cast<QCheckBox *>(find(control)))
         return c->isChecked();
-    throw platform::Error(QStringLiteral("%1 is not a check box.").arg(control));
+    throw core::Error(QStringLiteral("%1 is not a check box.").arg(control));
 }
 
 void FormSettingsControls::setChecked(const QString &control, bool checked)
@@ -57,7 +62,7 @@ void FormSettingsControls::setChecked(const QString &control, bool checked)
     if (auto *c = qobject_cast<QCheckBox *>(find(control)))
         c->setChecked(checked);
     else
-        throw platform::Error(QStringLiteral("%1 is not a check box.").arg(control));
+        throw core::Error(QStringLiteral("%1 is not a check box.").arg(control));
 }
 
 int FormSettingsControls::itemIndex(const QString &control) const
@@ -67,7 +72,7 @@ int FormSettingsControls::itemIndex(const QString &control) const
         return r->itemIndex();
     if (auto *c = qobject_cast<QComboBox *>(w))
         return c->currentIndex();
-    throw platform::Error(QStringLiteral("%1 has no items.").arg(control));
+    throw core::Error(QStringLiteral("%1 has no items.").arg(control));
 }
 
 void FormSettingsControls::setItemIndex(const QString &control, int index)
@@ -78,7 +83,7 @@ void FormSettingsControls::setItemIndex(const QString &control, int index)
     else if (auto *c = qobject_cast<QComboBox *>(w))
         c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
     else
-        throw platform::Error(QStringLiteral("%1 has no items.").arg(control));
+        throw core::Error(QStringLiteral("%1 has no items.").arg(control));
 }
 
 void FormSettingsControls::setEnabled(const QString &control, bool enabled)
@@ -91,3 +96,5 @@ void FormSettingsControls::outputFolderRead(const QString &folder)
     if (m_onOutputFolderRead)
         m_onOutputFolderRead(folder);
 }
+
+} // namespace albumui

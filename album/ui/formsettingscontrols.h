@@ -6,11 +6,13 @@
 
 class QWidget;
 
+namespace albumui {
+
 // The live album settings as the settings reader and writer see them: the
 // controls of the preferences dialog and of the main window, found by object
 // name. Setting an edit, check box or radio group runs its reactions; setting
 // a list combo box runs none.
-class FormSettingsControls : public SettingsControls
+class FormSettingsControls : public document::SettingsControls
 {
 public:
     FormSettingsControls(QWidget *preferences, QWidget *mainWindow,
@@ -32,3 +34,5 @@ private:
     QWidget *m_mainWindow;
     std::function<void(const QString &)> m_onOutputFolderRead;
 };
+
+} // namespace albumui

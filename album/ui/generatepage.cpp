@@ -33,6 +33,14 @@
 #include <QTimer>
 #include <QUrl>
 
+using namespace core;
+using namespace document;
+using namespace generate;
+using namespace render;
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 QString withSlash(const QString &folder)
@@ -82,7 +90,7 @@ double StrToFloat(const QString &text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || text.trimmed() != text)
-        throw platform::ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw core::ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
 
@@ -152,7 +160,7 @@ void GeneratePage::buildCommands()
     GenerateTimer = new QTimer(this);
     GenerateTimer->setObjectName(QStringLiteral("GenerateTimer"));
     GenerateTimer->setInterval(500);
-    connect(GenerateTimer, &QTimer::timeout, this, platform::guarded([this] { GenerateTimerTimer(); }));
+    connect(GenerateTimer, &QTimer::timeout, this, ui::guarded([this] { GenerateTimerTimer(); }));
 }
 
 void GeneratePage::buildProgress()
@@ -170,24 +178,24 @@ void GeneratePage::buildProgress()
 
     BitBtn2 = named(new QPushButton(QStringLiteral("Cancel"), this), "BitBtn2");
     BitBtn2->setGeometry(610, 233, 75, 26);
-    connect(BitBtn2, &QPushButton::clicked, this, platform::guarded([this] { BitBtn2Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, ui::guarded([this] { BitBtn2Click(); }));
     // The Cancel button answers Esc anywhere on the step.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, platform::guarded([this] { BitBtn2Click(); }));
+    connect(escape, &QShortcut::activated, this, ui::guarded([this] { BitBtn2Click(); }));
 }
 
 void GeneratePage::connectOptions()
 {
     ProgramValues &v = m_values;
-    const auto namesChange = platform::guarded([&v] { v.RenderNeeded = true; });
+    const auto namesChange = ui::guarded([&v] { v.RenderNeeded = true; });
     connect(cbUnderscore, &QCheckBox::toggled, this, namesChange);
     connect(cbLowercase, &QCheckBox::toggled, this, namesChange);
     connect(cbSneakPeek, &QComboBox::activated, this, namesChange);
     connect(cbRenderPhotos, &QCheckBox::toggled, this,
-            [this](bool checked) { platform::guard([&] { cbRenderPhotosClick(checked); }); });
+            [this](bool checked) { ui::guard([&] { cbRenderPhotosClick(checked); }); });
     cbDeleteFolder->setEnabled(cbRenderPhotos->isChecked());
-    connect(btnStep4Help, &QPushButton::clicked, this, platform::guarded([this] { btnStep4HelpClick(); }));
+    connect(btnStep4Help, &QPushButton::clicked, this, ui::guarded([this] { btnStep4HelpClick(); }));
 }
 
 bool GeneratePage::eventFilter(QObject *watched, QEvent *event)
@@ -195,11 +203,11 @@ bool GeneratePage::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         if (watched == imgGenerate || watched == imgGenerate2) {
-            platform::guard([this] { imgGenerateClick(); });
+            ui::guard([this] { imgGenerateClick(); });
             return true;
         }
         if (watched == imgBrowser) {
-            platform::guard([this] { imgBrowserClick(); });
+            ui::guard([this] { imgBrowserClick(); });
             return true;
         }
     }
@@ -208,7 +216,7 @@ bool GeneratePage::eventFilter(QObject *watched, QEvent *event)
 
 void GeneratePage::showEvent(QShowEvent *event)
 {
-    platform::guard([this] { tsFourShow(); });
+    ui::guard([this] { tsFourShow(); });
     QWidget::showEvent(event);
 }
 
@@ -228,8 +236,8 @@ render::RenderSettings GeneratePage::readRenderSettings() const
     // The size edits are read only for the rule that uses them, so a stray
     // text in an unused edit does not stop the album.
     if (s.RemoteResize == 1) {
-        s.RemotePhotoWidth = platform::StrToInt(text("edRemotePhotoWidth"));
-        s.RemotePhotoHeight = platform::StrToInt(text("edRemotePhotoHeight"));
+        s.RemotePhotoWidth = core::StrToInt(text("edRemotePhotoWidth"));
+        s.RemotePhotoHeight = core::StrToInt(text("edRemotePhotoHeight"));
     } else if (s.RemoteResize == 2) {
         s.PhotoResizePercentage = StrToFloat(text("edPhotoResizePercentage"));
     }
@@ -312,9 +320,9 @@ void GeneratePage::showReport(const GenerateReport &report) const
 {
     for (const GenerateMessage &message : report.messages) {
         switch (message.kind) {
-        case GenerateMessage::Kind::Information: platform::showInformation(message.text); break;
-        case GenerateMessage::Kind::Warning: platform::showWarning(message.text); break;
-        case GenerateMessage::Kind::Error: platform::showError(message.text); break;
+        case GenerateMessage::Kind::Information: ui::showInformation(message.text); break;
+        case GenerateMessage::Kind::Warning: ui::showWarning(message.text); break;
+        case GenerateMessage::Kind::Error: ui::showError(message.text); break;
         case GenerateMessage::Kind::Logged: LogMessage(m_values.ProgramFolder, message.text); break;
         }
     }
@@ -336,9 +344,9 @@ void GeneratePage::imgBrowserClick()
 {
     const QString start = m_generator->startPage(readSettings());
     if (QFileInfo(start).isFile())
-        platform::openUrl(QUrl::fromLocalFile(start));
+        ui::openUrl(QUrl::fromLocalFile(start));
     else
-        platform::showInformation(QStringLiteral("You must first generate the photo album"));
+        ui::showInformation(QStringLiteral("You must first generate the photo album"));
 }
 
 void GeneratePage::BitBtn2Click()
@@ -365,3 +373,5 @@ void GeneratePage::btnStep4HelpClick()
 {
     emit helpRequested(QStringLiteral("Generate_Photo_Album"));
 }
+
+} // namespace albumui

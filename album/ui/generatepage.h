@@ -6,23 +6,29 @@
 
 #include <memory>
 
-class AlbumGenerator;
-class IndexThumbnails;
-class PhotoList;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+
+namespace document {
+class PhotoList;
+struct ProgramValues;
+} // namespace document
+namespace generate {
+class AlbumGenerator;
+class IndexThumbnails;
 struct GenerateHooks;
 struct GenerateReport;
 struct GenerateSettings;
-struct ProgramValues;
-
+} // namespace generate
 namespace render {
 struct RenderSettings;
 }
+
+namespace albumui {
 
 // Step 4 of the main window (the page tsFour): the generation options, the
 // GENERATE picture with its animation, the Cancel button, the VIEW ALBUM
@@ -35,7 +41,7 @@ class GeneratePage : public QWidget
     Q_OBJECT
 
 public:
-    GeneratePage(ProgramValues &values, PhotoList &photos, QWidget *parent = nullptr);
+    GeneratePage(document::ProgramValues &values, document::PhotoList &photos, QWidget *parent = nullptr);
     ~GeneratePage() override;
 
     QWidget *pnlGenerate;
@@ -47,9 +53,9 @@ public:
     QTimer *GenerateTimer;
     QPushButton *BitBtn2, *btnStep4Help;
 
-    AlbumGenerator &generator() { return *m_generator; }
+    generate::AlbumGenerator &generator() { return *m_generator; }
     bool isRunning() const;
-    NamingOptions namingOptions() const;
+    document::NamingOptions namingOptions() const;
 
     void imgGenerateClick();
     void GenerateTimerTimer();
@@ -60,7 +66,7 @@ public:
     void btnStep4HelpClick();
 
     // What a generation reads from frmCatalogPref and the main window.
-    GenerateSettings readSettings() const;
+    generate::GenerateSettings readSettings() const;
     render::RenderSettings readRenderSettings() const;
 
 signals:
@@ -77,15 +83,17 @@ private:
     void buildProgress();
     void buildCommands();
     void connectOptions();
-    GenerateHooks hooks() const;
+    generate::GenerateHooks hooks() const;
     // Runs the generator with the window's other commands locked.
-    GenerateReport generate(const GenerateSettings &settings);
+    generate::GenerateReport generate(const generate::GenerateSettings &settings);
     // The run's messages, in the order it met them.
-    void showReport(const GenerateReport &report) const;
+    void showReport(const generate::GenerateReport &report) const;
     void showProgress(int percent, const QString &label) const;
 
-    ProgramValues &m_values;
-    PhotoList &m_photos;
-    std::unique_ptr<IndexThumbnails> m_pictures;
-    std::unique_ptr<AlbumGenerator> m_generator;
+    document::ProgramValues &m_values;
+    document::PhotoList &m_photos;
+    std::unique_ptr<generate::IndexThumbnails> m_pictures;
+    std::unique_ptr<generate::AlbumGenerator> m_generator;
 };
+
+} // namespace albumui

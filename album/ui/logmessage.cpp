@@ -4,8 +4,15 @@
 #include "platform/ui/datetexts.h"
 #include "platform/ui/dialogs.h"
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 void LogMessage(const QString &programFolder, const QString &message)
 {
-    platform::showError(message);
-    AppendErrorLog(programFolder, platform::nowText(), message);
+    ui::showError(message);
+    AppendErrorLog(programFolder, ui::nowText(), message);
 }
+
+} // namespace albumui

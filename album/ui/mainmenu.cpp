@@ -13,6 +13,11 @@
 #include <QMenuBar>
 #include <QUrl>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 MainMenu::MainMenu(QMenuBar *bar, QMenu *file, QAction *last, QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("MainMenu1"));
@@ -59,10 +64,10 @@ MainMenu::MainMenu(QMenuBar *bar, QMenu *file, QAction *last, QObject *parent) :
     Visitwebsite1 = add(help, "Visitwebsite1", QStringLiteral("&Visit website"));
 
     const auto on = [this](QAction *action, void (MainMenu::*handler)()) {
-        connect(action, &QAction::triggered, this, platform::guarded([this, handler] { (this->*handler)(); }));
+        connect(action, &QAction::triggered, this, ui::guarded([this, handler] { (this->*handler)(); }));
     };
-    connect(Exit1, &QAction::triggered, this, platform::guarded([this] { emit exitRequested(); }));
-    connect(AlbumSettings1, &QAction::triggered, this, platform::guarded([this] { emit configureRequested(); }));
+    connect(Exit1, &QAction::triggered, this, ui::guarded([this] { emit exitRequested(); }));
+    connect(AlbumSettings1, &QAction::triggered, this, ui::guarded([this] { emit configureRequested(); }));
     on(FileTypes1, &MainMenu::FileTypes1Click);
     on(ColorPreviewer1, &MainMenu::btnColorClick);
     // The settings report comes with the upload; until then its item is off.
@@ -84,25 +89,25 @@ QAction *MainMenu::add(QMenu *menu, const char *name, const QString &caption)
 void MainMenu::FileTypes1Click()
 {
     if (frmFileTypes)
-        platform::showModal(*frmFileTypes);
+        ui::showModal(*frmFileTypes);
 }
 
 void MainMenu::btnColorClick()
 {
     if (frmPreview)
-        platform::showModal(*frmPreview);
+        ui::showModal(*frmPreview);
 }
 
 void MainMenu::ViewLog1Click()
 {
     if (frmLog)
-        platform::showModal(*frmLog);
+        ui::showModal(*frmLog);
 }
 
 void MainMenu::About1Click()
 {
     if (frmAbout)
-        platform::showModal(*frmAbout);
+        ui::showModal(*frmAbout);
 }
 
 void MainMenu::Help2Click()
@@ -112,15 +117,17 @@ void MainMenu::Help2Click()
 
 void MainMenu::FAQOnline1Click()
 {
-    platform::openUrl(QUrl(weblinks::faq()));
+    ui::openUrl(QUrl(weblinks::faq()));
 }
 
 void MainMenu::Announcments1Click()
 {
-    platform::openUrl(QUrl(weblinks::newerVersion()));
+    ui::openUrl(QUrl(weblinks::newerVersion()));
 }
 
 void MainMenu::Visitwebsite1Click()
 {
-    platform::openUrl(QUrl(weblinks::website()));
+    ui::openUrl(QUrl(weblinks::website()));
 }
+
+} // namespace albumui

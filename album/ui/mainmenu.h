@@ -6,6 +6,8 @@ class QAction;
 class QMenu;
 class QMenuBar;
 
+namespace albumui {
+
 // The main window's menu bar and the commands that only open a dialog or a
 // web page. Items whose commands live elsewhere are public, for their owners
 // to connect; the window answers the requests it signals.
@@ -48,3 +50,5 @@ signals:
 private:
     QAction *add(QMenu *menu, const char *name, const QString &caption);
 };
+
+} // namespace albumui

@@ -13,6 +13,11 @@
 #include <QPushButton>
 #include <QTreeView>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 QString withSlash(const QString &folder)
@@ -41,8 +46,8 @@ OutputFolderPage::OutputFolderPage(ProgramValues &values, QWidget *parent) : QWi
     setObjectName(QStringLiteral("tsThree"));
     buildControls();
     connectTree();
-    connect(btnMakeDirectory, &QPushButton::clicked, this, platform::guarded([this] { btnMakeDirectoryClick(); }));
-    connect(SpeedButton1, &QPushButton::clicked, this, platform::guarded([this] { SpeedButton1Click(); }));
+    connect(btnMakeDirectory, &QPushButton::clicked, this, ui::guarded([this] { btnMakeDirectoryClick(); }));
+    connect(SpeedButton1, &QPushButton::clicked, this, ui::guarded([this] { SpeedButton1Click(); }));
 }
 
 void OutputFolderPage::buildControls()
@@ -100,13 +105,13 @@ void OutputFolderPage::connectTree()
     if (QFileSystemModel *files = model()) {
         files->setReadOnly(false);
         connect(files, &QFileSystemModel::fileRenamed, this,
-                platform::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
+                ui::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
                     DirectoryListBoxStep4Edited(parent, oldName, newName);
                 }));
     }
     keepCurrentFolderInView(tree);
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            platform::guarded([this](const QModelIndex &current, const QModelIndex &) {
+            ui::guarded([this](const QModelIndex &current, const QModelIndex &) {
                 DirectoryListBoxStep4FocusChanged(current);
             }));
 }
@@ -151,7 +156,7 @@ QFileSystemModel *OutputFolderPage::model() const
 
 QString OutputFolderPage::selectedFolder() const
 {
-    return ::selectedFolder(DirectoryListBoxStep4);
+    return albumui::selectedFolder(DirectoryListBoxStep4);
 }
 
 void OutputFolderPage::showDestination(const QString &folder)
@@ -207,3 +212,5 @@ void OutputFolderPage::SpeedButton1Click()
 {
     emit helpRequested(QStringLiteral("Output_Folder"));
 }
+
+} // namespace albumui

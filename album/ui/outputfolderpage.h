@@ -9,7 +9,11 @@ class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QTreeView;
+namespace document {
 struct ProgramValues;
+}
+
+namespace albumui {
 
 // Step 3 of the main window (the page tsThree): the output-folder tree
 // DirectoryListBoxStep4 sets OutputFolder to the folder it has selected,
@@ -20,7 +24,7 @@ class OutputFolderPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit OutputFolderPage(ProgramValues &values, QWidget *parent = nullptr);
+    explicit OutputFolderPage(document::ProgramValues &values, QWidget *parent = nullptr);
 
     QLabel *Label3, *lblOutputDestination;
     QPushButton *btnMakeDirectory, *SpeedButton1;
@@ -52,10 +56,12 @@ private:
     QString selectedFolder() const;
     void showDestination(const QString &folder);
 
-    ProgramValues &m_values;
+    document::ProgramValues &m_values;
 };
 
 // The name Create Directory gives a new folder in base: "NewFolder", else
 // "NewFolder(n)" for the first n from 2 that is free; after 100 tries the
 // last name is taken untested.
 QString newFolderName(const QString &base);
+
+} // namespace albumui

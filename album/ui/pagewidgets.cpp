@@ -10,6 +10,10 @@
 #include <QLabel>
 #include <QTreeView>
 
+using namespace document;
+
+namespace albumui {
+
 QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y)
 {
     auto *l = named(new QLabel(text, parent), name);
@@ -66,3 +70,5 @@ QString selectedFolder(const QTreeView *tree)
     const QModelIndex current = tree->currentIndex();
     return model && current.isValid() ? model->filePath(current) : QString();
 }
+
+} // namespace albumui

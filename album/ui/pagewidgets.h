@@ -7,6 +7,8 @@ class QLabel;
 class QTreeView;
 class QWidget;
 
+namespace albumui {
+
 // The small building blocks the main window's step pages share.
 
 // Gives w its control name.
@@ -35,3 +37,5 @@ void browseTo(QTreeView *tree, const QString &folder);
 
 // The folder selected in tree, empty when none.
 QString selectedFolder(const QTreeView *tree);
+
+} // namespace albumui

@@ -9,6 +9,8 @@
 #include <QFileSystemModel>
 #include <QPixmap>
 
+namespace albumui {
+
 PhotoFileModel::PhotoFileModel(CheckStore &checks, ThumbnailLoader &thumbnails, QObject *parent)
     : QSortFilterProxyModel(parent), m_checks(checks), m_thumbnails(thumbnails), m_files(new QFileSystemModel(this))
 {
@@ -126,3 +128,5 @@ void PhotoFileModel::thumbnailReady(const QString &path)
     if (index.isValid())
         emit dataChanged(index, index, {Qt::DecorationRole});
 }
+
+} // namespace albumui

@@ -2,8 +2,11 @@
 
 #include <QSortFilterProxyModel>
 
-class CheckStore;
 class QFileSystemModel;
+
+namespace albumui {
+
+class CheckStore;
 class ThumbnailLoader;
 
 // The file list's model: the picture files of one folder over a
@@ -51,3 +54,5 @@ private:
     QString m_folder;
     bool m_showThumbnails = true;
 };
+
+} // namespace albumui

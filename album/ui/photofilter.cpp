@@ -8,6 +8,11 @@
 
 #include <limits>
 
+using namespace document;
+using namespace picture;
+
+namespace albumui {
+
 bool isPhotoFileName(const QString &fileName)
 {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -61,3 +66,5 @@ PhotoFileCheck checkPhotoFile(const QString &path, const ProgramValues &values)
     check.accepted = true;
     return check;
 }
+
+} // namespace albumui

@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
+namespace document {
 struct ProgramValues;
+}
+
+namespace albumui {
 
 // Which files step 1 lists and which of them the add commands take.
 
@@ -33,4 +37,6 @@ struct PhotoFileCheck
 // SmallFileSize, SkipLargeFiles with LargeFileSize, both in kilobytes). A
 // file that cannot be opened, or is not a file, is simply not accepted.
 // Sizes equal to a limit pass.
-PhotoFileCheck checkPhotoFile(const QString &path, const ProgramValues &values);
+PhotoFileCheck checkPhotoFile(const QString &path, const document::ProgramValues &values);
+
+} // namespace albumui

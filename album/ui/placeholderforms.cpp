@@ -1,5 +1,7 @@
 #include "album/ui/placeholderforms.h"
 
+namespace albumui {
+
 TfrmSelectDir *frmSelectDir = nullptr;
 
 TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
@@ -31,3 +33,5 @@ TfrmFirewall::TfrmFirewall(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmFirewall"));
     setWindowTitle(QStringLiteral("Firewall and Proxy Settings"));
 }
+
+} // namespace albumui

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+namespace albumui {
+
 // Dialog forms that the program creates once at start and whose pages the
 // commands that show them build. Each keeps its class and object name.
 
@@ -40,3 +42,5 @@ public:
     explicit TfrmFirewall(QWidget *parent = nullptr);
 };
 extern TfrmFirewall *frmFirewall;
+
+} // namespace albumui

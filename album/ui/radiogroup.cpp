@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QRadioButton>
 
+namespace albumui {
+
 RadioGroup::RadioGroup(const QString &caption, const QStringList &items, int columns, QWidget *parent)
     : QGroupBox(caption, parent), m_buttons(new QButtonGroup(this))
 {
@@ -46,3 +48,5 @@ void RadioGroup::setItemIndex(int index)
     }
     emit itemClicked(itemIndex());
 }
+
+} // namespace albumui

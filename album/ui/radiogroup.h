@@ -5,6 +5,8 @@
 
 class QButtonGroup;
 
+namespace albumui {
+
 // A framed group of radio buttons chosen by a 0-based item index (-1: none),
 // laid out in columns. Setting the index from code emits itemClicked like a
 // click, when the index changes.
@@ -25,3 +27,5 @@ signals:
 private:
     QButtonGroup *m_buttons;
 };
+
+} // namespace albumui

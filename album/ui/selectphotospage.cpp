@@ -29,6 +29,11 @@
 
 #include <algorithm>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 const QString NothingChecked = QStringLiteral("No photo(s) are checked!");
@@ -105,26 +110,26 @@ void SelectPhotosPage::buildControls()
 void SelectPhotosPage::connectControls()
 {
     connect(fileList, &ShellFileList::fileExecuted, this,
-            platform::guarded([](const QString &path) { platform::openUrl(QUrl::fromLocalFile(path)); }));
+            ui::guarded([](const QString &path) { ui::openUrl(QUrl::fromLocalFile(path)); }));
     keepCurrentFolderInView(dirTree);
     if (auto *tree = qobject_cast<QFileSystemModel *>(dirTree->model())) {
         tree->setReadOnly(false);
         dirTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
         connect(tree, &QFileSystemModel::fileRenamed, this,
-                platform::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
+                ui::guarded([this](const QString &parent, const QString &oldName, const QString &newName) {
                     dirTreeEdited(parent, oldName, newName);
                 }));
     }
     connect(dirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            platform::guarded([this](const QModelIndex &current, const QModelIndex &) {
+            ui::guarded([this](const QModelIndex &current, const QModelIndex &) {
                 const auto *tree = qobject_cast<QFileSystemModel *>(dirTree->model());
                 if (tree && current.isValid())
                     showFolder(tree->filePath(current));
             }));
-    connect(lbImages, &QAbstractItemView::doubleClicked, this, platform::guarded([this] { lbImagesDblClick(); }));
-    connect(btnOptions, &QPushButton::clicked, this, platform::guarded([this] { btnOptionsClick(); }));
+    connect(lbImages, &QAbstractItemView::doubleClicked, this, ui::guarded([this] { lbImagesDblClick(); }));
+    connect(btnOptions, &QPushButton::clicked, this, ui::guarded([this] { btnOptionsClick(); }));
     imageViewStyle->installEventFilter(this);
-    const auto photosChanged = platform::guarded([this] { m_values.PhotosAdded = m_photos.count() > 0; });
+    const auto photosChanged = ui::guarded([this] { m_values.PhotosAdded = m_photos.count() > 0; });
     connect(&m_photos, &QAbstractItemModel::rowsInserted, this, photosChanged);
     connect(&m_photos, &QAbstractItemModel::rowsRemoved, this, photosChanged);
     connect(&m_photos, &QAbstractItemModel::modelReset, this, photosChanged);
@@ -167,61 +172,60 @@ void SelectPhotosPage::buildMenus()
     PopupOptions = new QMenu(this);
     PopupOptions->setObjectName(QStringLiteral("PopupOptions"));
     connect(item(PopupOptions, "CopyAllPhotostoPhotoAlbum1", QStringLiteral("Add \"ALL\" Photos to Photo Album   >>")),
-            &QAction::triggered, this, platform::guarded([this] { CopyAllPhotostoPhotoAlbum1Click(); }));
+            &QAction::triggered, this, ui::guarded([this] { CopyAllPhotostoPhotoAlbum1Click(); }));
     connect(item(PopupOptions, "CopyAllSelectedPhotostoPhotoAlbum1",
                  QStringLiteral("Add \"CHECKED\" Photos to Photo Album   >>")),
-            &QAction::triggered, this, platform::guarded([this] { CopyAllSelectedPhotostoPhotoAlbum1Click(); }));
+            &QAction::triggered, this, ui::guarded([this] { CopyAllSelectedPhotostoPhotoAlbum1Click(); }));
     PopupOptions->addSeparator();
     RemoveAllPhotosfromPhotoAlbum1 = item(PopupOptions, "RemoveAllPhotosfromPhotoAlbum1",
                                           QStringLiteral("<<   Remove \"ALL\" Photos from Photo Album"));
     connect(RemoveAllPhotosfromPhotoAlbum1, &QAction::triggered, this,
-            platform::guarded([this] { RemoveALLPhotos1Click(); }));
+            ui::guarded([this] { RemoveALLPhotos1Click(); }));
     RemoveSelectedPhotosfromPhotoAlbum1 = item(PopupOptions, "RemoveSelectedPhotosfromPhotoAlbum1",
                                                QStringLiteral("<<   Remove \"HIGHLIGHTED\" Photos from Photo Album"));
     connect(RemoveSelectedPhotosfromPhotoAlbum1, &QAction::triggered, this,
-            platform::guarded([this] { RemoveSelectedPhotos1Click(); }));
+            ui::guarded([this] { RemoveSelectedPhotos1Click(); }));
     PopupOptions->addSeparator();
     connect(item(PopupOptions, "CheckallPhotosinCurrentDirectory1", QStringLiteral("Check \"ALL\" Checkboxes")),
-            &QAction::triggered, this, platform::guarded([this] { SetCheckStateAll(true); }));
+            &QAction::triggered, this, ui::guarded([this] { SetCheckStateAll(true); }));
     connect(item(PopupOptions, "DisableALLCheckboxes1", QStringLiteral("Uncheck \"ALL\" Checkboxes ")),
-            &QAction::triggered, this, platform::guarded([this] { SetCheckStateAll(false); }));
+            &QAction::triggered, this, ui::guarded([this] { SetCheckStateAll(false); }));
 
     PopupMenuAlbum = new QMenu(this);
     PopupMenuAlbum->setObjectName(QStringLiteral("PopupMenuAlbum"));
     PopupMenuAlbum->setLayoutDirection(Qt::RightToLeft);
     connect(item(PopupMenuAlbum, "SortbyNameAscending1", QStringLiteral("Sort by &File Name")), &QAction::triggered,
-            this, platform::guarded([this] { SortAlbum(true, false); }));
+            this, ui::guarded([this] { SortAlbum(true, false); }));
     connect(item(PopupMenuAlbum, "SortbyDateD1", QStringLiteral("Sort by Date (&Oldest to Newest)")),
-            &QAction::triggered, this, platform::guarded([this] { SortAlbum(false, false); }));
+            &QAction::triggered, this, ui::guarded([this] { SortAlbum(false, false); }));
     connect(item(PopupMenuAlbum, "SortbyDateNewesttoOldest1", QStringLiteral("Sort by Date (&Newest to Oldest)")),
-            &QAction::triggered, this, platform::guarded([this] { SortAlbum(false, true); }));
+            &QAction::triggered, this, ui::guarded([this] { SortAlbum(false, true); }));
     PopupMenuAlbum->addSeparator();
     connect(item(PopupMenuAlbum, "RemoveSelectedPhotos1", QStringLiteral("<< &Remove Highlighted Photos")),
-            &QAction::triggered, this, platform::guarded([this] { RemoveSelectedPhotos1Click(); }));
+            &QAction::triggered, this, ui::guarded([this] { RemoveSelectedPhotos1Click(); }));
     connect(item(PopupMenuAlbum, "RemoveALLPhotos1", QStringLiteral("<< Remove &ALL Photos")), &QAction::triggered,
-            this, platform::guarded([this] { RemoveALLPhotos1Click(); }));
+            this, ui::guarded([this] { RemoveALLPhotos1Click(); }));
     PopupMenuAlbum->addSeparator();
     connect(item(PopupMenuAlbum, "HighlightImagesthatnolongerexist1",
                  QStringLiteral("Highlight photos that no longer exist")),
-            &QAction::triggered, this, platform::guarded([this] { HighlightImagesthatnolongerexist1Click(); }));
+            &QAction::triggered, this, ui::guarded([this] { HighlightImagesthatnolongerexist1Click(); }));
     lbImages->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lbImages, &QWidget::customContextMenuRequested, this, platform::guarded([this](const QPoint &at) {
-                PopupMenuAlbum->popup(lbImages->viewport()->mapToGlobal(at));
-            }));
+    connect(lbImages, &QWidget::customContextMenuRequested, this,
+            ui::guarded([this](const QPoint &at) { PopupMenuAlbum->popup(lbImages->viewport()->mapToGlobal(at)); }));
 
     ViewStylePopMenu = new QMenu(this);
     ViewStylePopMenu->setObjectName(QStringLiteral("ViewStylePopMenu"));
     connect(item(ViewStylePopMenu, "Thumnails1", QStringLiteral("&Thumbnails View")), &QAction::triggered, this,
-            platform::guarded([this] { Thumnails1Click(); }));
+            ui::guarded([this] { Thumnails1Click(); }));
     connect(item(ViewStylePopMenu, "Report1", QStringLiteral("&Details View")), &QAction::triggered, this,
-            platform::guarded([this] { Report1Click(); }));
+            ui::guarded([this] { Report1Click(); }));
 }
 
 bool SelectPhotosPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == imageViewStyle && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        platform::guard([this] { imageViewStyleClick(); });
+        ui::guard([this] { imageViewStyleClick(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -232,8 +236,7 @@ void SelectPhotosPage::showFolder(const QString &folder)
     m_folder = QDir::cleanPath(folder);
     fileList->showFolder(m_folder);
     if (!folderReadable(m_folder))
-        platform::showWarning(
-            QStringLiteral("The folder \"%1\" cannot be read.").arg(QDir::toNativeSeparators(m_folder)));
+        ui::showWarning(QStringLiteral("The folder \"%1\" cannot be read.").arg(QDir::toNativeSeparators(m_folder)));
 }
 
 void SelectPhotosPage::dirTreeEdited(const QString &parent, const QString &oldName, const QString &newName)
@@ -261,7 +264,7 @@ PhotoFileCheck SelectPhotosPage::AcceptPhotoFile(const QString &path, bool beep)
 {
     const PhotoFileCheck check = checkPhotoFile(path, m_values);
     if (check.refusedBySize && beep)
-        platform::beep();
+        ui::beep();
     return check;
 }
 
@@ -348,7 +351,7 @@ void SelectPhotosPage::CopyAllSelectedPhotostoPhotoAlbum1Click()
         any = true;
         const QString name = QFileInfo(path).fileName();
         if (inAlbum(name)) {
-            platform::beep();
+            ui::beep();
             continue;
         }
         const PhotoFileCheck check = AcceptPhotoFile(path, true);
@@ -358,7 +361,7 @@ void SelectPhotosPage::CopyAllSelectedPhotostoPhotoAlbum1Click()
         added = true;
     }
     if (!added)
-        platform::showWarning(any ? AlreadyInAlbum : NothingChecked);
+        ui::showWarning(any ? AlreadyInAlbum : NothingChecked);
     albumChanged();
 }
 
@@ -379,13 +382,13 @@ void SelectPhotosPage::RemoveSelectedPhotos1Click()
         removed = true;
     }
     if (!removed)
-        platform::showWarning(NothingSelected);
+        ui::showWarning(NothingSelected);
     albumChanged();
 }
 
 void SelectPhotosPage::RemoveALLPhotos1Click()
 {
-    if (m_photos.count() > 0 && !platform::askYesNo(platform::BoxKind::Warning, RemoveAllQuestion))
+    if (m_photos.count() > 0 && !ui::askYesNo(ui::BoxKind::Warning, RemoveAllQuestion))
         return;
     m_values.AlbumModified = true;
     m_photos.clear();
@@ -426,7 +429,7 @@ void SelectPhotosPage::lbImagesDblClick()
     const QModelIndex current = lbImages->currentIndex();
     if (!current.isValid() || current.row() >= m_photos.count())
         return;
-    platform::openUrl(QUrl::fromLocalFile(m_photos.record(current.row())->SourcePath));
+    ui::openUrl(QUrl::fromLocalFile(m_photos.record(current.row())->SourcePath));
 }
 
 void SelectPhotosPage::btnOptionsClick()
@@ -451,3 +454,5 @@ void SelectPhotosPage::Report1Click()
 {
     fileList->setViewStyle(ShellFileList::ViewStyle::Details);
 }
+
+} // namespace albumui

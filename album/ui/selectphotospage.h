@@ -6,8 +6,6 @@
 #include <QString>
 #include <QWidget>
 
-class PhotoFileModel;
-class PhotoList;
 class QAction;
 class QFrame;
 class QLabel;
@@ -15,9 +13,17 @@ class QListView;
 class QMenu;
 class QPushButton;
 class QTreeView;
+
+namespace document {
+class PhotoList;
+struct ProgramValues;
+} // namespace document
+
+namespace albumui {
+
+class PhotoFileModel;
 class ShellFileList;
 class ThumbnailLoader;
-struct ProgramValues;
 
 // Step 1 of the main window (the page tsOne): the folder tree dirTree drives
 // the file list fileList (picture files with thumbnails and ticks), and the
@@ -28,7 +34,7 @@ class SelectPhotosPage : public QWidget
     Q_OBJECT
 
 public:
-    SelectPhotosPage(ProgramValues &values, PhotoList &photos, QWidget *parent = nullptr);
+    SelectPhotosPage(document::ProgramValues &values, document::PhotoList &photos, QWidget *parent = nullptr);
     ~SelectPhotosPage() override;
 
     QFrame *Panel1, *Panel2, *Panel3, *Panel5;
@@ -97,11 +103,13 @@ private:
     void prepareAdd();
     void albumChanged();
 
-    ProgramValues &m_values;
-    PhotoList &m_photos;
+    document::ProgramValues &m_values;
+    document::PhotoList &m_photos;
     CheckStore m_checks;
     ThumbnailLoader *m_thumbnails;
     PhotoFileModel *m_model;
     QString m_folder;
     bool m_sorted = false;
 };
+
+} // namespace albumui

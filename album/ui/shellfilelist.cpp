@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
+namespace albumui {
+
 namespace {
 
 constexpr int Side = ThumbnailLoader::Side;
@@ -182,3 +184,5 @@ void ShellFileList::execute(const QModelIndex &index)
     if (m_model && index.isValid())
         emit fileExecuted(m_model->filePath(index));
 }
+
+} // namespace albumui

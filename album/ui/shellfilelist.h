@@ -2,8 +2,11 @@
 
 #include <QListView>
 
-class PhotoFileModel;
 class QTreeView;
+
+namespace albumui {
+
+class PhotoFileModel;
 
 // The file list of step 1: the picture files of one folder as 100 x 100
 // thumbnails with their names under them and a check box each, or, in the
@@ -41,3 +44,5 @@ private:
     QTreeView *m_details;
     ViewStyle m_style = ViewStyle::Thumbnails;
 };
+
+} // namespace albumui

@@ -5,6 +5,8 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
+namespace albumui {
+
 StepPageControl::StepPageControl(QWidget *parent) : QTabWidget(parent)
 {
     tabBar()->installEventFilter(this);
@@ -101,3 +103,5 @@ bool StepPageControl::handleTabKey(QKeyEvent *event)
     event->accept();
     return true;
 }
+
+} // namespace albumui

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace albumui {
+
 // A page control whose every user route to another page (a click on a tab,
 // the mouse wheel over the tabs, the arrow keys on the tab bar, Ctrl+Tab and
 // Ctrl+Page Up/Down) first asks the gate about the page it would go to. The
@@ -29,3 +31,5 @@ private:
     int neighbour(int step) const;
     bool handleTabKey(QKeyEvent *event);
 };
+
+} // namespace albumui

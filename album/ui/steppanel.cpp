@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 bool leftPress(QEvent *event)
@@ -52,18 +56,18 @@ void StepPanel::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QFrame::mousePressEvent(event);
-    platform::guard([this] { emit panelClicked(); });
+    ui::guard([this] { emit panelClicked(); });
 }
 
 bool StepPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_picture && event->type() == QEvent::MouseMove) {
-        platform::guard([this] { emit pictureHovered(); });
+        ui::guard([this] { emit pictureHovered(); });
         return false;
     }
     if (!leftPress(event) || (watched != m_caption && watched != m_picture))
         return QFrame::eventFilter(watched, event);
-    platform::guard([&] {
+    ui::guard([&] {
         if (watched == m_caption)
             emit captionClicked();
         else
@@ -71,3 +75,5 @@ bool StepPanel::eventFilter(QObject *watched, QEvent *event)
     });
     return true;
 }
+
+} // namespace albumui

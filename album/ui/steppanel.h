@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace albumui {
+
 // One of the five step panels above the page control: a frame with the
 // step's caption lblStepN and its picture. Each part reports its own click,
 // and the picture reports the mouse moving over it.
@@ -35,3 +37,5 @@ private:
     QLabel *m_caption;
     QLabel *m_picture;
 };
+
+} // namespace albumui

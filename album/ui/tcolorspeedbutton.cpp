@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace albumui {
+
 QColor colorFromBGR(std::int32_t color)
 {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
@@ -52,3 +54,5 @@ void TColorSpeedButton::paintEvent(QPaintEvent *)
     if (!m_glyph.isNull())
         painter.drawImage(12, 5, m_glyph);
 }
+
+} // namespace albumui

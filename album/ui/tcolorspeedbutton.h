@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace albumui {
+
 // A toolbar button drawn as a coloured face with a white and a black frame and
 // a glyph whose bottom-left pixel colour is transparent. Pressed and hot states
 // look the same.
@@ -36,3 +38,5 @@ private:
 
 // 0x00BBGGRR as a Qt colour.
 QColor colorFromBGR(std::int32_t color);
+
+} // namespace albumui

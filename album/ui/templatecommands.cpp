@@ -18,6 +18,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 namespace {
 
 const QString PictureFilter = QStringLiteral(
@@ -28,18 +33,18 @@ const QString PictureFilter = QStringLiteral(
 TemplateCommands::TemplateCommands(TfrmMain &form) : QObject(&form), m_form(form)
 {
     setObjectName(QStringLiteral("TemplateCommands"));
-    connect(form.tsTwo->cbPhotoAlbum, &QComboBox::activated, this, platform::guarded([this] { cbPhotoAlbumChange(); }));
+    connect(form.tsTwo->cbPhotoAlbum, &QComboBox::activated, this, ui::guarded([this] { cbPhotoAlbumChange(); }));
     connect(form.Menu->SaveCurrentAlbumSettings1, &QAction::triggered, this,
-            platform::guarded([this] { SaveCurrentAlbumSettings1Click(); }));
-    connect(form.tsTwo->btnRestore, &QPushButton::clicked, this, platform::guarded([this] { btnRestoreClick(); }));
+            ui::guarded([this] { SaveCurrentAlbumSettings1Click(); }));
+    connect(form.tsTwo->btnRestore, &QPushButton::clicked, this, ui::guarded([this] { btnRestoreClick(); }));
     connect(form.tsThree->edPhotoTileBgFileName, &QLineEdit::textChanged, this,
-            platform::guarded([this] { edPhotoTileBgFileNameChange(); }));
+            ui::guarded([this] { edPhotoTileBgFileNameChange(); }));
     connect(form.tsThree->edIndexPageBgFileName, &QLineEdit::textChanged, this,
-            platform::guarded([this] { edIndexPageBgFileNameChange(); }));
+            ui::guarded([this] { edIndexPageBgFileNameChange(); }));
     connect(form.tsThree->btnBgImageBrowse, &QPushButton::clicked, this,
-            platform::guarded([this] { btnBgImageBrowseClick(); }));
+            ui::guarded([this] { btnBgImageBrowseClick(); }));
     connect(form.tsThree->btnThumbBgImageBrowse, &QPushButton::clicked, this,
-            platform::guarded([this] { btnThumbBgImageBrowseClick(); }));
+            ui::guarded([this] { btnThumbBgImageBrowseClick(); }));
     form.tsThree->edPhotoTileBgFileName->installEventFilter(this);
     form.tsThree->edIndexPageBgFileName->installEventFilter(this);
 }
@@ -72,9 +77,9 @@ void TemplateCommands::cbPhotoAlbumChange()
         const QString name = m_form.tsTwo->cbPhotoAlbum->currentText();
         QString picture;
         if (templatePicture(name, &picture).isEmpty()) {
-            platform::showError(QStringLiteral("The picture of the album template \"") + name
-                                + QStringLiteral("\" cannot be read:\r\n") + picture
-                                + QStringLiteral("\r\n\r\nThe basic photo album is used instead."));
+            ui::showError(QStringLiteral("The picture of the album template \"") + name
+                          + QStringLiteral("\" cannot be read:\r\n") + picture
+                          + QStringLiteral("\r\n\r\nThe basic photo album is used instead."));
             m_form.tsTwo->cbPhotoAlbum->setCurrentIndex(0);
             item = 0;
         }
@@ -113,10 +118,10 @@ void TemplateCommands::selectTemplateOf(const QString &text, int index)
 
 void TemplateCommands::SaveCurrentAlbumSettings1Click()
 {
-    if (!platform::askYesNo(platform::BoxKind::Warning,
-                            QStringLiteral("Overwrite the existing album template?\r\n"
-                                           "You can use the 'Save Photo Album As' feature to create a Photo "
-                                           "Album.\r\nOverwrite the template (Y/N)?")))
+    if (!ui::askYesNo(ui::BoxKind::Warning,
+                      QStringLiteral("Overwrite the existing album template?\r\n"
+                                     "You can use the 'Save Photo Album As' feature to create a Photo "
+                                     "Album.\r\nOverwrite the template (Y/N)?")))
         return;
     const ProgramValues &v = m_form.values();
     const QString name = v.TemplateSelected ? m_form.tsTwo->cbPhotoAlbum->currentText()
@@ -133,9 +138,9 @@ void TemplateCommands::FixTemplateGrid()
     QString picture;
     const QSize size = templatePicture(name, &picture);
     if (size.isEmpty()) {
-        platform::showError(QStringLiteral("The picture of the album template \"") + name
-                            + QStringLiteral("\" cannot be read:\r\n") + picture
-                            + QStringLiteral("\r\n\r\nThe thumbnail grid was not computed again."));
+        ui::showError(QStringLiteral("The picture of the album template \"") + name
+                      + QStringLiteral("\" cannot be read:\r\n") + picture
+                      + QStringLiteral("\r\n\r\nThe thumbnail grid was not computed again."));
         return;
     }
     TemplateGridInput in;
@@ -151,7 +156,7 @@ void TemplateCommands::FixTemplateGrid()
     in.spacingRows = v.SpacingRows;
     const TemplateGrid grid = ComputeTemplateGrid(in);
     if (!grid.error.isEmpty()) {
-        platform::showError(grid.error);
+        ui::showError(grid.error);
         return;
     }
     v.ThumbsPerRow = grid.ThumbsPerRow;
@@ -188,11 +193,11 @@ void TemplateCommands::edIndexPageBgFileNameChange()
 
 void TemplateCommands::browseBackground(QLineEdit *edit, const QString &caption)
 {
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = caption;
     request.folder = m_form.values().ProgramFolder + QStringLiteral("backgrnd");
     request.filter = PictureFilter;
-    const QString chosen = platform::openFileDialog(request);
+    const QString chosen = ui::openFileDialog(request);
     if (!chosen.isEmpty())
         edit->setText(chosen);
 }
@@ -218,3 +223,5 @@ bool TemplateCommands::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace albumui

@@ -4,6 +4,8 @@
 #include <QString>
 
 class QLineEdit;
+namespace albumui {
+
 class TfrmMain;
 
 // The album templates on step 2 and the page backgrounds of step 3: the
@@ -48,3 +50,5 @@ private:
 
     TfrmMain &m_form;
 };
+
+} // namespace albumui

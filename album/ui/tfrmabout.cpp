@@ -11,6 +11,10 @@
 #include <QTimer>
 #include <QUrl>
 
+using namespace ui;
+
+namespace albumui {
+
 TfrmAbout *frmAbout = nullptr;
 
 namespace {
@@ -110,7 +114,7 @@ TfrmAbout::TfrmAbout(const QString &title, QWidget *parent) : QDialog(parent, Qt
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(2000);
-    connect(Timer1, &QTimer::timeout, this, platform::guarded([this] { Timer1Timer(); }));
+    connect(Timer1, &QTimer::timeout, this, ui::guarded([this] { Timer1Timer(); }));
     Timer1->start();
 }
 
@@ -118,11 +122,11 @@ bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == Image1) {
-            platform::guard([this] { Image1Click(); });
+            ui::guard([this] { Image1Click(); });
             return true;
         }
         if (watched == Label3) {
-            platform::guard([this] { Label3Click(); });
+            ui::guard([this] { Label3Click(); });
             return true;
         }
     }
@@ -136,7 +140,7 @@ void TfrmAbout::Image1Click()
 
 void TfrmAbout::Label3Click()
 {
-    platform::openUrl(QUrl(weblinks::website()));
+    ui::openUrl(QUrl(weblinks::website()));
 }
 
 void TfrmAbout::Timer1Timer()
@@ -157,3 +161,5 @@ void TfrmAbout::showEvent(QShowEvent *event)
         Timer1->start();
     m_shown = true;
 }
+
+} // namespace albumui

@@ -5,6 +5,8 @@
 class QLabel;
 class QTimer;
 
+namespace albumui {
+
 // The About box, also the start-up splash: its timer runs from the moment the
 // box is made and closes it once, so the splash goes by itself while the box
 // opened later from the menu stays until its picture is clicked.
@@ -35,3 +37,5 @@ private:
 };
 
 extern TfrmAbout *frmAbout;
+
+} // namespace albumui

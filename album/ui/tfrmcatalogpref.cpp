@@ -16,6 +16,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 TfrmCatalogPref *frmCatalogPref = nullptr;
 
 namespace {
@@ -134,8 +139,8 @@ TfrmCatalogPref::TfrmCatalogPref(ProgramValues &values, QWidget *parent) : QDial
 
     // Width from the right edge of the links page's check box, height from the buttons.
     const int checkRight = PageControl1->x() + 4 + cbNewWindow1->x() + cbNewWindow1->width();
-    setFixedSize(platform::dialogSize(qMax(checkRight, PageControl1->x() + PageControl1->width() - 40),
-                                      btnRestore->y() + btnRestore->height()));
+    setFixedSize(ui::dialogSize(qMax(checkRight, PageControl1->x() + PageControl1->width() - 40),
+                                btnRestore->y() + btnRestore->height()));
 }
 
 void TfrmCatalogPref::setCatalogPageVisible(bool visible)
@@ -214,7 +219,7 @@ void TfrmCatalogPref::buildPhotoPage()
     UpDown1->setValue(1);
     // The up-down moves the number in its edit; the edit stays the setting.
     connect(UpDown1, &QSpinBox::valueChanged, edBorderWidth,
-            platform::guarded([this](int v) { edBorderWidth->setText(QString::number(v)); }));
+            ui::guarded([this](int v) { edBorderWidth->setText(QString::number(v)); }));
     edPhotoListboxPrefix = edit(p, "edPhotoListboxPrefix", QStringLiteral("Custom Prefix for Listbox (ex.Photo)"),
                                 QString(), 16, 156, 260, 120);
     edPhotoListboxPrefix->setMaxLength(20);
@@ -422,3 +427,5 @@ void TfrmCatalogPref::buildMiscPage()
           100);
     label(p, QStringLiteral("some protection from the casual end-user."), 36, 118);
 }
+
+} // namespace albumui

@@ -18,6 +18,8 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
+namespace albumui {
+
 class RadioGroup;
 
 // The album preferences dialog. Its controls are the live album settings:
@@ -28,7 +30,7 @@ class TfrmCatalogPref : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmCatalogPref(ProgramValues &values, QWidget *parent = nullptr);
+    explicit TfrmCatalogPref(document::ProgramValues &values, QWidget *parent = nullptr);
 
     QTabWidget *PageControl1;
     QWidget *tsThubnails, *tsAlbum, *tsHTMLPage, *tsNavigate, *tsSlideShow, *tsCatalog, *TabSheet1, *tsFTPImages,
@@ -155,7 +157,7 @@ private:
     void applyWatermarkEnabling();
     void applyStyleSheetEnabling();
 
-    ProgramValues &m_values;
+    document::ProgramValues &m_values;
     QHash<QObject *, void (TfrmCatalogPref::*)()> m_leaveHandlers;
 
     void buildThumbnailPage();
@@ -172,3 +174,5 @@ private:
 };
 
 extern TfrmCatalogPref *frmCatalogPref;
+
+} // namespace albumui

@@ -25,6 +25,13 @@
 #include <QUrl>
 #include <QtEndian>
 
+using namespace document;
+using namespace fileio;
+using namespace picture;
+using namespace ui;
+
+namespace albumui {
+
 TfrmEditor *frmEditor = nullptr;
 
 namespace {
@@ -127,19 +134,18 @@ TfrmEditor::TfrmEditor(ProgramValues &values, PhotoList &photos, QWidget *parent
     Editor->setGeometry(0, 0, 700, 120);
     Editor->setDrawCell(
         [this](QPainter &canvas, int column, const QRect &cell) { EditorDrawCell(canvas, column, cell); });
-    connect(Editor, &EditorStrip::cellPressed, this, platform::guarded([this](int column) {
+    connect(Editor, &EditorStrip::cellPressed, this, ui::guarded([this](int column) {
                 SelectPhoto(column);
                 edCaption->setFocus(Qt::OtherFocusReason);
             }));
-    connect(Editor, &EditorStrip::columnRequested, this,
-            platform::guarded([this](int column) { SelectPhoto(column); }));
+    connect(Editor, &EditorStrip::columnRequested, this, ui::guarded([this](int column) { SelectPhoto(column); }));
     connect(Editor, &EditorStrip::cellDragged, this,
-            platform::guarded([this](int from, int to) { EditorColumnMoved(from, to); }));
-    connect(Editor, &EditorStrip::deletePressed, this, platform::guarded([this] { btnRemoveClick(); }));
+            ui::guarded([this](int from, int to) { EditorColumnMoved(from, to); }));
+    connect(Editor, &EditorStrip::deletePressed, this, ui::guarded([this] { btnRemoveClick(); }));
 
     buildFields();
     buildButtons();
-    platform::sizeToControls(*this, *btnSaveCatalog, *btnSaveCatalog);
+    ui::sizeToControls(*this, *btnSaveCatalog, *btnSaveCatalog);
     setMinimumSize(size());
 }
 
@@ -152,7 +158,7 @@ void TfrmEditor::buildFields()
     cbRotation = placed(new QComboBox(this), "cbRotation", QRect(10, 174, 150, 24));
     cbRotation->addItems({QStringLiteral("No Rotation"), QStringLiteral("Rotate Left"), QStringLiteral("Rotate Right"),
                           QStringLiteral("Flip")});
-    connect(cbRotation, &QComboBox::activated, this, platform::guarded([this](int i) { cbRotationChange(i); }));
+    connect(cbRotation, &QComboBox::activated, this, ui::guarded([this](int i) { cbRotationChange(i); }));
 
     label(this, nullptr, QStringLiteral("Thumbnail Label"), 180, 156);
     edCaption = placed(new QLineEdit(this), "edCaption", QRect(180, 174, 220, 24));
@@ -167,7 +173,7 @@ void TfrmEditor::buildFields()
     label(this, nullptr, QStringLiteral("Audio File"), 10, 368);
     edAudio = placed(new QLineEdit(this), "edAudio", QRect(10, 386, 480, 24));
     btnMusic = button(this, "btnMusic", QStringLiteral(".."), QRect(496, 386, 34, 24));
-    connect(btnMusic, &QPushButton::clicked, this, platform::guarded([this] { btnMusicClick(); }));
+    connect(btnMusic, &QPushButton::clicked, this, ui::guarded([this] { btnMusicClick(); }));
 
     // Each field goes into the record of the photo shown when it is left.
     m_leaveCommits.insert(edCaption, [this] { m_shown->Caption = edCaption->text(); });
@@ -178,7 +184,7 @@ void TfrmEditor::buildFields()
     for (QObject *field : m_leaveCommits.keys())
         field->installEventFilter(this);
     Memo->viewport()->installEventFilter(this);
-    const auto modified = platform::guarded([this] { markModified(); });
+    const auto modified = ui::guarded([this] { markModified(); });
     connect(edCaption, &QLineEdit::textChanged, this, modified);
     connect(edWebTitle, &QLineEdit::textChanged, this, modified);
     connect(edAudio, &QLineEdit::textChanged, this, modified);
@@ -206,7 +212,7 @@ void TfrmEditor::buildButtons()
     for (const Tag &t : tags) {
         *t.button = button(this, t.name, QString::fromLatin1(t.caption), QRect(544, y, 126, 21));
         const QString text = QString::fromLatin1(t.tag);
-        connect(*t.button, &QPushButton::clicked, this, platform::guarded([this, text] { InsertTag(text); }));
+        connect(*t.button, &QPushButton::clicked, this, ui::guarded([this, text] { InsertTag(text); }));
         y += 23;
     }
 
@@ -217,24 +223,24 @@ void TfrmEditor::buildButtons()
     btnCancel = button(this, "btnCancel", QStringLiteral("Close"), QRect(404, 424, 80, 28));
     btnSaveCatalog = button(this, "btnSaveCatalog", QStringLiteral("&Save Photo Album"), QRect(530, 424, 140, 28));
     btnOK->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded([this] { BitBtn1Click(); }));
-    connect(btnEditorHelp, &QPushButton::clicked, this, platform::guarded([this] { btnEditorHelpClick(); }));
-    connect(btnRemove, &QPushButton::clicked, this, platform::guarded([this] { btnRemoveClick(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, ui::guarded([this] { BitBtn1Click(); }));
+    connect(btnEditorHelp, &QPushButton::clicked, this, ui::guarded([this] { btnEditorHelpClick(); }));
+    connect(btnRemove, &QPushButton::clicked, this, ui::guarded([this] { btnRemoveClick(); }));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnSaveCatalog, &QPushButton::clicked, this, platform::guarded([this] { btnSaveCatalogClick(); }));
+    connect(btnSaveCatalog, &QPushButton::clicked, this, ui::guarded([this] { btnSaveCatalogClick(); }));
 }
 
 void TfrmEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    platform::guard([this] { FormShow(); });
+    ui::guard([this] { FormShow(); });
 }
 
 void TfrmEditor::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    platform::guard([this] { ApplyStripHeight(); });
+    ui::guard([this] { ApplyStripHeight(); });
 }
 
 void TfrmEditor::ApplyStripHeight()
@@ -292,7 +298,7 @@ bool TfrmEditor::eventFilter(QObject *watched, QEvent *event)
         const auto it = m_leaveCommits.constFind(field);
         if (it != m_leaveCommits.cend() && m_shown && reason != Qt::ActiveWindowFocusReason
             && reason != Qt::PopupFocusReason)
-            platform::guard(it.value());
+            ui::guard(it.value());
         break;
     }
     case QEvent::KeyPress:
@@ -312,7 +318,7 @@ void TfrmEditor::markModified()
 
 void TfrmEditor::done(int result)
 {
-    platform::guard([this] { CommitFields(); });
+    ui::guard([this] { CommitFields(); });
     QDialog::done(result);
 }
 
@@ -339,13 +345,13 @@ void TfrmEditor::cbRotationChange(int index)
 
 void TfrmEditor::btnMusicClick()
 {
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Audio File");
     request.folder = QFileInfo(edAudio->text()).absolutePath();
     request.filter = QStringLiteral("All Audio Files (*.MID *.mid *MP3 *mp3 *.MP2 *.mp2 *.WAV *.wav);;"
                                     "MP3 (*.MP3, *.MP2) (*.MP3 *.mp3 *.MP2 *.mp2);;WAV (*.WAV) (*.WAV *.wav);;"
                                     "MIDI (*.MID) (*.MID *.mid)");
-    const QString chosen = platform::openFileDialog(request);
+    const QString chosen = ui::openFileDialog(request);
     if (!chosen.isEmpty())
         edAudio->setText(QFileInfo(chosen).absoluteFilePath());
 }
@@ -355,12 +361,12 @@ void TfrmEditor::BitBtn1Click()
     // The desktop opens the file with its own program; the path is one
     // argument, never part of a command line.
     if (m_shown)
-        platform::openUrl(QUrl::fromLocalFile(m_shown->WorkingPath));
+        ui::openUrl(QUrl::fromLocalFile(m_shown->WorkingPath));
 }
 
 void TfrmEditor::btnEditorHelpClick()
 {
-    platform::showHelp(m_values.ProgramFolder + QLatin1String("album.htm"), QStringLiteral("Catalog_Editor"));
+    ui::showHelp(m_values.ProgramFolder + QLatin1String("album.htm"), QStringLiteral("Catalog_Editor"));
     accept();
 }
 
@@ -464,3 +470,5 @@ void TfrmEditor::EditorDrawCell(QPainter &canvas, int column, const QRect &cell)
     }
     drawLabelStrips(canvas, cell, *m_photos.record(column));
 }
+
+} // namespace albumui

@@ -7,15 +7,21 @@
 
 #include <functional>
 
-class EditorStrip;
-class FileStorage;
-class PhotoList;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPainter;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace document {
+class FileStorage;
+class PhotoList;
+} // namespace document
+
+namespace albumui {
+
+class EditorStrip;
 
 // The size a picture of width x height takes in an editor cell: with
 // s = 94 / max(width, height) held in single precision, w = width * s and
@@ -40,7 +46,7 @@ class TfrmEditor : public QDialog
     Q_OBJECT
 
 public:
-    TfrmEditor(ProgramValues &values, PhotoList &photos, QWidget *parent = nullptr);
+    TfrmEditor(document::ProgramValues &values, document::PhotoList &photos, QWidget *parent = nullptr);
 
     EditorStrip *Editor;
     QLabel *lblCurrentFile;
@@ -84,12 +90,14 @@ private:
     void markModified();
     QImage cellPicture(int column, bool &fromCache, QSize &loadedSize);
 
-    ProgramValues &m_values;
-    PhotoList &m_photos;
+    document::ProgramValues &m_values;
+    document::PhotoList &m_photos;
     // The record whose values the fields show; it follows its photo when the
     // photos are reordered.
-    FileStorage *m_shown = nullptr;
+    document::FileStorage *m_shown = nullptr;
     QHash<QObject *, std::function<void()>> m_leaveCommits;
 };
 
 extern TfrmEditor *frmEditor;
+
+} // namespace albumui

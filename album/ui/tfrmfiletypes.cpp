@@ -12,6 +12,12 @@
 #include <QListView>
 #include <QPushButton>
 
+using namespace core;
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 TfrmFileTypes *frmFileTypes = nullptr;
 
 namespace {
@@ -79,13 +85,13 @@ TfrmFileTypes::TfrmFileTypes(ProgramValues &values, MachineSettings &machine, QW
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(216, 344, 80, 26);
-    connect(btnSave, &QPushButton::clicked, this, platform::guarded([this] {
+    connect(btnSave, &QPushButton::clicked, this, ui::guarded([this] {
                 btnSaveClick();
                 accept();
             }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const QSize size = platform::dialogSize(lblWidest->x() + lblWidest->width(), btnCancel->y() + btnCancel->height());
+    const QSize size = ui::dialogSize(lblWidest->x() + lblWidest->width(), btnCancel->y() + btnCancel->height());
     setFixedSize(size);
 }
 
@@ -98,7 +104,7 @@ QList<TfrmFileTypes::Switch> TfrmFileTypes::formatSwitches() const
 void TfrmFileTypes::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    platform::guard([this] { FormShow(); });
+    ui::guard([this] { FormShow(); });
 }
 
 void TfrmFileTypes::FormShow()
@@ -128,11 +134,13 @@ void TfrmFileTypes::btnSaveClick()
     m_values.SkipLargeFiles = cbIgnoreLargeFiles->isChecked();
 
     const auto size = [this](QLineEdit *edit, const char *setting, const char *fallback, int &target) {
-        if (!platform::parseInt(edit->text()))
+        if (!core::parseInt(edit->text()))
             edit->setText(QString::fromLatin1(fallback));
         m_machine.write(QLatin1String(setting), edit->text());
-        target = platform::StrToInt(edit->text());
+        target = core::StrToInt(edit->text());
     };
     size(edSmallFileSize, "SmallFileSize", "10", m_values.SmallFileSize);
     size(edLargeFileSize, "LargeFileSize", "200", m_values.LargeFileSize);
 }
+
+} // namespace albumui

@@ -2,12 +2,17 @@
 
 #include <QDialog>
 
-class MachineSettings;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace document {
+class MachineSettings;
 struct ProgramValues;
+} // namespace document
+
+namespace albumui {
 
 // The picture formats and the size filter of step 1. The format switches are
 // kept in the machine settings and shown; the size filter is the one the add
@@ -17,7 +22,7 @@ class TfrmFileTypes : public QDialog
     Q_OBJECT
 
 public:
-    TfrmFileTypes(ProgramValues &values, MachineSettings &machine, QWidget *parent = nullptr);
+    TfrmFileTypes(document::ProgramValues &values, document::MachineSettings &machine, QWidget *parent = nullptr);
 
     // Loads the controls from the settings that exist.
     void FormShow();
@@ -45,8 +50,10 @@ private:
     };
     QList<Switch> formatSwitches() const;
 
-    ProgramValues &m_values;
-    MachineSettings &m_machine;
+    document::ProgramValues &m_values;
+    document::MachineSettings &m_machine;
 };
 
 extern TfrmFileTypes *frmFileTypes;
+
+} // namespace albumui

@@ -14,13 +14,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace document;
+using namespace publish;
+using namespace ui;
+
+namespace albumui {
+
 TfrmFTP *frmFTP = nullptr;
 
 namespace {
 
 const QString ProfileFilter = QStringLiteral("Profile (*.PRF *.prf)");
 
-QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int x, int y, int width = 260)
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int x, int y, int width = 440)
 {
     auto *e = named(new QLineEdit(text, parent), name);
     e->setGeometry(x, y, width, 22);
@@ -42,7 +48,7 @@ TfrmFTP::TfrmFTP(ProgramValues &values, MachineSettings &machine, QWidget *paren
     setObjectName(QStringLiteral("frmFTP"));
     setWindowTitle(QStringLiteral("Remote Settings"));
     build();
-    platform::sizeToControls(*this, *edUser, *btnOK);
+    ui::sizeToControls(*this, *edUser, *btnOK);
 }
 
 void TfrmFTP::build()
@@ -63,25 +69,26 @@ void TfrmFTP::build()
     label(this, "lblWWW", QStringLiteral("Website address (ex. www.yourwebsite.example)"), 16, 312);
     edWWW = edit(this, "edWWW", QLatin1String(publish::PlaceholderWebHost), 16, 330);
     label(this, "lblHTTPHomeDirectory",
-          QStringLiteral("User home directory in web addresses (ex. ~username) - In many cases leave blank"), 16, 360);
-    edHTTPHomeDirectory = edit(this, "edHTTPHomeDirectory", QStringLiteral("username"), 16, 378);
+          QStringLiteral("User home directory in web addresses (ex. ~username)\n- In many cases leave blank"), 16, 360);
+    edHTTPHomeDirectory = edit(this, "edHTTPHomeDirectory", QStringLiteral("username"), 16, 392);
 
-    btnWizard = button(this, "btnWizard", QStringLiteral("&FTP Wizard"), 300, 62);
-    btnLoad = button(this, "btnLoad", QStringLiteral("&Load Profile.."), 300, 110);
-    btnSave = button(this, "btnSave", QStringLiteral("&Save Profile As.."), 300, 142);
-    btnClear = button(this, "btnClear", QStringLiteral("&Clear"), 300, 174);
-    btnOK = button(this, "btnOK", QStringLiteral("OK"), 300, 346, 90);
-    btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), 300, 378, 90);
+    // The dialog is as wide as edUser reaches (plus a margin): every control lies within it.
+    btnWizard = button(this, "btnWizard", QStringLiteral("&FTP Wizard"), 136, 274);
+    btnLoad = button(this, "btnLoad", QStringLiteral("&Load Profile.."), 16, 430);
+    btnSave = button(this, "btnSave", QStringLiteral("&Save Profile As.."), 136, 430, 130);
+    btnClear = button(this, "btnClear", QStringLiteral("&Clear"), 276, 430, 80);
+    btnOK = button(this, "btnOK", QStringLiteral("OK"), 276, 466, 86);
+    btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), 370, 466, 86);
     btnOK->setDefault(true);
 
     // The proxy settings and the wizard are not part of the program yet.
     btnFirewall->setEnabled(false);
     btnWizard->setEnabled(false);
 
-    connect(btnLoad, &QPushButton::clicked, this, platform::guarded([this] { btnLoadClick(); }));
-    connect(btnSave, &QPushButton::clicked, this, platform::guarded([this] { btnSaveClick(); }));
-    connect(btnClear, &QPushButton::clicked, this, platform::guarded([this] { btnClearClick(); }));
-    connect(btnOK, &QPushButton::clicked, this, platform::guarded([this] { btnOKClick(); }));
+    connect(btnLoad, &QPushButton::clicked, this, ui::guarded([this] { btnLoadClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, ui::guarded([this] { btnSaveClick(); }));
+    connect(btnClear, &QPushButton::clicked, this, ui::guarded([this] { btnClearClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, ui::guarded([this] { btnOKClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -112,7 +119,7 @@ bool TfrmFTP::editsStorable() const
     const QString refusal = publish::ProfileRefusal(edits());
     if (refusal.isEmpty())
         return true;
-    platform::showError(refusal);
+    ui::showError(refusal);
     return false;
 }
 
@@ -139,12 +146,12 @@ bool TfrmFTP::WriteProfile(const QString &path)
 void TfrmFTP::btnLoadClick()
 {
     QDir().mkpath(profilesFolder());
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Load Profile");
     request.folder = profilesFolder();
     request.filter = ProfileFilter;
     request.defaultSuffix = QStringLiteral("PRF");
-    const QString path = platform::openFileDialog(request);
+    const QString path = ui::openFileDialog(request);
     if (path.isEmpty())
         return;
     m_lastOpened = path;
@@ -156,13 +163,13 @@ void TfrmFTP::btnLoadClick()
 void TfrmFTP::btnSaveClick()
 {
     QDir().mkpath(profilesFolder());
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = QStringLiteral("Save Profile As");
     request.folder = profilesFolder();
     request.fileName = QFileInfo(m_lastOpened).fileName();
     request.filter = ProfileFilter;
     request.defaultSuffix = QStringLiteral("PRF");
-    const QString path = platform::saveFileDialog(request);
+    const QString path = ui::saveFileDialog(request);
     if (path.isEmpty() || !WriteProfile(path))
         return;
     m_values.ProfileName = publish::ProfileNameFor(m_values.ProgramFolder, path);
@@ -187,3 +194,5 @@ void TfrmFTP::btnOKClick()
     emit profileTaken();
     accept();
 }
+
+} // namespace albumui

@@ -2,14 +2,18 @@
 
 #include <QDialog>
 
-class MachineSettings;
 class QLineEdit;
 class QPushButton;
-struct ProgramValues;
 
+namespace document {
+class MachineSettings;
+struct ProgramValues;
+} // namespace document
 namespace publish {
 struct FtpProfile;
 }
+
+namespace albumui {
 
 // "Remote Settings": the current FTP profile's edits, loading and saving
 // profile files, and the entries to the proxy settings and the set-up wizard.
@@ -20,7 +24,7 @@ class TfrmFTP : public QDialog
     Q_OBJECT
 
 public:
-    TfrmFTP(ProgramValues &values, MachineSettings &machine, QWidget *parent = nullptr);
+    TfrmFTP(document::ProgramValues &values, document::MachineSettings &machine, QWidget *parent = nullptr);
 
     QLineEdit *edFTP, *edUser, *edPassword, *edFTPHomeDirectory, *edWWW, *edHTTPHomeDirectory;
     QPushButton *btnFirewall, *btnWizard, *btnLoad, *btnSave, *btnOK, *btnClear, *btnCancel;
@@ -48,9 +52,11 @@ private:
     bool editsStorable() const;
     QString profilesFolder() const;
 
-    ProgramValues &m_values;
-    MachineSettings &m_machine;
+    document::ProgramValues &m_values;
+    document::MachineSettings &m_machine;
     QString m_lastOpened;
 };
 
 extern TfrmFTP *frmFTP;
+
+} // namespace albumui

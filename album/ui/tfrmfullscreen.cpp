@@ -10,6 +10,11 @@
 
 #include <algorithm>
 
+using namespace picture;
+using namespace ui;
+
+namespace albumui {
+
 TfrmFullScreen::TfrmFullScreen(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), PopupMenu1(new QMenu(this)),
       Exit1(PopupMenu1->addAction(QStringLiteral("&Exit")))
@@ -20,8 +25,8 @@ TfrmFullScreen::TfrmFullScreen(QWidget *parent)
     Exit1->setObjectName(QStringLiteral("Exit1"));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            platform::guarded([this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); }));
-    connect(Exit1, &QAction::triggered, this, platform::guarded([this] { close(); }));
+            ui::guarded([this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); }));
+    connect(Exit1, &QAction::triggered, this, ui::guarded([this] { close(); }));
 }
 
 double TfrmFullScreen::FitScale(QSize picture, QSize screen)
@@ -34,7 +39,7 @@ double TfrmFullScreen::FitScale(QSize picture, QSize screen)
 void TfrmFullScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    platform::guard([this] {
+    ui::guard([this] {
         setWindowState(windowState() | Qt::WindowMaximized);
         m_picture = FileName.isEmpty() ? QImage() : picture::LoadPicture(FileName);
         update();
@@ -65,8 +70,10 @@ void TfrmFullScreen::paintEvent(QPaintEvent *)
 void TfrmFullScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        platform::guard([this] { close(); });
+        ui::guard([this] { close(); });
         return;
     }
     QWidget::keyPressEvent(event);
 }
+
+} // namespace albumui

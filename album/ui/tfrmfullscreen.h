@@ -7,6 +7,8 @@
 class QAction;
 class QMenu;
 
+namespace albumui {
+
 // A borderless full-screen preview of one picture on black, scaled down to fit the screen.
 // Nothing in the program opens it yet; FileName names the picture it shows.
 class TfrmFullScreen : public QWidget
@@ -31,3 +33,5 @@ protected:
 private:
     QImage m_picture;
 };
+
+} // namespace albumui

@@ -10,6 +10,11 @@
 #include <QPushButton>
 #include <QSlider>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 TfrmJPEG *frmJPEG = nullptr;
 
 namespace {
@@ -57,20 +62,19 @@ TfrmJPEG::TfrmJPEG(ProgramValues &values, MachineSettings &machine, QWidget *par
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(210, 164, 90, 28);
 
-    connect(tbCompression, &QSlider::valueChanged, this,
-            platform::guarded([this](int v) { lblPerc1->setText(percent(v)); }));
+    connect(tbCompression, &QSlider::valueChanged, this, ui::guarded([this](int v) { lblPerc1->setText(percent(v)); }));
     connect(tbImageCompression, &QSlider::valueChanged, this,
-            platform::guarded([this](int v) { lblPerc2->setText(percent(v)); }));
-    connect(btnSave, &QPushButton::clicked, this, platform::guarded([this] { btnSaveClick(); }));
+            ui::guarded([this](int v) { lblPerc2->setText(percent(v)); }));
+    connect(btnSave, &QPushButton::clicked, this, ui::guarded([this] { btnSaveClick(); }));
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    platform::sizeToControls(*this, *lblNote, *btnSave);
+    ui::sizeToControls(*this, *lblNote, *btnSave);
 }
 
 void TfrmJPEG::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    platform::guard([this] { FormShow(); });
+    ui::guard([this] { FormShow(); });
 }
 
 void TfrmJPEG::FormShow()
@@ -90,10 +94,12 @@ void TfrmJPEG::btnSaveClick()
         || !m_machine.writeChecked(QStringLiteral("Compression2"), QString::number(tbImageCompression->value()),
                                    &error)) {
         // The dialog stays open with the user's values; the program keeps its qualities.
-        platform::showError(QStringLiteral("The JPEG compression settings could not be stored.\n%1").arg(error));
+        ui::showError(QStringLiteral("The JPEG compression settings could not be stored.\n%1").arg(error));
         return;
     }
     m_values.Compression1 = tbCompression->value();
     m_values.Compression2 = tbImageCompression->value();
     accept();
 }
+
+} // namespace albumui

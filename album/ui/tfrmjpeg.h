@@ -4,10 +4,15 @@
 
 #include <QDialog>
 
-class MachineSettings;
 class QLabel;
 class QPushButton;
 class QSlider;
+
+namespace document {
+class MachineSettings;
+}
+
+namespace albumui {
 
 // The JPEG quality dialog: the qualities of the composite index pictures
 // (Compression1) and of photos converted to JPEG (Compression2), shown as
@@ -17,7 +22,7 @@ class TfrmJPEG : public QDialog
     Q_OBJECT
 
 public:
-    TfrmJPEG(ProgramValues &values, MachineSettings &machine, QWidget *parent = nullptr);
+    TfrmJPEG(document::ProgramValues &values, document::MachineSettings &machine, QWidget *parent = nullptr);
 
     QSlider *tbCompression, *tbImageCompression;
     QLabel *lblPerc1, *lblPerc2, *lblNote;
@@ -30,8 +35,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    ProgramValues &m_values;
-    MachineSettings &m_machine;
+    document::ProgramValues &m_values;
+    document::MachineSettings &m_machine;
 };
 
 extern TfrmJPEG *frmJPEG;
+
+} // namespace albumui

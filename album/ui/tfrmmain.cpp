@@ -53,6 +53,15 @@
 #include <QTabBar>
 #include <QTimer>
 
+using namespace core;
+using namespace document;
+using namespace generate;
+using namespace ini;
+using namespace publish;
+using namespace ui;
+
+namespace albumui {
+
 TfrmMain *frmMain = nullptr;
 
 namespace {
@@ -155,7 +164,7 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     connectPages();
 
     connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *old, QWidget *now) { platform::guard([&] { focusMoved(old, now); }); });
+            [this](QWidget *old, QWidget *now) { ui::guard([&] { focusMoved(old, now); }); });
 
     startUp(machine);
     // After the start, which may have put the last album's item into the File menu.
@@ -236,7 +245,7 @@ void TfrmMain::buildPages(QWidget *client)
     PageControl1->tabBar()->setExpanding(false);
     PageControl1->changing = [this](int index) {
         bool allow = true;
-        platform::guard([&] { allow = PageControl1Changing(index); });
+        ui::guard([&] { allow = PageControl1Changing(index); });
         return allow;
     };
     tsOne = new SelectPhotosPage(m_values, *Photos);
@@ -273,15 +282,15 @@ void TfrmMain::connectMenu()
     connect(Menu, &MainMenu::exitRequested, this, &QWidget::close);
     connect(Menu, &MainMenu::configureRequested, this, &TfrmMain::btnConfigureClick);
     connect(Menu, &MainMenu::helpRequested, this, &TfrmMain::showHelp);
-    connect(Menu->CatalogEditor1, &QAction::triggered, this, platform::guarded([this] { btnEditorClick(); }));
-    connect(Menu->SelectBaseNames1, &QAction::triggered, this, platform::guarded([this] { SelectBaseNames1Click(); }));
+    connect(Menu->CatalogEditor1, &QAction::triggered, this, ui::guarded([this] { btnEditorClick(); }));
+    connect(Menu->SelectBaseNames1, &QAction::triggered, this, ui::guarded([this] { SelectBaseNames1Click(); }));
     // Toolbar: "JPEG Compression Settings", "Graphic Formats" and the web site button.
-    connect(ToolButtons[4], &QAbstractButton::clicked, this, platform::guarded([this] { SelectBaseNames1Click(); }));
-    connect(ToolButtons[6], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->FileTypes1Click(); }));
-    connect(ToolButtons[7], &QAbstractButton::clicked, Menu, platform::guarded([this] { Menu->Visitwebsite1Click(); }));
+    connect(ToolButtons[4], &QAbstractButton::clicked, this, ui::guarded([this] { SelectBaseNames1Click(); }));
+    connect(ToolButtons[6], &QAbstractButton::clicked, Menu, ui::guarded([this] { Menu->FileTypes1Click(); }));
+    connect(ToolButtons[7], &QAbstractButton::clicked, Menu, ui::guarded([this] { Menu->Visitwebsite1Click(); }));
     // "  &File Upload Settings" and the toolbar's upload button.
-    connect(Menu->FTPSettings1, &QAction::triggered, this, platform::guarded([this] { FTPSettings1Click(); }));
-    connect(ToolButtons[5], &QAbstractButton::clicked, this, platform::guarded([this] { FTPSettings1Click(); }));
+    connect(Menu->FTPSettings1, &QAction::triggered, this, ui::guarded([this] { FTPSettings1Click(); }));
+    connect(ToolButtons[5], &QAbstractButton::clicked, this, ui::guarded([this] { FTPSettings1Click(); }));
 }
 
 void TfrmMain::FTPSettings1Click()
@@ -290,7 +299,7 @@ void TfrmMain::FTPSettings1Click()
         return;
     // Edits left unconfirmed at the last showing are dropped.
     frmFTP->LoadProfile(m_values.ProfileName);
-    platform::showModal(*frmFTP);
+    ui::showModal(*frmFTP);
 }
 
 void TfrmMain::lockAlbum(QWidget *runningPage)
@@ -334,8 +343,8 @@ void TfrmMain::BuildToolbar()
         ToolButtons[std::size_t(i)] = button;
     }
     SaveButton = ToolButtons[2];
-    connect(ToolButtons[3], &QAbstractButton::clicked, this, platform::guarded([this] { btnConfigureClick(); }));
-    connect(ToolButtons[8], &QAbstractButton::clicked, this, platform::guarded([this] { btnHelpClick(); }));
+    connect(ToolButtons[3], &QAbstractButton::clicked, this, ui::guarded([this] { btnConfigureClick(); }));
+    connect(ToolButtons[8], &QAbstractButton::clicked, this, ui::guarded([this] { btnHelpClick(); }));
 }
 
 void TfrmMain::startUp(MachineSettings &machine)
@@ -436,7 +445,7 @@ void TfrmMain::FormShow()
     if (v.FormShownOnce)
         return;
     if (frmAbout)
-        platform::showModal(*frmAbout);
+        ui::showModal(*frmAbout);
     AddAlbums();
     ReadConfigFile(TemplateFile(v.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")), false);
     tsTwo->edShortAlbumNameChange();
@@ -505,7 +514,7 @@ NamingOptions TfrmMain::namingOptions() const
 
 void TfrmMain::LogMessage(const QString &msg)
 {
-    ::LogMessage(m_values.ProgramFolder, msg);
+    albumui::LogMessage(m_values.ProgramFolder, msg);
 }
 
 // Step highlight and gates
@@ -532,7 +541,7 @@ bool TfrmMain::refuse(bool panelForm)
 {
     if (panelForm)
         m_values.StepRefused = true;
-    platform::beep();
+    ui::beep();
     return false;
 }
 
@@ -554,7 +563,7 @@ void TfrmMain::PanelStep1Click()
         return;
     }
     refuse(true);
-    platform::showWarning(M1);
+    ui::showWarning(M1);
 }
 
 void TfrmMain::lblStep2Click()
@@ -564,8 +573,8 @@ void TfrmMain::lblStep2Click()
         goToPage(tsTwo);
         return;
     }
-    platform::beep();
-    platform::showWarning(M1);
+    ui::beep();
+    ui::showWarning(M1);
 }
 
 void TfrmMain::PanelStep3Click()
@@ -582,21 +591,21 @@ void TfrmMain::openStep3(bool panelForm)
 {
     if (!m_values.PhotosAdded) {
         refuse(panelForm);
-        platform::showWarning(M1);
+        ui::showWarning(M1);
     } else if (m_values.ConfigureOK) {
         HighlightStep(3);
         goToPage(tsThree);
         m_values.OutputFolderOK = true;
     } else {
-        platform::beep();
+        ui::beep();
     }
 }
 
 void TfrmMain::imgFileDrawerClick()
 {
     if (!m_values.PhotosAdded) {
-        platform::beep();
-        platform::showWarning(M1);
+        ui::beep();
+        ui::showWarning(M1);
     } else if (m_values.ConfigureOK) {
         HighlightStep(3);
         goToPage(tsThree);
@@ -628,13 +637,13 @@ void TfrmMain::openLaterStep(int step, bool panelForm)
 {
     if (!m_values.PhotosAdded) {
         refuse(panelForm);
-        platform::showWarning(M1);
+        ui::showWarning(M1);
     } else if (!m_values.OutputFolderOK) {
         refuse(panelForm);
-        platform::showError(M2);
+        ui::showError(M2);
     } else if (step == 5 && !m_values.AlbumGenerated) {
         refuse(panelForm);
-        platform::showWarning(M3);
+        ui::showWarning(M3);
     } else {
         HighlightStep(step);
         goToPage(step == 5 ? static_cast<QWidget *>(tsFive) : tsFour);
@@ -648,7 +657,7 @@ void TfrmMain::recomputeFlags()
     bool ok = true;
     for (QLineEdit *e : {frmCatalogPref->edSpacingRows, frmCatalogPref->edSpacingCols, frmCatalogPref->edThumbFontSize,
                          frmCatalogPref->edThumbsPerRow, frmCatalogPref->edThumbWidth, frmCatalogPref->edThumbHeight}) {
-        if (platform::StrToInt(e->text()) < 0) {
+        if (core::StrToInt(e->text()) < 0) {
             ok = false;
             break;
         }
@@ -668,7 +677,7 @@ bool TfrmMain::PageControl1Changing(int index)
     default: break;
     }
     const bool allow = !m_values.StepRefused;
-    platform::guard([this] { recomputeFlags(); });
+    ui::guard([this] { recomputeFlags(); });
     return allow;
 }
 
@@ -726,7 +735,7 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     applyMinimumSize();
     if (!m_values.FormShownOnce)
-        QTimer::singleShot(0, this, platform::guarded([this] { FormShow(); }));
+        QTimer::singleShot(0, this, ui::guarded([this] { FormShow(); }));
 }
 
 void TfrmMain::changeEvent(QEvent *event)
@@ -739,14 +748,14 @@ void TfrmMain::changeEvent(QEvent *event)
 void TfrmMain::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1)
-        platform::guard([this] { showHelp(QString()); });
+        ui::guard([this] { showHelp(QString()); });
     QMainWindow::keyReleaseEvent(event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     bool close = true;
-    platform::guard([&] { close = FormClose(); });
+    ui::guard([&] { close = FormClose(); });
     if (!close) {
         event->ignore();
         return;
@@ -825,17 +834,17 @@ void TfrmMain::btnHelpClick()
 void TfrmMain::btnEditorClick()
 {
     if (Photos->count() == 0) {
-        platform::showInformation(QStringLiteral("You must first select photos for the photo album from Step 1."));
+        ui::showInformation(QStringLiteral("You must first select photos for the photo album from Step 1."));
         return;
     }
     if (frmEditor)
-        platform::showModal(*frmEditor);
+        ui::showModal(*frmEditor);
 }
 
 void TfrmMain::SelectBaseNames1Click()
 {
     if (frmJPEG)
-        platform::showModal(*frmJPEG);
+        ui::showModal(*frmJPEG);
     // Other qualities make the album to be generated again before it is uploaded.
     if (PageControl1->currentWidget() == tsFive) {
         m_values.AlbumGenerated = false;
@@ -845,5 +854,7 @@ void TfrmMain::SelectBaseNames1Click()
 
 void TfrmMain::showHelp(const QString &topic)
 {
-    platform::showHelp(HelpFile, topic);
+    ui::showHelp(HelpFile, topic);
 }
+
+} // namespace albumui

@@ -7,18 +7,24 @@
 
 #include <array>
 
+class QFrame;
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace document {
+class MachineSettings;
+class PhotoList;
+} // namespace document
+
+namespace albumui {
+
 class AlbumFileCommands;
 class CommandLock;
 class ConfigurePage;
 class GeneratePage;
-class MachineSettings;
 class MainMenu;
-class QFrame;
 class OutputFolderPage;
-class PhotoList;
-class QAction;
-class QLabel;
-class QMenu;
 class SelectPhotosPage;
 class StepPageControl;
 class TemplateCommands;
@@ -36,7 +42,8 @@ class TfrmMain : public QMainWindow
 public:
     // values: the program's values; programFolder: the program folder (with
     // the trailing "/"); machine: the per-machine settings store.
-    TfrmMain(ProgramValues &values, const QString &programFolder, MachineSettings &machine, QWidget *parent = nullptr);
+    TfrmMain(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine,
+             QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Menu
@@ -62,7 +69,7 @@ public:
     UploadPage *tsFive = nullptr;
 
     // The album's photo list, shown by tsOne's lbImages.
-    PhotoList *Photos;
+    document::PhotoList *Photos;
     MainMenu *Menu = nullptr;
     AlbumFileCommands *AlbumFiles = nullptr; // File menu: new, open, save, close
     TemplateCommands *Templates = nullptr;   // template list, backgrounds
@@ -71,7 +78,7 @@ public:
     QString OpenCatalogFolder, SaveCatalogFolder;
     QString HelpFile;
 
-    ProgramValues &values() { return m_values; }
+    document::ProgramValues &values() { return m_values; }
 
     // The work of the first showing; later calls do nothing.
     void FormShow();
@@ -105,7 +112,7 @@ public:
     void ReadConfigFile(const QString &path, bool full);
     void WriteConfigFile(const QString &path);
 
-    NamingOptions namingOptions() const;
+    document::NamingOptions namingOptions() const;
 
     // Lists the album templates into cbPhotoAlbum.
     void AddAlbums();
@@ -151,7 +158,7 @@ private:
     void connectMenu();
     // Holds back the album's commands while runningPage (step 4 or 5) runs.
     void lockAlbum(QWidget *runningPage);
-    void startUp(MachineSettings &machine);
+    void startUp(document::MachineSettings &machine);
     void placeWindow();
     void recomputeFlags();
     bool refuse(bool panelForm);
@@ -164,10 +171,12 @@ private:
     void applyMinimumSize();
     void setOuterGeometry(int left, int top, int width, int height);
 
-    ProgramValues &m_values;
+    document::ProgramValues &m_values;
     int m_highlighted = 1;
     QWidget *m_client = nullptr;
     CommandLock *m_lock = nullptr;
 };
 
 extern TfrmMain *frmMain;
+
+} // namespace albumui

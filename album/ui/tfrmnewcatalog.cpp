@@ -8,6 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 TfrmNewCatalog *frmNewCatalog = nullptr;
 
 TfrmNewCatalog::TfrmNewCatalog(QWidget *parent) : QDialog(parent)
@@ -28,7 +33,7 @@ TfrmNewCatalog::TfrmNewCatalog(QWidget *parent) : QDialog(parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(222, 76, 75, 25);
     setFixedSize(edCatalogName->x() + edCatalogName->width() + 20, btnOK->y() + btnOK->height() + 40);
-    connect(btnOK, &QPushButton::clicked, this, platform::guarded([this] { btnOKClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, ui::guarded([this] { btnOKClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -45,13 +50,15 @@ void TfrmNewCatalog::btnOKClick()
         return;
     const NewCatalogCheck check = CheckNewCatalogName(name, CatalogFolder);
     if (check.exists) {
-        platform::showInformation(check.message);
+        ui::showInformation(check.message);
         return;
     }
     if (!check.message.isEmpty()) {
-        platform::showError(check.message);
+        ui::showError(check.message);
         return;
     }
     CatalogPath = check.path;
     accept();
 }
+
+} // namespace albumui

@@ -6,6 +6,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace albumui {
+
 // The new-album dialog: asks for the name of a new photo album and checks it
 // against the folder the album will be saved into. OK closes it only for a
 // name that is free and can be created there.
@@ -33,3 +35,5 @@ protected:
 };
 
 extern TfrmNewCatalog *frmNewCatalog;
+
+} // namespace albumui

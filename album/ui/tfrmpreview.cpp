@@ -14,6 +14,11 @@
 
 #include <vector>
 
+using namespace document;
+using namespace ui;
+
+namespace albumui {
+
 TfrmPreview *frmPreview = nullptr;
 
 namespace {
@@ -195,13 +200,13 @@ TfrmPreview::TfrmPreview(ProgramValues &values, QWidget *parent) : QDialog(paren
     btnSave = new QPushButton(QStringLiteral("&Save Album Preferences"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->setGeometry(416, 252, 158, 28);
-    connect(btnOK, &QPushButton::clicked, this, platform::guarded([this] { btnOKClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, ui::guarded([this] { btnOKClick(); }));
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnSave, &QPushButton::clicked, this, platform::guarded([this] { btnSaveClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, ui::guarded([this] { btnSaveClick(); }));
 
     // The first showing opens the photo page; later ones keep the last page.
     PageControl1->setCurrentWidget(photo);
-    platform::sizeToControls(*this, *PageControl1, *btnOK);
+    ui::sizeToControls(*this, *PageControl1, *btnOK);
 }
 
 ColorPanel *TfrmPreview::addPanel(QWidget *page, const char *name, const QString &caption, int y)
@@ -212,7 +217,7 @@ ColorPanel *TfrmPreview::addPanel(QWidget *page, const char *name, const QString
     auto *l = new QLabel(caption, page);
     l->move(52, y + 5);
     l->adjustSize();
-    connect(panel, &ColorPanel::clicked, this, platform::guarded([this, panel] { PanelClick(panel); }));
+    connect(panel, &ColorPanel::clicked, this, ui::guarded([this, panel] { PanelClick(panel); }));
     return panel;
 }
 
@@ -267,7 +272,7 @@ void TfrmPreview::PanelClick(ColorPanel *panel)
         c = m_values.*storedOf(panel);
     } else {
         ColorDialog1->setCurrentColor(colorFromBGR(panel->color()));
-        if (platform::showModal(*ColorDialog1) == QDialog::Accepted) {
+        if (ui::showModal(*ColorDialog1) == QDialog::Accepted) {
             panel->setColor(toAlbumColor(ColorDialog1->currentColor()));
             confirmed = true;
         }
@@ -310,7 +315,7 @@ void TfrmPreview::paintEffect(ColorPanel *panel, AlbumColor c, bool confirmed)
 void TfrmPreview::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    platform::guard([this] { FormShow(); });
+    ui::guard([this] { FormShow(); });
 }
 
 void TfrmPreview::FormShow()
@@ -324,7 +329,7 @@ void TfrmPreview::FormShow()
             PanelClick(panel);
         }
     };
-    platform::guard(repaintFromStore);
+    ui::guard(repaintFromStore);
     RepaintingPreview = false;
 }
 
@@ -351,3 +356,5 @@ void TfrmPreview::btnSaveClick()
     }
     accept();
 }
+
+} // namespace albumui

@@ -14,6 +14,8 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
+namespace albumui {
+
 // A 25 x 25 square in one album colour; a click edits the colour.
 class ColorPanel : public QFrame
 {
@@ -22,8 +24,8 @@ class ColorPanel : public QFrame
 public:
     explicit ColorPanel(QWidget *parent = nullptr);
 
-    AlbumColor color() const { return m_color; }
-    void setColor(AlbumColor color);
+    document::AlbumColor color() const { return m_color; }
+    void setColor(document::AlbumColor color);
 
 signals:
     void clicked();
@@ -32,7 +34,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    AlbumColor m_color = 0;
+    document::AlbumColor m_color = 0;
 };
 
 // Repaints, in color, the connected area of pixels that have exactly the
@@ -46,7 +48,7 @@ class TfrmPreview : public QDialog
     Q_OBJECT
 
 public:
-    TfrmPreview(ProgramValues &values, QWidget *parent = nullptr);
+    TfrmPreview(document::ProgramValues &values, QWidget *parent = nullptr);
 
     QTabWidget *PageControl1;
     ColorPanel *pnlIndexPageBgColor, *pnlTitleColor, *pnlLink, *pnlPhotoBgColor, *pnlPhotoTextColor, *pnlPhotoDescColor,
@@ -78,20 +80,22 @@ private:
     struct Binding
     {
         ColorPanel *panel;
-        AlbumColor ProgramValues::*stored;
+        document::AlbumColor document::ProgramValues::*stored;
     };
 
     ColorPanel *addPanel(QWidget *page, const char *name, const QString &caption, int y);
     void buildSketch();
-    void paintEffect(ColorPanel *panel, AlbumColor c, bool confirmed);
-    void fill(QPoint seed, AlbumColor c);
+    void paintEffect(ColorPanel *panel, document::AlbumColor c, bool confirmed);
+    void fill(QPoint seed, document::AlbumColor c);
     void storePanelColors();
     void refreshSketch();
-    AlbumColor ProgramValues::*storedOf(const ColorPanel *panel) const;
+    document::AlbumColor document::ProgramValues::*storedOf(const ColorPanel *panel) const;
 
-    ProgramValues &m_values;
+    document::ProgramValues &m_values;
     QImage m_sketch;
     std::array<Binding, 12> m_bindings{};
 };
 
 extern TfrmPreview *frmPreview;
+
+} // namespace albumui

@@ -7,6 +7,10 @@
 #include <QThread>
 #include <QRunnable>
 
+using namespace picture;
+
+namespace albumui {
+
 namespace {
 
 QString cacheKey(const QString &path, qint64 size, const QDateTime &modified)
@@ -84,3 +88,5 @@ void ThumbnailLoader::clear()
     m_cache.clear();
     m_failed.clear();
 }
+
+} // namespace albumui

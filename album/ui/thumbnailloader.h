@@ -10,6 +10,8 @@
 
 class QDateTime;
 
+namespace albumui {
+
 // Thumbnails of the file list, decoded by our picture loader on worker
 // threads so PSD, PSP, PCX and Targa look as they will in the album. Workers
 // only make QImages; pixmaps are built here, on the GUI thread, and kept in a
@@ -45,3 +47,5 @@ private:
     QSet<QString> m_running;
     QSet<QString> m_failed;
 };
+
+} // namespace albumui

@@ -3,6 +3,8 @@
 #include <QFileSystemModel>
 #include <QTreeView>
 
+namespace albumui {
+
 void keepCurrentFolderInView(QTreeView *tree)
 {
     auto *model = qobject_cast<QFileSystemModel *>(tree->model());
@@ -18,3 +20,5 @@ void keepCurrentFolderInView(QTreeView *tree)
             tree->scrollTo(current, QAbstractItemView::PositionAtCenter);
     });
 }
+
+} // namespace albumui

@@ -20,6 +20,12 @@
 #include <QPushButton>
 #include <QThread>
 
+using namespace document;
+using namespace publish;
+using namespace ui;
+
+namespace albumui {
+
 UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent), m_values(values)
 {
     setObjectName(QStringLiteral("tsFive"));
@@ -43,13 +49,14 @@ UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent)
                           100);
     label(this, "lblUploadStatusCaption", QStringLiteral("Upload Status:"), 130, 134);
     lblFTPStatus = label(this, "lblFTPStatus", QStringLiteral("N/A"), 240, 134);
+    lblFTPStatus->resize(248, lblFTPStatus->height()); // room for the longest status
     label(this, "lblUploadLocationCaption", QStringLiteral("Upload Location:"), 130, 156);
     lblUploadDirectory = label(this, "lblUploadDirectory", QString(), 240, 156);
     buildConsole();
 
-    connect(btnFTP, &QPushButton::clicked, this, platform::guarded([this] { btnFTPClick(); }));
-    connect(btnCancel, &QPushButton::clicked, this, platform::guarded([this] { btnCancelClick(); }));
-    connect(btnShowFTPWindow, &QPushButton::clicked, this, platform::guarded([this] { btnShowFTPWindowClick(); }));
+    connect(btnFTP, &QPushButton::clicked, this, ui::guarded([this] { btnFTPClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, ui::guarded([this] { btnCancelClick(); }));
+    connect(btnShowFTPWindow, &QPushButton::clicked, this, ui::guarded([this] { btnShowFTPWindowClick(); }));
 }
 
 UploadPage::~UploadPage()
@@ -114,7 +121,8 @@ void UploadPage::btnFTPClick()
     settings.UploadDirectory = edUploadDirectory->text();
     settings.OverwritePhotos = cbOverwritePhotos->isChecked();
     settings.UploadAudio = cbUploadAudio->isChecked();
-    settings.Now = platform::nowText();
+    settings.Now = ui::nowText();
+    settings.BrokenOff = m_values.BrokenOffUploads;
 
     m_values.CancelUpload = false;
     m_cancelled = false;
@@ -128,14 +136,14 @@ void UploadPage::btnFTPClick()
     connect(m_job, &publish::UploadJob::consoleLine, this, [this](const QString &line) { consoleLine(line); });
     connect(m_job, &publish::UploadJob::status, this, [this](const QString &text) { status(text); });
     connect(m_job, &publish::UploadJob::failure, this,
-            platform::guarded([this](const QString &message) { LogMessage(m_values.ProgramFolder, message); }));
+            ui::guarded([this](const QString &message) { LogMessage(m_values.ProgramFolder, message); }));
     connect(m_job, &publish::UploadJob::logged, this,
-            [this](const QString &message) { AppendErrorLog(m_values.ProgramFolder, platform::nowText(), message); });
+            [this](const QString &message) { AppendErrorLog(m_values.ProgramFolder, ui::nowText(), message); });
     connect(m_job, &publish::UploadJob::warning, this,
-            platform::guarded([](const QString &message) { platform::showWarning(message); }));
+            ui::guarded([](const QString &message) { ui::showWarning(message); }));
     connect(m_job, &publish::UploadJob::connected, this, &UploadPage::connectedToServer);
     connect(m_job, &publish::UploadJob::finished, this,
-            platform::guarded([this](const publish::UploadReport &report) { uploadEnded(report); }));
+            ui::guarded([this](const publish::UploadReport &report) { uploadEnded(report); }));
     m_thread = QThread::create([job = m_job] { job->run(); });
     m_thread->start();
 }
@@ -168,9 +176,11 @@ void UploadPage::uploadEnded(const publish::UploadReport &report)
     btnFTP->setEnabled(true);
     m_values.RemoteFileList = report.RemoteFileList;
     m_values.InitialRemoteDir = report.InitialRemoteDir;
+    if (!report.BrokenOff.isEmpty() && !m_values.BrokenOffUploads.contains(report.BrokenOff))
+        m_values.BrokenOffUploads << report.BrokenOff;
     emit uploadFinished();
     if (report.outcome == publish::UploadReport::Outcome::Failed)
-        platform::showException(report.Reason);
+        ui::showException(report.Reason);
 }
 
 void UploadPage::btnCancelClick()
@@ -185,3 +195,5 @@ void UploadPage::btnCancelClick()
     if (!m_job)
         btnFTP->setEnabled(true);
 }
+
+} // namespace albumui

@@ -10,13 +10,18 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QThread;
-struct ProgramValues;
 
 namespace publish {
 class UploadJob;
 struct UploadReport;
 struct UploadSettings;
 } // namespace publish
+
+namespace document {
+struct ProgramValues;
+}
+
+namespace albumui {
 
 // Step 5 of the main window (the page tsFive): the upload command, its
 // options, its status and the FTP command console. The upload runs as an
@@ -27,7 +32,7 @@ class UploadPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit UploadPage(ProgramValues &values, QWidget *parent = nullptr);
+    explicit UploadPage(document::ProgramValues &values, QWidget *parent = nullptr);
     ~UploadPage() override;
 
     QLineEdit *edUploadDirectory;
@@ -60,8 +65,10 @@ private:
     void consoleLine(const QString &line);
     void status(const QString &text);
 
-    ProgramValues &m_values;
+    document::ProgramValues &m_values;
     publish::UploadJob *m_job = nullptr;
     QThread *m_thread = nullptr;
     bool m_cancelled = false;
 };
+
+} // namespace albumui

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace albumui {
+
 // The web pages the Help menu and the About box open. They belong to the
 // installation, not to an album.
 namespace weblinks {
@@ -20,3 +22,5 @@ inline QString newerVersion()
 }
 
 } // namespace weblinks
+
+} // namespace albumui

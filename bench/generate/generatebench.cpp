@@ -21,6 +21,10 @@
 
 #include <cstdio>
 
+using namespace document;
+using namespace generate;
+using namespace render;
+
 namespace {
 
 // The real thumbnail steps, timed.

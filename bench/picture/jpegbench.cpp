@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace picture;
+
 namespace {
 
 // Smooth shading with fine noise: compresses about like a photo, unlike a flat test card.

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace registry;
+
 namespace {
 
 double timeIt(const std::function<void()> &work, int runs = 3)

@@ -25,6 +25,10 @@
 #include <cstdio>
 #include <functional>
 
+using namespace document;
+using namespace picture;
+using namespace render;
+
 namespace {
 
 double CpuMs()

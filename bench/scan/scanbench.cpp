@@ -24,6 +24,12 @@
 #include <cstdio>
 #include <vector>
 
+using namespace app;
+using namespace registry;
+using namespace scan;
+using namespace ui;
+using namespace winenv;
+
 namespace {
 
 constexpr int kRuns = 5;
@@ -123,7 +129,7 @@ double windowDeepScan(const QString &prefixDir)
     SettingsStore settings;
     settings.open(programFolder.filePath(QStringLiteral("settings.reg")));
     PrefixInstallation installation(std::move(environment));
-    platform::ScriptedDialogs dialogs; // the report at the end waits for nobody
+    ui::ScriptedDialogs dialogs; // the report at the end waits for nobody
     frmMain form(installation, settings, programFolder.path(), QStringLiteral("1.25"));
     form.show();
     QApplication::processEvents();

@@ -21,6 +21,9 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace albumui;
+using namespace picture;
+
 namespace {
 
 QImage makePhoto(int width, int height, int seed)

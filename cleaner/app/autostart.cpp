@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+using namespace fileio;
+
+namespace app {
+
 namespace autostart {
 
 QString entryPath()
@@ -80,3 +84,5 @@ bool remove(QString *error)
 }
 
 } // namespace autostart
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace app {
+
 // Start-up registration: an XDG autostart entry that the desktop session runs at every
 // log-on, starting the program with a quick scan. (A Run value in the prefix would name a
 // Windows program that is not there; Wine would try to start it and the scan would call it
@@ -26,3 +28,5 @@ bool write(const QString &programPath, QString *error);
 bool remove(QString *error);
 
 } // namespace autostart
+
+} // namespace app

@@ -18,6 +18,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace fileio;
+using namespace scan;
+using namespace winenv;
+
+namespace app {
+
 namespace backuparchive {
 
 namespace {
@@ -251,3 +257,5 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths)
 }
 
 } // namespace backuparchive
+
+} // namespace app

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace app {
+
 // The zip archive beside a backup file: the shortcut files one repair deleted, each stored
 // under its Windows path ("C:/users/me/Desktop/x.lnk") so the restore puts it back where it was.
 namespace backuparchive {
@@ -46,3 +48,5 @@ struct ExtractResult
 ExtractResult extract(const QString &path, const PrefixPaths &paths);
 
 } // namespace backuparchive
+
+} // namespace app

@@ -6,6 +6,11 @@
 
 #include <QFile>
 
+using namespace ini;
+using namespace scan;
+
+namespace app {
+
 namespace backupfile {
 
 namespace {
@@ -160,3 +165,5 @@ Info readInfo(const QString &path)
 }
 
 } // namespace backupfile
+
+} // namespace app

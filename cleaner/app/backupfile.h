@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace app {
+
 // A registry value as it was before the repair touched it, so the restore can put back
 // its type and bytes exactly instead of a text.
 struct OriginalValue
@@ -23,7 +25,7 @@ struct OriginalValue
 struct BackupEntry
 {
     int row = 0; // 1-based row of the problem list
-    ProblemRecord record;
+    scan::ProblemRecord record;
     std::optional<OriginalValue> original; // registry records of backups that carry it
 };
 
@@ -51,7 +53,7 @@ struct Contents
     QString time;
     QString prefix; // empty in backups made before the prefix was recorded
     // Loaded rows in file order; original[i] belongs to records[i].
-    QList<ProblemRecord> records;
+    QList<scan::ProblemRecord> records;
     QList<std::optional<OriginalValue>> originals;
 };
 
@@ -69,3 +71,5 @@ struct Info
 Info readInfo(const QString &path);
 
 } // namespace backupfile
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+namespace app {
+
 namespace backupnames {
 
 namespace {
@@ -47,3 +49,5 @@ bool isBackupFileName(const QString &fileName)
 }
 
 } // namespace backupnames
+
+} // namespace app

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTime>
 
+namespace app {
+
 // Names of the files one repair leaves in the Backup folder: SaltruneBK<T>.bkp and the
 // archive SaltruneBK<T>.zip beside it, T being the seconds since local midnight.
 namespace backupnames {
@@ -26,3 +28,5 @@ QString archivePathFor(const QString &backupPath);
 bool isBackupFileName(const QString &fileName);
 
 } // namespace backupnames
+
+} // namespace app

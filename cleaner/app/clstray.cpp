@@ -4,6 +4,8 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+namespace app {
+
 namespace {
 constexpr int tipLength = 63;
 }
@@ -59,3 +61,5 @@ QString clsTray::toolTip() const
 {
     return m_icon ? m_icon->toolTip() : QString();
 }
+
+} // namespace app

@@ -8,6 +8,8 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
+namespace app {
+
 // The notification-area icon of the main window. Only the icon's own activations reach the
 // window (double click or click: restore; the context menu: the tray menu); a mouse moving
 // over the window does nothing. Where the desktop has no notification area the icon is not
@@ -41,3 +43,5 @@ private:
     QSystemTrayIcon *m_icon = nullptr;
     bool m_running = false;
 };
+
+} // namespace app

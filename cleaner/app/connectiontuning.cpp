@@ -3,6 +3,11 @@
 #include "cleaner/app/repairregistry.h"
 #include "platform/registry/regvalue.h"
 
+using namespace registry;
+using namespace scan;
+
+namespace app {
+
 namespace {
 
 constexpr qint32 kLocalMachine = qint32(0x80000002u);
@@ -45,3 +50,5 @@ TuningReport writeTuning(RepairRegistry &registry, bool dialUp)
         registry.discardChanges();
     return report;
 }
+
+} // namespace app

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace app {
+
 class RepairRegistry;
 
 // The TCP/IP parameters written for a dial-up or a broadband (cable or DSL) connection, all
@@ -26,3 +28,5 @@ struct TuningReport
 // Writes the table's rows in order and saves the registry in one go; on any failure nothing
 // is written.
 TuningReport writeTuning(RepairRegistry &registry, bool dialUp);
+
+} // namespace app

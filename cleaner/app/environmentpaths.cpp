@@ -3,6 +3,12 @@
 #include "cleaner/scan/drivefolders.h"
 #include "cleaner/scan/scanenvironment.h"
 
+using namespace registry;
+using namespace scan;
+using namespace winenv;
+
+namespace app {
+
 EnvironmentPaths::EnvironmentPaths(ScanEnvironment &environment) : m_environment(environment) {}
 
 QString EnvironmentPaths::hostPath(const QString &windowsPath) const
@@ -22,3 +28,5 @@ QStringList EnvironmentPaths::driveRoots() const
         roots.append(drive.hostRoot);
     return roots;
 }
+
+} // namespace app

@@ -2,18 +2,24 @@
 
 #include "cleaner/app/prefixpaths.h"
 
+namespace scan {
 class ScanEnvironment;
+}
+
+namespace app {
 
 // The drives of the installation the scan looked at, as the repair and restore see them.
 class EnvironmentPaths : public PrefixPaths
 {
 public:
-    explicit EnvironmentPaths(ScanEnvironment &environment);
+    explicit EnvironmentPaths(scan::ScanEnvironment &environment);
 
     QString hostPath(const QString &windowsPath) const override;
     QStringList driveRoots() const override;
     QString prefixFolder() const override;
 
 private:
-    ScanEnvironment &m_environment;
+    scan::ScanEnvironment &m_environment;
 };
+
+} // namespace app

@@ -15,6 +15,11 @@
 
 #include <exception>
 
+using namespace registry;
+using namespace ui;
+
+namespace app {
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -26,7 +31,7 @@ void showingFailures(Work work)
     try {
         work();
     } catch (const std::exception &error) {
-        platform::showError(QString::fromLocal8Bit(error.what()), productName);
+        ui::showError(QString::fromLocal8Bit(error.what()), productName);
     }
 }
 
@@ -70,7 +75,7 @@ frmAbout::frmAbout(const SettingsStore &settings, const QString &programFolder, 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true); // Esc rejects the dialog: the same as OK
-    connect(cmdOK, &QPushButton::clicked, this, platform::guarded([this] { accept(); }));
+    connect(cmdOK, &QPushButton::clicked, this, ui::guarded([this] { accept(); }));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -85,7 +90,7 @@ frmAbout::frmAbout(const SettingsStore &settings, const QString &programFolder, 
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    platform::guard([&] { showingFailures([&] { Form_Load(settings, strVersion); }); });
+    ui::guard([&] { showingFailures([&] { Form_Load(settings, strVersion); }); });
     adjustSize(); // its size is known before it is centred
 }
 
@@ -112,8 +117,10 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lblURL && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        platform::guard([this] { lblURL_Click(); });
+        ui::guard([this] { lblURL_Click(); });
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace app

@@ -4,7 +4,11 @@
 
 class QLabel;
 class QPushButton;
+namespace registry {
 class SettingsStore;
+}
+
+namespace app {
 
 // The About box: product name, version, a disclaimer and the link to the product's page.
 class frmAbout : public QDialog
@@ -12,7 +16,7 @@ class frmAbout : public QDialog
     Q_OBJECT
 
 public:
-    frmAbout(const SettingsStore &settings, const QString &programFolder, const QString &strVersion,
+    frmAbout(const registry::SettingsStore &settings, const QString &programFolder, const QString &strVersion,
              QWidget *parent = nullptr);
 
     void lblURL_Click();
@@ -24,5 +28,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Form_Load(const SettingsStore &settings, const QString &strVersion);
+    void Form_Load(const registry::SettingsStore &settings, const QString &strVersion);
 };
+
+} // namespace app

@@ -15,6 +15,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace registry;
+using namespace scan;
+using namespace ui;
+using namespace winenv;
+
+namespace app {
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -66,8 +73,8 @@ frmBootingSpeed::frmBootingSpeed(Installation &installation, SettingsStore &sett
     cmdDone->setToolTip(QStringLiteral("Close this window"));
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    connect(cmdDone, &QPushButton::clicked, this, platform::guarded([this] { cmdDone_Click(); }));
-    connect(cmdClose, &QPushButton::clicked, this, platform::guarded([this] { reject(); }));
+    connect(cmdDone, &QPushButton::clicked, this, ui::guarded([this] { cmdDone_Click(); }));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded([this] { reject(); }));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -113,7 +120,7 @@ void frmBootingSpeed::Form_Load()
 void frmBootingSpeed::cmdDone_Click()
 {
     if (!m_installation.environment()) {
-        platform::showInformation(m_installation.problem(), productName);
+        ui::showInformation(m_installation.problem(), productName);
         return;
     }
     StartupReport report;
@@ -127,8 +134,10 @@ void frmBootingSpeed::cmdDone_Click()
         lvwWindowsStartupFiles->setEnabled(true);
     });
     if (!report.message().isEmpty())
-        platform::showInformation(report.message(), productName);
+        ui::showInformation(report.message(), productName);
     if (report.changedNothing())
         return; // the ticks stay as the user set them, to try again or close
     accept();
 }
+
+} // namespace app

@@ -5,11 +5,17 @@
 #include <QDialog>
 #include <QList>
 
-class Installation;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+
+namespace registry {
 class SettingsStore;
+}
+
+namespace app {
+
+class Installation;
 
 // The start-up programs manager: every program the Run key starts, ticked; unticking one and
 // pressing Done parks it in the settings, ticking a parked one puts it back.
@@ -18,7 +24,7 @@ class frmBootingSpeed : public QDialog
     Q_OBJECT
 
 public:
-    frmBootingSpeed(Installation &installation, SettingsStore &settings, const QString &programFolder,
+    frmBootingSpeed(Installation &installation, registry::SettingsStore &settings, const QString &programFolder,
                     QWidget *parent = nullptr);
 
     void cmdDone_Click();
@@ -31,6 +37,8 @@ private:
     void Form_Load();
 
     Installation &m_installation;
-    SettingsStore &m_settings;
+    registry::SettingsStore &m_settings;
     QList<StartupEntry> m_entries; // one per row, in row order
 };
+
+} // namespace app

@@ -6,6 +6,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace ui;
+
+namespace app {
+
 frmInitailizingDrivers::frmInitailizingDrivers(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmInitailizingDrivers"));
@@ -15,8 +19,10 @@ frmInitailizingDrivers::frmInitailizingDrivers(QWidget *parent) : QWidget(parent
     tmrUnload = new QTimer(this);
     tmrUnload->setObjectName(QStringLiteral("tmrUnload"));
     tmrUnload->setInterval(3000);
-    connect(tmrUnload, &QTimer::timeout, this, platform::guarded([this] {
+    connect(tmrUnload, &QTimer::timeout, this, ui::guarded([this] {
                 tmrUnload->stop();
                 hide();
             }));
 }
+
+} // namespace app

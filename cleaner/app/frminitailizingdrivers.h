@@ -4,6 +4,8 @@
 
 class QTimer;
 
+namespace app {
+
 // A notice strip the main window loads with its timer off and never shows.
 class frmInitailizingDrivers : public QWidget
 {
@@ -14,3 +16,5 @@ public:
 
     QTimer *tmrUnload;
 };
+
+} // namespace app

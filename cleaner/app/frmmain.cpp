@@ -34,6 +34,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace registry;
+using namespace scan;
+using namespace ui;
+using namespace winenv;
+
+namespace app {
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -45,14 +52,14 @@ const QString startText = QStringLiteral(
 
 void info(const QString &text)
 {
-    platform::showInformation(text, productName);
+    ui::showInformation(text, productName);
 }
 
 // A slot body: any failure is logged under the procedure's label and the program goes on.
 template <typename Work>
 auto handler(const char *label, Work work)
 {
-    return platform::guarded([label, work]() mutable { trapErrors(QString::fromLatin1(label), work); });
+    return ui::guarded([label, work]() mutable { trapErrors(QString::fromLatin1(label), work); });
 }
 
 QToolButton *imageButton(QWidget *parent, const char *name, const QString &text, const QIcon &icon)
@@ -150,13 +157,12 @@ frmMain::frmMain(Installation &installation, SettingsStore &settings, const QStr
     // Logging off asks the same question as closing the window and is refused either way;
     // after Yes the program ends by itself.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
-        platform::guard([&] {
+        ui::guard([&] {
             trapErrors(QStringLiteral("Form_QueryUnload of frmMain"), [&] {
                 if (manager.allowsInteraction()) {
                     if (!refuseWhileBusy()
-                        && platform::askYesNo(platform::BoxKind::Confirmation,
-                                              QStringLiteral("Are you sure want to close this application?"),
-                                              productName))
+                        && ui::askYesNo(ui::BoxKind::Confirmation,
+                                        QStringLiteral("Are you sure want to close this application?"), productName))
                         tmrUnload->start();
                     manager.release();
                 }
@@ -179,9 +185,9 @@ void frmMain::buildLeftColumn()
                              QIcon(m_programFolder + QStringLiteral("/restore.png")));
     for (QToolButton *b : {cmdQuickScan, cmdDeepScan, cmdRestore})
         b->setMinimumWidth(120);
-    connect(cmdQuickScan, &QToolButton::clicked, this, platform::guarded([this] { cmdQuickScan_Click(); }));
-    connect(cmdDeepScan, &QToolButton::clicked, this, platform::guarded([this] { cmdDeepScan_Click(); }));
-    connect(cmdRestore, &QToolButton::clicked, this, platform::guarded([this] { cmdRestore_Click(); }));
+    connect(cmdQuickScan, &QToolButton::clicked, this, ui::guarded([this] { cmdQuickScan_Click(); }));
+    connect(cmdDeepScan, &QToolButton::clicked, this, ui::guarded([this] { cmdDeepScan_Click(); }));
+    connect(cmdRestore, &QToolButton::clicked, this, ui::guarded([this] { cmdRestore_Click(); }));
 }
 
 QWidget *frmMain::buildStartScreen()
@@ -225,7 +231,7 @@ QWidget *frmMain::buildScanScreen()
     cmdCancel->setIconSize(QSize(24, 24));
     cmdCancel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     cmdCancel->setToolTip(QStringLiteral("Click this button if you are sure you want to cancel the scan."));
-    connect(cmdCancel, &QToolButton::clicked, this, platform::guarded([this] { cmdCancel_Click(); }));
+    connect(cmdCancel, &QToolButton::clicked, this, ui::guarded([this] { cmdCancel_Click(); }));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(PgbScanning, 1);
     bottom->addWidget(cmdCancel);
@@ -252,7 +258,7 @@ QWidget *frmMain::buildResultsScreen()
     tvwResults = named(new QTreeWidget(PicResults), "tvwResults");
     connect(tvwResults, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (column == 0 && !m_treeLoading)
-            platform::guard([&] {
+            ui::guard([&] {
                 trapErrors(QStringLiteral("tvwResults_nodeCheck of frmMain"), [&] { tvwResults_nodeCheck(item); });
             });
     });
@@ -265,8 +271,7 @@ QWidget *frmMain::buildResultsScreen()
                                         QIcon(m_programFolder + QStringLiteral("/repair.png")));
     cmdRepairCorruptFiles->setIconSize(QSize(32, 32));
     cmdRepairCorruptFiles->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(cmdRepairCorruptFiles, &QToolButton::clicked, this,
-            platform::guarded([this] { cmdRepairCorruptFiles_Click(); }));
+    connect(cmdRepairCorruptFiles, &QToolButton::clicked, this, ui::guarded([this] { cmdRepairCorruptFiles_Click(); }));
     auto *fixLayout = new QGridLayout(picFixProblemLowerBase);
     fixLayout->setContentsMargins(0, 0, 0, 0);
     fixLayout->addWidget(new QLabel(QStringLiteral("Problems found:"), picFixProblemLowerBase), 0, 0);
@@ -281,7 +286,7 @@ QWidget *frmMain::buildResultsScreen()
                                 QIcon(m_programFolder + QStringLiteral("/restore.png")));
     cmdRestoreNow->setIconSize(QSize(32, 32));
     cmdRestoreNow->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(cmdRestoreNow, &QToolButton::clicked, this, platform::guarded([this] { cmdRestoreNow_Click(); }));
+    connect(cmdRestoreNow, &QToolButton::clicked, this, ui::guarded([this] { cmdRestoreNow_Click(); }));
     auto *restoreLayout = new QHBoxLayout(picRestoreLowerBase);
     restoreLayout->setContentsMargins(0, 0, 0, 0);
     restoreLayout->addStretch();
@@ -335,12 +340,12 @@ void frmMain::buildMenus()
     mnuTray->addSeparator();
     mnuTrayExit = named(mnuTray->addAction(QStringLiteral("Exit")), "mnuTrayExit");
 
-    connect(mnuAQuickScan, &QAction::triggered, this, platform::guarded([this] { cmdQuickScan_Click(); }));
-    connect(mnuADeepScan, &QAction::triggered, this, platform::guarded([this] { cmdDeepScan_Click(); }));
-    connect(mnuARestore, &QAction::triggered, this, platform::guarded([this] { cmdRestore_Click(); }));
-    connect(mnuExit, &QAction::triggered, this, platform::guarded([this] { ExitApplication(); }));
-    connect(mnuTrayExit, &QAction::triggered, this, platform::guarded([this] { ExitApplication(); }));
-    connect(mnuShowSaltrune, &QAction::triggered, this, platform::guarded([this] { mnuShowSaltrune_Click(); }));
+    connect(mnuAQuickScan, &QAction::triggered, this, ui::guarded([this] { cmdQuickScan_Click(); }));
+    connect(mnuADeepScan, &QAction::triggered, this, ui::guarded([this] { cmdDeepScan_Click(); }));
+    connect(mnuARestore, &QAction::triggered, this, ui::guarded([this] { cmdRestore_Click(); }));
+    connect(mnuExit, &QAction::triggered, this, ui::guarded([this] { ExitApplication(); }));
+    connect(mnuTrayExit, &QAction::triggered, this, ui::guarded([this] { ExitApplication(); }));
+    connect(mnuShowSaltrune, &QAction::triggered, this, ui::guarded([this] { mnuShowSaltrune_Click(); }));
     auto *tools = new ToolMenus(
         this,
         {mnuTOptionsAndSettings, MnuFileSpeedUpMyComputer, mnuFileSpeedUpMyInternet, mnuFilePrintListofErrors,
@@ -398,7 +403,7 @@ void frmMain::runQuickScanOnce()
 
 void frmMain::showAtStart()
 {
-    platform::centreOnScreen(*this);
+    ui::centreOnScreen(*this);
     if (!isMinimized()) {
         show();
         return;
@@ -589,10 +594,10 @@ void frmMain::cmdRepairCorruptFiles_Click()
         finish();
         return;
     }
-    if (!platform::askYesNo(
-            platform::BoxKind::Confirmation,
-            productName + QStringLiteral(" will now fix your Windows Registry problems. Do you want to proceed? "),
-            productName))
+    if (!ui::askYesNo(ui::BoxKind::Confirmation,
+                      productName
+                          + QStringLiteral(" will now fix your Windows Registry problems. Do you want to proceed? "),
+                      productName))
         return;
     RepairRegistry *registry = m_installation.repairRegistry();
     if (!registry) {
@@ -639,7 +644,7 @@ void frmMain::cmdRestore_Click()
     trapErrors(QStringLiteral("cmdRestore of frmMain"), [this] {
         const PrefixPaths *paths = m_installation.paths();
         frmRestore dialog(m_programFolder + QStringLiteral("/Backup"), paths ? paths->prefixFolder() : QString(), this);
-        platform::showModal(dialog);
+        ui::showModal(dialog);
         m_strBackupPath = dialog.strBackupPath();
         if (m_strBackupPath.isEmpty())
             return;
@@ -731,12 +736,12 @@ bool frmMain::refuseWhileBusy()
 void frmMain::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    platform::guard([this] {
+    ui::guard([this] {
         trapErrors(QStringLiteral("Form_QueryUnload of frmMain"), [this] {
             if (refuseWhileBusy())
                 return;
-            if (platform::askYesNo(platform::BoxKind::Confirmation,
-                                   QStringLiteral("Are you sure want to close this application?"), productName))
+            if (ui::askYesNo(ui::BoxKind::Confirmation, QStringLiteral("Are you sure want to close this application?"),
+                             productName))
                 tmrUnload->start();
         });
     });
@@ -747,8 +752,8 @@ void frmMain::ExitApplication()
     trapErrors(QStringLiteral("ExitApplication"), [this] {
         if (refuseWhileBusy())
             return;
-        if (!platform::askYesNo(platform::BoxKind::Confirmation,
-                                QStringLiteral("Are you sure want to close this application?"), productName))
+        if (!ui::askYesNo(ui::BoxKind::Confirmation, QStringLiteral("Are you sure want to close this application?"),
+                          productName))
             return;
         shutdown();
     });
@@ -767,7 +772,7 @@ void frmMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized())
         return;
-    platform::guard([this] {
+    ui::guard([this] {
         trapErrors(QStringLiteral("Form_Resize of frmMain"), [this] {
             mnuTrayExit->setEnabled(true);
             mnuShowSaltrune->setText(trayCaption());
@@ -793,3 +798,5 @@ void frmMain::mnuShowSaltrune_Click()
         activateWindow();
     });
 }
+
+} // namespace app

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class Installation;
 class QAction;
 class QLabel;
 class QMenu;
@@ -22,8 +21,17 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class RegistryScanner;
+
+namespace registry {
 class SettingsStore;
+}
+namespace scan {
+class RegistryScanner;
+}
+
+namespace app {
+
+class Installation;
 class clsTray;
 class frmInitailizingDrivers;
 
@@ -36,13 +44,13 @@ class frmMain : public QMainWindow
 public:
     enum class Busy { Idle, Scanning, Repairing, Restoring };
 
-    frmMain(Installation &installation, SettingsStore &settings, const QString &programFolder,
+    frmMain(Installation &installation, registry::SettingsStore &settings, const QString &programFolder,
             const QString &strVersion, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // The hidden lists: the problems of the last scan or loaded backup, and the sections.
-    QList<ProblemRecord> lvwErrors;
-    QList<ScanSection> lvwRegistryvaluesScan;
+    QList<scan::ProblemRecord> lvwErrors;
+    QList<scan::ScanSection> lvwRegistryvaluesScan;
 
     Busy busy() const { return m_busy; }
     QString strBackupPath() const { return m_strBackupPath; }
@@ -119,10 +127,10 @@ private:
     bool takeBackup();
 
     Installation &m_installation;
-    SettingsStore &m_settings;
+    registry::SettingsStore &m_settings;
     QString m_programFolder;
     QString m_strVersion;
-    std::unique_ptr<RegistryScanner> m_scanner;
+    std::unique_ptr<scan::RegistryScanner> m_scanner;
     clsTray *m_tray;
     frmInitailizingDrivers *m_initializing;
     resultstree::Icons m_icons;
@@ -133,3 +141,5 @@ private:
     bool m_blnAutoScanDone = false;
     bool m_treeLoading = false;
 };
+
+} // namespace app

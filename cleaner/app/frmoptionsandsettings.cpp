@@ -11,6 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace registry;
+using namespace ui;
+
+namespace app {
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -42,15 +47,15 @@ frmOptionsAndSettings::frmOptionsAndSettings(SettingsStore &settings, const QStr
     auto *boxes = new QVBoxLayout(fraSettings);
     for (QCheckBox *box : {chkTakeBackup, chkRunAtStartup, chkMinimizeToSysTray}) {
         boxes->addWidget(box);
-        connect(box, &QCheckBox::toggled, this, platform::guarded([this] { cmdApply->setEnabled(true); }));
+        connect(box, &QCheckBox::toggled, this, ui::guarded([this] { cmdApply->setEnabled(true); }));
     }
 
     cmdApply = new QPushButton(QStringLiteral("&Apply"), this);
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
     cmdCancel = new QPushButton(QStringLiteral("C&lose"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(cmdApply, &QPushButton::clicked, this, platform::guarded([this] { cmdApply_Click(); }));
-    connect(cmdCancel, &QPushButton::clicked, this, platform::guarded([this] { reject(); }));
+    connect(cmdApply, &QPushButton::clicked, this, ui::guarded([this] { cmdApply_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, ui::guarded([this] { reject(); }));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdApply);
@@ -107,5 +112,7 @@ void frmOptionsAndSettings::cmdApply_Click()
     saveOption("chkMinimizeToSysTray", chkMinimizeToSysTray->isChecked(), failures);
     cmdApply->setEnabled(false);
     if (!failures.isEmpty())
-        platform::showInformation(failures.join(QStringLiteral("\r\n\r\n")), productName);
+        ui::showInformation(failures.join(QStringLiteral("\r\n\r\n")), productName);
 }
+
+} // namespace app

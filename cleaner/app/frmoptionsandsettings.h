@@ -5,7 +5,11 @@
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
+namespace registry {
 class SettingsStore;
+}
+
+namespace app {
 
 // The cleaner's three options, kept in the settings store, and the start-up registration
 // (the autostart entry) that "Run at Start-up" stands for.
@@ -15,7 +19,7 @@ class frmOptionsAndSettings : public QDialog
 
 public:
     // programPath: the program the start-up entry starts.
-    frmOptionsAndSettings(SettingsStore &settings, const QString &programPath, QWidget *parent = nullptr);
+    frmOptionsAndSettings(registry::SettingsStore &settings, const QString &programPath, QWidget *parent = nullptr);
 
     void cmdApply_Click();
 
@@ -27,6 +31,8 @@ private:
     void Form_Load();
     bool saveOption(const char *key, bool on, QStringList &failures);
 
-    SettingsStore &m_settings;
+    registry::SettingsStore &m_settings;
     QString m_programPath;
 };
+
+} // namespace app

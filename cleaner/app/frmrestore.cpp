@@ -16,6 +16,11 @@
 
 #include <algorithm>
 
+using namespace scan;
+using namespace ui;
+
+namespace app {
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -62,10 +67,10 @@ frmRestore::frmRestore(const QString &backupFolder, const QString &prefix, QWidg
     layout->addWidget(lvwBackups, 1);
     layout->addLayout(buttons);
 
-    connect(cmdOK, &QPushButton::clicked, this, platform::guarded([this] { cmdOK_Click(); }));
-    connect(cmdCancel, &QPushButton::clicked, this, platform::guarded([this] { cmdCancel_Click(); }));
-    connect(cmdDeleteBackup, &QPushButton::clicked, this, platform::guarded([this] { cmdDeleteBackup_Click(); }));
-    connect(lvwBackups, &QTreeWidget::itemDoubleClicked, this, platform::guarded([this] { cmdOK_Click(); }));
+    connect(cmdOK, &QPushButton::clicked, this, ui::guarded([this] { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, ui::guarded([this] { cmdCancel_Click(); }));
+    connect(cmdDeleteBackup, &QPushButton::clicked, this, ui::guarded([this] { cmdDeleteBackup_Click(); }));
+    connect(lvwBackups, &QTreeWidget::itemDoubleClicked, this, ui::guarded([this] { cmdOK_Click(); }));
     Form_Load();
     adjustSize(); // its size is known before it is centred
     setFixedSize(size());
@@ -96,7 +101,7 @@ void frmRestore::Form_Load()
 QTreeWidgetItem *frmRestore::chosenRow() const
 {
     if (lvwBackups->topLevelItemCount() == 0) {
-        platform::showInformation(notFound, productName);
+        ui::showInformation(notFound, productName);
         return nullptr;
     }
     return lvwBackups->currentItem();
@@ -125,15 +130,17 @@ void frmRestore::cmdDeleteBackup_Click()
         QTreeWidgetItem *row = chosenRow();
         if (!row)
             return;
-        if (!platform::askYesNo(platform::BoxKind::Confirmation,
-                                QStringLiteral("This action will delete the selected backup file from your PC "
-                                               "permanently. Are you sure?"),
-                                productName))
+        if (!ui::askYesNo(ui::BoxKind::Confirmation,
+                          QStringLiteral("This action will delete the selected backup file from your PC "
+                                         "permanently. Are you sure?"),
+                          productName))
             return;
         if (!backuplist::remove(row->data(PathColumn, Qt::UserRole).toString())) {
-            platform::showInformation(QStringLiteral("The backup file could not be deleted."), productName);
+            ui::showInformation(QStringLiteral("The backup file could not be deleted."), productName);
             return;
         }
         delete row;
     });
 }
+
+} // namespace app

@@ -6,6 +6,8 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace app {
+
 // Lists the backup files of the Backup folder made for the prefix in use (and older ones
 // that record no prefix, marked) and lets the user pick one to restore or delete one.
 // strBackupPath() is the chosen file after OK, empty otherwise.
@@ -35,3 +37,5 @@ private:
     QString m_prefix;
     QString m_backupPath;
 };
+
+} // namespace app

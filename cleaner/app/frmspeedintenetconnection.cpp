@@ -22,6 +22,13 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+using namespace registry;
+using namespace scan;
+using namespace ui;
+using namespace winenv;
+
+namespace app {
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -29,7 +36,7 @@ const QString formSection = QStringLiteral("frmSpeedIntenetConnection");
 
 void info(const QString &text)
 {
-    platform::showInformation(text, productName);
+    ui::showInformation(text, productName);
 }
 
 } // namespace
@@ -57,7 +64,7 @@ frmSpeedIntenetConnection::frmSpeedIntenetConnection(Installation &installation,
         m_connection->addButton(option);
         tuningLayout->addWidget(option);
     }
-    connect(m_connection, &QButtonGroup::buttonToggled, this, platform::guarded([this](QAbstractButton *, bool on) {
+    connect(m_connection, &QButtonGroup::buttonToggled, this, ui::guarded([this](QAbstractButton *, bool on) {
                 if (on)
                     saveConnectionType();
             }));
@@ -106,10 +113,10 @@ frmSpeedIntenetConnection::frmSpeedIntenetConnection(Installation &installation,
     layout->addLayout(bottom);
     setMinimumWidth(480);
 
-    connect(cmdOptimize, &QPushButton::clicked, this, platform::guarded([this] { cmdOptimize_Click(); }));
-    connect(cmdSetToDefault, &QPushButton::clicked, this, platform::guarded([this] { cmdSetToDefault_Click(); }));
-    connect(cmdClearCache, &QPushButton::clicked, this, platform::guarded([this] { cmdClearCache_Click(); }));
-    connect(cmdClose, &QPushButton::clicked, this, platform::guarded([this] { reject(); }));
+    connect(cmdOptimize, &QPushButton::clicked, this, ui::guarded([this] { cmdOptimize_Click(); }));
+    connect(cmdSetToDefault, &QPushButton::clicked, this, ui::guarded([this] { cmdSetToDefault_Click(); }));
+    connect(cmdClearCache, &QPushButton::clicked, this, ui::guarded([this] { cmdClearCache_Click(); }));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded([this] { reject(); }));
 
     trapErrors(QStringLiteral("Form_Load of frmSpeedIntenetConnection"), [this] { Form_Load(); });
     adjustSize(); // its size is known before it is centred
@@ -265,3 +272,5 @@ QString frmSpeedIntenetConnection::EraseIEFiles()
     });
     return message;
 }
+
+} // namespace app

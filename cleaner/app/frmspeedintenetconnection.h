@@ -4,13 +4,19 @@
 
 #include <memory>
 
-class Installation;
 class QButtonGroup;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+
+namespace registry {
 class SettingsStore;
+}
+
+namespace app {
+
+class Installation;
 class UrlCache;
 
 // Connection tuning and the browser-cache cleaner.
@@ -21,8 +27,8 @@ class frmSpeedIntenetConnection : public QDialog
 
 public:
     // programFolder holds the keep list; cache walks and clears the prefix's URL cache.
-    frmSpeedIntenetConnection(Installation &installation, SettingsStore &settings, const QString &programFolder,
-                              std::unique_ptr<UrlCache> cache, QWidget *parent = nullptr);
+    frmSpeedIntenetConnection(Installation &installation, registry::SettingsStore &settings,
+                              const QString &programFolder, std::unique_ptr<UrlCache> cache, QWidget *parent = nullptr);
     ~frmSpeedIntenetConnection() override;
 
     void cmdOptimize_Click();
@@ -45,9 +51,11 @@ private:
     QString EraseIEFiles();
 
     Installation &m_installation;
-    SettingsStore &m_settings;
+    registry::SettingsStore &m_settings;
     QString m_programFolder;
     std::unique_ptr<UrlCache> m_cache;
     QButtonGroup *m_connection;
     bool m_cacheCleared = false;
 };
+
+} // namespace app

@@ -8,6 +8,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace ui;
+
+namespace app {
+
 frmSplash::frmSplash(const QString &programFolder, QWidget *parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
@@ -36,9 +40,11 @@ frmSplash::frmSplash(const QString &programFolder, QWidget *parent)
     tmrUnload = new QTimer(this);
     tmrUnload->setObjectName(QStringLiteral("tmrUnload"));
     tmrUnload->setInterval(2000);
-    connect(tmrUnload, &QTimer::timeout, this, platform::guarded([this] {
+    connect(tmrUnload, &QTimer::timeout, this, ui::guarded([this] {
                 tmrUnload->stop();
                 accept();
             }));
     tmrUnload->start();
 }
+
+} // namespace app

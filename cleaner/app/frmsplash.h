@@ -4,6 +4,8 @@
 
 class QTimer;
 
+namespace app {
+
 // The start-up notice: "Loading..." for two seconds, then it closes itself.
 class frmSplash : public QDialog
 {
@@ -14,3 +16,5 @@ public:
 
     QTimer *tmrUnload;
 };
+
+} // namespace app

@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+using namespace fileio;
+
+namespace app {
+
 namespace {
 
 constexpr int kHelperIdleTimeoutMs = 120000;
@@ -262,3 +266,5 @@ CacheReport GetCacheURLList(UrlCache &cache, const QString &keepListPath)
     cache.finish();
     return report;
 }
+
+} // namespace app

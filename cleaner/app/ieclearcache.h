@@ -11,6 +11,8 @@
 
 class QProcess;
 
+namespace app {
+
 // The browser-cache cleaner: every entry of the prefix's WinINet URL cache is deleted except
 // the cookies the keep list names. The cache is walked and cleared by Wine's own WinINet,
 // through a small Windows helper program run under wine on the prefix.
@@ -76,3 +78,5 @@ struct CacheReport
 // GetCacheURLList: deletes every entry that the keep list at keepListPath (optional) does not
 // keep, then ends the helper.
 CacheReport GetCacheURLList(UrlCache &cache, const QString &keepListPath);
+
+} // namespace app

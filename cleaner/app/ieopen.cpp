@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QUrl>
 
+using namespace scan;
+using namespace ui;
+
+namespace app {
+
 namespace {
 
 bool isWebAddress(const QString &text)
@@ -29,16 +34,18 @@ bool OpenWith(QWidget *frm, const QString &sFileName, const QString &FileExt)
             target = QUrl(sFileName, QUrl::StrictMode);
         } else {
             if (!QFileInfo(sFileName).isFile()) {
-                platform::showWarning(QStringLiteral("Page not Opened.\r\n\r\n%1 does not exist.").arg(sFileName),
-                                      QStringLiteral("URL Failed"));
+                ui::showWarning(QStringLiteral("Page not Opened.\r\n\r\n%1 does not exist.").arg(sFileName),
+                                QStringLiteral("URL Failed"));
                 return;
             }
             target = QUrl::fromLocalFile(QFileInfo(sFileName).absoluteFilePath());
         }
-        opened = platform::openUrl(target);
+        opened = ui::openUrl(target);
         if (!opened)
-            platform::showWarning(QStringLiteral("Could not find associated application!"),
-                                  QStringLiteral("Browser Not Found"));
+            ui::showWarning(QStringLiteral("Could not find associated application!"),
+                            QStringLiteral("Browser Not Found"));
     });
     return opened;
 }
+
+} // namespace app

@@ -4,9 +4,13 @@
 
 class QWidget;
 
+namespace app {
+
 // OpenWith: a page, file or web address opened in the program the desktop associates with
 // it. A web address is opened as it stands; anything else is a local path, passed whole as
 // one argument (no temporary file, no change of letter case). FileExt names the kind of
 // document the caller means ("htm", "html"); the desktop tells it from the file itself.
 // False when nothing was opened, after saying so.
 bool OpenWith(QWidget *frm, const QString &sFileName, const QString &FileExt);
+
+} // namespace app

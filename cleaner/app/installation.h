@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace app {
+
 // The Windows installation the cleaner works on (the Wine prefix): what the scan reads,
 // what the repair and the restore change, and where its drives lie.
 class Installation
@@ -16,7 +18,9 @@ public:
     // Why there is nothing to work on ("No Wine prefix ..."); empty when there is.
     virtual QString problem() const = 0;
     // Null exactly when problem() is not empty.
-    virtual ScanEnvironment *environment() = 0;
+    virtual scan::ScanEnvironment *environment() = 0;
     virtual RepairRegistry *repairRegistry() = 0;
     virtual const PrefixPaths *paths() const = 0;
 };
+
+} // namespace app

@@ -2,6 +2,12 @@
 
 #include "cleaner/scan/wineprefixenvironment.h"
 
+using namespace registry;
+using namespace scan;
+using namespace winenv;
+
+namespace app {
+
 PrefixInstallation::PrefixInstallation()
 {
     QString error;
@@ -29,3 +35,5 @@ void PrefixInstallation::adopt(std::unique_ptr<ScanEnvironment> environment)
     m_registry = std::make_unique<PrefixRegistry>(m_environment->registry());
     m_paths = std::make_unique<EnvironmentPaths>(*m_environment);
 }
+
+} // namespace app

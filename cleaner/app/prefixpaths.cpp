@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace app {
+
 PrefixPaths::~PrefixPaths() = default;
 
 QString prefixIdentity(const QString &prefixDir)
@@ -12,3 +14,5 @@ QString prefixIdentity(const QString &prefixDir)
     const QString canonical = QFileInfo(prefixDir).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QDir(prefixDir).absolutePath()) : canonical;
 }
+
+} // namespace app

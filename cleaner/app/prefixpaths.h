@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace app {
+
 // Where the Windows paths of the repaired installation lie on this machine. The repair
 // finds the shortcut files through it; the restore puts archived files back only inside
 // the folders the installation's drives map to.
@@ -26,3 +28,5 @@ public:
 // A prefix folder however it is named (through a link, with a trailing "/"): its path with
 // links resolved, or the cleaned absolute path when it is not there.
 QString prefixIdentity(const QString &prefixDir);
+
+} // namespace app

@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QStringList>
 
+using namespace registry;
+using namespace scan;
+
+namespace app {
+
 namespace {
 
 RegRoot rootOf(qint32 handle)
@@ -82,3 +87,5 @@ void PrefixRegistry::discardChanges()
 {
     m_registry.reload();
 }
+
+} // namespace app

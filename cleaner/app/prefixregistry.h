@@ -2,7 +2,11 @@
 
 #include "cleaner/app/repairregistry.h"
 
+namespace registry {
 class Registry;
+}
+
+namespace app {
 
 // The repair's and the restore's view of a Wine prefix's registry. It turns the registry's
 // write-through off, so every change stays in memory until save() writes the changed hive
@@ -10,7 +14,7 @@ class Registry;
 class PrefixRegistry : public RepairRegistry
 {
 public:
-    explicit PrefixRegistry(Registry &registry);
+    explicit PrefixRegistry(registry::Registry &registry);
 
     QString writeRefusal() const override;
     OriginalValue value(qint32 root, const QString &path, const QString &name) override;
@@ -21,5 +25,7 @@ public:
     void discardChanges() override;
 
 private:
-    Registry &m_registry;
+    registry::Registry &m_registry;
 };
+
+} // namespace app

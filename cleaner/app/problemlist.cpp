@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace fileio;
+using namespace scan;
+
+namespace app {
+
 namespace problemlist {
 
 QByteArray text(const QList<ProblemRecord> &rows)
@@ -33,3 +38,5 @@ bool append(const QString &path, const QList<ProblemRecord> &rows, QString *erro
 }
 
 } // namespace problemlist
+
+} // namespace app

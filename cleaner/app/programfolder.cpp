@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace app {
+
 namespace programfolder {
 
 namespace {
@@ -38,3 +40,5 @@ QString resolve(const QString &executableFolder)
 }
 
 } // namespace programfolder
+
+} // namespace app

@@ -11,6 +11,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+using namespace scan;
+using namespace ui;
+
+namespace app {
+
 namespace {
 
 const QString defaultName = QStringLiteral("(Default)");
@@ -167,7 +172,7 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
                              : QString();
     if (path.isEmpty()) {
         error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(backupFolder));
-    } else if (backupfile::write(path, platform::dateTimeText(now), m_paths.prefixFolder(), entries, &error)) {
+    } else if (backupfile::write(path, ui::dateTimeText(now), m_paths.prefixFolder(), entries, &error)) {
         report.backupPath = path;
         return true;
     }
@@ -262,3 +267,5 @@ void RepairJob::deleteFiles(Work &work, RepairReport &report)
             rowDone(++work.done);
     }
 }
+
+} // namespace app

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace app {
+
 // The steps of a repair, in the order that loses nothing: each runs only when the one
 // before it succeeded.
 enum class RepairStep {
@@ -54,7 +56,7 @@ public:
     // Called before each step starts (tests use it to make a step fail).
     std::function<void(RepairStep)> beforeStep;
 
-    RepairReport run(const QList<ProblemRecord> &rows);
+    RepairReport run(const QList<scan::ProblemRecord> &rows);
 
 private:
     struct Work;
@@ -71,4 +73,6 @@ private:
 };
 
 // A line break in any text of a record would start a forged line in the backup file.
-bool hasLineBreak(const ProblemRecord &record);
+bool hasLineBreak(const scan::ProblemRecord &record);
+
+} // namespace app

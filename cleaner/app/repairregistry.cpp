@@ -1,5 +1,9 @@
 #include "cleaner/app/repairregistry.h"
 
+using namespace scan;
+
+namespace app {
+
 RepairRegistry::~RepairRegistry() = default;
 
 std::optional<qint32> rootHandle(const QString &mainKey)
@@ -15,3 +19,5 @@ std::optional<qint32> rootHandle(const QString &mainKey)
         return std::nullopt;
     return handle;
 }
+
+} // namespace app

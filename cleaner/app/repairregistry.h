@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace app {
+
 // The registry as the repair and the restore change it: values addressed by the root's
 // handle (as the problem list keeps it), the key path below it and the value name (empty for
 // the unnamed value). Changes stay in memory until save() writes them all in one go.
@@ -43,3 +45,5 @@ public:
 
 // The root handle of a MainKey text ("-2147483646"); nothing for any other text.
 std::optional<qint32> rootHandle(const QString &mainKey);
+
+} // namespace app

@@ -11,6 +11,11 @@
 
 #include <algorithm>
 
+using namespace scan;
+using namespace ui;
+
+namespace app {
+
 namespace {
 
 const QString defaultName = QStringLiteral("(Default)");
@@ -37,11 +42,11 @@ QByteArray regSzBytes(const QString &text)
 QDateTime parseTime(const QString &text)
 {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const QString general = QString::fromLatin1(platform::shortDateFormat) + QLatin1Char(' ')
-                            + QString::fromLatin1(platform::longTimeFormat);
+    const QString general = QString::fromLatin1(ui::shortDateFormat) + QLatin1Char(' ')
+                            + QString::fromLatin1(ui::longTimeFormat);
     QDateTime time = us.toDateTime(text.trimmed(), general);
     if (!time.isValid()) {
-        const QDate date = us.toDate(text.trimmed(), QString::fromLatin1(platform::shortDateFormat));
+        const QDate date = us.toDate(text.trimmed(), QString::fromLatin1(ui::shortDateFormat));
         if (date.isValid())
             time = QDateTime(date, QTime(0, 0));
     }
@@ -193,3 +198,5 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
     }
     return report;
 }
+
+} // namespace app

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace app {
+
 // One backup file of the Backup folder as the restore dialog lists it.
 struct BackupListing
 {
@@ -68,8 +70,10 @@ public:
     RestoreReport run(const backupfile::Contents &backup, const QString &archivePath);
 
 private:
-    bool restoreRow(const ProblemRecord &row, const std::optional<OriginalValue> &original);
+    bool restoreRow(const scan::ProblemRecord &row, const std::optional<OriginalValue> &original);
 
     RepairRegistry &m_registry;
     const PrefixPaths &m_paths;
 };
+
+} // namespace app

@@ -5,6 +5,10 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+using namespace scan;
+
+namespace app {
+
 namespace resultstree {
 
 namespace {
@@ -131,3 +135,5 @@ QTreeWidgetItem *nodeByKey(QTreeWidget &tree, const QString &key)
 }
 
 } // namespace resultstree
+
+} // namespace app

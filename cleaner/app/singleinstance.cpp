@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+namespace app {
+
 namespace {
 
 QString userRuntimeFolder()
@@ -42,3 +44,5 @@ bool SingleInstance::tryLock()
 {
     return m_lock->isLocked() || m_lock->tryLock(0);
 }
+
+} // namespace app

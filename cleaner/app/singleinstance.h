@@ -6,6 +6,8 @@
 
 class QLockFile;
 
+namespace app {
+
 // One running cleaner per Wine prefix: a lock file inside the prefix folder, so two instances
 // never serve one prefix (each would report and undo the other's changes), while instances on
 // other prefixes run side by side. When the prefix folder is missing or cannot be written, the
@@ -27,3 +29,5 @@ private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
 };
+
+} // namespace app

@@ -7,6 +7,11 @@
 
 #include <optional>
 
+using namespace registry;
+using namespace scan;
+
+namespace app {
+
 namespace {
 
 constexpr qint32 kLocalMachine = qint32(0x80000002u);
@@ -141,3 +146,5 @@ StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegist
     }
     return report;
 }
+
+} // namespace app

@@ -8,9 +8,14 @@
 
 #include <functional>
 
+namespace registry {
 class Registry;
-class RepairRegistry;
 class SettingsStore;
+} // namespace registry
+
+namespace app {
+
+class RepairRegistry;
 
 // The start-up programs of the installation: the values of the machine's Run key and of its
 // subkeys, and those the user parked. A parked entry lies in the settings store's section
@@ -22,7 +27,7 @@ inline const QString kRunKeyPath = QStringLiteral("SOFTWARE\\Microsoft\\Windows\
 struct StartupEntry
 {
     QString subKey; // the path below the Run key (or below the parked section); empty for the key itself
-    RegValue value;
+    registry::RegValue value;
     bool parked = false;
     QString listed;      // the command as listed
     bool ticked = false; // runs at start-up (wanted to)
@@ -30,11 +35,11 @@ struct StartupEntry
 
 // The value's text (strings as stored, variables unexpanded; a DWORD in decimal) cut at its
 // first "/" or "," and trimmed.
-QString commandAsListed(const RegValue &value);
+QString commandAsListed(const registry::RegValue &value);
 
 // Every value whose command names a path on a drive (":\"): those of the Run key and its
 // subkeys (ticked), then the parked ones (unticked). pump runs after each value.
-QList<StartupEntry> listStartupEntries(const Registry &prefix, const SettingsStore &store,
+QList<StartupEntry> listStartupEntries(const registry::Registry &prefix, const registry::SettingsStore &store,
                                        const std::function<void()> &pump = {});
 
 struct StartupReport
@@ -53,4 +58,7 @@ struct StartupReport
 // Parks every unticked entry of the Run key and puts back every ticked parked one: the parked
 // copies are written first, then the registry is saved in one go, and only then do entries
 // put back leave the store. A failure undoes the whole change.
-StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegistry &prefix, SettingsStore &store);
+StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegistry &prefix,
+                                registry::SettingsStore &store);
+
+} // namespace app

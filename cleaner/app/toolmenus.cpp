@@ -17,6 +17,13 @@
 #include <QDir>
 #include <QProcess>
 
+using namespace registry;
+using namespace scan;
+using namespace ui;
+using namespace winenv;
+
+namespace app {
+
 namespace {
 
 const QString productName = QStringLiteral("Saltrune");
@@ -25,7 +32,7 @@ template <typename Work>
 void connectItem(QAction *item, ToolMenus *menus, const char *label, Work work)
 {
     QObject::connect(item, &QAction::triggered, menus,
-                     platform::guarded([label, work]() mutable { trapErrors(QString::fromLatin1(label), work); }));
+                     ui::guarded([label, work]() mutable { trapErrors(QString::fromLatin1(label), work); }));
 }
 
 // The file of that name in the folder, its letter case ignored; empty when there is none.
@@ -65,13 +72,13 @@ ToolMenus::ToolMenus(QWidget *window, const ToolMenuItems &items, Installation &
 void ToolMenus::mnuTOptionsAndSettings_Click()
 {
     frmOptionsAndSettings dialog(m_settings, programPath, m_window);
-    platform::showModal(dialog);
+    ui::showModal(dialog);
 }
 
 void ToolMenus::MnuFileSpeedUpMyComputer_Click()
 {
     frmBootingSpeed dialog(m_installation, m_settings, m_programFolder, m_window);
-    platform::showModal(dialog);
+    ui::showModal(dialog);
 }
 
 void ToolMenus::mnuFileSpeedUpMyInternet_Click()
@@ -80,7 +87,7 @@ void ToolMenus::mnuFileSpeedUpMyInternet_Click()
                                                         : QString();
     frmSpeedIntenetConnection dialog(m_installation, m_settings, m_programFolder,
                                      std::make_unique<UrlCache>(cacheHelperPath, prefix), m_window);
-    platform::showModal(dialog);
+    ui::showModal(dialog);
 }
 
 void ToolMenus::mnuFilePrintListofErrors_Click()
@@ -88,18 +95,17 @@ void ToolMenus::mnuFilePrintListofErrors_Click()
     const QList<ProblemRecord> rows = m_problems();
     if (rows.isEmpty())
         return;
-    platform::FileDialogRequest request;
+    ui::FileDialogRequest request;
     request.caption = productName + QStringLiteral(" - Save as");
     request.filter = QStringLiteral("Rich Text Format (*.doc)");
-    const QString path = platform::saveFileDialog(request).trimmed();
+    const QString path = ui::saveFileDialog(request).trimmed();
     if (path.isEmpty())
         return;
     QString error;
     if (problemlist::append(path, rows, &error))
-        platform::showInformation(QStringLiteral("File has been saved at :") + QDir::toNativeSeparators(path),
-                                  productName);
+        ui::showInformation(QStringLiteral("File has been saved at :") + QDir::toNativeSeparators(path), productName);
     else
-        platform::showInformation(QStringLiteral("The list was not saved.\r\n\r\n") + error, productName);
+        ui::showInformation(QStringLiteral("The list was not saved.\r\n\r\n") + error, productName);
 }
 
 void ToolMenus::mnuAInternetSystemCleaner_Click()
@@ -107,12 +113,11 @@ void ToolMenus::mnuAInternetSystemCleaner_Click()
     const QString expected = QDir(m_programFolder).filePath(kCompanionProgram);
     const QString found = findIgnoringCase(m_programFolder, kCompanionProgram);
     if (found.isEmpty()) {
-        platform::showInformation(QDir::toNativeSeparators(expected) + QStringLiteral(" file not found."), productName);
+        ui::showInformation(QDir::toNativeSeparators(expected) + QStringLiteral(" file not found."), productName);
         return;
     }
     if (!QProcess::startDetached(found, {}, m_programFolder))
-        platform::showInformation(QDir::toNativeSeparators(found) + QStringLiteral(" could not be started."),
-                                  productName);
+        ui::showInformation(QDir::toNativeSeparators(found) + QStringLiteral(" could not be started."), productName);
 }
 
 void ToolMenus::mnuHOnlineHelp_Click()
@@ -123,5 +128,7 @@ void ToolMenus::mnuHOnlineHelp_Click()
 void ToolMenus::mnuHelpAboutThisProgram_Click()
 {
     frmAbout dialog(m_settings, m_programFolder, m_strVersion, m_window);
-    platform::showModal(dialog);
+    ui::showModal(dialog);
 }
+
+} // namespace app

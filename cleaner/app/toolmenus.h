@@ -8,10 +8,16 @@
 
 #include <functional>
 
-class Installation;
 class QAction;
 class QWidget;
+
+namespace registry {
 class SettingsStore;
+}
+
+namespace app {
+
+class Installation;
 
 // The main window's menu items that open the options, the tools, help and About, save the
 // problem list, and start the companion cleaner. The tools' items sit in menus the window
@@ -37,8 +43,9 @@ class ToolMenus : public QObject
     Q_OBJECT
 
 public:
-    ToolMenus(QWidget *window, const ToolMenuItems &items, Installation &installation, SettingsStore &settings,
-              const QString &programFolder, const QString &strVersion, std::function<QList<ProblemRecord>()> problems);
+    ToolMenus(QWidget *window, const ToolMenuItems &items, Installation &installation,
+              registry::SettingsStore &settings, const QString &programFolder, const QString &strVersion,
+              std::function<QList<scan::ProblemRecord>()> problems);
 
     // Where the tools find what is not in the program folder (tests point them elsewhere).
     QString programPath;
@@ -55,8 +62,10 @@ public:
 private:
     QWidget *m_window;
     Installation &m_installation;
-    SettingsStore &m_settings;
+    registry::SettingsStore &m_settings;
     QString m_programFolder;
     QString m_strVersion;
-    std::function<QList<ProblemRecord>()> m_problems;
+    std::function<QList<scan::ProblemRecord>()> m_problems;
 };
+
+} // namespace app

@@ -5,6 +5,8 @@
 #include "cleaner/scan/scansection.h"
 #include "cleaner/scan/textpos.h"
 
+namespace scan {
+
 using textpos::find;
 using textpos::first;
 using textpos::from;
@@ -175,3 +177,5 @@ QStringList blankPrefixes(const QString &candidate)
     }
     return prefixes;
 }
+
+} // namespace scan

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace scan {
+
 // The textual rules that cut a command line (a start-up entry or an uninstall value) down
 // to the path or paths it names. Each rule hands every candidate it forms to report, in
 // order; the caller decides whether the candidate is missing. A rule that fails on its
@@ -36,3 +38,5 @@ QStringList commandLineCandidates(const QString &section, const QString &valueNa
 // trailing blanks and without repeats. A command line such as
 // C:\Program Files\App 1.0\uninst.exe -x names the program as one of these.
 QStringList blankPrefixes(const QString &candidate);
+
+} // namespace scan

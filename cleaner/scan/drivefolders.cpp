@@ -2,6 +2,10 @@
 
 #include <QFileInfo>
 
+using namespace winenv;
+
+namespace scan {
+
 bool isInsideFolder(const QString &path, const QString &folder)
 {
     if (folder.isEmpty())
@@ -63,3 +67,5 @@ QList<WinDrive> ownDrives(const QList<WinDrive> &drives, const QString &prefixDi
             own.append(drive);
     return own;
 }
+
+} // namespace scan

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace scan {
+
 // The folders of a prefix's drives as Windows sees them: all that the deep scan searches and
 // all that the restore writes to, so a restore can give back every shortcut a repair deleted.
 //
@@ -38,4 +40,6 @@ bool isInsideFolder(const QString &path, const QString &folder);
 // The drives of the prefix itself: those whose folder lies inside the prefix folder. A drive
 // such as Wine's Z:, which opens the host's root, is no place for the cleaner to search or
 // write. An empty prefixDir (an installation that is no prefix) keeps every drive.
-QList<WinDrive> ownDrives(const QList<WinDrive> &drives, const QString &prefixDir);
+QList<winenv::WinDrive> ownDrives(const QList<winenv::WinDrive> &drives, const QString &prefixDir);
+
+} // namespace scan

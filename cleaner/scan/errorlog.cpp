@@ -7,6 +7,8 @@
 
 #include <new>
 
+namespace scan {
+
 namespace {
 
 QString &logFilePath()
@@ -69,3 +71,5 @@ void WriteErrorLog(const QString &label, const std::exception &error)
         number = 7;
     WriteErrorLog(label, number, QString::fromLocal8Bit(error.what()));
 }
+
+} // namespace scan

@@ -5,6 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
+namespace scan {
+
 // A run-time failure of a scan routine, with the error number the log records.
 class ScanError : public std::runtime_error
 {
@@ -44,3 +46,5 @@ bool trapErrors(const QString &label, Work &&work)
     }
     return false;
 }
+
+} // namespace scan

@@ -2,6 +2,10 @@
 
 #include "platform/ini/profile.h"
 
+using namespace ini;
+
+namespace scan {
+
 namespace {
 
 QString joinedWithNuls(const QStringList &names)
@@ -72,3 +76,5 @@ qint32 cInifile::CLngDefault(const QString &sString, qint32 lDefault)
         return lDefault;
     return qint32(qRound64(number));
 }
+
+} // namespace scan

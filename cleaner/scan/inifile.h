@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace scan {
+
 // The INI file class the cleaner writes its backup files with and reads them back through.
 // It holds no file content: every read and write goes to the profile-string functions with
 // Path, so the file's layout, case rules and creation are theirs. Values are read whole.
@@ -51,3 +53,5 @@ private:
     QString m_default;
     qint32 m_lastReturnCode = 0;
 };
+
+} // namespace scan

@@ -11,6 +11,11 @@
 
 #include <initializer_list>
 
+using namespace registry;
+using namespace winenv;
+
+namespace scan {
+
 using textpos::find;
 using textpos::from;
 using textpos::has;
@@ -284,3 +289,5 @@ void CheckCommandLine(ScanContext &context, CheckArgs args)
     else
         CheckUninstallFilePath(args.valueName, args.path, system, reportCandidate);
 }
+
+} // namespace scan

@@ -3,11 +3,13 @@
 #include "cleaner/scan/registryroot.h"
 #include "cleaner/scan/scancontext.h"
 
+namespace scan {
+
 // What a check is given about one registry value. path is the text the check turns into a
 // file path (the value's data, or for some keys its name); it is the only one a check changes.
 struct CheckArgs
 {
-    RegRoot root = RegRoot::LocalMachine;
+    registry::RegRoot root = registry::RegRoot::LocalMachine;
     QString valueName;
     QString path;
     QString section;
@@ -16,7 +18,7 @@ struct CheckArgs
 
 // Picks the file check of the value's section (compared exactly) and runs it.
 void CheckPathExistinDirectory(ScanContext &context, const QString &valueText, const QString &section,
-                               const QString &valueName, RegRoot root, const QString &keyPath);
+                               const QString &valueName, registry::RegRoot root, const QString &keyPath);
 
 // The checks; each appends a ProblemRecord for every path it forms that is missing.
 void CheckRegistryIntegrity(ScanContext &context, CheckArgs args);
@@ -39,3 +41,5 @@ void AddProblemRecord(ScanContext &context, const CheckArgs &args, const QString
 // A registry text that is a URL: file: URLs give their Windows path, other URLs are no path
 // at all (nullopt). Any other text is returned unchanged.
 std::optional<QString> pathOfUrl(const QString &text);
+
+} // namespace scan

@@ -2,6 +2,8 @@
 
 #include "cleaner/scan/textpos.h"
 
+namespace scan {
+
 QString GetPathWithSlash(const QString &text)
 {
     if (QString(text).remove(QLatin1Char(' ')).isEmpty())
@@ -70,3 +72,5 @@ QString CheckCommonProgramFilesPath(const QString &text)
 {
     return after(text, QStringLiteral("%commonprogramfiles%"));
 }
+
+} // namespace scan

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace scan {
+
 // Text helpers every check of the scan shares; the repair, the options and the start-up
 // manager use some of them too. All comparisons ignore case.
 
@@ -33,3 +35,5 @@ QString CheckSystemRootDirectory(const QString &text);
 
 // The text after the first "%commonprogramfiles%"; empty when it does not occur.
 QString CheckCommonProgramFilesPath(const QString &text);
+
+} // namespace scan

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace scan {
+
 // One row of the hidden problem list `lvwErrors`: a registry value that names a missing
 // file or folder, an empty key, or a broken shortcut. The six texts are also the keys
 // under which a backup file stores the row, in this order.
@@ -18,3 +20,5 @@ struct ProblemRecord
     bool isBrokenShortcut() const { return KeyName.isEmpty(); }
     bool operator==(const ProblemRecord &other) const = default;
 };
+
+} // namespace scan

@@ -1,5 +1,9 @@
 #include "cleaner/scan/registryroot.h"
 
+using namespace registry;
+
+namespace scan {
+
 QString mainKeyText(RegRoot root)
 {
     return QString::number(static_cast<qint32>(static_cast<quint32>(root)));
@@ -33,3 +37,5 @@ bool rootFromMainKey(const QString &text, RegRoot *root)
     }
     return false;
 }
+
+} // namespace scan

@@ -6,6 +6,11 @@
 
 #include <QCoreApplication>
 
+using namespace registry;
+using namespace winenv;
+
+namespace scan {
+
 namespace {
 
 constexpr int kRegistryRows = 13;
@@ -295,3 +300,5 @@ void RegistryScanner::ScanRegistryAndHardDisk()
         }
     });
 }
+
+} // namespace scan

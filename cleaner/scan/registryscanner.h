@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace scan {
+
 // The scan engine of the cleaner: the section list, the problem list and the driver that
 // walks the checked sections in row order. It runs on the caller's thread and lets pending
 // events run at fixed points (after each subkey, value, file, drive and row), which is when
@@ -80,3 +82,5 @@ private:
     QElapsedTimer m_sinceKeyShown;
     QElapsedTimer m_sinceShown;
 };
+
+} // namespace scan

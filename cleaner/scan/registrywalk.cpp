@@ -6,6 +6,11 @@
 #include "cleaner/scan/scansection.h"
 #include "cleaner/scan/textpos.h"
 
+using namespace registry;
+using namespace winenv;
+
+namespace scan {
+
 namespace {
 
 // Windows refuses keys deeper than this; a registry link loop stops here too.
@@ -99,3 +104,5 @@ void EnumerateRegKeyNames(ScanContext &context, RegRoot root, const QString &pat
         }
     });
 }
+
+} // namespace scan

@@ -2,17 +2,21 @@
 
 #include "cleaner/scan/scancontext.h"
 
+namespace scan {
+
 // The walks a scan section makes over registry areas. Each hands the values it reads to
 // the check dispatcher of the section, shows what it visits, lets pending events run after
 // every subkey and value, and returns as soon as blnCancelScan is set.
 
 // Every subkey below path at every depth, each subkey's values before its own subkeys.
 // The values of path itself are not read.
-void EnumerateRegKeys(ScanContext &context, RegRoot root, const QString &path, const QString &section);
+void EnumerateRegKeys(ScanContext &context, registry::RegRoot root, const QString &path, const QString &section);
 
 // The values of path alone. A key that holds no value at all is reported by the empty-key
 // rules (help folders below TypeLib, open-with lists below FileExts).
-void EnumerateRegKeyValues(ScanContext &context, RegRoot root, const QString &path, const QString &section);
+void EnumerateRegKeyValues(ScanContext &context, registry::RegRoot root, const QString &path, const QString &section);
 
 // Only shows the subkey names of path.
-void EnumerateRegKeyNames(ScanContext &context, RegRoot root, const QString &path);
+void EnumerateRegKeyNames(ScanContext &context, registry::RegRoot root, const QString &path);
+
+} // namespace scan

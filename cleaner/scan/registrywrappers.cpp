@@ -2,6 +2,10 @@
 
 #include "cleaner/scan/errorlog.h"
 
+using namespace registry;
+
+namespace scan {
+
 namespace {
 
 constexpr qint32 kErrorFileNotFound = 2;
@@ -122,3 +126,5 @@ QString GetSubKeyValue(Registry &registry, RegRoot root, const QString &path, co
     });
     return text;
 }
+
+} // namespace scan

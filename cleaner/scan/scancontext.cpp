@@ -4,6 +4,11 @@
 #include "cleaner/scan/registrywrappers.h"
 #include "cleaner/scan/windowsfolders.h"
 
+using namespace registry;
+using namespace winenv;
+
+namespace scan {
+
 bool blnCancelScan = false;
 
 ScanContext::ScanContext(ScanEnvironment &environment, QList<ProblemRecord> &problems)
@@ -71,3 +76,5 @@ void ScanContext::reset()
 {
     m_cached = Cached();
 }
+
+} // namespace scan

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace scan {
+
 // Stops a scan: set by Cancel and by the exit roads, cleared when a scan starts, tested by
 // the driver, every walk, the check dispatcher and the shortcut search.
 extern bool blnCancelScan;
@@ -51,3 +53,5 @@ private:
     const Cached &cached();
     Cached m_cached;
 };
+
+} // namespace scan

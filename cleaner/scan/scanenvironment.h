@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+namespace scan {
+
 // The Windows installation a scan looks at: its registry, its file system seen through
 // Windows paths, its drives and its shortcut reader.
 class ScanEnvironment
@@ -16,11 +18,11 @@ public:
 
     // The installation's registry. Its changes reach the hive files as its write-through
     // setting says; it refuses them while Wine runs on the installation (canWrite()).
-    virtual Registry &registry() = 0;
+    virtual registry::Registry &registry() = 0;
 
     // Existence of a file or folder, whatever its attributes. "*" and "?" in the last
     // component match as in a directory search.
-    virtual PathState pathState(const QString &windowsPath) = 0;
+    virtual winenv::PathState pathState(const QString &windowsPath) = 0;
 
     // True when the path names an existing file (not a folder).
     virtual bool isFile(const QString &windowsPath) = 0;
@@ -38,7 +40,7 @@ public:
     virtual bool is64Bit() { return false; }
 
     // The drive list in the installation's order.
-    virtual QList<WinDrive> drives() = 0;
+    virtual QList<winenv::WinDrive> drives() = 0;
 
     // The target of the shortcut file at a host path; empty when the file cannot be read as
     // one (only a regular file is opened, non-blocking), when it points to a network place or
@@ -48,3 +50,5 @@ public:
     // A scan begins: anything cached about the file system is dropped.
     virtual void beginScan() {}
 };
+
+} // namespace scan

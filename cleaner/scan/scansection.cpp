@@ -1,5 +1,7 @@
 #include "cleaner/scan/scansection.h"
 
+namespace scan {
+
 QList<ScanSection> ScanSectionTable()
 {
     using namespace SectionName;
@@ -31,3 +33,5 @@ QString problemsText(qint64 count)
 {
     return QString::number(count) + QStringLiteral(" Registry Problems");
 }
+
+} // namespace scan

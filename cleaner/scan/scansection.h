@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace scan {
+
 // One row of the hidden section list `lvwRegistryvaluesScan`: a registry area or a drive
 // that a scan walks, with the texts the scan sets on it.
 struct ScanSection
@@ -42,3 +44,5 @@ inline constexpr char UninstallSection[] = "Uninstall Section";
 inline constexpr char VxDSection[] = "VxD Section";
 inline constexpr char MsDosShortcuts[] = "MS-Dos Shortcuts";
 } // namespace SectionName
+
+} // namespace scan

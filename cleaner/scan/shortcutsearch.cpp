@@ -23,6 +23,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+using namespace registry;
+using namespace winenv;
+
+namespace scan {
+
 namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
@@ -266,3 +271,5 @@ void GetAllHardDrives(ScanContext &context, const QList<ScanSection> &sections, 
         }
     });
 }
+
+} // namespace scan

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+namespace scan {
+
 // The deep scan's search of a fixed drive for shortcuts (.lnk) whose target is missing.
 // Each broken shortcut becomes one record of the drive's section: MainKey the section name,
 // KeyName empty, KeyValue "<target> -> <shortcut>", FullKeyPath the shortcut's Windows path.
@@ -16,7 +18,9 @@ void GetAllHardDrives(ScanContext &context, const QList<ScanSection> &sections, 
 
 // Searches one drive (root "C:\") when its volume can be queried and its folder lies inside the
 // prefix: the drive's own tree and the folders its user-folder links lead to (DriveFolders).
-void ScanDrive(ScanContext &context, const WinDrive &drive, const QString &section);
+void ScanDrive(ScanContext &context, const winenv::WinDrive &drive, const QString &section);
 
 // "D:" for the last CD-ROM drive of the drive list; empty when there is none.
 QString GetCdRom(ScanContext &context);
+
+} // namespace scan

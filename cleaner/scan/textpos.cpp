@@ -2,6 +2,8 @@
 
 #include "cleaner/scan/errorlog.h"
 
+namespace scan {
+
 namespace textpos {
 
 int find(const QString &text, const QString &sub, int start)
@@ -32,3 +34,5 @@ bool has(const QString &text, const QString &sub)
 }
 
 } // namespace textpos
+
+} // namespace scan

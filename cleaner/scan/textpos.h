@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace scan {
+
 // The command-line and path rules are defined on 1-based character positions, where 0
 // means "not found". These helpers keep that arithmetic visible in the rule code.
 namespace textpos {
@@ -19,3 +21,5 @@ QString first(const QString &text, int count);
 bool has(const QString &text, const QString &sub);
 
 } // namespace textpos
+
+} // namespace scan

@@ -3,6 +3,11 @@
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/registrywrappers.h"
 
+using namespace registry;
+using namespace winenv;
+
+namespace scan {
+
 namespace {
 
 QString folderOf(const char *label, const std::function<QString()> &read)
@@ -45,3 +50,5 @@ QString GetCommonProgramFilesPath(Registry &registry)
 {
     return currentVersionFolder(registry, "CommonFilesDir", "GetCommonProgramFilesPath");
 }
+
+} // namespace scan

@@ -5,6 +5,12 @@
 
 #include <QFileInfo>
 
+using namespace registry;
+using namespace shelllink;
+using namespace winenv;
+
+namespace scan {
+
 std::unique_ptr<WinePrefixEnvironment> WinePrefixEnvironment::open(const QString &prefixDir, QString *error)
 {
     std::unique_ptr<WinePrefixEnvironment> environment(new WinePrefixEnvironment);
@@ -64,3 +70,5 @@ std::unique_ptr<ScanEnvironment> openWinePrefixEnvironment(QString *error)
         setErrorLogFile(environment->hostPath(environment->windowsDirectory() + QStringLiteral("\\ErrSaltrune.txt")));
     return environment;
 }
+
+} // namespace scan

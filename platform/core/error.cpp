@@ -1,7 +1,7 @@
 #include "platform/core/error.h"
 
-namespace platform {
+namespace core {
 
 Error::Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
-} // namespace platform
+} // namespace core

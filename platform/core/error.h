@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace platform {
+namespace core {
 
 // The project's own exception: carries its message as text, so messages with
 // characters outside ASCII reach the error box unchanged. what() gives UTF-8.
@@ -26,4 +26,4 @@ public:
     using Error::Error;
 };
 
-} // namespace platform
+} // namespace core

@@ -2,7 +2,7 @@
 
 #include "platform/core/error.h"
 
-namespace platform {
+namespace core {
 
 namespace {
 
@@ -114,4 +114,4 @@ QString IntToStr(std::int64_t value)
     return QString::number(value);
 }
 
-} // namespace platform
+} // namespace core

@@ -12,7 +12,7 @@
 // Nothing may follow the digits, not even a blank. Decimal values must lie in
 // -2147483648..2147483647; hexadecimal digits give a 32-bit pattern up to
 // FFFFFFFF read as signed ("$FFFFFFFF" is -1), the sign applied afterwards.
-namespace platform {
+namespace core {
 
 std::optional<std::int32_t> parseInt(const QString &text);
 
@@ -23,4 +23,4 @@ std::int32_t StrToIntDef(const QString &text, std::int32_t fallback);
 
 QString IntToStr(std::int64_t value);
 
-} // namespace platform
+} // namespace core

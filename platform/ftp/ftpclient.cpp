@@ -6,6 +6,8 @@
 
 #include <sys/socket.h>
 
+using namespace core;
+
 namespace ftp {
 
 namespace {
@@ -297,7 +299,23 @@ Socket FtpClient::startTransfer(DataChannel &channel, const char *verb, const QS
     }
 }
 
-void FtpClient::abortTransfer(Socket &data)
+std::optional<Reply> FtpClient::quietReply()
+{
+    std::optional<Reply> reply;
+    try {
+        while (!(reply = m_parser.next())) {
+            char buffer[1024];
+            const std::size_t n = m_control.receive(buffer, sizeof buffer, AbortReplyMs, m_quiet);
+            if (n == 0)
+                break;
+            m_parser.feed(buffer, qsizetype(n));
+        }
+    } catch (const FtpError &) {
+    }
+    return reply;
+}
+
+void FtpClient::abortTransfer(Socket &data, const QString &partialFile)
 {
     QString failure;
     try {
@@ -309,20 +327,19 @@ void FtpClient::abortTransfer(Socket &data)
     if (failure.isEmpty()) {
         // The server answers the transfer (426 or 226) and then ABOR (226 or
         // 225); a server that says nothing more is not waited for long.
-        try {
-            for (int k = 0; k < 2; ++k) {
-                std::optional<Reply> reply;
-                while (!(reply = m_parser.next())) {
-                    char buffer[1024];
-                    const std::size_t n = m_control.receive(buffer, sizeof buffer, AbortReplyMs, m_quiet);
-                    if (n == 0)
-                        break;
-                    m_parser.feed(buffer, qsizetype(n));
-                }
-                if (!reply || reply->code == 225 || reply->code == 226)
-                    break;
+        for (int k = 0; k < 2; ++k) {
+            const std::optional<Reply> reply = quietReply();
+            if (!reply || reply->code == 225 || reply->code == 226)
+                break;
+        }
+        // The part of a file that arrived would pass for the whole file with
+        // a later upload that skips what is there: it goes.
+        if (!partialFile.isEmpty()) {
+            try {
+                m_control.sendAll("DELE " + partialFile.toUtf8() + "\r\n", AbortReplyMs, m_quiet);
+                quietReply();
+            } catch (const FtpError &) {
             }
-        } catch (const FtpError &) {
         }
     }
     disconnect();
@@ -396,7 +413,7 @@ void FtpClient::store(const QString &localPath, const QString &remoteName, const
         }
     } catch (const FtpError &error) {
         if (error.kind() == Kind::Aborted)
-            abortTransfer(data);
+            abortTransfer(data, remoteName);
         dropAndRethrow();
     }
     data.shutdownWrite();

@@ -47,7 +47,9 @@ struct ConnectionSettings
 // so no argument can smuggle a second command. abort() may be called from any
 // thread; the call running then (and every later one) ends with an Aborted
 // error within moments: during a transfer the client sends ABOR and drops the
-// data connection; during any other wait it drops the connection.
+// data connection (and deletes the part of a stored file that arrived, so it
+// never passes for the whole file); during any other wait it drops the
+// connection.
 class FtpClient
 {
 public:
@@ -99,7 +101,10 @@ private:
     DataChannel prepareData();
     Socket startTransfer(DataChannel &channel, const char *verb, const QString &argument, const char *what,
                          bool *finished);
-    [[noreturn]] void abortTransfer(Socket &data);
+    // ABOR, then the data connection dropped; a partial file of a store is deleted.
+    [[noreturn]] void abortTransfer(Socket &data, const QString &partialFile = {});
+    // A reply read without regard to abort(), briefly; nullopt when none came.
+    std::optional<Reply> quietReply();
     [[noreturn]] void dropAndRethrow();
 
     Socket m_control;

@@ -7,7 +7,7 @@ namespace ftp {
 // Every failure of the FTP client. The message is the server's reply line
 // (code included) when the server refused something, else the socket error or
 // the reason the client gave up; it never holds a password.
-class FtpError : public platform::Error
+class FtpError : public core::Error
 {
 public:
     enum class Kind {

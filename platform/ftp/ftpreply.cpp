@@ -7,6 +7,9 @@
 
 #include <sys/socket.h>
 
+using namespace core;
+using namespace fileio;
+
 namespace ftp {
 
 namespace {

@@ -15,6 +15,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+using namespace core;
+
 namespace ftp {
 
 namespace {

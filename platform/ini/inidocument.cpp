@@ -2,6 +2,10 @@
 
 #include "platform/ini/initext.h"
 
+using namespace fileio;
+
+namespace ini {
+
 namespace {
 
 // A line break inside a name or value would end the line early and let the rest pass for
@@ -336,3 +340,5 @@ void IniDocument::eraseSection(const QString &section)
         m_modified = true;
     }
 }
+
+} // namespace ini

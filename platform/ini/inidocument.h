@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace ini {
+
 // The lines of one INI file as the INI object and the profile functions see them: sections with
 // key=value lines, and every other line (comments, blank and odd lines) kept as it was read.
 //
@@ -76,3 +78,5 @@ private:
     bool m_bom = false;
     bool m_modified = false;
 };
+
+} // namespace ini

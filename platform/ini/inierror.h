@@ -3,6 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
+namespace ini {
+
 // Raised where an INI file cannot be opened or written, or a path cannot be used as given.
 class IniError : public std::runtime_error
 {
@@ -14,3 +16,5 @@ public:
 private:
     QString m_message;
 };
+
+} // namespace ini

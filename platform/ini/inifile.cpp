@@ -11,6 +11,10 @@
 #include <exception>
 #include <limits>
 
+using namespace fileio;
+
+namespace ini {
+
 namespace {
 
 QString cutName(const QString &name)
@@ -181,3 +185,5 @@ void IniFile::UpdateFile()
     writeFileAtomically(m_fileName, m_doc.toBytes());
     m_doc.setModified(false);
 }
+
+} // namespace ini

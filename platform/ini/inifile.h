@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace ini {
+
 // The INI file object of album files, templates and FTP profiles.
 //
 // The file is read once when the object is made (a missing file reads as empty) and written whole
@@ -60,3 +62,5 @@ private:
 // The whole number a settings text stands for: optional blanks and sign, then decimal digits or
 // "0x" / "$" and hexadecimal digits, within 32 bits; anything else gives defaultValue.
 int iniTextToInt(const QString &text, int defaultValue);
+
+} // namespace ini

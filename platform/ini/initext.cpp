@@ -2,6 +2,10 @@
 
 #include <QStringDecoder>
 
+using namespace fileio;
+
+namespace ini {
+
 namespace {
 
 bool isAscii(QByteArrayView bytes)
@@ -75,3 +79,5 @@ QString cutToUtf8Bytes(const QString &text, qsizetype maxBytes)
     }
     return text.left(i);
 }
+
+} // namespace ini

@@ -6,6 +6,8 @@
 
 #include "platform/fileio/windows1252.h"
 
+namespace ini {
+
 // Text rules shared by the INI object and the profile functions.
 // Files are written as UTF-8. A line that is not valid UTF-8 was written by a Windows program in
 // its ANSI code page, so it is read as Windows-1252; the choice is made line by line, which keeps
@@ -24,3 +26,5 @@ QString cutToUtf8Bytes(const QString &text, qsizetype maxBytes);
 
 // Number of bytes of text in UTF-8.
 qsizetype utf8Length(const QString &text);
+
+} // namespace ini

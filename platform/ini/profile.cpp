@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace ini {
+
 namespace {
 
 // The file as a document; nothing when it exists but cannot be read.
@@ -114,3 +116,5 @@ bool DeleteProfileSection(const QString &fileName, const QString &section, QStri
 {
     return change(fileName, error, [&](IniDocument &doc) { doc.eraseSection(section); });
 }
+
+} // namespace ini

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace ini {
+
 // The profile-string functions: one INI file read or changed per call, with the rules Windows gives
 // its GetPrivateProfileString / WritePrivateProfileString.
 // - Section and key names match without regard to case, and blanks around them do not count.
@@ -25,3 +27,5 @@ bool WriteProfileString(const QString &fileName, const QString &section, const Q
                         QString *error = nullptr);
 bool DeleteProfileKey(const QString &fileName, const QString &section, const QString &key, QString *error = nullptr);
 bool DeleteProfileSection(const QString &fileName, const QString &section, QString *error = nullptr);
+
+} // namespace ini

@@ -17,6 +17,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+using namespace fileio;
+
 namespace picture {
 namespace {
 

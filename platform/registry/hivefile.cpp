@@ -10,6 +10,10 @@
 #include <list>
 #include <sys/stat.h>
 
+using namespace fileio;
+
+namespace registry {
+
 namespace {
 
 // Names compare as Wine compares them: each UTF-16 unit upper-cased on its own.
@@ -695,3 +699,5 @@ void HiveFile::markSaved()
     m_modified = false;
     rememberDiskState();
 }
+
+} // namespace registry

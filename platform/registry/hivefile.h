@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+namespace registry {
+
 // A line of a hive file that could not be read; the line is kept in the file as it stands.
 struct HiveWarning
 {
@@ -118,3 +120,5 @@ private:
     bool m_exists = false;
     bool m_modified = false;
 };
+
+} // namespace registry

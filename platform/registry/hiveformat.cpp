@@ -4,6 +4,10 @@
 
 #include "platform/fileio/windows1252.h"
 
+using namespace fileio;
+
+namespace registry {
+
 namespace hiveformat {
 namespace {
 
@@ -553,3 +557,5 @@ QByteArray joinContinuation(const QList<QByteArrayView> &lines)
 }
 
 } // namespace hiveformat
+
+} // namespace registry

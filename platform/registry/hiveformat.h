@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace registry {
+
 // The line forms of Wine's registry files ("WINE REGISTRY Version 2"), read and written
 // the way Wine writes them, so that a line we write is the line Wine would write.
 namespace hiveformat {
@@ -64,3 +66,5 @@ QByteArray joinContinuation(const QList<QByteArrayView> &lines);
 bool continues(QByteArrayView line);
 
 } // namespace hiveformat
+
+} // namespace registry

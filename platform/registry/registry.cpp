@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+using namespace fileio;
+
+namespace registry {
+
 namespace {
 
 constexpr int kMaxLinkDepth = 16;
@@ -432,3 +436,5 @@ std::vector<HiveFile *> Registry::hives() const
         list.push_back(hive.get());
     return list;
 }
+
+} // namespace registry

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace registry {
+
 // The predefined root keys, numbered as their handles are.
 enum class RegRoot : quint32 {
     ClassesRoot = 0x80000000,
@@ -124,3 +126,5 @@ private:
     mutable QString m_error;
     bool m_writeThrough = true;
 };
+
+} // namespace registry

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+namespace registry {
+
 QByteArray utf16leBytes(const QString &text)
 {
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
@@ -100,3 +102,5 @@ std::optional<quint32> RegValue::toDWord() const
         return qFromBigEndian<quint32>(m_data.constData());
     return std::nullopt;
 }
+
+} // namespace registry

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace registry {
+
 // Value types as the registry numbers them. Types are kept as 32-bit numbers, so a
 // value of a type not listed here still reads and writes back unchanged.
 enum RegType : quint32 {
@@ -64,3 +66,5 @@ private:
 QByteArray utf16leBytes(const QString &text);
 // The UTF-16LE bytes as text (a trailing odd byte is ignored), NULs kept.
 QString textFromUtf16le(const QByteArray &bytes);
+
+} // namespace registry

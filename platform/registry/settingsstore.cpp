@@ -1,5 +1,7 @@
 #include "platform/registry/settingsstore.h"
 
+namespace registry {
+
 namespace {
 
 // Names with a backslash would name another key; the run time refuses empty names too.
@@ -74,3 +76,5 @@ QStringList SettingsStore::sections(const QString &application) const
         return {};
     return m_registry.subKeyNames(root(), applicationKeyPath(application));
 }
+
+} // namespace registry

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace registry {
+
 // The per-user program-settings store of the language run time: text values addressed by
 // application, section and key. It is kept as a hive file of the program's own (in its
 // program folder), laid out as the run time lays it out in the registry:
@@ -43,3 +45,5 @@ public:
 private:
     Registry m_registry;
 };
+
+} // namespace registry

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace registry {
+
 namespace {
 
 // The socket folder's name: the prefix folder's device and inode in hex, the device
@@ -139,3 +141,5 @@ QString wineServerRunningMessage(const QString &prefixDir, const WineServerStatu
                           "-k\" with WINEPREFIX set to it) and try again.")
         .arg(prefixDir, who);
 }
+
+} // namespace registry

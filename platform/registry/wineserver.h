@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace registry {
+
 // Whether a wineserver runs on a Wine prefix. While one runs, the prefix's registry lives
 // in the server's memory: its hive files are stale, and the server overwrites them when
 // it stops, so nothing else may write them then.
@@ -20,3 +22,5 @@ WineServerStatus wineServerStatus(const QString &prefixDir);
 
 // The message that explains why a change to the prefix's registry is refused.
 QString wineServerRunningMessage(const QString &prefixDir, const WineServerStatus &status);
+
+} // namespace registry

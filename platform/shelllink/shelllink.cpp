@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace fileio;
+
+namespace shelllink {
+
 namespace {
 
 // Header fields and flags of the published shell-link format.
@@ -497,3 +501,5 @@ ShellLink ShellLink::fromFile(const QString &hostPath)
         return {};
     return fromBytes(bytes);
 }
+
+} // namespace shelllink

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace shelllink {
+
 // A shell-link (.lnk) file as far as a scan needs it: where it points.
 //
 // The target is taken, in this order, from the environment-variables block
@@ -40,3 +42,5 @@ private:
 
     friend class ShellLinkParser;
 };
+
+} // namespace shelllink

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-namespace platform {
+namespace ui {
 
 namespace {
 
@@ -38,4 +38,4 @@ QString nowText()
     return dateTimeText(QDateTime::currentDateTime());
 }
 
-} // namespace platform
+} // namespace ui

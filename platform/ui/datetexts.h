@@ -11,7 +11,7 @@
 //   short date  "M/d/yyyy"       12/11/2026
 //   long time   "h:mm:ss AP"     3:04:05 PM
 //   general     short date + " " + long time; the date alone at midnight
-namespace platform {
+namespace ui {
 
 inline constexpr const char *shortDateFormat = "M/d/yyyy";
 inline constexpr const char *longTimeFormat = "h:mm:ss AP";
@@ -23,4 +23,4 @@ QString dateTimeText(const QDateTime &moment); // the "general" date-time
 // The current local date and time as dateTimeText.
 QString nowText();
 
-} // namespace platform
+} // namespace ui

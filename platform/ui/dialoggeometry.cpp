@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace platform {
+namespace ui {
 
 namespace {
 
@@ -45,4 +45,4 @@ void centreOnScreen(QWidget &dialog)
     dialog.move(area.topLeft() + centredPosition(area.size(), dialog.size()));
 }
 
-} // namespace platform
+} // namespace ui

@@ -8,7 +8,7 @@ class QWidget;
 // How every dialog form sizes itself once when it is made, and where a
 // command puts it before showing it. The pure functions take plain numbers so
 // they are tested without a screen.
-namespace platform {
+namespace ui {
 
 // Width = right edge of the chosen control (left + width) + 40;
 // height = bottom edge of the chosen button (top + height) + 40.
@@ -25,4 +25,4 @@ void sizeToControls(QWidget &dialog, const QWidget &widthControl, const QWidget 
 // Moves dialog to centredPosition on the primary screen.
 void centreOnScreen(QWidget &dialog);
 
-} // namespace platform
+} // namespace ui

@@ -6,7 +6,7 @@
 
 #include <QGuiApplication>
 
-namespace platform {
+namespace ui {
 
 QString defaultCaption(BoxKind kind)
 {
@@ -94,4 +94,4 @@ void beep()
     DialogSeam::current().beep();
 }
 
-} // namespace platform
+} // namespace ui

@@ -10,7 +10,7 @@ class QUrl;
 // The only way the programs show message boxes and file dialogs, run modal
 // dialogs, open help or documents, or beep. Everything goes through the
 // current DialogSeam, so tests script the answers and read what was shown.
-namespace platform {
+namespace ui {
 
 // The caption a box gets when the caller gives none: "Warning", "Error",
 // "Information", "Confirm"; a plain box and the exception box show the
@@ -52,4 +52,4 @@ bool openUrl(const QUrl &url);
 // The system's default beep.
 void beep();
 
-} // namespace platform
+} // namespace ui

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-namespace platform {
+namespace ui {
 
 namespace {
 
@@ -116,4 +116,4 @@ DialogSeam *DialogSeam::install(DialogSeam *seam)
     return previous;
 }
 
-} // namespace platform
+} // namespace ui

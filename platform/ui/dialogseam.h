@@ -5,7 +5,7 @@
 class QDialog;
 class QUrl;
 
-namespace platform {
+namespace ui {
 
 enum class BoxKind {
     Plain,   // no icon; the application's name as caption
@@ -61,4 +61,4 @@ protected:
     static DialogSeam *install(DialogSeam *seam);
 };
 
-} // namespace platform
+} // namespace ui

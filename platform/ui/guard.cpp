@@ -3,7 +3,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/core/error.h"
 
-namespace platform {
+using namespace core;
+
+namespace ui {
 
 void showException(const QString &message) noexcept
 {
@@ -22,4 +24,4 @@ void showException(const std::exception &error) noexcept
         showException(QString::fromUtf8(error.what()));
 }
 
-} // namespace platform
+} // namespace ui

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace platform {
+namespace ui {
 
 // Shows an exception's message the way an escaping exception is shown: an
 // error box with OK and the application's display name as caption.
@@ -46,4 +46,4 @@ auto guarded(Action action)
     };
 }
 
-} // namespace platform
+} // namespace ui

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace platform {
+namespace ui {
 
 namespace {
 
@@ -85,4 +85,4 @@ QString HelpWindow::currentTopic() const
     return m_topic;
 }
 
-} // namespace platform
+} // namespace ui

@@ -4,7 +4,7 @@
 
 class QTextBrowser;
 
-namespace platform {
+namespace ui {
 
 // The one help window of the program: an HTML help file from the program
 // folder, scrolled to the anchor that carries a topic's name. Every request
@@ -30,4 +30,4 @@ private:
     QString m_topic;
 };
 
-} // namespace platform
+} // namespace ui

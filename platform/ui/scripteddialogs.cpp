@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-namespace platform {
+namespace ui {
 
 ScriptedDialogs::ScriptedDialogs() : m_previous(install(this)) {}
 
@@ -102,4 +102,4 @@ void ScriptedDialogs::beep()
     ++m_beeps;
 }
 
-} // namespace platform
+} // namespace ui

@@ -10,7 +10,7 @@
 #include <deque>
 #include <functional>
 
-namespace platform {
+namespace ui {
 
 struct ShownBox
 {
@@ -85,4 +85,4 @@ private:
     bool m_openUrlResult = true;
 };
 
-} // namespace platform
+} // namespace ui

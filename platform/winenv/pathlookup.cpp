@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+namespace winenv {
+
 namespace {
 
 QString joinHost(const QString &folder, const QString &name)
@@ -220,3 +222,5 @@ bool PathLookup::underSystem32(const WinPath &path, WinPath &wow) const
     wow.components[m_system32.components.size() - 1] = QStringLiteral("syswow64");
     return true;
 }
+
+} // namespace winenv

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace winenv {
+
 // Whether a Windows path names something on the prefix's drives. Only
 // Missing is a finding; Unknown means the path could not be judged (a network
 // or device path, a drive that is not there, a short name, an access error).
@@ -63,3 +65,5 @@ private:
     bool m_is64Bit = false;
     QHash<QString, Listing> m_listings;
 };
+
+} // namespace winenv

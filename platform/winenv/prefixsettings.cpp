@@ -2,6 +2,10 @@
 
 #include "platform/registry/registry.h"
 
+using namespace registry;
+
+namespace winenv {
+
 namespace {
 
 const QString DrivesKey = QStringLiteral("Software\\Wine\\Drives");
@@ -59,3 +63,5 @@ PrefixSettings readPrefixSettings(const QString &prefixDir)
         return {};
     return readPrefixSettings(registry);
 }
+
+} // namespace winenv

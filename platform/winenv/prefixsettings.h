@@ -3,6 +3,12 @@
 #include <QList>
 #include <QString>
 
+namespace registry {
+class Registry;
+}
+
+namespace winenv {
+
 struct PrefixSettingsValue
 {
     QString name;
@@ -31,9 +37,9 @@ struct PrefixSettings
     static QString find(const QList<Value> &values, const QString &name);
 };
 
-class Registry;
-
 // Reads the settings from a prefix's registry, or from the hive files of the
 // prefix folder (machineHiveRead is false when they cannot be read).
-PrefixSettings readPrefixSettings(const Registry &registry);
+PrefixSettings readPrefixSettings(const registry::Registry &registry);
 PrefixSettings readPrefixSettings(const QString &prefixDir);
+
+} // namespace winenv

@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <sys/statvfs.h>
 
+namespace winenv {
+
 WinDrive::Type driveTypeFromWineSetting(const QString &setting)
 {
     const QString s = setting.trimmed().toLower();
@@ -70,3 +72,5 @@ std::optional<VolumeSpace> queryVolume(const WinDrive &drive)
     space.maxNameLength = st.f_namemax;
     return space;
 }
+
+} // namespace winenv

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace winenv {
+
 // One drive of a prefix: a letter whose folder is a link in dosdevices.
 struct WinDrive
 {
@@ -39,3 +41,5 @@ QList<WinDrive> listDriveFolders(const QString &prefixPath);
 
 // statvfs of the drive's folder; nothing when the volume cannot be queried.
 std::optional<VolumeSpace> queryVolume(const WinDrive &drive);
+
+} // namespace winenv

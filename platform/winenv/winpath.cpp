@@ -2,6 +2,8 @@
 
 #include <QList>
 
+namespace winenv {
+
 namespace {
 
 bool isSeparator(QChar c)
@@ -188,3 +190,5 @@ bool matchesDosPattern(const QString &name, const QString &pattern)
     }
     return reach[len];
 }
+
+} // namespace winenv

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace winenv {
+
 // A Windows path taken apart the way Win32 reads it, before any disk is asked.
 struct WinPath
 {
@@ -30,3 +32,5 @@ struct WinPath
 // none at the end of the name or before its dot), "*.*" everything, and a
 // trailing "." names without an extension.
 bool matchesDosPattern(const QString &name, const QString &pattern);
+
+} // namespace winenv

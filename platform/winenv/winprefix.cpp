@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+namespace winenv {
+
 namespace {
 
 QString withoutTrailingBackslash(QString path)
@@ -46,7 +48,7 @@ WinPrefix WinPrefix::open(const QString &prefixDir)
     return fromSettings(prefixDir, readPrefixSettings(prefixDir));
 }
 
-WinPrefix WinPrefix::open(const QString &prefixDir, const Registry &registry)
+WinPrefix WinPrefix::open(const QString &prefixDir, const registry::Registry &registry)
 {
     return fromSettings(prefixDir, readPrefixSettings(registry));
 }
@@ -186,3 +188,5 @@ PathLookup WinPrefix::createLookup() const
 {
     return PathLookup(m_drives, m_windowsDirectory, m_is64Bit);
 }
+
+} // namespace winenv

@@ -6,10 +6,16 @@
 #include <QList>
 #include <QPair>
 
+#include <QString>
+
+namespace registry {
 class Registry;
+}
+
+namespace winenv {
+
 struct PrefixSettings;
 struct PrefixSettingsValue;
-#include <QString>
 
 // A Wine prefix seen as a Windows installation: its drives, its folders as
 // its registry names them, and the environment its programs see.
@@ -23,7 +29,7 @@ public:
     // errorString() says so in a sentence for the user.
     static WinPrefix open(const QString &prefixDir = defaultPath());
     // The same over the prefix's registry that the caller has opened already.
-    static WinPrefix open(const QString &prefixDir, const Registry &registry);
+    static WinPrefix open(const QString &prefixDir, const registry::Registry &registry);
 
     bool isValid() const { return m_valid; }
     QString errorString() const { return m_error; }
@@ -70,3 +76,5 @@ private:
     QString m_commonFilesDir;
     QList<QPair<QString, QString>> m_environment;
 };
+
+} // namespace winenv

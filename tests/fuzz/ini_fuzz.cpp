@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace ini;
+
 namespace {
 
 void expectSameContent(const IniDocument &a, const IniDocument &b)

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace picture;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QStringList extensions = {"jpg", "bmp", "png", "gif", "tif", "tga", "pcx", "psd", "psp"};

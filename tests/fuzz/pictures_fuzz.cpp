@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace picture;
+
 namespace {
 
 QImage readPicture(const QByteArray &bytes)

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace render;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 5)

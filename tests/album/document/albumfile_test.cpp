@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+using namespace ini;
+
 namespace {
 
 class AlbumFile : public ::testing::Test

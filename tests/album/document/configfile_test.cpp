@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+using namespace document;
+
 namespace {
 
 // A settings file held in memory, names matched without regard to case.
@@ -23,7 +26,7 @@ public:
         const auto text = values.find(id(section, key));
         if (text == values.end())
             return defaultValue;
-        return platform::parseInt(*text).value_or(defaultValue);
+        return core::parseInt(*text).value_or(defaultValue);
     }
     void writeString(const QString &section, const QString &key, const QString &value) override
     {
@@ -116,7 +119,7 @@ TEST_F(ConfigFile, LayoutKeyNotANumberStopsTheRead)
     try {
         ReadConfigFile(file, true, controls, values);
         FAIL() << "no error";
-    } catch (const platform::ConvertError &e) {
+    } catch (const core::ConvertError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'tall' is not a valid integer value"));
     }
     EXPECT_EQ(values.ThumbWidth, 120);
@@ -159,7 +162,7 @@ TEST_F(ConfigFile, WriteStoppedByABadNumberWritesNothing)
     ReadConfigFile(file, true, controls, values);
     controls.texts[QStringLiteral("edThumbFontSize")] = QString();
     MemoryFile out;
-    EXPECT_THROW(WriteConfigFile(out, controls, values), platform::ConvertError);
+    EXPECT_THROW(WriteConfigFile(out, controls, values), core::ConvertError);
     EXPECT_TRUE(out.written.isEmpty());
 }
 
@@ -172,7 +175,7 @@ TEST_F(ConfigFile, EveryReadStepNamesAKey)
 TEST_F(ConfigFile, LongPathIsRefused)
 {
     EXPECT_NO_THROW(CheckSettingsPath(QString(255, u'a')));
-    EXPECT_THROW(CheckSettingsPath(QString(256, u'a')), platform::Error);
+    EXPECT_THROW(CheckSettingsPath(QString(256, u'a')), core::Error);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+
 namespace {
 
 TEST(ErrorLog, AppendsMessageVerbatim)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+using namespace registry;
+
 namespace {
 
 TEST(MachineSettings, FirstStartWritesTwoKeysIntoTheHive)

@@ -6,7 +6,7 @@
 
 // The live settings held in memory, for tests of the settings and album file
 // readers and writers.
-class MemoryControls : public SettingsControls
+class MemoryControls : public document::SettingsControls
 {
 public:
     QString text(const QString &c) const override { return texts.value(c); }

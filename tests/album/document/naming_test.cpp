@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+
 namespace {
 
 enum class Op { Web, Image, Thumb, Page };

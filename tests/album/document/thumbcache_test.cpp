@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+
 namespace {
 
 class ThumbCache : public ::testing::Test

@@ -12,6 +12,10 @@
 
 #include <cstdio>
 
+using namespace document;
+using namespace generate;
+using namespace render;
+
 namespace {
 
 void savePicture(const QString &path, int w, int h, QColor colour, const char *format)

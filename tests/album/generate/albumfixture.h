@@ -28,25 +28,25 @@ public:
 
     // A JPEG photo (a BMP one when name ends in .bmp) of w x h in the photos
     // folder (or folder), added to the album.
-    FileStorage &addPhoto(const QString &name, int w = 96, int h = 64, const QString &folder = {});
+    document::FileStorage &addPhoto(const QString &name, int w = 96, int h = 64, const QString &folder = {});
     void setOutputFolder(const QString &folder);
     // Picks the template "Frame" (500 x 400, white page areas).
     void useTemplate();
 
-    AlbumGenerator::Outcome generate();
+    generate::AlbumGenerator::Outcome generate();
 
     QStringList pages() const; // file names of the .htm pages in the output folder
     QByteArray read(const QString &name) const;
 
     QTemporaryDir m_dir;
-    ProgramValues values;
-    PhotoList photos;
-    GenerateSettings settings;
-    IndexThumbnails pictures;
-    std::unique_ptr<AlbumGenerator> generator;
-    GenerateHooks hooks; // the render hook is bound by generate()
+    document::ProgramValues values;
+    document::PhotoList photos;
+    generate::GenerateSettings settings;
+    generate::IndexThumbnails pictures;
+    std::unique_ptr<generate::AlbumGenerator> generator;
+    generate::GenerateHooks hooks; // the render hook is bound by generate()
     // The last run's report, and its messages: those for error.log, and the other boxes.
-    GenerateReport report;
+    generate::GenerateReport report;
     QStringList logged;
     QStringList boxes;
     QStringList statuses; // lblGenerate texts

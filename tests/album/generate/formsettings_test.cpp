@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace albumui;
+using namespace document;
+using namespace generate;
+using namespace ui;
+
 namespace {
 
 class MemoryMachine : public MachineSettings
@@ -25,7 +30,7 @@ public:
 // and a fresh album reads as the settings' own defaults say.
 TEST(GenerateSettingsFromForms, EveryControlIsFoundOnTheForms)
 {
-    platform::ScriptedDialogs dialogs;
+    ui::ScriptedDialogs dialogs;
     QTemporaryDir dir;
     ProgramValues values;
     MemoryMachine machine;

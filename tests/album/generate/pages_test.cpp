@@ -11,6 +11,9 @@
 
 #include <ostream>
 
+using namespace document;
+using namespace generate;
+
 namespace {
 
 struct Scenario

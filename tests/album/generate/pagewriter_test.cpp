@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+using namespace generate;
+
 namespace {
 
 struct EscapeCase

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+using namespace generate;
+using namespace picture;
+
 namespace {
 
 QMap<QString, QByteArray> contentsOf(const QString &folder)

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+using namespace core;
+using namespace document;
 using namespace publish;
 
 namespace {
@@ -96,7 +98,7 @@ TEST(FtpProfile, ValuesTooLongForTheirLineAreRefusedAndNothingWritten)
     FtpProfile profile{QStringLiteral("ftp.site.example"), {}, {}, QStringLiteral("/"), {}, {}};
     profile.FTPPassword = QString(200, QLatin1Char('p'));
     EXPECT_TRUE(ProfileRefusal(profile).contains(QLatin1String("FTP password is too long")));
-    EXPECT_THROW(WriteProfileFile(path, profile), platform::Error);
+    EXPECT_THROW(WriteProfileFile(path, profile), core::Error);
     EXPECT_FALSE(QFile::exists(path));
 
     profile.FTPPassword = QString(100, QLatin1Char('p'));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace publish;
+
 using publish::JoinRemoteDir;
 using publish::JoinRemotePath;
 

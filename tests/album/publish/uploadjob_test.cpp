@@ -20,7 +20,9 @@
 #include <mutex>
 #include <thread>
 
+using namespace document;
 using namespace ftptest;
+using namespace publish;
 using publish::UploadJob;
 using publish::UploadReport;
 using publish::UploadSettings;
@@ -150,7 +152,8 @@ public:
         album.values.IndexPageBgFileName = root + QStringLiteral("tiles/index tile.gif");
         writeBytes(album.values.PhotoTileBgFileName, pictureBytes(20, 20));
         writeBytes(album.values.IndexPageBgFileName, pictureBytes(21, 21));
-        EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished) << album.logged.join('\n').toStdString();
+        EXPECT_EQ(album.generate(), generate::AlbumGenerator::Outcome::Finished)
+            << album.logged.join('\n').toStdString();
     }
 
     UploadSettings settings(const QString &host) const
@@ -366,6 +369,21 @@ TEST(AlbumUploadFaults, FailedListingOverwritesNothingAndSaysSo)
         QStringLiteral("The remote folder could not be listed: photos are skipped, not overwritten")));
 }
 
+TEST(AlbumUploadFaults, PhotoBrokenOffEarlierIsSentAgainEvenWhenListed)
+{
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    const auto daemon = startPeer(Peer::Pyftpdlib, work.path(), home);
+    writeBytes(home + QStringLiteral("/MyAlbum/big.jpg"), "part of a photo");
+    UploadSettings s = smallAlbum(work.path() + QStringLiteral("/out/"),
+                                  QStringLiteral("127.0.0.1:%1").arg(daemon->port()));
+    s.OverwritePhotos = false;
+    s.BrokenOff = {QStringLiteral("big.jpg")};
+    const auto run = upload(s);
+    EXPECT_TRUE(run->console.contains(QStringLiteral("PUT big.jpg")));
+    EXPECT_EQ(readAll(home + QStringLiteral("/MyAlbum/big.jpg")), readAll(s.Photos[0].WorkingPath));
+}
+
 TEST(AlbumUploadFaults, LineBreakInTheUploadFolderIsNeverSent)
 {
     ScriptedServer server(fakeServer(QStringLiteral("450 No files found"), 0, {}));
@@ -398,8 +416,14 @@ TEST(AlbumUploadFaults, CancelInTheMiddleOfA20MegabytePhoto)
     EXPECT_EQ(run.report.outcome, Outcome::Cancelled);
     EXPECT_TRUE(run.failures.isEmpty()) << run.failures.join('\n').toStdString();
     EXPECT_EQ(run.console.last(), QStringLiteral("DISCONNECT"));
-    EXPECT_LT(QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size(), 20 * 1024 * 1024);
     EXPECT_NE(run.statuses.last(), QStringLiteral("FTP finished."));
+    // The part of the photo that arrived is gone, so an upload that skips
+    // the photos already there sends it whole.
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/MyAlbum/big.jpg")));
+    s.OverwritePhotos = false;
+    const auto again = upload(s);
+    EXPECT_EQ(again->report.outcome, Outcome::Finished);
+    EXPECT_EQ(QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size(), 20 * 1024 * 1024);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace albumui;
+
 TEST(FullScreen, FitsLargePicturesAndClosesOnEscape)
 {
     EXPECT_EQ(TfrmFullScreen::FitScale({800, 600}, {1024, 768}), 1.0);

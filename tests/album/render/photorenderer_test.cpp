@@ -17,6 +17,10 @@
 
 #include <random>
 
+using namespace document;
+using namespace picture;
+using namespace render;
+
 using namespace render;
 
 namespace {

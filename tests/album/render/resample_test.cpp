@@ -12,6 +12,8 @@
 
 using namespace render;
 
+using namespace render;
+
 namespace {
 
 QImage RandomPicture(int w, int h, std::mt19937 &rng)

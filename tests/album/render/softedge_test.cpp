@@ -6,6 +6,9 @@
 
 #include <QImage>
 
+using namespace picture;
+using namespace render;
+
 using namespace render;
 
 namespace {

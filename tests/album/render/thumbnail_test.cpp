@@ -14,6 +14,8 @@
 
 using namespace render;
 
+using namespace render;
+
 namespace {
 
 QImage RandomPicture(int w, int h, unsigned seed)

@@ -24,10 +24,15 @@
 
 #include <functional>
 
+using namespace albumui;
+using namespace document;
+using namespace ini;
+using namespace ui;
+
 namespace {
 
-using platform::BoxAnswer;
-using platform::BoxButtons;
+using ui::BoxAnswer;
+using ui::BoxButtons;
 
 class AlbumFiles : public FormFixture
 {
@@ -75,7 +80,7 @@ protected:
     }
 
     AlbumFileCommands &files() { return *frmMain->AlbumFiles; }
-    const platform::ShownBox &lastBox() const { return dialogs.boxes().constLast(); }
+    const ui::ShownBox &lastBox() const { return dialogs.boxes().constLast(); }
 
     // Saves the current album as folder + name through the save dialog.
     void saveAs(const QString &name)
@@ -230,7 +235,7 @@ TEST_F(AlbumFiles, NewAlbumDialogChecksTheFolderTheFirstSaveWritesInto)
     dialogs.queueModal(typeAndPressOK(QStringLiteral("no folder/trip")));
     frmMain->ToolButtons[0]->click();
     ASSERT_EQ(dialogs.boxes().size(), 2);
-    EXPECT_EQ(lastBox().kind, platform::BoxKind::Error);
+    EXPECT_EQ(lastBox().kind, ui::BoxKind::Error);
     EXPECT_TRUE(lastBox().text.contains(QStringLiteral("cannot be created")));
     EXPECT_TRUE(values->CatalogName.isEmpty());
 
@@ -270,7 +275,7 @@ TEST_F(AlbumFiles, AnAlbumFileThatCannotBeReadKeepsTheCurrentAlbum)
     QFile::remove(folder + QStringLiteral("gone.CAT"));
     frmMain->LastCatalogMenuItem->trigger();
     ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(lastBox().kind, platform::BoxKind::Error);
+    EXPECT_EQ(lastBox().kind, ui::BoxKind::Error);
     EXPECT_EQ(lastBox().text, QStringLiteral("The photo album ") + folder
                                   + QStringLiteral("gone.CAT cannot be read: the file does not exist.\r\n"
                                                    "The current photo album stays open."));

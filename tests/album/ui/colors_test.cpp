@@ -8,6 +8,10 @@
 #include <QLabel>
 #include <QSlider>
 
+using namespace albumui;
+using namespace document;
+using namespace ui;
+
 namespace {
 
 class JpegDialog : public FormFixture
@@ -71,7 +75,7 @@ TEST_F(JpegDialog, AFailedWriteIsReportedAndKeepsTheValues)
     frmJPEG->setResult(-1);
     frmJPEG->btnSaveClick();
     ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes()[0].kind, platform::BoxKind::Error);
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Error);
     EXPECT_EQ(values->Compression1, 80);
     EXPECT_EQ(frmJPEG->tbCompression->value(), 33);
     EXPECT_EQ(frmJPEG->result(), -1); // still open

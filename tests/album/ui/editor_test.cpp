@@ -19,6 +19,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
+using namespace albumui;
+using namespace document;
+using namespace picture;
+using namespace ui;
+
 namespace {
 
 class Editor : public FormFixture

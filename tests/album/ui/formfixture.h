@@ -21,7 +21,7 @@
 #include <memory>
 
 // Per-machine settings held in memory.
-class MemoryMachineSettings : public MachineSettings
+class MemoryMachineSettings : public document::MachineSettings
 {
 public:
     std::optional<QString> value(const QString &name) const override
@@ -55,23 +55,26 @@ protected:
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + QLatin1Char('/');
     }
-    void TearDown() override { DestroyForms(); }
+    void TearDown() override { albumui::DestroyForms(); }
 
     void start()
     {
-        values = std::make_unique<ProgramValues>();
-        CreateForms(*values, folder, machine);
+        values = std::make_unique<document::ProgramValues>();
+        albumui::CreateForms(*values, folder, machine);
     }
     void startAndShow()
     {
         start();
-        frmMain->FormShow();
+        albumui::frmMain->FormShow();
     }
-    void addPhoto(const QString &name) { frmMain->Photos->append(name, PhotoList::makeRecord(folder + name)); }
+    void addPhoto(const QString &name)
+    {
+        albumui::frmMain->Photos->append(name, document::PhotoList::makeRecord(folder + name));
+    }
 
     QTemporaryDir dir;
     QString folder;
     MemoryMachineSettings machine;
-    std::unique_ptr<ProgramValues> values;
-    platform::ScriptedDialogs dialogs;
+    std::unique_ptr<document::ProgramValues> values;
+    ui::ScriptedDialogs dialogs;
 };

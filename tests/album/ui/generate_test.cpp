@@ -20,6 +20,10 @@
 #include <algorithm>
 #include <functional>
 
+using namespace albumui;
+using namespace document;
+using namespace ui;
+
 namespace {
 
 const QString Finished = QStringLiteral("Finished generating photo album!");
@@ -190,12 +194,12 @@ TEST_F(GenerateStep, TheRunsMessagesAreShownInTheOrderMetOnceTheRunIsOver)
 
     EXPECT_EQ(boxesDuringRun, 0);
     ASSERT_GE(dialogs.boxes().size(), 3);
-    EXPECT_EQ(dialogs.boxes()[0].kind, platform::BoxKind::Warning);
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Warning);
     EXPECT_EQ(dialogs.boxes()[0].text,
               QStringLiteral("The output folder %1 was not emptied: it holds photos of this album.").arg(photos));
-    EXPECT_EQ(dialogs.boxes()[1].kind, platform::BoxKind::Error);
+    EXPECT_EQ(dialogs.boxes()[1].kind, ui::BoxKind::Error);
     EXPECT_TRUE(dialogs.boxes()[1].text.startsWith(QStringLiteral("Some photos in the Photo Album no longer exist.")));
-    EXPECT_EQ(dialogs.boxes().last().kind, platform::BoxKind::Error);
+    EXPECT_EQ(dialogs.boxes().last().kind, ui::BoxKind::Error);
     EXPECT_TRUE(dialogs.boxes().last().text.contains(photos + QStringLiteral("photo2.jpg")));
     QFile log(folder + QStringLiteral("error.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

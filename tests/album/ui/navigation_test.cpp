@@ -9,6 +9,10 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
+using namespace albumui;
+using namespace document;
+using namespace ui;
+
 namespace {
 
 const QString M1 = QStringLiteral("You did not add any photographs to your photo album in Step 1.\r\n\r\n"
@@ -44,7 +48,7 @@ protected:
         QApplication::sendEvent(widget, &press);
     }
     // The one box shown since the last check, and whether it came with a beep.
-    void expectRefusal(platform::BoxKind kind, const QString &text)
+    void expectRefusal(ui::BoxKind kind, const QString &text)
     {
         ASSERT_EQ(dialogs.boxes().size(), 1);
         EXPECT_EQ(dialogs.boxes()[0].kind, kind);
@@ -57,7 +61,7 @@ protected:
 TEST_F(Navigation, EachTabRefusesWithItsMessageThenLetsThrough)
 {
     clickTab(1);
-    expectRefusal(platform::BoxKind::Warning, M1);
+    expectRefusal(ui::BoxKind::Warning, M1);
     EXPECT_EQ(page(), 0);
 
     addPhoto(QStringLiteral("a.jpg"));
@@ -69,13 +73,13 @@ TEST_F(Navigation, EachTabRefusesWithItsMessageThenLetsThrough)
     frmMain->PageControl1->setCurrentIndex(0);
     values->OutputFolderOK = false;
     clickTab(3);
-    expectRefusal(platform::BoxKind::Error, M2);
+    expectRefusal(ui::BoxKind::Error, M2);
     EXPECT_EQ(page(), 0);
     clickTab(3); // the refused tab gate counted as a visit to step 3
     EXPECT_EQ(page(), 3);
 
     clickTab(4);
-    expectRefusal(platform::BoxKind::Warning, M3);
+    expectRefusal(ui::BoxKind::Warning, M3);
     EXPECT_EQ(page(), 3);
     values->AlbumGenerated = true;
     clickTab(4);
@@ -93,13 +97,13 @@ TEST_F(Navigation, WheelAndKeysGoThroughTheGate)
     QWheelEvent wheel(QPointF(5, 5), bar->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar, &wheel);
-    expectRefusal(platform::BoxKind::Warning, M1);
+    expectRefusal(ui::BoxKind::Warning, M1);
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(bar, &right);
-    expectRefusal(platform::BoxKind::Warning, M1);
+    expectRefusal(ui::BoxKind::Warning, M1);
     QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
     QApplication::sendEvent(frmMain->PageControl1, &ctrlTab);
-    expectRefusal(platform::BoxKind::Warning, M1);
+    expectRefusal(ui::BoxKind::Warning, M1);
     EXPECT_EQ(page(), 0);
 
     addPhoto(QStringLiteral("a.jpg"));
@@ -110,9 +114,9 @@ TEST_F(Navigation, WheelAndKeysGoThroughTheGate)
 TEST_F(Navigation, LabelsPanelsAndPictures)
 {
     frmMain->lblStep4Click();
-    expectRefusal(platform::BoxKind::Warning, M1);
+    expectRefusal(ui::BoxKind::Warning, M1);
     frmMain->PanelStep1Click();
-    expectRefusal(platform::BoxKind::Warning, M1);
+    expectRefusal(ui::BoxKind::Warning, M1);
     EXPECT_TRUE(values->StepRefused);
 
     addPhoto(QStringLiteral("a.jpg"));
@@ -121,9 +125,9 @@ TEST_F(Navigation, LabelsPanelsAndPictures)
     EXPECT_EQ(page(), 0);
 
     frmMain->lblStep4Click();
-    expectRefusal(platform::BoxKind::Error, M2);
+    expectRefusal(ui::BoxKind::Error, M2);
     frmMain->lblStep5Click();
-    expectRefusal(platform::BoxKind::Error, M2);
+    expectRefusal(ui::BoxKind::Error, M2);
 
     values->ConfigureOK = false;
     frmMain->imgFileDrawerClick(); // nothing at all
@@ -141,7 +145,7 @@ TEST_F(Navigation, LabelsPanelsAndPictures)
     frmMain->lblStep4Click();
     EXPECT_EQ(page(), 3);
     frmMain->lblStep5Click();
-    expectRefusal(platform::BoxKind::Warning, M3);
+    expectRefusal(ui::BoxKind::Warning, M3);
 
     frmMain->FormActivate(); // every activation shows step 1, the highlight stays
     EXPECT_EQ(page(), 0);
@@ -166,7 +170,7 @@ TEST_F(Navigation, ClicksOnPanelsCaptionsAndPicturesReachTheirGates)
         SCOPED_TRACE(c.control);
         values->StepRefused = false;
         leftPress(frmMain->findChild<QWidget *>(QLatin1String(c.control)));
-        expectRefusal(platform::BoxKind::Warning, M1);
+        expectRefusal(ui::BoxKind::Warning, M1);
         EXPECT_EQ(values->StepRefused, c.refusesStep);
     }
 

@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QTreeView>
 
+using namespace albumui;
+using namespace document;
+using namespace ui;
+
 namespace {
 
 QFileSystemModel *treeModel()

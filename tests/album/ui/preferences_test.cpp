@@ -19,6 +19,10 @@
 #include <functional>
 #include <optional>
 
+using namespace albumui;
+using namespace document;
+using namespace ui;
+
 namespace {
 
 class Preferences : public FormFixture
@@ -364,7 +368,7 @@ TEST_F(RestoreDefaults, AFailedCopyIsReportedAndChangesNothing)
     control<QLineEdit>("edThumbWidth")->setText(QStringLiteral("64"));
     frmCatalogPref->btnRestoreClick();
     ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes()[0].kind, platform::BoxKind::Error);
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Error);
     EXPECT_EQ(control<QLineEdit>("edThumbWidth")->text(), QStringLiteral("64"));
     EXPECT_FALSE(values->AlbumModified);
 }

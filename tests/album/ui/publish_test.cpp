@@ -20,6 +20,11 @@
 
 #include <sys/stat.h>
 
+using namespace albumui;
+using namespace document;
+using namespace publish;
+using namespace ui;
+
 namespace {
 
 class RemoteSettings : public FormFixture
@@ -204,7 +209,15 @@ TEST_F(UploadStep, CancelInTheMiddleOfAFileEndsTheConsoleWithAbortAndDisconnect)
     EXPECT_EQ(frmMain->tsFive->lblFTPStatus->text(), QStringLiteral("Aborted FTP"));
     EXPECT_TRUE(frmMain->tsFive->btnFTP->isEnabled());
     EXPECT_TRUE(dialogs.boxes().isEmpty());
-    EXPECT_LT(QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size(), 20 * 1024 * 1024);
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/MyAlbum/big.jpg")));
+
+    // Upload again without overwriting: the photo broken off is sent whole.
+    onConsole = nullptr;
+    frmMain->tsFive->cbOverwritePhotos->setChecked(false);
+    upload(smallAlbum(work.path() + QStringLiteral("/out/"), QStringLiteral("127.0.0.1:%1").arg(daemon.port()),
+                      20 * 1024 * 1024));
+    EXPECT_EQ(frmMain->tsFive->lblFTPStatus->text(), QStringLiteral("FTP finished."));
+    EXPECT_EQ(QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size(), 20 * 1024 * 1024);
 }
 
 } // namespace

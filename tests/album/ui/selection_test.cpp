@@ -17,6 +17,10 @@
 #include <QLineEdit>
 #include <QListView>
 
+using namespace albumui;
+using namespace document;
+using namespace ui;
+
 namespace {
 
 void writeFile(const QString &path, qint64 size)
@@ -229,7 +233,7 @@ TEST_F(SelectionTest, AddTickedRefusesANameAlreadyInTheAlbumIgnoringCase)
     selection->CopyAllSelectedPhotostoPhotoAlbum1Click();
     EXPECT_EQ(frmMain->Photos->count(), 1);
     ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes()[0].kind, platform::BoxKind::Warning);
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Warning);
     EXPECT_EQ(dialogs.boxes()[0].text, QStringLiteral("The checked photo(s) are already in the photo album!"));
     EXPECT_EQ(dialogs.beeps(), beeps + 1);
 
@@ -298,14 +302,14 @@ TEST_F(SelectionTest, RemovingEntriesOneAndThreeOfFiveRenumbersTheCache)
 TEST_F(SelectionTest, RemoveAllAsksFirstAndAnEmptyAlbumIsStillMarkedChanged)
 {
     addPhoto(QStringLiteral("x.jpg"));
-    dialogs.queueAnswer(platform::BoxAnswer::No);
+    dialogs.queueAnswer(ui::BoxAnswer::No);
     selection->RemoveALLPhotos1Click();
     EXPECT_EQ(frmMain->Photos->count(), 1);
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes()[0].text,
               QStringLiteral("All photos will be removed from the photo album.\n\rIf you created captions and/or "
                              "descriptions they will also be removed - continue? "));
-    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    dialogs.queueAnswer(ui::BoxAnswer::Yes);
     selection->RemoveALLPhotos1Click();
     EXPECT_EQ(frmMain->Photos->count(), 0);
     EXPECT_FALSE(values->PhotosAdded);
@@ -367,7 +371,7 @@ TEST_F(SelectionTest, AFolderThatCannotBeReadIsReportedAndTheListStaysUsable)
 {
     selection->showFolder(folder + QStringLiteral("vanished"));
     ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes()[0].kind, platform::BoxKind::Warning);
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Warning);
     EXPECT_TRUE(dialogs.boxes()[0].text.contains(QStringLiteral("vanished")));
     photo(QStringLiteral("b/ok.jpg"));
     show(QStringLiteral("b"), 1);

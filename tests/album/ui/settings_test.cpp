@@ -11,6 +11,10 @@
 #include <QTabWidget>
 #include <QWidget>
 
+using namespace albumui;
+using namespace document;
+using namespace ui;
+
 namespace {
 
 class Settings : public FormFixture

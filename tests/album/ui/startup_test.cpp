@@ -12,6 +12,11 @@
 #include <QLineEdit>
 #include <QTimer>
 
+using namespace albumui;
+using namespace document;
+using namespace ini;
+using namespace ui;
+
 namespace {
 
 using StartUp = FormFixture;
@@ -150,7 +155,7 @@ TEST_F(StartUp, LogMessageShowsTheErrorAndAppendsOneLine)
     start();
     frmMain->LogMessage(QStringLiteral("Could not write 100% of %s"));
     ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes()[0].kind, platform::BoxKind::Error);
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Error);
     EXPECT_EQ(dialogs.boxes()[0].text, QStringLiteral("Could not write 100% of %s"));
     QFile log(folder + QLatin1String("error.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -171,7 +176,7 @@ TEST_F(StartUp, EveryExitWithTheHelpWindowOpenEndsTheProgram)
         SCOPED_TRACE(menu ? "File, Exit" : "the window's close button");
         startAndShow();
         frmMain->show();
-        platform::HelpWindow &help = platform::HelpWindow::instance();
+        ui::HelpWindow &help = ui::HelpWindow::instance();
         help.show();
         auto *exit = frmMain->findChild<QAction *>(QStringLiteral("Exit1"));
         ASSERT_NE(exit, nullptr);

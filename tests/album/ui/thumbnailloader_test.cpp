@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace albumui;
+using namespace picture;
+
 namespace {
 
 QPixmap waitForThumbnail(ThumbnailLoader &loader, const QString &path)

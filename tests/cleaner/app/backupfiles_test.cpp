@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+using namespace app;
+using namespace ini;
+using namespace scan;
+
 namespace {
 
 QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)

@@ -5,14 +5,14 @@
 #include "testpaths.h"
 
 // An installation without a prefix to scan: the registry is in memory, drive C: one folder.
-class FakeInstallation : public Installation
+class FakeInstallation : public app::Installation
 {
 public:
     explicit FakeInstallation(const QString &driveC) : drives(driveC) {}
     QString problem() const override { return QStringLiteral("No Wine prefix here."); }
-    ScanEnvironment *environment() override { return nullptr; }
-    RepairRegistry *repairRegistry() override { return &registry; }
-    const PrefixPaths *paths() const override { return &drives; }
+    scan::ScanEnvironment *environment() override { return nullptr; }
+    app::RepairRegistry *repairRegistry() override { return &registry; }
+    const app::PrefixPaths *paths() const override { return &drives; }
 
     FakeRegistry registry;
     TestPaths drives;

@@ -7,12 +7,12 @@
 
 // An in-memory registry: committed values, pending edits, and switches to refuse writes
 // or make the save fail.
-class FakeRegistry : public RepairRegistry
+class FakeRegistry : public app::RepairRegistry
 {
 public:
     using Address = std::tuple<qint32, QString, QString>; // root, key path, value name (lower case)
 
-    QMap<Address, OriginalValue> saved;
+    QMap<Address, app::OriginalValue> saved;
     QSet<std::pair<qint32, QString>> keys; // existing keys (lower case)
     QString refusal;
     bool failSave = false;
@@ -28,9 +28,9 @@ public:
 
     QString writeRefusal() const override { return refusal; }
 
-    OriginalValue value(qint32 root, const QString &path, const QString &name) override
+    app::OriginalValue value(qint32 root, const QString &path, const QString &name) override
     {
-        return m_pending.value({root, path.toLower(), name.toLower()}, OriginalValue{});
+        return m_pending.value({root, path.toLower(), name.toLower()}, app::OriginalValue{});
     }
     bool deleteValue(qint32 root, const QString &path, const QString &name) override
     {
@@ -67,6 +67,6 @@ public:
     }
 
 private:
-    QMap<Address, OriginalValue> m_pending;
+    QMap<Address, app::OriginalValue> m_pending;
     QSet<std::pair<qint32, QString>> m_pendingKeys;
 };

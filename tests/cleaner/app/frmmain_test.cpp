@@ -25,6 +25,12 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace registry;
+using namespace scan;
+using namespace ui;
+using namespace winenv;
+
 namespace {
 
 constexpr qint32 HKLM = qint32(0x80000002u);
@@ -68,7 +74,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    platform::ScriptedDialogs dialogs;
+    ui::ScriptedDialogs dialogs;
     std::unique_ptr<SettingsStore> settings;
     FakeInstallation installation;
     frmMain form;
@@ -103,7 +109,7 @@ TEST_F(MainWindow, TreeShowsOneNodePerSectionAndItsTicksDriveTheRepair)
     tree.topLevelItem(1)->child(0)->setCheckState(0, Qt::Unchecked);
 
     settings->saveSetting("Saltrune", "Options", "chkTakeBackup", "False");
-    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    dialogs.queueAnswer(ui::BoxAnswer::Yes);
     form.cmdRepairCorruptFiles_Click();
     ASSERT_EQ(dialogs.boxes().size(), 2);
     EXPECT_EQ(dialogs.boxes()[0].text,
@@ -122,7 +128,7 @@ TEST_F(MainWindow, TreeShowsOneNodePerSectionAndItsTicksDriveTheRepair)
 TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
 {
     loadResults();
-    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    dialogs.queueAnswer(ui::BoxAnswer::Yes);
     form.cmdRepairCorruptFiles_Click();
     dialogs.clear();
     // Beside it: a backup of another prefix, never listed, and one older than the prefix record.
@@ -184,7 +190,7 @@ TEST_F(MainWindow, ExitIsRefusedWhileARepairRuns)
             return FakeRegistry::deleteValue(root, path, name);
         }
     };
-    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    dialogs.queueAnswer(ui::BoxAnswer::Yes);
     form.cmdRepairCorruptFiles_Click();
     dialogs.clear();
 
@@ -204,10 +210,10 @@ TEST_F(MainWindow, ExitIsRefusedWhileARepairRuns)
     second.lvwErrors = {row("Application Paths", "one")};
     second.showScanResults();
     closing.form = &second;
-    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    dialogs.queueAnswer(ui::BoxAnswer::Yes);
     second.cmdRepairCorruptFiles_Click();
     QStringList texts;
-    for (const platform::ShownBox &b : dialogs.boxes())
+    for (const ui::ShownBox &b : dialogs.boxes())
         texts << b.text;
     EXPECT_EQ(texts.count("Wait until the repair has finished and then exit."), 2);
     EXPECT_FALSE(second.tmrUnload->isActive());
@@ -238,7 +244,7 @@ TEST_F(MainWindow, MenusTrayAndHiddenItems)
     form.close();
     EXPECT_EQ(dialogs.boxes().last().text, "Are you sure want to close this application?");
     EXPECT_FALSE(form.tmrUnload->isActive());
-    dialogs.queueAnswer(platform::BoxAnswer::Yes);
+    dialogs.queueAnswer(ui::BoxAnswer::Yes);
     form.close();
     EXPECT_TRUE(form.tmrUnload->isActive());
     form.tmrUnload->stop();

@@ -17,6 +17,10 @@
 
 #include <optional>
 
+using namespace app;
+using namespace registry;
+using namespace scan;
+
 namespace {
 
 constexpr qint32 HKCU = qint32(0x80000001u);

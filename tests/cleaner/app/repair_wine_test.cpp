@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace registry;
+using namespace scan;
+using namespace winenv;
+
 namespace {
 
 constexpr qint32 HKCU = qint32(0x80000001u);

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace scan;
+
 namespace {
 
 constexpr qint32 HKLM = qint32(0x80000002u);

@@ -15,6 +15,11 @@
 
 #include <zlib.h>
 
+using namespace app;
+using namespace registry;
+using namespace scan;
+using namespace winenv;
+
 namespace {
 
 QByteArray readFile(const QString &path)

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 // Drive C: is one host folder; every other drive maps to nothing.
-class TestPaths : public PrefixPaths
+class TestPaths : public app::PrefixPaths
 {
 public:
     explicit TestPaths(QString driveC) : m_driveC(std::move(driveC)) {}
@@ -21,7 +21,7 @@ public:
     }
     QStringList driveRoots() const override { return {m_driveC}; }
     // The folder that holds drive C:, as a prefix does.
-    QString prefixFolder() const override { return prefixIdentity(QFileInfo(m_driveC).absolutePath()); }
+    QString prefixFolder() const override { return app::prefixIdentity(QFileInfo(m_driveC).absolutePath()); }
 
 private:
     QString m_driveC;

@@ -30,6 +30,12 @@
 
 #include <unistd.h>
 
+using namespace app;
+using namespace registry;
+using namespace scan;
+using namespace ui;
+using namespace winenv;
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -51,7 +57,7 @@ protected:
     QString option(const char *key) { return settings.getSetting("Saltrune", "Options", key, "<none>"); }
 
     QTemporaryDir dir;
-    platform::ScriptedDialogs dialogs;
+    ui::ScriptedDialogs dialogs;
     SettingsStore settings;
     FakeInstallation installation;
 };

@@ -19,6 +19,12 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace registry;
+using namespace scan;
+using namespace ui;
+using namespace winenv;
+
 namespace {
 
 const QString runKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -61,7 +67,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    platform::ScriptedDialogs dialogs;
+    ui::ScriptedDialogs dialogs;
     SettingsStore settings;
     std::unique_ptr<TestWinePrefix> prefix;
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scan;
+
 namespace {
 
 const QString kSystem = QStringLiteral("C:\\windows\\system32");

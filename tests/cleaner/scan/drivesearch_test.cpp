@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace registry;
+using namespace scan;
+using namespace winenv;
+
 namespace {
 
 // The prefix as the program reads it, but each shortcut's target is the one the test gives

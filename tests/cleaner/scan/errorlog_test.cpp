@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scan;
+
 TEST(ErrorLog, EntriesAppendFiveLinesEach)
 {
     QTemporaryDir dir;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace scan;
+
 TEST(cInifile, WritesReadsAndEnumeratesLikeABackupFile)
 {
     QTemporaryDir dir;

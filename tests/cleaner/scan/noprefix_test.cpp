@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace registry;
+using namespace scan;
+using namespace winenv;
+
 TEST(WinePrefixEnvironment, NoPrefixIsSaidPlainly)
 {
     QTemporaryDir home;

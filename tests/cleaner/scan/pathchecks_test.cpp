@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace registry;
+using namespace scan;
+using namespace winenv;
+
 namespace {
 
 // An installation whose files are a list of Windows paths; what cannot be judged (a short

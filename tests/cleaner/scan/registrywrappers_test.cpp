@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace registry;
+using namespace scan;
+
 TEST(GetSubKeyValue, TextOfEachValueType)
 {
     const struct

@@ -9,6 +9,10 @@
 
 #include <sys/stat.h>
 
+using namespace registry;
+using namespace scan;
+using namespace winenv;
+
 namespace {
 
 // One record as a line, so that a differing list prints readably.

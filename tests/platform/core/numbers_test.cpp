@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace core;
 
 namespace {
 

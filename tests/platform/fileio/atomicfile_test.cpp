@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+using namespace fileio;
+
 namespace {
 
 QByteArray readBytes(const QString &path)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace fileio;
+
 namespace {
 
 QByteArray readBytes(const QString &path)

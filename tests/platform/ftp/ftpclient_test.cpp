@@ -16,6 +16,8 @@
 using ftp::FtpClient;
 using ftp::FtpError;
 using Kind = ftp::FtpError::Kind;
+using namespace core;
+using namespace ftp;
 using namespace ftptest;
 
 namespace {
@@ -407,7 +409,8 @@ TEST(FtpFaults, AbortInTheMiddleOfALargeFile)
     EXPECT_EQ(error->kind(), Kind::Aborted);
     EXPECT_EQ(error->message(), QStringLiteral("Transfer aborted"));
     EXPECT_LT(sent.load(), big.size());
-    EXPECT_LT(QFileInfo(home + QStringLiteral("/big.jpg")).size(), big.size());
+    // The part that arrived is deleted: it would pass for the whole photo.
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/big.jpg")));
     EXPECT_FALSE(client.connected());
     EXPECT_EQ(caught([&] { client.connect(); }).kind(), Kind::Aborted); // an abort stands
 }

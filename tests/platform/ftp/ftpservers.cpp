@@ -16,6 +16,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+using namespace core;
+using namespace ftp;
+
 namespace ftptest {
 
 namespace {

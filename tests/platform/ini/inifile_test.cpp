@@ -8,6 +8,8 @@
 
 #include <ostream>
 
+using namespace ini;
+
 namespace {
 
 class IniFileTest : public ::testing::Test

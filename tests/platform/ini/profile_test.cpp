@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+using namespace ini;
+
 namespace {
 
 class ProfileTest : public ::testing::Test

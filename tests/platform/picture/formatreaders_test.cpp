@@ -15,6 +15,8 @@
 
 using namespace picture;
 
+using namespace picture;
+
 namespace {
 
 class FormatReaders : public ::testing::Test

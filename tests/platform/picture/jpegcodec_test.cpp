@@ -14,6 +14,8 @@
 
 using namespace picture;
 
+using namespace picture;
+
 namespace {
 
 class JpegCodec : public ::testing::Test

@@ -9,6 +9,8 @@
 
 using namespace picture;
 
+using namespace picture;
+
 namespace {
 
 class PictureLoader : public ::testing::Test

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+using namespace picture;
+
 namespace {
 
 enum { Uncompressed = 0, Rle = 1, Lz77 = 2 };

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+using namespace registry;
+
 namespace {
 
 const QString kFixture = QStringLiteral(TEST_SOURCE_DIR "/fixtures/every-form.reg");

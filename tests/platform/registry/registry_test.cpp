@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace registry;
+
 namespace {
 
 QByteArray readAll(const QString &path)

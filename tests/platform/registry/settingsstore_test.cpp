@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace registry;
+
 namespace {
 
 TEST(SettingsStore, KeepsTextsByApplicationSectionAndKey)

@@ -16,6 +16,8 @@
 
 #include <map>
 
+using namespace registry;
+
 namespace {
 
 QByteArray readAll(const QString &path)

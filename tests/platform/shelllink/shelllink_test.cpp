@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+using namespace shelllink;
+
 // Readable failures.
 void PrintTo(const QString &text, std::ostream *os)
 {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace ui;
+
+using namespace ui;
 
 TEST(DateTexts, ShortDateLongTimeAndGeneral)
 {

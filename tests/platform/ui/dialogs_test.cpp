@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace ui;
+
+using namespace core;
+using namespace ui;
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace ui;
+
+using namespace ui;
 
 TEST(DialogGeometry, SizeIsRightAndBottomEdgePlusForty)
 {

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace ui;
+
+using namespace ui;
 
 TEST(HelpWindow, OneWindowShowsTopicsAndContents)
 {

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+using namespace winenv;
+
 void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';

@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+using namespace registry;
+using namespace winenv;
+
 void PrintTo(const QString &text, std::ostream *os);
 
 namespace {
