@@ -152,6 +152,24 @@ public:
 
 } // namespace
 
+QString AlbumSettingsSnapshot(const SettingsControls &controls, const ProgramValues &values)
+{
+    RecordedWrites settings;
+    try {
+        WriteConfigFile(settings, controls, values);
+    } catch (const std::exception &) {
+        return {};
+    }
+    QString snapshot;
+    for (const auto &[section, key, value] : settings.writes)
+        snapshot += section + u'|' + key + u'=' + value + u'\n';
+    for (const char *key : AlbumOnlyKeys) {
+        const SettingKey *row = findSettingKey(QLatin1String(key));
+        snapshot += QLatin1String(key) + u'=' + SettingValueText(*row, controls, values) + u'\n';
+    }
+    return snapshot;
+}
+
 QString CatalogVersion()
 {
     return QStringLiteral("3.03");

@@ -44,6 +44,12 @@ struct OpenedAlbum
     int missingPhotos = 0;
 };
 
+// Every value an album file would store from the live settings, as one text:
+// two snapshots differ exactly when a save would write something else.
+// Settings that cannot be written (a size that is not a whole number) give
+// an empty text.
+QString AlbumSettingsSnapshot(const SettingsControls &controls, const ProgramValues &values);
+
 // The version every file of this program carries.
 QString CatalogVersion();
 

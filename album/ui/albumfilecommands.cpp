@@ -11,6 +11,7 @@
 #include "album/ui/configurepage.h"
 #include "album/ui/generatepage.h"
 #include "album/ui/outputfolderpage.h"
+#include "album/ui/uploadpage.h"
 #include "album/ui/mainmenu.h"
 #include "album/ui/selectphotospage.h"
 #include "album/ui/tcolorspeedbutton.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +69,48 @@ AlbumFileCommands::AlbumFileCommands(TfrmMain &form) : QObject(&form), m_form(fo
     on(form.ToolButtons[2], &QAbstractButton::clicked, &AlbumFileCommands::btnSaveCatClick);
     if (form.LastCatalogMenuItem)
         on(form.LastCatalogMenuItem, &QAction::triggered, &AlbumFileCommands::LastCatalogMenu1Click);
+    watchAlbumSettings();
+}
+
+void AlbumFileCommands::watchAlbumSettings()
+{
+    TfrmMain &f = m_form;
+    // Only what the user does: code that sets these fields runs none of these signals.
+    const auto changed = [this] { m_form.values().AlbumModified = true; };
+    for (QLineEdit *edit : {f.tsTwo->edAlbumTitle, f.tsTwo->edShortAlbumName, f.tsFive->edUploadDirectory})
+        connect(edit, &QLineEdit::textEdited, this, changed);
+    for (QComboBox *list : {f.tsTwo->cbStyleTheme, f.tsFour->cbMultipleFrames, f.tsFour->cbSneakPeek})
+        connect(list, &QComboBox::activated, this, changed);
+    for (QCheckBox *box : {f.tsFour->cbDeleteFolder, f.tsFour->cbCDROM, f.tsFour->cbUnderscore, f.tsFour->cbLowercase,
+                           f.tsFive->cbPassiveMode})
+        connect(box, &QCheckBox::clicked, this, changed);
+}
+
+void AlbumFileCommands::watchPreferences(QDialog &preferences)
+{
+    preferences.installEventFilter(this);
+}
+
+QString AlbumFileCommands::settingsSnapshot() const
+{
+    return AlbumSettingsSnapshot(FormSettingsControls(frmCatalogPref, &m_form), m_form.values());
+}
+
+bool AlbumFileCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    // The preferences dialog is the album's settings: a change made in it is
+    // an unsaved change of the album.
+    if (frmCatalogPref && watched == frmCatalogPref) {
+        if (event->type() == QEvent::Show) {
+            ui::guard([this] { m_settingsShown = settingsSnapshot(); });
+        } else if (event->type() == QEvent::Hide) {
+            ui::guard([this] {
+                if (settingsSnapshot() != m_settingsShown)
+                    m_form.values().AlbumModified = true;
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString AlbumFileCommands::saveFolder() const
@@ -290,6 +334,9 @@ void AlbumFileCommands::writeCatalog(const QString &path)
     m_knownFile = path;
     f.setWindowTitle(v.ProgramTitle + QStringLiteral(" - Photo Album Name :  [") + v.CatalogName + QStringLiteral("]"));
     setLastCatalog(path);
+    // Saved from the preferences dialog: what it shows now is saved.
+    if (frmCatalogPref && frmCatalogPref->isVisible())
+        m_settingsShown = settingsSnapshot();
 }
 
 void AlbumFileCommands::setLastCatalog(const QString &path)

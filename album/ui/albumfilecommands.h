@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class QDialog;
+
 namespace albumui {
 
 class TfrmMain;
@@ -34,6 +36,10 @@ public:
     // Toolbar button 2: the save with the button shown grey meanwhile.
     void btnSaveCatClick();
 
+    // The preferences dialog is the album's settings: what the user changes
+    // in it marks the album as changed.
+    void watchPreferences(QDialog &preferences);
+
     // Asked when the program closes (after album.cfg is written): false when
     // the user keeps the program open.
     bool FormCloseQuery();
@@ -42,7 +48,14 @@ public:
     // empty while the album has none.
     QString currentFile() const { return m_knownFile; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The user's changes to the album's settings on the step pages and in
+    // the preferences dialog mark the album as changed.
+    void watchAlbumSettings();
+    QString settingsSnapshot() const;
     // Yes saves, No goes on without saving, Cancel (or a cancelled save)
     // keeps the album: true when the caller may go on.
     bool askToSave(const QString &question);
@@ -55,6 +68,7 @@ private:
 
     TfrmMain &m_form;
     QString m_knownFile;
+    QString m_settingsShown; // the settings when the preferences dialog was shown
 };
 
 } // namespace albumui

@@ -13,6 +13,7 @@
 #include "album/ui/tfrmfiletypes.h"
 #include "album/ui/tfrmftp.h"
 #include "album/ui/uploadpage.h"
+#include "album/ui/albumfilecommands.h"
 #include "album/ui/tfrmmain.h"
 #include "album/ui/tfrmnewcatalog.h"
 
@@ -69,6 +70,7 @@ void ConnectFormCommands()
 {
     frmCatalogPref->SaveCatalogClick = menuCommand("SaveCatalog");
     frmCatalogPref->SaveCurrentAlbumSettings1Click = menuCommand("SaveCurrentAlbumSettings1");
+    frmMain->AlbumFiles->watchPreferences(*frmCatalogPref);
     frmCatalogPref->ReadConfigFile = [](const QString &path, bool full) { frmMain->ReadConfigFile(path, full); };
     frmEditor->SaveCatalogClick = menuCommand("SaveCatalog");
     frmPreview->SaveCurrentAlbumSettings1Click = menuCommand("SaveCurrentAlbumSettings1");

@@ -11,6 +11,8 @@
 #include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
 
+#include "bench/benchphotos.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,13 +70,6 @@ private:
     IndexThumbnails m_real;
 };
 
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 double ms(qint64 ns)
 {
     return double(ns) / 1e6;
@@ -89,38 +84,21 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::atoi(argv[1]) : 36;
     const int width = argc > 2 ? std::atoi(argv[2]) : 4000;
     const int height = argc > 3 ? std::atoi(argv[3]) : 3000;
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    if (convert.isEmpty()) {
-        std::fprintf(stderr, "ImageMagick's convert is needed to make the photos.\n");
-        return 1;
-    }
-
     QTemporaryDir dir;
     const QString photos = dir.path() + QStringLiteral("/photos/");
     const QString out = dir.path() + QStringLiteral("/out/");
     QDir().mkpath(photos);
     QDir().mkpath(out);
-    std::printf("Making %d photos of %d x %d ...\n", count, width, height);
-    std::fflush(stdout);
-    // One photo-like picture (plasma and noise), then each copy turned in colour a little.
-    const QString base = photos + QStringLiteral("base.jpg");
-    if (!run(convert,
-             {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("plasma:"),
-              QStringLiteral("-attenuate"), QStringLiteral("0.3"), QStringLiteral("+noise"), QStringLiteral("Gaussian"),
-              QStringLiteral("-quality"), QStringLiteral("90"), base})) {
-        std::fprintf(stderr, "convert failed\n");
+    const QStringList made = MakeBenchPhotos(photos, count, width, height);
+    if (made.isEmpty())
         return 1;
-    }
     ProgramValues values;
     PhotoList list;
-    for (int i = 0; i < count; ++i) {
-        const QString name = photos + QStringLiteral("photo%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0'));
-        run(convert, {base, QStringLiteral("-modulate"), QStringLiteral("100,100,%1").arg(90 + i % 20), name});
+    for (const QString &name : made) {
         auto record = PhotoList::makeRecord(name);
-        record->Caption = QStringLiteral("Photo %1").arg(i + 1);
+        record->Caption = QStringLiteral("Photo %1").arg(list.count() + 1);
         list.append(QFileInfo(name).fileName(), std::move(record));
     }
-    QFile::remove(base);
 
     values.ProgramFolder = dir.path() + QStringLiteral("/");
     values.OutputFolder = out;
@@ -172,8 +150,8 @@ int main(int argc, char **argv)
     peer.start();
     const QString mogrify = QStandardPaths::findExecutable(QStringLiteral("magick"));
     const bool peerRan = mogrify.isEmpty()
-                             ? run(QStandardPaths::findExecutable(QStringLiteral("mogrify")), magick.mid(1))
-                             : run(mogrify, magick);
+                             ? RunProgram(QStandardPaths::findExecutable(QStringLiteral("mogrify")), magick.mid(1))
+                             : RunProgram(mogrify, magick);
     const qint64 peerTime = peer.nsecsElapsed();
 
     std::printf("%d photos of %d x %d, outcome %d\n", count, width, height, int(outcome));

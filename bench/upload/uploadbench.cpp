@@ -15,6 +15,8 @@
 #include "album/render/photorenderer.h"
 #include "ftpservers.h"
 
+#include "bench/benchphotos.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -33,13 +35,6 @@ using namespace publish;
 using namespace render;
 
 namespace {
-
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // The better of two runs, in ms; negative when a run failed.
 double best(const std::function<bool()> &upload)
@@ -73,36 +68,20 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::atoi(argv[1]) : 36;
     const int width = argc > 2 ? std::atoi(argv[2]) : 3000;
     const int height = argc > 3 ? std::atoi(argv[3]) : 2000;
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    if (convert.isEmpty()) {
-        std::fprintf(stderr, "ImageMagick's convert is needed to make the photos.\n");
-        return 1;
-    }
-
     QTemporaryDir dir;
     const QString photos = dir.path() + QStringLiteral("/photos/");
     const QString out = dir.path() + QStringLiteral("/out/");
     const QString home = dir.path() + QStringLiteral("/home");
     for (const QString &folder : {photos, out, home, dir.path() + QStringLiteral("/NAVBUTS")})
         QDir().mkpath(folder);
-    std::printf("Making %d photos of %d x %d ...\n", count, width, height);
-    std::fflush(stdout);
-    const QString base = photos + QStringLiteral("base.jpg");
-    if (!run(convert,
-             {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("plasma:"),
-              QStringLiteral("-attenuate"), QStringLiteral("0.3"), QStringLiteral("+noise"), QStringLiteral("Gaussian"),
-              QStringLiteral("-quality"), QStringLiteral("90"), base})) {
-        std::fprintf(stderr, "convert failed\n");
+    const QStringList made = MakeBenchPhotos(photos, count, width, height);
+    if (made.isEmpty())
         return 1;
-    }
     ProgramValues values;
     PhotoList list;
-    for (int i = 0; i < count; ++i) {
-        const QString name = photos + QStringLiteral("photo%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0'));
-        run(convert, {base, QStringLiteral("-modulate"), QStringLiteral("100,100,%1").arg(90 + i % 20), name});
+    for (const QString &name : made) {
         list.append(QFileInfo(name).fileName(), PhotoList::makeRecord(name));
     }
-    QFile::remove(base);
 
     values.ProgramFolder = dir.path() + QStringLiteral("/");
     values.OutputFolder = out;
@@ -121,7 +100,8 @@ int main(int argc, char **argv)
                               {&values.NavLastImage, "last"},
                               {&values.SpeakerImage, "speaker"}}) {
         *path = dir.path() + QStringLiteral("/NAVBUTS/%1.gif").arg(QLatin1String(name));
-        run(convert, {QStringLiteral("-size"), QStringLiteral("24x24"), QStringLiteral("xc:gray"), *path});
+        RunProgram(QStandardPaths::findExecutable(QStringLiteral("convert")),
+                   {QStringLiteral("-size"), QStringLiteral("24x24"), QStringLiteral("xc:gray"), *path});
     }
     GenerateSettings settings;
     settings.AlbumTitle = QStringLiteral("Benchmark");
@@ -165,16 +145,16 @@ int main(int argc, char **argv)
 
     const QString lftp = QStandardPaths::findExecutable(QStringLiteral("lftp"));
     const double mirror = lftp.isEmpty() ? -1 : best([&] {
-        return run(lftp, {QStringLiteral("-c"), QStringLiteral("set ftp:ssl-allow no; set ftp:passive-mode on; "
-                                                               "open -u %1,%2 %3; mirror -R --overwrite %4 lftp")
-                                                    .arg(account.user, account.password, url, out)});
+        return RunProgram(lftp, {QStringLiteral("-c"), QStringLiteral("set ftp:ssl-allow no; set ftp:passive-mode on; "
+                                                                      "open -u %1,%2 %3; mirror -R --overwrite %4 lftp")
+                                                           .arg(account.user, account.password, url, out)});
     });
     const QString curlProgram = QStandardPaths::findExecutable(QStringLiteral("curl"));
     const double curl = curlProgram.isEmpty() ? -1 : best([&] {
-        return run(curlProgram,
-                   {QStringLiteral("-s"), QStringLiteral("--ftp-create-dirs"), QStringLiteral("-u"), login,
-                    QStringLiteral("-T"), QLatin1Char('{') + files.join(QLatin1Char(',')) + QLatin1Char('}'),
-                    url + QStringLiteral("curl/")});
+        return RunProgram(curlProgram,
+                          {QStringLiteral("-s"), QStringLiteral("--ftp-create-dirs"), QStringLiteral("-u"), login,
+                           QStringLiteral("-T"), QLatin1Char('{') + files.join(QLatin1Char(',')) + QLatin1Char('}'),
+                           url + QStringLiteral("curl/")});
     });
 
     std::printf("%d photos of %d x %d: %lld files, %.1f MB, to proftpd on loopback (passive)\n", count, width, height,
