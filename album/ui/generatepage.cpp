@@ -2,7 +2,7 @@
 
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
-#include "album/generate/albumgenerator.h"
+#include "album/generate/generatejob.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
@@ -98,7 +98,7 @@ double StrToFloat(const QString &text)
 
 GeneratePage::GeneratePage(ProgramValues &values, PhotoList &photos, QWidget *parent)
     : QWidget(parent), m_values(values), m_photos(photos), m_pictures(std::make_unique<IndexThumbnails>()),
-      m_generator(std::make_unique<AlbumGenerator>(values, photos, *m_pictures))
+      m_generator(std::make_unique<GenerateJob>(values, photos, *m_pictures))
 {
     setObjectName(QStringLiteral("tsFour"));
     buildOptions();

@@ -18,7 +18,7 @@ class PhotoList;
 struct ProgramValues;
 } // namespace document
 namespace generate {
-class AlbumGenerator;
+class GenerateJob;
 class IndexThumbnails;
 struct GenerateHooks;
 struct GenerateReport;
@@ -33,7 +33,7 @@ namespace albumui {
 // Step 4 of the main window (the page tsFour): the generation options, the
 // GENERATE picture with its animation, the Cancel button, the VIEW ALBUM
 // picture and the progress display. The generation itself is
-// AlbumGenerator's; this page reads the live forms for it and shows its
+// GenerateJob's; this page reads the live forms for it and shows its
 // progress. While a run goes on the window keeps the album's other commands
 // locked (generationStarted, generationFinished).
 class GeneratePage : public QWidget
@@ -53,7 +53,7 @@ public:
     QTimer *GenerateTimer;
     QPushButton *BitBtn2, *btnStep4Help;
 
-    generate::AlbumGenerator &generator() { return *m_generator; }
+    generate::GenerateJob &generator() { return *m_generator; }
     bool isRunning() const;
     document::NamingOptions namingOptions() const;
 
@@ -93,7 +93,7 @@ private:
     document::ProgramValues &m_values;
     document::PhotoList &m_photos;
     std::unique_ptr<generate::IndexThumbnails> m_pictures;
-    std::unique_ptr<generate::AlbumGenerator> m_generator;
+    std::unique_ptr<generate::GenerateJob> m_generator;
 };
 
 } // namespace albumui

@@ -8,7 +8,7 @@
 #include "album/document/thumbcache.h"
 #include "album/ui/albumfilecommands.h"
 #include "album/publish/ftpprofile.h"
-#include "album/generate/albumgenerator.h"
+#include "album/generate/generatejob.h"
 #include "album/generate/generatesettings.h"
 #include "album/publish/uploadsettings.h"
 #include "album/ui/commandlock.h"

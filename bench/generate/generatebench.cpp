@@ -6,7 +6,7 @@
 
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
-#include "album/generate/albumgenerator.h"
+#include "album/generate/generatejob.h"
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
@@ -120,7 +120,7 @@ int main(int argc, char **argv)
     renderSettings.Resample = true;
 
     TimedThumbnails pictures;
-    AlbumGenerator generator(values, list, pictures);
+    GenerateJob generator(values, list, pictures);
     QElapsedTimer clock;
     qint64 renderDone = 0;
     GenerateHooks hooks;
@@ -164,5 +164,5 @@ int main(int argc, char **argv)
     if (peerRan)
         std::printf("  peer: ImageMagick -thumbnail 80x80 of the same photos  %9.1f ms (%6.1f ms a photo)\n",
                     ms(peerTime), ms(peerTime) / count);
-    return outcome == AlbumGenerator::Outcome::Failed ? 1 : 0;
+    return outcome == GenerateJob::Outcome::Failed ? 1 : 0;
 }

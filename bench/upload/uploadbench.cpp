@@ -7,7 +7,7 @@
 
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
-#include "album/generate/albumgenerator.h"
+#include "album/generate/generatejob.h"
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
 #include "album/publish/uploadjob.h"
@@ -109,13 +109,13 @@ int main(int argc, char **argv)
     renderSettings.ProgramFolder = values.ProgramFolder;
     renderSettings.OutputFolder = out;
     IndexThumbnails pictures;
-    AlbumGenerator generator(values, list, pictures);
+    GenerateJob generator(values, list, pictures);
     GenerateHooks hooks;
     hooks.renderPhoto = RenderPhotoHook(list, renderSettings);
     generator.setHooks(hooks);
     std::printf("Generating ...\n");
     std::fflush(stdout);
-    if (generator.generate(settings).outcome == AlbumGenerator::Outcome::Failed) {
+    if (generator.generate(settings).outcome == GenerateJob::Outcome::Failed) {
         std::fprintf(stderr, "generation failed\n");
         return 1;
     }

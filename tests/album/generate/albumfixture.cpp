@@ -89,7 +89,7 @@ AlbumFixture::AlbumFixture()
     settings.MetaKeywords = QStringLiteral("photo album");
     settings.Naming.underscore = true;
 
-    generator = std::make_unique<AlbumGenerator>(values, photos, pictures);
+    generator = std::make_unique<GenerateJob>(values, photos, pictures);
     generator->setMapNumber(42);
     hooks.progress = [this](int, const QString &label) {
         if (!label.isEmpty())
@@ -126,7 +126,7 @@ FileStorage &AlbumFixture::addPhoto(const QString &name, int w, int h, const QSt
     return *photos.record(i);
 }
 
-AlbumGenerator::Outcome AlbumFixture::generate()
+GenerateJob::Outcome AlbumFixture::generate()
 {
     render::RenderSettings r;
     r.ProgramFolder = values.ProgramFolder;

@@ -2,7 +2,7 @@
 
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
-#include "album/generate/albumgenerator.h"
+#include "album/generate/generatejob.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/indexthumbnails.h"
 
@@ -33,7 +33,7 @@ public:
     // Picks the template "Frame" (500 x 400, white page areas).
     void useTemplate();
 
-    generate::AlbumGenerator::Outcome generate();
+    generate::GenerateJob::Outcome generate();
 
     QStringList pages() const; // file names of the .htm pages in the output folder
     QByteArray read(const QString &name) const;
@@ -43,7 +43,7 @@ public:
     document::PhotoList photos;
     generate::GenerateSettings settings;
     generate::IndexThumbnails pictures;
-    std::unique_ptr<generate::AlbumGenerator> generator;
+    std::unique_ptr<generate::GenerateJob> generator;
     generate::GenerateHooks hooks; // the render hook is bound by generate()
     // The last run's report, and its messages: those for error.log, and the other boxes.
     generate::GenerateReport report;

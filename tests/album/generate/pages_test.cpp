@@ -123,7 +123,7 @@ protected:
         if (s.otherOptions)
             turnOptions(album);
         album.settings.MultipleFrames = s.frames ? 0 : 1;
-        ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished)
+        ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished)
             << album.logged.join(QLatin1Char('\n')).toStdString();
     }
 
@@ -191,7 +191,7 @@ TEST(GeneratePlan, PagesOfTenPhotosAndTheirLists)
     album.settings.ThumbsPerRow = QStringLiteral("3");
     for (int i = 1; i <= 10; ++i)
         album.addPhoto(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-    ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
     const QString out = album.outputFolder();
     EXPECT_EQ(album.values.IndexPageList, QStringList({out + "myalbum.htm", out + "myalbum2.htm"}));
     EXPECT_EQ(album.values.IndexPictureList, QStringList({out + "myalbum_thumb.jpg", out + "myalbum_thumb2.jpg"}));
@@ -213,7 +213,7 @@ TEST(GeneratePlan, QuickModeWritesOnePageAndKeepsTheStepFlag)
         album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
     album.settings.SneakPeek = 1;
     album.settings.SlideShow = true;
-    ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
     // The slide show of the test page stays on pages that were written.
     for (const QString &page : album.pages()) {
         for (const QString &link : LinkedFiles(album.read(page)))
@@ -234,7 +234,7 @@ TEST(GeneratePlan, TemplateTooSmallForOneThumbnailWritesNothing)
     album.useTemplate();
     album.settings.Left = QStringLiteral("300");
     album.settings.Right = QStringLiteral("300");
-    EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Failed);
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
     ASSERT_FALSE(album.boxes.isEmpty());
     EXPECT_EQ(album.boxes.last(),
               QStringLiteral("An error was detecting - Album is not large enough to display thumbnails"));
@@ -250,7 +250,7 @@ TEST(GeneratePlan, TemplateThumbnailsAreFittedToThePicture)
     album.values.ThumbsPerRow = 3;
     album.settings.RowsPerPage = QStringLiteral("2");
     album.settings.ThumbsPerRow = QStringLiteral("3");
-    ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
     EXPECT_EQ(album.values.ThumbWidth, (500 - 80 - 30) / 3);
     EXPECT_EQ(album.values.ThumbHeight, (400 - 80 - 30) / 2);
     EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + QStringLiteral("myalbum_thumb.jpg")));
@@ -262,7 +262,7 @@ TEST(GeneratePlan, CdromOutputNamesTheStartPage)
     album.addPhoto(QStringLiteral("p.jpg"));
     album.settings.CDROM = true;
     album.settings.MultipleFrames = 0;
-    ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
     EXPECT_EQ(album.read(QStringLiteral("AUTORUN.INF")),
               QByteArray("[autorun]\r\nopen=winopen /max \\myalbum_frame.htm\r\n"));
     EXPECT_EQ(album.read(QStringLiteral("__INDEX.HTM")), album.read(QStringLiteral("myalbum_frame.htm")));
@@ -278,7 +278,7 @@ TEST(GeneratePlan, OpeningTheAlbumNeedsItsStartPage)
     const QString start = album.outputFolder() + QStringLiteral("myalbum.htm");
     EXPECT_EQ(album.generator->startPage(album.settings), start);
     EXPECT_FALSE(QFileInfo::exists(start));
-    ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
     EXPECT_TRUE(QFileInfo(start).isFile());
     EXPECT_EQ(album.generator->albumLocation(album.settings),
               QStringLiteral("Photo Album URL : ") + album.outputFolder() + QStringLiteral("myalbum.htm"));

@@ -42,7 +42,7 @@ TEST(GenerateSafety, GeneratingIntoThePhotosOwnFolderLosesNoPhoto)
     album.settings.DeleteFolder = true;
     const QMap<QString, QByteArray> before = contentsOf(album.photosFolder());
 
-    EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::FinishedWithErrors);
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::FinishedWithErrors);
 
     const QMap<QString, QByteArray> after = contentsOf(album.photosFolder());
     for (auto it = before.begin(); it != before.end(); ++it) {
@@ -80,7 +80,7 @@ TEST(GenerateSafety, ConvertingBesideAnotherPhotoKeepsThatPhoto)
         album.setOutputFolder(album.photosFolder());
         const QMap<QString, QByteArray> before = contentsOf(album.photosFolder());
 
-        EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::FinishedWithErrors);
+        EXPECT_EQ(album.generate(), GenerateJob::Outcome::FinishedWithErrors);
 
         const QMap<QString, QByteArray> after = contentsOf(album.photosFolder());
         for (auto it = before.begin(); it != before.end(); ++it) {
@@ -117,7 +117,7 @@ TEST(GenerateSafety, EmptyingKeepsRenderedPhotosUnlessTheyAreRenderedAgain)
     stray.open(QIODevice::WriteOnly);
     stray.close();
     album.settings.DeleteFolder = true;
-    ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
     EXPECT_FALSE(QFile::exists(stray.fileName()));
     EXPECT_TRUE(QFile::exists(album.outputFolder() + QStringLiteral("p.jpg")));
 }
@@ -145,7 +145,7 @@ TEST(GenerateSafety, EmptyingDeletesOnlyFilesOfTheKindsAGenerationWrites)
     ASSERT_TRUE(QFile::link(album.photosFolder() + QStringLiteral("outside.htm"), out + QStringLiteral("link.htm")));
     album.settings.DeleteFolder = true;
 
-    ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
 
     for (const QString &name : generated)
         EXPECT_FALSE(QFile::exists(out + name)) << name.toStdString();
@@ -171,7 +171,7 @@ TEST(GenerateSafety, FailedPhotoIsReportedOnceAndNotAsFinished)
     bad.write("not a picture");
     bad.close();
 
-    EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::FinishedWithErrors);
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::FinishedWithErrors);
     ASSERT_FALSE(album.logged.isEmpty());
     EXPECT_TRUE(album.logged.last().contains(album.photosFolder() + QStringLiteral("bad.jpg")));
     EXPECT_FALSE(album.logged.last().contains(QStringLiteral("good.jpg")));
@@ -198,7 +198,7 @@ TEST(GenerateSafety, UnreadablePhotoIsLeftOutOfEveryPage)
             album.settings.MultipleFrames = frames;
             album.settings.DisplayListbox = true;
 
-            EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::FinishedWithErrors);
+            EXPECT_EQ(album.generate(), GenerateJob::Outcome::FinishedWithErrors);
 
             EXPECT_FALSE(QFile::exists(album.outputFolder() + QStringLiteral("jpg_bad.htm")));
             for (const QString &page : album.pages())
@@ -223,7 +223,7 @@ TEST(GenerateSafety, CancelLeavesWholeFilesAndNoFinishedMessage)
         AlbumFixture album;
         for (int i = 1; i <= 6; ++i)
             album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
-        ASSERT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+        ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
         album.statuses.clear();
         album.values.RenderNeeded = true;
         album.onProcessEvents = [&] {
@@ -232,7 +232,7 @@ TEST(GenerateSafety, CancelLeavesWholeFilesAndNoFinishedMessage)
         };
         album.processEventsCalls = 0;
 
-        EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Failed);
+        EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
         EXPECT_FALSE(album.statuses.contains(QStringLiteral("Finished generating photo album!")));
         EXPECT_EQ(album.statuses.last(), QStringLiteral("Failure or User Cancellation occurred"));
         EXPECT_FALSE(album.values.CancelGenerate);
@@ -251,13 +251,13 @@ TEST(GenerateSafety, ClickDuringARunIsIgnored)
 {
     AlbumFixture album;
     album.addPhoto(QStringLiteral("p.jpg"));
-    AlbumGenerator::Outcome nested = AlbumGenerator::Outcome::Finished;
+    GenerateJob::Outcome nested = GenerateJob::Outcome::Finished;
     album.onProcessEvents = [&] {
         EXPECT_TRUE(album.generator->isRunning());
         nested = album.generator->generate(album.settings).outcome;
     };
-    EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
-    EXPECT_EQ(nested, AlbumGenerator::Outcome::Ignored);
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    EXPECT_EQ(nested, GenerateJob::Outcome::Ignored);
     EXPECT_FALSE(album.generator->isRunning());
 }
 
@@ -308,7 +308,7 @@ TEST(GenerateSafety, TemplatePictureOfAnotherLetterCase)
     album.useTemplate();
     const QString albums = album.programFolder() + QStringLiteral("ALBUMS/");
     ASSERT_TRUE(QFile::rename(albums + QStringLiteral("Frame.bmp"), albums + QStringLiteral("FRAME.BMP")));
-    EXPECT_EQ(album.generate(), AlbumGenerator::Outcome::Finished);
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::Finished);
 }
 
 } // namespace

@@ -152,8 +152,7 @@ public:
         album.values.IndexPageBgFileName = root + QStringLiteral("tiles/index tile.gif");
         writeBytes(album.values.PhotoTileBgFileName, pictureBytes(20, 20));
         writeBytes(album.values.IndexPageBgFileName, pictureBytes(21, 21));
-        EXPECT_EQ(album.generate(), generate::AlbumGenerator::Outcome::Finished)
-            << album.logged.join('\n').toStdString();
+        EXPECT_EQ(album.generate(), generate::GenerateJob::Outcome::Finished) << album.logged.join('\n').toStdString();
     }
 
     UploadSettings settings(const QString &host) const

@@ -19,22 +19,23 @@ namespace generate {
 class IndexPictures;
 class PageContext;
 
-// The GENERATE command: turns the album into a static web album in the output
-// folder. The main window fills GenerateSettings from its controls, calls
-// generate() from imgGenerateClick and shows the report it returns; VIEW
-// ALBUM opens startPage().
+// The GENERATE command's work, without a window: turns the album into a
+// static web album in the output folder. The step-4 page fills
+// GenerateSettings from the live forms, calls generate() from
+// imgGenerateClick and shows the report it returns; VIEW ALBUM opens
+// startPage().
 //
 // The path values the pages name are pointed into the output folder only in
 // the generator's own copy; the album's values are never changed, except
 // StyleSheetFile (which keeps its place in the output folder) and the
 // WorkingPath of converted photos (which then name their JPEG copy).
-class AlbumGenerator
+class GenerateJob
 {
 public:
     using Outcome = GenerateReport::Outcome;
 
-    AlbumGenerator(document::ProgramValues &values, document::PhotoList &photos, IndexPictures &pictures);
-    ~AlbumGenerator();
+    GenerateJob(document::ProgramValues &values, document::PhotoList &photos, IndexPictures &pictures);
+    ~GenerateJob();
 
     void setHooks(GenerateHooks hooks) { m_hooks = std::move(hooks); }
 

@@ -1,4 +1,4 @@
-#include "album/generate/albumgenerator.h"
+#include "album/generate/generatejob.h"
 
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
@@ -64,14 +64,14 @@ QString withJpgExtension(const QString &name)
 
 } // namespace
 
-AlbumGenerator::AlbumGenerator(ProgramValues &values, PhotoList &photos, IndexPictures &pictures)
+GenerateJob::GenerateJob(ProgramValues &values, PhotoList &photos, IndexPictures &pictures)
     : m_values(values), m_photos(photos), m_pictures(pictures)
 {
 }
 
-AlbumGenerator::~AlbumGenerator() = default;
+GenerateJob::~GenerateJob() = default;
 
-GenerateReport AlbumGenerator::generate(const GenerateSettings &settings)
+GenerateReport GenerateJob::generate(const GenerateSettings &settings)
 {
     if (m_running)
         return {};
@@ -81,7 +81,7 @@ GenerateReport AlbumGenerator::generate(const GenerateSettings &settings)
     return {outcome, c.messages};
 }
 
-AlbumGenerator::Outcome AlbumGenerator::run(PageContext &c)
+GenerateJob::Outcome GenerateJob::run(PageContext &c)
 {
     const GenerateSettings &settings = c.settings;
     std::vector<FileStorage *> records;
@@ -143,7 +143,7 @@ AlbumGenerator::Outcome AlbumGenerator::run(PageContext &c)
     return problems ? Outcome::FinishedWithErrors : Outcome::Finished;
 }
 
-void AlbumGenerator::pointPaths(PageContext &c) const
+void GenerateJob::pointPaths(PageContext &c) const
 {
     const GenerateSettings &s = c.settings;
     const ProgramValues &v = m_values;
@@ -191,7 +191,7 @@ void AlbumGenerator::pointPaths(PageContext &c) const
     }
 }
 
-bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
+bool GenerateJob::fitTemplate(PageContext &c, int *rows, int *columns)
 {
     const GenerateSettings &s = c.settings;
     PageLayout &l = c.layout;
@@ -244,7 +244,7 @@ bool AlbumGenerator::fitTemplate(PageContext &c, int *rows, int *columns)
     return true;
 }
 
-bool AlbumGenerator::GenerateHTML(PageContext &c)
+bool GenerateJob::GenerateHTML(PageContext &c)
 {
     const GenerateSettings &s = c.settings;
     PageLayout &l = c.layout;
@@ -315,8 +315,8 @@ bool AlbumGenerator::GenerateHTML(PageContext &c)
 
 // The pages of the placed photos, chained and listed among themselves: a photo that could not be
 // read has no page and no place in the Next/Prev chain or the drop-down list.
-bool AlbumGenerator::writePhotoPages(PageContext &c, const std::vector<IndexPageWriter::Placed> &placed,
-                                     const std::vector<int> &leftOut)
+bool GenerateJob::writePhotoPages(PageContext &c, const std::vector<IndexPageWriter::Placed> &placed,
+                                  const std::vector<int> &leftOut)
 {
     std::vector<int> position(c.photos.size(), -1);
     std::vector<GeneratePhoto> kept;
@@ -341,7 +341,7 @@ bool AlbumGenerator::writePhotoPages(PageContext &c, const std::vector<IndexPage
     return true;
 }
 
-void AlbumGenerator::keepResults(PageContext &c, bool pagesWritten)
+void GenerateJob::keepResults(PageContext &c, bool pagesWritten)
 {
     const GenerateSettings &s = c.settings;
     const QString folder = c.paths.OutputFolder;
@@ -363,7 +363,7 @@ void AlbumGenerator::keepResults(PageContext &c, bool pagesWritten)
         m_values.RenderNeeded = false;
 }
 
-void AlbumGenerator::reportProblems(PageContext &c) const
+void GenerateJob::reportProblems(PageContext &c) const
 {
     if (c.failedPhotos.empty() && c.skippedFiles.isEmpty() && c.refusedCopies.isEmpty())
         return;
@@ -388,7 +388,7 @@ void AlbumGenerator::reportProblems(PageContext &c) const
     c.log(message);
 }
 
-QString AlbumGenerator::startPage(const GenerateSettings &settings) const
+QString GenerateJob::startPage(const GenerateSettings &settings) const
 {
     const QString folder = withSlash(m_values.OutputFolder);
     if (settings.frames())
@@ -396,7 +396,7 @@ QString AlbumGenerator::startPage(const GenerateSettings &settings) const
     return folder + FileNamePart(m_values.IndexPageName);
 }
 
-QString AlbumGenerator::albumLocation(const GenerateSettings &settings) const
+QString GenerateJob::albumLocation(const GenerateSettings &settings) const
 {
     return QStringLiteral("Photo Album URL : ") + startPage(settings);
 }
