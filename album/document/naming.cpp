@@ -4,11 +4,6 @@ namespace document {
 
 namespace {
 
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 // Extension letters and base of a file name: up to three characters after the
 // last ".", lower-cased, and the text before it. No ".": empty letters, whole
 // name as base.
@@ -25,6 +20,11 @@ void splitName(const QString &name, QString &ext, QString &base)
 }
 
 } // namespace
+
+QString withSlash(const QString &folder)
+{
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
 
 QString AsciiLower(const QString &s)
 {

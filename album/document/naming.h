@@ -14,6 +14,10 @@ struct NamingOptions
     bool lowercase = false;  // the whole text is lower-cased (ASCII letters only)
 };
 
+// folder with one "/" at its end, so a file name can follow it. An empty folder
+// stays empty: it never becomes the root "/".
+QString withSlash(const QString &folder);
+
 // 1-based position of the last "." anywhere in text, or -1 when there is none.
 int LastDotPos(const QString &text);
 

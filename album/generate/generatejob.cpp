@@ -1,5 +1,6 @@
 #include "album/generate/generatejob.h"
 
+#include "album/document/naming.h"
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
 #include "album/document/templates.h"
@@ -37,11 +38,6 @@ public:
 private:
     bool &m_flag;
 };
-
-QString withSlash(const QString &folder)
-{
-    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 // A picture copied next to the pages: the name the render-and-copy pass gives it.
 QString copiedName(const PageContext &c, const QString &path)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <vector>
 
+using namespace core;
 using namespace document;
 using namespace picture;
 using namespace render;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace core;
+
 namespace render {
 
 namespace {

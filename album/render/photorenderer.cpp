@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 
+using namespace core;
 using namespace document;
 using namespace fileio;
 using namespace picture;

@@ -1,16 +1,19 @@
 #pragma once
 
-#include <stdexcept>
+#include "platform/core/error.h"
+
 #include <string>
 
 namespace render {
 
 // Raised by the picture routines where the class library raised its exception; the photo
 // renderer catches it and turns it into a failed result.
-class RenderError : public std::runtime_error
+class RenderError : public core::Error
 {
 public:
-    explicit RenderError(const std::string &message) : std::runtime_error(message) {}
+    using core::Error::Error;
+    explicit RenderError(const std::string &message) : core::Error(QString::fromStdString(message)) {}
+    explicit RenderError(const char *message) : core::Error(QString::fromUtf8(message)) {}
 };
 
 } // namespace render

@@ -16,6 +16,7 @@
 
 namespace render {
 
+using namespace core;
 using namespace detail;
 
 namespace {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace core;
 using namespace picture;
 
 namespace render {

@@ -20,15 +20,6 @@ using namespace ui;
 
 namespace albumui {
 
-namespace {
-
-QString withSlash(const QString &folder)
-{
-    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-} // namespace
-
 ConfigurePage::ConfigurePage(ProgramValues &values, QWidget *parent) : QWidget(parent), m_values(values)
 {
     setObjectName(QStringLiteral("tsTwo"));

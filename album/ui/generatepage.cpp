@@ -1,5 +1,6 @@
 #include "album/ui/generatepage.h"
 
+#include "album/document/naming.h"
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
 #include "album/generate/generatejob.h"
@@ -42,11 +43,6 @@ using namespace ui;
 namespace albumui {
 
 namespace {
-
-QString withSlash(const QString &folder)
-{
-    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 // The pictures of the GENERATE and VIEW ALBUM commands (90 x 70): a raised
 // plate with its caption. The second GENERATE frame swaps the shading, so the

@@ -1,5 +1,6 @@
 #include "album/ui/outputfolderpage.h"
 
+#include "album/document/naming.h"
 #include "album/document/programvalues.h"
 #include "album/ui/pagewidgets.h"
 #include "album/ui/treefollow.h"
@@ -19,11 +20,6 @@ using namespace ui;
 namespace albumui {
 
 namespace {
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 QString joined(const QString &base, const QString &name)
 {

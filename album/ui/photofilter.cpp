@@ -8,6 +8,7 @@
 
 #include <limits>
 
+using namespace core;
 using namespace document;
 using namespace picture;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+using namespace core;
 using namespace picture;
 using namespace ui;
 

@@ -1,5 +1,6 @@
 #include "album/ui/tfrmmain.h"
 
+#include "album/document/naming.h"
 #include "album/document/errorlog.h"
 #include "album/document/templates.h"
 #include "album/document/inisettingsfile.h"
@@ -112,11 +113,6 @@ void setBackground(QWidget *w, AlbumColor color)
     p.setColor(QPalette::Window, colorFromBGR(color));
     w->setPalette(p);
     w->setAutoFillBackground(true);
-}
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 // The client area of the main window: paints the tiled background.

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QRunnable>
 
+using namespace core;
 using namespace picture;
 
 namespace albumui {

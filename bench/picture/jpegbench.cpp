@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 
+using namespace core;
 using namespace picture;
 
 namespace {

@@ -22,6 +22,7 @@
 #include <cstdio>
 
 using namespace albumui;
+using namespace core;
 using namespace picture;
 
 namespace {

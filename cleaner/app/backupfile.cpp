@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+using namespace core;
 using namespace ini;
 using namespace scan;
 

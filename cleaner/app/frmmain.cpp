@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace core;
 using namespace registry;
 using namespace scan;
 using namespace ui;

@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+using namespace core;
 using namespace registry;
 using namespace scan;
 using namespace ui;

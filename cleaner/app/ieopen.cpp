@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+using namespace core;
 using namespace scan;
 using namespace ui;
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+using namespace core;
 using namespace scan;
 using namespace ui;
 

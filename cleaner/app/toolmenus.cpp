@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QProcess>
 
+using namespace core;
 using namespace registry;
 using namespace scan;
 using namespace ui;

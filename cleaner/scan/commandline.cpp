@@ -5,6 +5,8 @@
 #include "cleaner/scan/scansection.h"
 #include "cleaner/scan/textpos.h"
 
+using namespace core;
+
 namespace scan {
 
 using textpos::find;

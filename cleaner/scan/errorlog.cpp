@@ -7,6 +7,8 @@
 
 #include <new>
 
+using namespace core;
+
 namespace scan {
 
 namespace {
@@ -33,10 +35,7 @@ QString timeOfDay()
 
 } // namespace
 
-ScanError::ScanError(const QString &description, int number)
-    : std::runtime_error(description.toStdString()), m_number(number)
-{
-}
+ScanError::ScanError(const QString &description, int number) : core::Error(description), m_number(number) {}
 
 void setErrorLogFile(const QString &hostPath)
 {

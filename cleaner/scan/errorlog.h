@@ -1,14 +1,15 @@
 #pragma once
 
+#include "platform/core/error.h"
+
 #include <QString>
 
 #include <exception>
-#include <stdexcept>
 
 namespace scan {
 
 // A run-time failure of a scan routine, with the error number the log records.
-class ScanError : public std::runtime_error
+class ScanError : public core::Error
 {
 public:
     enum : int { InvalidCall = 5, InternalError = 51 };

@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+using namespace core;
 using namespace registry;
 using namespace winenv;
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+using namespace core;
 using namespace registry;
 using namespace winenv;
 

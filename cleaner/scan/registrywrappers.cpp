@@ -2,6 +2,7 @@
 
 #include "cleaner/scan/errorlog.h"
 
+using namespace core;
 using namespace registry;
 
 namespace scan {

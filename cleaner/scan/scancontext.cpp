@@ -4,6 +4,7 @@
 #include "cleaner/scan/registrywrappers.h"
 #include "cleaner/scan/windowsfolders.h"
 
+using namespace core;
 using namespace registry;
 using namespace winenv;
 

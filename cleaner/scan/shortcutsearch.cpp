@@ -23,6 +23,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+using namespace core;
 using namespace registry;
 using namespace winenv;
 

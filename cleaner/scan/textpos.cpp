@@ -2,6 +2,8 @@
 
 #include "cleaner/scan/errorlog.h"
 
+using namespace core;
+
 namespace scan {
 
 namespace textpos {

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+using namespace core;
 using namespace registry;
 using namespace shelllink;
 using namespace winenv;

@@ -8,6 +8,9 @@ namespace core {
 
 // The project's own exception: carries its message as text, so messages with
 // characters outside ASCII reach the error box unchanged. what() gives UTF-8.
+// It lives in platform/core, the one library every other one may link, so the
+// picture, INI, render, scan and FTP errors all derive from it and the window's
+// guard shows any of them by its message without knowing the library it came from.
 class Error : public std::runtime_error
 {
 public:

@@ -3,6 +3,7 @@
 #include "platform/fileio/atomicfile.h"
 #include "platform/ini/inierror.h"
 
+using namespace core;
 using namespace fileio;
 
 namespace ini {

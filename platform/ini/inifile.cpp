@@ -11,6 +11,7 @@
 #include <exception>
 #include <limits>
 
+using namespace core;
 using namespace fileio;
 
 namespace ini {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+using namespace core;
+
 namespace ini {
 
 namespace {

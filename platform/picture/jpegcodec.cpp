@@ -17,6 +17,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+using namespace core;
 using namespace fileio;
 
 namespace picture {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace core;
+
 namespace picture {
 namespace {
 

@@ -1,5 +1,7 @@
 #include "platform/picture/pictureerror.h"
 
+using namespace core;
+
 namespace picture {
 
 static QString joinMessage(const QString &fileName, const QString &reason)
@@ -8,13 +10,8 @@ static QString joinMessage(const QString &fileName, const QString &reason)
 }
 
 PictureError::PictureError(const QString &fileName, const QString &reason)
-    : std::runtime_error(joinMessage(fileName, reason).toStdString()), m_fileName(fileName), m_reason(reason)
+    : core::Error(joinMessage(fileName, reason)), m_fileName(fileName), m_reason(reason)
 {
-}
-
-QString PictureError::message() const
-{
-    return joinMessage(m_fileName, m_reason);
 }
 
 } // namespace picture

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+using namespace core;
+
 namespace picture {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+using namespace core;
+
 namespace picture {
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace core;
+
 namespace picture {
 namespace {
 

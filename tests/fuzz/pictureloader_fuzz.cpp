@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace core;
 using namespace picture;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

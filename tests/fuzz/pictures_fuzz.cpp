@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace core;
 using namespace picture;
 
 namespace {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace core;
 using namespace render;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -78,3 +78,10 @@ TEST(Naming, LowerCaseTouchesAsciiOnly)
 }
 
 } // namespace
+
+TEST(Naming, WithSlashEndsAFolderOnceAndLeavesAnEmptyOneEmpty)
+{
+    EXPECT_EQ(withSlash(QStringLiteral("/home/ann/album")), QStringLiteral("/home/ann/album/"));
+    EXPECT_EQ(withSlash(QStringLiteral("/home/ann/album/")), QStringLiteral("/home/ann/album/"));
+    EXPECT_EQ(withSlash(QString()), QString());
+}

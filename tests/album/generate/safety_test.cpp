@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
 using namespace document;
 using namespace generate;
 using namespace picture;

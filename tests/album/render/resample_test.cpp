@@ -12,6 +12,7 @@
 
 using namespace render;
 
+using namespace core;
 using namespace render;
 
 namespace {

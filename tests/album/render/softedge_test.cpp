@@ -9,6 +9,7 @@
 using namespace picture;
 using namespace render;
 
+using namespace core;
 using namespace render;
 
 namespace {

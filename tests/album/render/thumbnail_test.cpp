@@ -14,6 +14,7 @@
 
 using namespace render;
 
+using namespace core;
 using namespace render;
 
 namespace {

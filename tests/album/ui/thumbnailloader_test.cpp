@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace albumui;
+using namespace core;
 using namespace picture;
 
 namespace {

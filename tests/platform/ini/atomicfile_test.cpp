@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace core;
 using namespace ini;
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <ostream>
 
+using namespace core;
 using namespace ini;
 
 namespace {

@@ -15,6 +15,7 @@
 
 using namespace picture;
 
+using namespace core;
 using namespace picture;
 
 namespace {

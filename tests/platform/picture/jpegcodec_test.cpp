@@ -14,6 +14,7 @@
 
 using namespace picture;
 
+using namespace core;
 using namespace picture;
 
 namespace {

@@ -9,6 +9,7 @@
 
 using namespace picture;
 
+using namespace core;
 using namespace picture;
 
 namespace {

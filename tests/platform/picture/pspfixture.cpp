@@ -9,6 +9,7 @@
 
 #include <vector>
 
+using namespace core;
 using namespace picture;
 
 namespace {

@@ -1,5 +1,9 @@
 #include "platform/ui/dialogs.h"
+#include "album/render/rendererror.h"
+#include "cleaner/scan/errorlog.h"
 #include "platform/core/error.h"
+#include "platform/ini/inierror.h"
+#include "platform/picture/pictureerror.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/scripteddialogs.h"
 
@@ -14,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace ui;
-
 using namespace core;
+using namespace ini;
+using namespace picture;
+using namespace render;
+using namespace scan;
 using namespace ui;
 
 namespace {
@@ -45,6 +51,22 @@ TEST_F(Dialogs, GuardShowsOneErrorBoxPerEscapingException)
     EXPECT_EQ(first.text, QStringLiteral("Fehler: Größe"));
     EXPECT_EQ(script.boxes().at(1).text, QStringLiteral("disk full"));
     EXPECT_EQ(script.boxes().at(2).text, QStringLiteral("Unknown error"));
+}
+
+// The libraries' own errors share one base class, so the guard shows each by its
+// message, characters outside ASCII included.
+static_assert(std::is_base_of_v<Error, scan::ScanError>);
+
+TEST_F(Dialogs, GuardShowsEveryLibraryErrorByItsMessage)
+{
+    EXPECT_FALSE(guard([] { throw picture::PictureError(QStringLiteral("Été.jpg"), QStringLiteral("truncated")); }));
+    EXPECT_FALSE(guard([] { throw ini::IniError(QStringLiteral("Cannot write Größe.ini")); }));
+    EXPECT_FALSE(guard([] { throw render::RenderError("Source bitmap too small"); }));
+
+    ASSERT_EQ(script.boxes().size(), 3);
+    EXPECT_EQ(script.boxes().at(0).text, QStringLiteral("Été.jpg: truncated"));
+    EXPECT_EQ(script.boxes().at(1).text, QStringLiteral("Cannot write Größe.ini"));
+    EXPECT_EQ(script.boxes().at(2).text, QStringLiteral("Source bitmap too small"));
 }
 
 TEST_F(Dialogs, GuardedSlotKeepsTheExceptionOutOfTheEventLoop)
