@@ -1,7 +1,7 @@
 #include "album/generate/pagewriter.h"
 
 #include "album/generate/generatesettings.h"
-#include "platform/ini/atomicfile.h"
+#include "platform/fileio/atomicfile.h"
 
 #include <QFile>
 
@@ -10,7 +10,7 @@
 #include <exception>
 
 using namespace document;
-using namespace ini;
+using namespace fileio;
 
 namespace generate {
 
@@ -141,15 +141,10 @@ PageValue PageWriter::literal(const char *text)
 
 bool PageWriter::save(const QString &path, QString *error) const
 {
-    try {
-        writeFileAtomically(path, m_bytes);
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
-        return true;
-    } catch (const std::exception &e) {
-        if (error)
-            *error = QString::fromUtf8(e.what());
+    if (!fileio::replaceFile(path, m_bytes, error))
         return false;
-    }
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+    return true;
 }
 
 } // namespace generate

@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 using namespace document;
+using namespace ui;
 
 namespace albumui {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/named.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -11,13 +13,7 @@ namespace albumui {
 
 // The small building blocks the main window's step pages share.
 
-// Gives w its control name.
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
+using ui::named;
 
 // A label sized to its text at (x, y).
 QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y);

@@ -1,12 +1,13 @@
 #include "cleaner/app/backupfile.h"
 
-#include "platform/ini/atomicfile.h"
+#include "platform/fileio/atomicfile.h"
 #include "platform/ini/inidocument.h"
 #include "platform/ini/inierror.h"
 
 #include <QFile>
 
 using namespace core;
+using namespace fileio;
 using namespace ini;
 using namespace scan;
 
@@ -91,14 +92,7 @@ bool write(const QString &path, const QString &timeText, const QString &prefix, 
         doc.setValue(QLatin1String(InfoSection), QLatin1String(PrefixKey), withoutNul(prefix));
     for (const BackupEntry &entry : entries)
         writeEntry(doc, entry);
-    try {
-        writeFileAtomically(path, doc.toBytes());
-    } catch (const IniError &e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
-    return true;
+    return fileio::replaceFile(path, doc.toBytes(), error);
 }
 
 Contents read(const QString &path)

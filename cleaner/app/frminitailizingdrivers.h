@@ -7,6 +7,7 @@ class QTimer;
 namespace app {
 
 // A notice strip the main window loads with its timer off and never shows.
+// "Initailizing" is the form's given name, spelt so on purpose; leave it.
 class frmInitailizingDrivers : public QWidget
 {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/scancontext.h"
 #include "platform/registry/settingsstore.h"
+#include "platform/ui/named.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -74,13 +75,6 @@ QToolButton *imageButton(QWidget *parent, const char *name, const QString &text,
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     return button;
-}
-
-template <typename T>
-T *named(T *object, const char *name)
-{
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/ini/inifile.h"
 
-#include "platform/ini/atomicfile.h"
+#include "platform/fileio/atomicfile.h"
 #include "platform/ini/inierror.h"
 #include "platform/ini/initext.h"
 
@@ -183,7 +183,9 @@ void IniFile::DeleteKey(const QString &section, const QString &key)
 
 void IniFile::UpdateFile()
 {
-    writeFileAtomically(m_fileName, m_doc.toBytes());
+    QString error;
+    if (!fileio::replaceFile(m_fileName, m_doc.toBytes(), &error))
+        throw IniError(error);
     m_doc.setModified(false);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/ini/profile.h"
 
-#include "platform/ini/atomicfile.h"
+#include "platform/fileio/atomicfile.h"
 #include "platform/ini/inidocument.h"
 #include "platform/ini/inierror.h"
 
@@ -11,6 +11,7 @@
 #include <optional>
 
 using namespace core;
+using namespace fileio;
 
 namespace ini {
 
@@ -48,14 +49,7 @@ bool change(const QString &fileName, QString *error, const std::function<void(In
     edit(*doc);
     if (!doc->isModified())
         return true;
-    try {
-        writeFileAtomically(fileName, doc->toBytes());
-    } catch (const IniError &e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
-    return true;
+    return fileio::replaceFile(fileName, doc->toBytes(), error);
 }
 
 } // namespace

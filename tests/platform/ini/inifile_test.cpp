@@ -219,7 +219,12 @@ TEST_F(IniFileTest, FailedSaveIsReported)
     QFile::remove(path());
     QDir(dir.path()).mkdir("album.cat"); // a folder now stands where the file was
     QFile::copy(fixture("handmade.cat"), path("album.cat/keep"));
-    EXPECT_THROW(ini.UpdateFile(), IniError);
+    try {
+        ini.UpdateFile();
+        ADD_FAILURE() << "no IniError";
+    } catch (const IniError &e) {
+        EXPECT_TRUE(e.message().contains(path())) << e.message().toStdString();
+    }
     EXPECT_TRUE(QFileInfo(path()).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QDir(path()).removeRecursively(); // let the destructor's second try succeed quietly
