@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace render {
+struct ThumbnailSource;
+}
+
 namespace generate {
 
 // Whether the run may delete or replace the file at path.
@@ -26,8 +30,13 @@ struct GenerateHooks
     // the renderer must neither delete nor replace those. Returns an empty
     // text when the photo was rendered, else why not: the reasons are listed
     // in the one report at the end of the run. What the renderer says about a
-    // photo that did render goes to report.
-    std::function<QString(int index, const MayReplaceFunction &mayReplace, const ReportFunction &report)> renderPhoto;
+    // photo that did render goes to report. With thumbnail, the render keeps
+    // what the photo's thumbnail needs of the decode. Called on worker
+    // threads, several photos at once; mayReplace and report are the calling
+    // photo's own.
+    std::function<QString(int index, const MayReplaceFunction &mayReplace, const ReportFunction &report,
+                          render::ThumbnailSource *thumbnail)>
+        renderPhoto;
     // Template albums fit the thumbnail size to their picture; the window
     // writes the numbers into edThumbWidth and edThumbHeight.
     std::function<void(int thumbWidth, int thumbHeight)> thumbSizeFitted;

@@ -73,6 +73,7 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
         return {};
     RunningFlag running(m_running);
     PageContext c(settings, m_values, m_hooks);
+    c.workers = m_workers;
     const Outcome outcome = run(c);
     return {outcome, c.messages};
 }

@@ -55,6 +55,9 @@ public:
     QString framePageFile() const { return m_framePageFile; }
     // The map number of template pages (0..99); by default from the clock.
     void setMapNumber(int number) { m_mapNumber = number; }
+    // Photos rendered at once; 0 (the default) for as many as the machine's
+    // worker pool runs. The output is the same either way.
+    void setWorkers(int workers) { m_workers = workers; }
 
 private:
     Outcome run(PageContext &context);
@@ -72,6 +75,7 @@ private:
     GenerateHooks m_hooks;
     QString m_framePageFile;
     int m_mapNumber = -1;
+    int m_workers = 0;
     bool m_running = false;
 };
 

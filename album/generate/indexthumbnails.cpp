@@ -32,13 +32,17 @@ bool containsLower(const QString &path, const char *part)
     return AsciiLower(path).contains(QLatin1String(part));
 }
 
+// Twice the thumbnail is all that the Lanczos3 reduction that follows can use.
+QSize wantedForThumbnail(QSize thumb)
+{
+    return {std::max(80, thumb.width() * 2), std::max(80, thumb.height() * 2)};
+}
+
 // Large photos are decoded straight to a fraction of their size (the
-// decoder skips most of the work then): twice the thumbnail is all that the
-// Lanczos3 reduction that follows can use.
+// decoder skips most of the work then).
 QImage readJpegForThumbnail(const QString &path, QSize full, QSize thumb)
 {
-    const QSize wanted(std::max(80, thumb.width() * 2), std::max(80, thumb.height() * 2));
-    return picture::readJpeg(path, picture::jpegScaleDenominatorFor(full, wanted));
+    return picture::readJpeg(path, picture::jpegScaleDenominatorFor(full, wantedForThumbnail(thumb)));
 }
 
 render::ThumbnailSettings thumbnailSettings(const PageContext &c)
@@ -135,12 +139,25 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
     const bool jpeg = containsLower(source, ".jp");
     m_decodedSize = QSize();
     m_shrunk = QImage();
+    const QSize thumb(c.layout.ThumbWidth, c.layout.ThumbHeight);
+    if (size_t(i) < c.thumbnailSources.size()) {
+        // The render pass kept what the thumbnail needs of its decode.
+        render::ThumbnailSource &kept = c.thumbnailSources[size_t(i)];
+        if (!kept.Picture.isNull() && kept.Wanted == wantedForThumbnail(thumb)) {
+            m_shrunk = std::move(kept.Picture);
+            kept.Picture = QImage();
+            m_decodedSize = kept.Original;
+            photo.record->PictureWidth = m_decodedSize.width();
+            photo.record->PictureHeight = m_decodedSize.height();
+            return true;
+        }
+    }
     try {
         QImage decoded;
         QSize full;
         if (jpeg) {
             full = picture::readJpegSize(source);
-            decoded = readJpegForThumbnail(source, full, QSize(c.layout.ThumbWidth, c.layout.ThumbHeight));
+            decoded = readJpegForThumbnail(source, full, thumb);
         } else {
             decoded = picture::LoadPicture(source);
             full = decoded.size();

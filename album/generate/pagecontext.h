@@ -6,6 +6,7 @@
 #include "album/generate/generatereport.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/protectedfiles.h"
+#include "album/render/photorenderer.h"
 
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,12 @@ public:
     // Photos whose pages this run writes: all of them, or in quick mode those
     // of the one index page.
     int photoPagesWritten = 0;
+    // What the render pass kept of each photo's decode for its thumbnail, by
+    // album position; empty entries for photos it did not decode.
+    std::vector<render::ThumbnailSource> thumbnailSources;
+    // Photos made at once by the render pass; 0 for as many as the machine's
+    // worker pool runs.
+    int workers = 0;
 
     // Problems reported once, at the end of the run: photos that could not be
     // rendered or given a thumbnail (by album position, the first reason

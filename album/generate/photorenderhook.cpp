@@ -22,14 +22,15 @@ QString OneLine(QString text)
 
 } // namespace
 
-std::function<QString(int, const MayReplaceFunction &, const ReportFunction &)>
+std::function<QString(int, const MayReplaceFunction &, const ReportFunction &, render::ThumbnailSource *)>
 RenderPhotoHook(PhotoList &photos, render::RenderSettings settings)
 {
     return [&photos, settings = std::move(settings)](int index, const MayReplaceFunction &mayReplace,
-                                                     const ReportFunction &log) {
+                                                     const ReportFunction &log, render::ThumbnailSource *thumbnail) {
         QStringList said;
         const render::RenderResult result = render::RenderPhoto(
-            *photos.record(index), settings, [&said](const QString &message) { said << message; }, mayReplace);
+            *photos.record(index), settings, [&said](const QString &message) { said << message; }, mayReplace,
+            thumbnail);
         if (result.ok()) {
             if (log) {
                 for (const QString &message : said)

@@ -14,7 +14,7 @@ namespace generate {
 // run's one list of failed photos at the end rather than a message per photo;
 // what it says about a photo that did render (a GIF copied without its turn)
 // goes to the run's report.
-std::function<QString(int, const MayReplaceFunction &, const ReportFunction &)>
+std::function<QString(int, const MayReplaceFunction &, const ReportFunction &, render::ThumbnailSource *)>
 RenderPhotoHook(document::PhotoList &photos, render::RenderSettings settings);
 
 } // namespace generate

@@ -4,15 +4,20 @@
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
+#include "album/generate/renderqueue.h"
+#include "album/render/resamplestream.h"
 #include "platform/fileio/atomicfile.h"
 #include "platform/core/numbers.h"
+#include "platform/picture/jpegcodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 using namespace core;
 using namespace document;
@@ -121,6 +126,47 @@ void RenderPass::writeAutorun()
              v.OutputFolder + QStringLiteral("WINOPEN.EXE"));
 }
 
+namespace {
+
+// What the pass does with one photo, decided before any photo is made.
+enum class PhotoStep { Nothing, Missing, Protected, Render };
+
+// What one photo's render said, kept until the pass reaches it in album order.
+struct PhotoOutcome
+{
+    QStringList refused; // files it was not allowed to replace, in the order asked
+    QStringList said;    // for the report
+    QString failure;
+};
+
+// The decoded size of a photo: what making it may hold in memory.
+qint64 decodedBytes(const QString &path)
+{
+    QSize size;
+    if (AsciiLower(path).contains(QLatin1String(".jp"))) {
+        try {
+            size = picture::readJpegSize(path);
+        } catch (const std::exception &) {
+        }
+    }
+    if (size.isEmpty())
+        size = QImageReader(path).size();
+    if (size.isEmpty())
+        return QFileInfo(path).size() * 4; // a guess for what cannot be read ahead
+    return qint64(size.width()) * size.height() * 4;
+}
+
+// Photos whose output files share a name (up to the extension a conversion changes) are made in
+// album order, so the last one's file is the one that stays, as when they are made one by one.
+QString sharedName(const QString &target)
+{
+    const QString name = AsciiLower(FileNamePart(target));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+} // namespace
+
 RenderPass::Result RenderPass::RenderPhotos()
 {
     PageContext &c = m_context;
@@ -137,36 +183,109 @@ RenderPass::Result RenderPass::RenderPhotos()
     const int rows = core::StrToInt(s.RowsPerPage);
     const int perRow = core::StrToInt(s.ThumbsPerRow);
     const int count = int(m_records.size());
+    // Quick mode handles one photo more than a page of the basic album holds.
+    const int handled = s.quickMode() ? std::clamp(rows * perRow + 1, 0, count) : count;
+
+    // Which photos are made, decided up front; the results are taken in album order below.
+    std::vector<PhotoStep> steps(size_t(count), PhotoStep::Nothing);
+    std::vector<QString> targets(static_cast<size_t>(count));
+    std::vector<RenderQueue::Photo> queued;
+    std::map<QString, int> lastWith; // shared output name -> last photo queued with it
+    QStringList planned;             // targets of the photos queued so far
+    for (int i = 0; i < handled; ++i) {
+        const FileStorage &photo = *m_records[size_t(i)];
+        const QString target = v.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
+        targets[size_t(i)] = target;
+        if (!QFileInfo(photo.SourcePath).isFile()) {
+            steps[size_t(i)] = PhotoStep::Missing;
+        } else if (renderAll || (!QFileInfo::exists(target) && !planned.contains(target))) {
+            // A target that is the photo itself is the renderer's to judge: it
+            // keeps the photo and says so when something should have changed.
+            if (!isSameFile(photo.SourcePath, target) && c.protectedFiles.covers(target)) {
+                steps[size_t(i)] = PhotoStep::Protected;
+            } else if (c.hooks.renderPhoto) {
+                steps[size_t(i)] = PhotoStep::Render;
+                const QString name = sharedName(target);
+                const auto before = lastWith.find(name);
+                queued.push_back({i, decodedBytes(photo.SourcePath), before == lastWith.end() ? -1 : before->second});
+                lastWith[name] = i;
+                planned << target;
+            }
+        }
+    }
+
+    // The basic album's thumbnails are made from the same decode as the web image.
+    c.thumbnailSources.assign(size_t(count), {});
+    if (!s.templateAlbum()) {
+        const QSize wanted(std::max(80, c.values.ThumbWidth * 2), std::max(80, c.values.ThumbHeight * 2));
+        for (render::ThumbnailSource &t : c.thumbnailSources)
+            t.Wanted = wanted;
+    }
+
+    std::vector<PhotoOutcome> outcomes(static_cast<size_t>(count));
+    const int workers = RenderQueue::workersFor(c.workers);
+    RenderQueue queue(
+        [&c, &outcomes, workers](int i) {
+            // The other cores are making photos of their own.
+            const render::ResampleStream::HelperLimit helpers(workers > 1 ? 1 : 0);
+            PhotoOutcome &o = outcomes[size_t(i)];
+            o.failure = c.hooks.renderPhoto(
+                i,
+                [&c, &o](const QString &path) {
+                    if (!c.protectedFiles.covers(path))
+                        return true;
+                    o.refused << path;
+                    return false;
+                },
+                [&o](const QString &message) { o.said << message; }, &c.thumbnailSources[size_t(i)]);
+        },
+        workers, RenderQueue::DefaultBudget);
+    queue.start(std::move(queued));
+
     bool missing = false;
     for (int i = 0; i < count; ++i) {
         c.progress(-1, QStringLiteral("Rendering photo %1 of %2").arg(i + 1).arg(count));
-        // Quick mode handles one photo more than a page of the basic album holds.
-        if (s.quickMode() && i > rows * perRow)
+        if (i >= handled)
             break;
-        if (v.CancelGenerate)
+        if (v.CancelGenerate) {
+            queue.cancel();
             return Result::Cancelled;
+        }
         c.progress(int((i + 1) * 100LL / count), QString());
         c.processEvents();
 
         const FileStorage &photo = *m_records[size_t(i)];
-        const QString target = v.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
-        const bool sourceThere = QFileInfo(photo.SourcePath).isFile();
-        if (!sourceThere) {
+        const QString &target = targets[size_t(i)];
+        switch (steps[size_t(i)]) {
+        case PhotoStep::Missing:
             missing = true;
             c.photoFailed(i, QStringLiteral("the photo no longer exists"));
-        } else if (renderAll || !QFileInfo::exists(target)) {
-            // A target that is the photo itself is the renderer's to judge: it
-            // keeps the photo and says so when something should have changed.
-            if (!isSameFile(photo.SourcePath, target) && !c.mayWrite(target)) {
-                c.photoFailed(i, QStringLiteral("not rendered, since ") + target
-                                     + QStringLiteral(" is another photo of the album"));
-            } else if (c.hooks.renderPhoto) {
-                const QString failure = c.hooks.renderPhoto(
-                    i, [&c](const QString &path) { return c.mayWrite(path); },
-                    [&c](const QString &message) { c.log(message); });
-                if (!failure.isEmpty())
-                    c.photoFailed(i, failure);
+            break;
+        case PhotoStep::Protected:
+            c.mayWrite(target);
+            c.photoFailed(i, QStringLiteral("not rendered, since ") + target
+                                 + QStringLiteral(" is another photo of the album"));
+            break;
+        case PhotoStep::Render: {
+            // The window stays live while the photo is made; Cancel stops the
+            // photos not yet begun.
+            while (!queue.waitFor(i, 50)) {
+                c.processEvents();
+                if (v.CancelGenerate) {
+                    queue.cancel();
+                    return Result::Cancelled;
+                }
             }
+            const PhotoOutcome &o = outcomes[size_t(i)];
+            for (const QString &path : o.refused)
+                c.mayWrite(path);
+            for (const QString &message : o.said)
+                c.log(message);
+            if (!o.failure.isEmpty())
+                c.photoFailed(i, o.failure);
+            break;
+        }
+        case PhotoStep::Nothing: break;
         }
         if (!photo.AudioFile.isEmpty())
             copyOfKind(photo.AudioFile, Kind::Sound);

@@ -1,6 +1,7 @@
 #include "album/publish/uploadjob.h"
 
 #include "album/generate/pagenames.h"
+#include "album/publish/proxysettings.h"
 #include "album/publish/remotepath.h"
 #include "platform/ftp/ftpclient.h"
 #include "platform/ftp/ftperror.h"
@@ -104,27 +105,15 @@ void UploadJob::connectToServer()
     ftp::ConnectionSettings &c = m_client->settings;
     c.connectTimeoutMs = s.ConnectTimeoutMs;
     c.readTimeoutMs = s.ReadTimeoutMs;
-    if (s.ProxyEnabled) {
-        c.proxy.host = s.ProxyName;
-        line(QStringLiteral("Setting Proxy Host : ") + s.ProxyName);
-        c.proxy.port = s.ProxyPort;
-        line(QStringLiteral("Setting Proxy Port : ") + QString::number(s.ProxyPort));
-        c.proxy.userName = s.ProxyUser;
-        line(QStringLiteral("Setting Proxy User : ") + s.ProxyUser);
-        c.proxy.password = s.ProxyPassword;
+    UseProxy(c, s.Proxy);
+    if (s.Proxy.ProxyEnabled) {
+        line(QStringLiteral("Setting Proxy Host : ") + s.Proxy.ProxyName);
+        line(QStringLiteral("Setting Proxy Port : ") + QString::number(s.Proxy.ProxyPort));
+        line(QStringLiteral("Setting Proxy User : ") + s.Proxy.ProxyUser);
         line(QStringLiteral("Setting Proxy Password : ****"));
-        if (s.FirewallType == QLatin1String("User")) {
-            c.proxy.type = ftp::ProxyType::UserSite;
-            line(QStringLiteral("Setting Proxy Type : User Site"));
-        } else if (s.FirewallType == QLatin1String("Open")) {
-            c.proxy.type = ftp::ProxyType::Open;
-            line(QStringLiteral("Setting Proxy Type : Open"));
-        } else if (s.FirewallType == QLatin1String("Site")) {
-            c.proxy.type = ftp::ProxyType::Site;
-            line(QStringLiteral("Setting Proxy Type : Site"));
-        }
-    } else {
-        c.proxy.type = ftp::ProxyType::None;
+        if (const std::optional<ftp::ProxyType> type = FirewallProxyType(s.Proxy.FirewallType))
+            line(QStringLiteral("Setting Proxy Type : ")
+                 + (*type == ftp::ProxyType::UserSite ? QStringLiteral("User Site") : s.Proxy.FirewallType));
     }
     c.passive = s.PassiveMode;
     line(QStringLiteral("PASV MODE ") + (s.PassiveMode ? QStringLiteral("ON") : QStringLiteral("OFF")));
@@ -135,9 +124,9 @@ void UploadJob::connectToServer()
     c.password = s.FTPPassword;
     line(QStringLiteral("Setting FTP Password: *****"));
 
-    const bool viaProxy = s.ProxyEnabled && c.proxy.type != ftp::ProxyType::None;
-    setStatus(s.ProxyEnabled ? QStringLiteral("Please wait...connecting via proxy ") + s.ProxyName
-                             : QStringLiteral("Please wait...connecting to ") + s.FTPHost);
+    const bool viaProxy = s.Proxy.ProxyEnabled && c.proxy.type != ftp::ProxyType::None;
+    setStatus(s.Proxy.ProxyEnabled ? QStringLiteral("Please wait...connecting via proxy ") + s.Proxy.ProxyName
+                                   : QStringLiteral("Please wait...connecting to ") + s.FTPHost);
     try {
         m_client->connect();
     } catch (const FtpError &error) {
@@ -148,9 +137,9 @@ void UploadJob::connectToServer()
         m_connectReason = error.message();
         setStatus(ConnectFailedText);
         line(QStringLiteral("CONNECT FAILED: ") + error.message());
-        emit logged(
-            QStringLiteral("Failed to connect to %1%2: %3")
-                .arg(s.FTPHost, viaProxy ? QStringLiteral(" via proxy ") + s.ProxyName : QString(), error.message()));
+        emit logged(QStringLiteral("Failed to connect to %1%2: %3")
+                        .arg(s.FTPHost, viaProxy ? QStringLiteral(" via proxy ") + s.Proxy.ProxyName : QString(),
+                             error.message()));
         throw Exit{};
     }
     line(QStringLiteral("CONNECT"));

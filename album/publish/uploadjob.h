@@ -1,6 +1,7 @@
 #pragma once
 
 #include "album/document/naming.h"
+#include "album/publish/proxysettings.h"
 
 #include <QList>
 #include <QObject>
@@ -28,12 +29,8 @@ struct UploadSettings
 {
     // Current FTP profile
     QString FTPHost, FTPUser, FTPPassword, FTPHomeDirectory;
-    // Proxy or firewall
-    bool ProxyEnabled = false;
-    QString ProxyName;
-    int ProxyPort = 21;
-    QString ProxyUser, ProxyPassword;
-    QString FirewallType; // "User", "Open", "Site"; any other text sets no type
+    // Proxy or firewall (its passive switch serves only the wizard's test)
+    ProxySettings Proxy;
     // Step 5
     bool PassiveMode = true;
     QString UploadDirectory;

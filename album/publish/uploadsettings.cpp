@@ -17,12 +17,7 @@ UploadSettings UploadSettingsFor(const ProgramValues &v, const GenerateSettings 
     s.FTPUser = v.FTPUser;
     s.FTPPassword = v.FTPPassword;
     s.FTPHomeDirectory = v.FTPHomeDirectory;
-    s.ProxyEnabled = v.ProxyEnabled;
-    s.ProxyName = v.ProxyName;
-    s.ProxyPort = v.ProxyPort;
-    s.ProxyUser = v.ProxyUser;
-    s.ProxyPassword = v.ProxyPassword;
-    s.FirewallType = v.FirewallType;
+    s.Proxy = ProxySettingsOf(v);
     s.Naming = album.Naming;
     s.Frames = album.frames();
     s.FramePageName = v.FramePageName;

@@ -18,6 +18,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -182,6 +183,7 @@ public:
 
     void started(QSize size) override
     {
+        m_original = size;
         const QSize output = RenderedSize(size, m_rotation, m_settings);
         m_stream.emplace(size, output, Lanczos3Filter, 3.0f);
         if (m_target.isEmpty())
@@ -198,13 +200,15 @@ public:
     void filled(int firstRow, int count) override { m_stream->RowsWritten(firstRow, count); }
 
     QImage Finish() { return m_stream->Finish(); }
-    QByteArray FinishEncoded()
+    QByteArray FinishEncoded(QImage *picture)
     {
-        m_stream->Finish();
+        *picture = m_stream->Finish();
         return m_encoder->finish();
     }
+    QSize Original() const { return m_original; }
 
 private:
+    QSize m_original;
     int m_rotation;
     const RenderSettings &m_settings;
     QString m_target;
@@ -214,11 +218,36 @@ private:
     std::optional<ResampleStream> m_stream;
 };
 
-QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &s)
+// The thumbnail's share of the decode: the web image reduced to cover thumbnail->Wanted. A web
+// image larger than the photo, or one that does not cover Wanted, is no better than the photo
+// itself, and nothing is kept.
+void KeepForThumbnail(const QImage &web, QSize original, ThumbnailSource *thumbnail)
+{
+    if (!thumbnail || thumbnail->Wanted.isEmpty() || web.isNull())
+        return;
+    const QSize wanted = thumbnail->Wanted;
+    if (web.width() > original.width() || web.height() > original.height() || web.width() < wanted.width()
+        || web.height() < wanted.height())
+        return;
+    const double scale = std::max(double(wanted.width()) / web.width(), double(wanted.height()) / web.height());
+    const QSize size(std::clamp(int(std::ceil(web.width() * scale)), wanted.width(), web.width()),
+                     std::clamp(int(std::ceil(web.height() * scale)), wanted.height(), web.height()));
+    QImage reduced = web.convertToFormat(QImage::Format_RGB32);
+    if (size != web.size()) {
+        reduced = QImage(size, QImage::Format_RGB32);
+        StretchAndResample(web, reduced, Lanczos3Filter, 3.0f);
+    }
+    thumbnail->Picture = std::move(reduced);
+    thumbnail->Original = original;
+}
+
+QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &s, ThumbnailSource *thumbnail)
 {
     ResamplingSink sink(rotation, s);
     picture::readJpegRows(path, sink);
-    return sink.Finish();
+    QImage output = sink.Finish();
+    KeepForThumbnail(output, sink.Original(), thumbnail);
+    return output;
 }
 
 // When nothing is drawn on the resampled picture any more, it is encoded while the photo still
@@ -228,16 +257,22 @@ bool NothingAfterResampling(int rotation, const RenderSettings &s)
     return !s.SoftEdge && !(rotation >= 1 && rotation <= 3) && s.Watermark.Kind != 1 && s.Watermark.Kind != 2;
 }
 
-void DecodeResampleAndWrite(const QString &path, const QString &target, const RenderSettings &s)
+void DecodeResampleAndWrite(const QString &path, const QString &target, const RenderSettings &s,
+                            ThumbnailSource *thumbnail)
 {
     ResamplingSink sink(0, s, target);
     picture::readJpegRows(path, sink);
-    picture::writeJpegBytes(sink.FinishEncoded(), target);
+    QImage output;
+    picture::writeJpegBytes(sink.FinishEncoded(&output), target);
+    KeepForThumbnail(output, sink.Original(), thumbnail);
 }
 
 RenderResult FullRoute(const QString &source, const QString &path, const QString &target, int rotation, bool converted,
-                       const RenderSettings &s, const LogFunction &log)
+                       const RenderSettings &s, const LogFunction &log, ThumbnailSource *thumbnail)
 {
+    // A converted photo's thumbnail is made from the photo itself, not from its JPEG copy.
+    if (converted)
+        thumbnail = nullptr;
     // The converted copy is ours to replace; the photo itself never is.
     if (SameFile(source, target) || (!converted && SameFile(path, target))) {
         RenderResult skipped{RenderOutcome::SkippedSameFile, target, SameFileMessage(source, target)};
@@ -251,11 +286,11 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
 
     QImage output;
     if (s.Resample && NothingAfterResampling(rotation, s)) {
-        DecodeResampleAndWrite(path, target, s);
+        DecodeResampleAndWrite(path, target, s, thumbnail);
         return {RenderOutcome::Rendered, target, {}};
     }
     if (s.Resample) {
-        output = DecodeResampled(path, rotation, s);
+        output = DecodeResampled(path, rotation, s, thumbnail);
     } else {
         const QImage original = picture::readJpeg(path);
         output = Resized(original, RenderedSize(original.size(), rotation, s), false);
@@ -341,7 +376,7 @@ RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const Lo
 }
 
 RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogFunction &log,
-                         const MayReplaceFunction &mayReplace)
+                         const MayReplaceFunction &mayReplace, ThumbnailSource *thumbnail)
 {
     const QString source = photo.SourcePath;
     const int rotation = photo.Rotation;
@@ -363,7 +398,7 @@ RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogF
     const bool full = !plain && (path.toUpper().contains(QLatin1String(".JP")) || converted);
     try {
         if (full)
-            return FullRoute(source, path, target, rotation, converted, s, log);
+            return FullRoute(source, path, target, rotation, converted, s, log, thumbnail);
         return CopyOrTurn(source, path, target, rotation, s, log);
     } catch (const std::exception &e) {
         return {RenderOutcome::Failed, target, ErrorText(e)};

@@ -29,6 +29,8 @@ constexpr int kBlockRows = 16; // output rows a worker makes at once
 constexpr long long kTapsPerDecodedPixel = 5;
 // What JPEG-encoding an output pixel costs, in taps.
 constexpr long long kTapsPerEncodedPixel = 16;
+// Set by HelperLimit; 0 when the cores are all the stream's.
+thread_local int tHelperLimit = 0;
 
 // At most the taps BuildContributors finds per output pixel; known before the filter is evaluated.
 long long TapsPerPixel(int srcLen, int dstLen, float filterWidth)
@@ -244,7 +246,8 @@ struct ResampleStream::Private
         const long long pace = kTapsPerDecodedPixel * SourceSize.width() * Height();
         // One core keeps decoding.
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        const long long wanted = std::clamp((work + pace - 1) / pace, 1LL, static_cast<long long>(cores - 1));
+        const long long most = tHelperLimit > 0 ? std::min<long long>(tHelperLimit, cores - 1) : cores - 1;
+        const long long wanted = std::clamp((work + pace - 1) / pace, 1LL, most);
         return static_cast<int>(std::min<long long>(wanted, Chunks()));
     }
 
@@ -311,6 +314,16 @@ struct ResampleStream::Private
         return Destination;
     }
 };
+
+ResampleStream::HelperLimit::HelperLimit(int helpers) : m_previous(tHelperLimit)
+{
+    tHelperLimit = std::max(0, helpers);
+}
+
+ResampleStream::HelperLimit::~HelperLimit()
+{
+    tHelperLimit = m_previous;
+}
 
 ResampleStream::ResampleStream(QSize sourceSize, QSize destinationSize, FilterFunction filter, float filterWidth,
                                ResampleKernel kernel)

@@ -60,6 +60,21 @@ public:
     using RowsMade = std::function<void(const uchar *bits, qsizetype stride, int firstRow, int count)>;
     void OnRowsMade(RowsMade rowsMade);
 
+    // While one lives, streams made on this thread start at most helpers threads of their own:
+    // when several photos are made at once, the other cores are busy with those. The bytes are
+    // the same however many threads share the work.
+    class HelperLimit
+    {
+    public:
+        explicit HelperLimit(int helpers);
+        ~HelperLimit();
+        HelperLimit(const HelperLimit &) = delete;
+        HelperLimit &operator=(const HelperLimit &) = delete;
+
+    private:
+        int m_previous;
+    };
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

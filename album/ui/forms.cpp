@@ -1,6 +1,11 @@
 #include "album/ui/forms.h"
 
 #include "album/document/programvalues.h"
+#include "album/generate/generatesettings.h"
+#include "album/publish/settingsreport.h"
+#include "album/ui/configurepage.h"
+#include "album/ui/generatepage.h"
+#include "album/ui/outputfolderpage.h"
 #include "album/ui/placeholderforms.h"
 #include "album/ui/selectphotospage.h"
 #include "album/ui/shellfilelist.h"
@@ -11,13 +16,18 @@
 #include "album/ui/tfrmpreview.h"
 #include "album/ui/tfrmfullscreen.h"
 #include "album/ui/tfrmfiletypes.h"
+#include "album/ui/tfrmfirewall.h"
 #include "album/ui/tfrmftp.h"
+#include "album/ui/tfrmlog.h"
+#include "album/ui/tfrmwizard.h"
 #include "album/ui/uploadpage.h"
 #include "album/ui/albumfilecommands.h"
 #include "album/ui/tfrmmain.h"
 #include "album/ui/tfrmnewcatalog.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include <functional>
 
@@ -42,9 +52,9 @@ void CreateForms(ProgramValues &values, const QString &programFolder, MachineSet
     frmPreview = new TfrmPreview(values, frmMain);
     frmEditor = new TfrmEditor(values, *frmMain->Photos, frmMain);
     frmCatalogPref = new TfrmCatalogPref(values, frmMain);
-    frmWizard = new TfrmWizard(frmMain);
+    frmWizard = new TfrmWizard(values, *frmFTP, frmMain);
     frmLog = new TfrmLog(frmMain);
-    frmFirewall = new TfrmFirewall(frmMain);
+    frmFirewall = new TfrmFirewall(values, frmMain);
     frmNewCatalog = new TfrmNewCatalog(frmMain);
     frmFullScreen = new TfrmFullScreen(frmMain);
     ConnectFormCommands();
@@ -73,6 +83,16 @@ void ConnectFormCommands()
     frmMain->AlbumFiles->watchPreferences(*frmCatalogPref);
     frmCatalogPref->ReadConfigFile = [](const QString &path, bool full) { frmMain->ReadConfigFile(path, full); };
     frmEditor->SaveCatalogClick = menuCommand("SaveCatalog");
+    frmLog->report = [] {
+        publish::ReportPageValues page;
+        page.ShortAlbumName = frmMain->tsTwo->edShortAlbumName->text();
+        page.UploadDirectory = frmMain->tsFive->edUploadDirectory->text();
+        page.OverwritePhotos = frmMain->tsFive->cbOverwritePhotos->isChecked();
+        page.IndexPageBgFileName = frmMain->tsThree->edIndexPageBgFileName->text();
+        page.PhotoTileBgFileName = frmMain->tsThree->edPhotoTileBgFileName->text();
+        return publish::SettingsReport(frmMain->values(), frmMain->tsFour->readSettings(), page);
+    };
+
     frmPreview->SaveCurrentAlbumSettings1Click = menuCommand("SaveCurrentAlbumSettings1");
     // The album's own file, wherever it was opened from or saved to.
     frmPreview->WriteAlbumSettings = [] {

@@ -1,9 +1,9 @@
 #include "album/ui/mainmenu.h"
 
-#include "album/ui/placeholderforms.h"
 #include "album/ui/tfrmpreview.h"
 #include "album/ui/tfrmabout.h"
 #include "album/ui/tfrmfiletypes.h"
+#include "album/ui/tfrmlog.h"
 #include "album/ui/weblinks.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -70,8 +70,7 @@ MainMenu::MainMenu(QMenuBar *bar, QMenu *file, QAction *last, QObject *parent) :
     connect(AlbumSettings1, &QAction::triggered, this, ui::guarded([this] { emit configureRequested(); }));
     on(FileTypes1, &MainMenu::FileTypes1Click);
     on(ColorPreviewer1, &MainMenu::btnColorClick);
-    // The settings report comes with the upload; until then its item is off.
-    ViewLog1->setEnabled(false);
+    on(ViewLog1, &MainMenu::ViewLog1Click);
     on(About1, &MainMenu::About1Click);
     on(Help2, &MainMenu::Help2Click);
     on(FAQOnline1, &MainMenu::FAQOnline1Click);
@@ -100,8 +99,10 @@ void MainMenu::btnColorClick()
 
 void MainMenu::ViewLog1Click()
 {
-    if (frmLog)
-        ui::showModal(*frmLog);
+    if (!frmLog)
+        return;
+    frmLog->FormShow();
+    ui::showModal(*frmLog);
 }
 
 void MainMenu::About1Click()

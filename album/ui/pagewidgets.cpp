@@ -8,6 +8,8 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeView>
 
 using namespace document;
@@ -30,6 +32,20 @@ QCheckBox *check(QWidget *parent, const char *name, const QString &text, bool ch
     c->move(x, y);
     c->adjustSize();
     return c;
+}
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, int x, int y, int width)
+{
+    auto *e = named(new QLineEdit(text, parent), name);
+    e->setGeometry(x, y, width, 22);
+    return e;
+}
+
+QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption, int x, int y, int width)
+{
+    auto *b = named(new QPushButton(caption, parent), name);
+    b->setGeometry(x, y, width, 26);
+    return b;
 }
 
 void setEditColor(QWidget *w)

@@ -6,6 +6,8 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTreeView;
 class QWidget;
 
@@ -20,6 +22,12 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int
 
 // A check box sized to its text at (x, y).
 QCheckBox *check(QWidget *parent, const char *name, const QString &text, bool checked, int x, int y);
+
+// An edit with text at (x, y), one line high.
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, int x, int y, int width = 260);
+
+// A button with caption at (x, y).
+QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption, int x, int y, int width = 110);
 
 // The edit colour of the main window's edits and combo boxes.
 void setEditColor(QWidget *w);

@@ -16,31 +16,4 @@ public:
 };
 extern TfrmSelectDir *frmSelectDir;
 
-class TfrmWizard : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmWizard(QWidget *parent = nullptr);
-};
-extern TfrmWizard *frmWizard;
-
-class TfrmLog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmLog(QWidget *parent = nullptr);
-};
-extern TfrmLog *frmLog;
-
-class TfrmFirewall : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmFirewall(QWidget *parent = nullptr);
-};
-extern TfrmFirewall *frmFirewall;
-
 } // namespace albumui

@@ -4,6 +4,8 @@
 #include "album/document/programvalues.h"
 #include "album/publish/ftpprofile.h"
 #include "album/ui/pagewidgets.h"
+#include "album/ui/tfrmfirewall.h"
+#include "album/ui/tfrmwizard.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -26,20 +28,6 @@ namespace {
 
 const QString ProfileFilter = QStringLiteral("Profile (*.PRF *.prf)");
 
-QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int x, int y, int width = 440)
-{
-    auto *e = named(new QLineEdit(text, parent), name);
-    e->setGeometry(x, y, width, 22);
-    return e;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, int x, int y, int width = 110)
-{
-    auto *b = named(new QPushButton(caption, parent), name);
-    b->setGeometry(x, y, width, 26);
-    return b;
-}
-
 } // namespace
 
 TfrmFTP::TfrmFTP(ProgramValues &values, MachineSettings &machine, QWidget *parent)
@@ -55,36 +43,34 @@ void TfrmFTP::build()
 {
     label(this, "lblHeading", QStringLiteral("This information is needed in order to upload the photo album"), 16, 12);
     label(this, "lblFTP", QStringLiteral("FTP Host Name (ex. ftp.yourwebsite.example)"), 16, 44);
-    edFTP = edit(this, "edFTP", QLatin1String(publish::PlaceholderFtpHost), 16, 62);
+    edFTP = lineEdit(this, "edFTP", QLatin1String(publish::PlaceholderFtpHost), 16, 62, 440);
     label(this, "lblUser", QStringLiteral("FTP User Id"), 16, 92);
-    edUser = edit(this, "edUser", QString(), 16, 110);
+    edUser = lineEdit(this, "edUser", QString(), 16, 110, 440);
     label(this, "lblPassword", QStringLiteral("FTP Password"), 16, 140);
-    edPassword = edit(this, "edPassword", QString(), 16, 158);
+    edPassword = lineEdit(this, "edPassword", QString(), 16, 158, 440);
     edPassword->setEchoMode(QLineEdit::Password);
     label(this, "lblFTPHomeDirectory", QStringLiteral("FTP user home directory (ex. /public_html)"), 16, 188);
     label(this, "lblFTPHomeHint", QStringLiteral("In most cases, simply use /"), 16, 204);
-    edFTPHomeDirectory = edit(this, "edFTPHomeDirectory", QStringLiteral("/"), 16, 222);
+    edFTPHomeDirectory = lineEdit(this, "edFTPHomeDirectory", QStringLiteral("/"), 16, 222, 440);
     label(this, "lblFirewall", QStringLiteral("Advanced settings for firewall users"), 16, 256);
-    btnFirewall = button(this, "btnFirewall", QStringLiteral("Proxy Settings.."), 16, 274);
+    btnFirewall = pushButton(this, "btnFirewall", QStringLiteral("Proxy Settings.."), 16, 274);
     label(this, "lblWWW", QStringLiteral("Website address (ex. www.yourwebsite.example)"), 16, 312);
-    edWWW = edit(this, "edWWW", QLatin1String(publish::PlaceholderWebHost), 16, 330);
+    edWWW = lineEdit(this, "edWWW", QLatin1String(publish::PlaceholderWebHost), 16, 330, 440);
     label(this, "lblHTTPHomeDirectory",
           QStringLiteral("User home directory in web addresses (ex. ~username)\n- In many cases leave blank"), 16, 360);
-    edHTTPHomeDirectory = edit(this, "edHTTPHomeDirectory", QStringLiteral("username"), 16, 392);
+    edHTTPHomeDirectory = lineEdit(this, "edHTTPHomeDirectory", QStringLiteral("username"), 16, 392, 440);
 
     // The dialog is as wide as edUser reaches (plus a margin): every control lies within it.
-    btnWizard = button(this, "btnWizard", QStringLiteral("&FTP Wizard"), 136, 274);
-    btnLoad = button(this, "btnLoad", QStringLiteral("&Load Profile.."), 16, 430);
-    btnSave = button(this, "btnSave", QStringLiteral("&Save Profile As.."), 136, 430, 130);
-    btnClear = button(this, "btnClear", QStringLiteral("&Clear"), 276, 430, 80);
-    btnOK = button(this, "btnOK", QStringLiteral("OK"), 276, 466, 86);
-    btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), 370, 466, 86);
+    btnWizard = pushButton(this, "btnWizard", QStringLiteral("&FTP Wizard"), 136, 274);
+    btnLoad = pushButton(this, "btnLoad", QStringLiteral("&Load Profile.."), 16, 430);
+    btnSave = pushButton(this, "btnSave", QStringLiteral("&Save Profile As.."), 136, 430, 130);
+    btnClear = pushButton(this, "btnClear", QStringLiteral("&Clear"), 276, 430, 80);
+    btnOK = pushButton(this, "btnOK", QStringLiteral("OK"), 276, 466, 86);
+    btnCancel = pushButton(this, "btnCancel", QStringLiteral("Cancel"), 370, 466, 86);
     btnOK->setDefault(true);
 
-    // The proxy settings and the wizard are not part of the program yet.
-    btnFirewall->setEnabled(false);
-    btnWizard->setEnabled(false);
-
+    connect(btnFirewall, &QPushButton::clicked, this, ui::guarded([this] { btnFirewallClick(); }));
+    connect(btnWizard, &QPushButton::clicked, this, ui::guarded([this] { btnWizardClick(); }));
     connect(btnLoad, &QPushButton::clicked, this, ui::guarded([this] { btnLoadClick(); }));
     connect(btnSave, &QPushButton::clicked, this, ui::guarded([this] { btnSaveClick(); }));
     connect(btnClear, &QPushButton::clicked, this, ui::guarded([this] { btnClearClick(); }));
@@ -174,6 +160,22 @@ void TfrmFTP::btnSaveClick()
         return;
     m_values.ProfileName = publish::ProfileNameFor(m_values.ProgramFolder, path);
     setWindowTitle(QStringLiteral("Remote Settings - Profile [") + QFileInfo(path).fileName() + QLatin1Char(']'));
+}
+
+void TfrmFTP::btnFirewallClick()
+{
+    if (!frmFirewall)
+        return;
+    frmFirewall->FormShow();
+    ui::showModal(*frmFirewall);
+}
+
+void TfrmFTP::btnWizardClick()
+{
+    if (!frmWizard)
+        return;
+    frmWizard->Open();
+    ui::showModal(*frmWizard);
 }
 
 void TfrmFTP::btnClearClick()

@@ -35,6 +35,10 @@ public:
     // False (after saying why) when a value cannot be stored.
     bool WriteProfile(const QString &path);
 
+    // "Proxy Settings..": the proxy dialog; "&FTP Wizard": the set-up wizard,
+    // whose Finish fills these edits.
+    void btnFirewallClick();
+    void btnWizardClick();
     void btnLoadClick();
     void btnSaveClick();
     void btnClearClick();

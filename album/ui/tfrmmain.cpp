@@ -262,6 +262,7 @@ void TfrmMain::connectPages()
     connect(tsTwo, &ConfigurePage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsThree, &OutputFolderPage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFour, &GeneratePage::helpRequested, this, &TfrmMain::showHelp);
+    connect(tsFive, &UploadPage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFour, &GeneratePage::generationStarted, this, [this] { lockAlbum(tsFour); });
     connect(tsFour, &GeneratePage::generationFinished, m_lock, &CommandLock::release);
     tsFive->albumSettings = [this] {
@@ -280,6 +281,8 @@ void TfrmMain::connectMenu()
     connect(Menu, &MainMenu::helpRequested, this, &TfrmMain::showHelp);
     connect(Menu->CatalogEditor1, &QAction::triggered, this, ui::guarded([this] { btnEditorClick(); }));
     connect(Menu->SelectBaseNames1, &QAction::triggered, this, ui::guarded([this] { SelectBaseNames1Click(); }));
+    // "View Log Details .." of step 5 shows the report of "&View Log", also while an upload runs.
+    connect(tsFive, &UploadPage::logRequested, Menu, ui::guarded([this] { Menu->ViewLog1Click(); }));
     // Toolbar: "JPEG Compression Settings", "Graphic Formats" and the web site button.
     connect(ToolButtons[4], &QAbstractButton::clicked, this, ui::guarded([this] { SelectBaseNames1Click(); }));
     connect(ToolButtons[6], &QAbstractButton::clicked, Menu, ui::guarded([this] { Menu->FileTypes1Click(); }));

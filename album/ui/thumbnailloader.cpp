@@ -4,8 +4,11 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QThread>
-#include <QRunnable>
+#include <QThreadPool>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace core;
 using namespace picture;
@@ -22,16 +25,23 @@ QString cacheKey(const QString &path, qint64 size, const QDateTime &modified)
 
 } // namespace
 
-ThumbnailLoader::ThumbnailLoader(QObject *parent) : QObject(parent), m_cache(400)
+// The decodes queued on the shared pool: those queued before the last cancel
+// start as no-ops, and the loader waits for its running ones when it goes.
+struct ThumbnailLoader::Tasks
 {
-    // Leave a core to the GUI thread.
-    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
-}
+    std::atomic<int> epoch{0};
+    std::mutex lock;
+    std::condition_variable idle;
+    int queued = 0;
+};
+
+ThumbnailLoader::ThumbnailLoader(QObject *parent) : QObject(parent), m_tasks(std::make_shared<Tasks>()), m_cache(400) {}
 
 ThumbnailLoader::~ThumbnailLoader()
 {
-    m_pool.clear();
-    m_pool.waitForDone();
+    ++m_tasks->epoch;
+    std::unique_lock lock(m_tasks->lock);
+    m_tasks->idle.wait(lock, [this] { return m_tasks->queued == 0; });
 }
 
 QImage ThumbnailLoader::decodeThumbnail(const QString &path)
@@ -55,11 +65,20 @@ QPixmap ThumbnailLoader::thumbnail(const QString &path, qint64 size, const QDate
     if (m_running.contains(key) || m_failed.contains(key))
         return {};
     m_running.insert(key);
-    m_pool.start([this, key, path] {
-        const QImage image = decodeThumbnail(path);
-        // The destructor waits for the workers, so this object is still alive here.
-        QMetaObject::invokeMethod(
-            this, [this, key, path, image] { finished(key, path, image); }, Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(m_tasks->lock);
+        ++m_tasks->queued;
+    }
+    QThreadPool::globalInstance()->start([this, tasks = m_tasks, epoch = m_tasks->epoch.load(), key, path] {
+        if (tasks->epoch == epoch) {
+            const QImage image = decodeThumbnail(path);
+            // The destructor waits for the workers, so this object is still alive here.
+            QMetaObject::invokeMethod(
+                this, [this, key, path, image] { finished(key, path, image); }, Qt::QueuedConnection);
+        }
+        const std::lock_guard lock(tasks->lock);
+        if (--tasks->queued == 0)
+            tasks->idle.notify_all();
     });
     return {};
 }
@@ -78,7 +97,7 @@ void ThumbnailLoader::finished(const QString &key, const QString &path, const QI
 
 void ThumbnailLoader::cancelPending()
 {
-    m_pool.clear();
+    ++m_tasks->epoch;
     // Decodes that never started may be asked for again.
     m_running.clear();
 }

@@ -6,7 +6,8 @@
 #include <QPixmap>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
+
+#include <memory>
 
 class QDateTime;
 
@@ -16,6 +17,8 @@ namespace albumui {
 // threads so PSD, PSP, PCX and Targa look as they will in the album. Workers
 // only make QImages; pixmaps are built here, on the GUI thread, and kept in a
 // small cache keyed by path, size and time, so a changed file is decoded again.
+// The workers are the program's one worker pool, which the generator's render
+// pass uses too.
 class ThumbnailLoader : public QObject
 {
     Q_OBJECT
@@ -42,7 +45,8 @@ signals:
 private:
     void finished(const QString &key, const QString &path, const QImage &image);
 
-    QThreadPool m_pool;
+    struct Tasks;
+    std::shared_ptr<Tasks> m_tasks;
     QCache<QString, QPixmap> m_cache;
     QSet<QString> m_running;
     QSet<QString> m_failed;

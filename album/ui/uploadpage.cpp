@@ -2,7 +2,7 @@
 
 #include "album/document/errorlog.h"
 #include "album/document/programvalues.h"
-#include "album/publish/remotepath.h"
+#include "album/publish/albumaddress.h"
 #include "album/publish/uploadjob.h"
 #include "album/ui/logmessage.h"
 #include "album/ui/pagewidgets.h"
@@ -13,12 +13,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QUrl>
 
 using namespace document;
 using namespace publish;
@@ -57,6 +59,12 @@ UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent)
     connect(btnFTP, &QPushButton::clicked, this, ui::guarded([this] { btnFTPClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, ui::guarded([this] { btnCancelClick(); }));
     connect(btnShowFTPWindow, &QPushButton::clicked, this, ui::guarded([this] { btnShowFTPWindowClick(); }));
+    connect(btnRemote, &QPushButton::clicked, this, ui::guarded([this] { btnRemoteClick(); }));
+    connect(btnLog, &QPushButton::clicked, this, &UploadPage::logRequested);
+    connect(btnFTPHelp, &QPushButton::clicked, this, ui::guarded([this] { btnFTPHelpClick(); }));
+    // A typed blank or "\" is refused; the location follows every key.
+    edUploadDirectory->installEventFilter(this);
+    connect(edUploadDirectory, &QLineEdit::textEdited, this, ui::guarded([this] { tsFiveShow(); }));
 }
 
 UploadPage::~UploadPage()
@@ -77,9 +85,6 @@ void UploadPage::buildConsole()
     btnLog->setGeometry(250, 190, 130, 26);
     btnFTPHelp = named(new QPushButton(QStringLiteral("FTP Help"), this), "btnFTPHelp");
     btnFTPHelp->setGeometry(390, 190, 80, 26);
-    // Viewing the album, the settings report and the upload help come with the next publishing work.
-    for (QPushButton *b : {btnRemote, btnLog, btnFTPHelp})
-        b->setEnabled(false);
     btnShowFTPWindow = named(new QPushButton(QStringLiteral("Show FTP Console"), this), "btnShowFTPWindow");
     btnShowFTPWindow->setGeometry(130, 224, 130, 26);
 
@@ -97,7 +102,7 @@ void UploadPage::buildConsole()
 
 void UploadPage::btnShowFTPWindowClick()
 {
-    const bool show = !Memo->isVisible();
+    const bool show = Memo->isHidden();
     Memo->setVisible(show);
     lblFTPCommands->setVisible(show);
     btnShowFTPWindow->setText(show ? QStringLiteral("Hide FTP Window") : QStringLiteral("Show FTP Window"));
@@ -106,9 +111,64 @@ void UploadPage::btnShowFTPWindowClick()
 void UploadPage::showUploadLocation(const QString &separator)
 {
     lblUploadDirectory->setText(
-        publish::JoinRemotePath(m_values.FTPHost, publish::JoinRemoteDir(m_values.FTPHomeDirectory, QStringLiteral("/"))
-                                                      + separator + edUploadDirectory->text()));
+        publish::UploadLocation(m_values.FTPHost, m_values.FTPHomeDirectory, separator, edUploadDirectory->text()));
     lblUploadDirectory->adjustSize();
+}
+
+void UploadPage::tsFiveShow()
+{
+    showUploadLocation(QLatin1String(publish::UploadLocationSeparator));
+}
+
+void UploadPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ui::guard([this] { tsFiveShow(); });
+}
+
+bool UploadPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edUploadDirectory) {
+        if (event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent *>(event)->text();
+            if (text == QLatin1String(" ") || text == QLatin1String("\\"))
+                return true;
+        } else if (event->type() == QEvent::KeyRelease) {
+            ui::guard([this] { tsFiveShow(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UploadPage::btnRemoteClick()
+{
+    ProgramValues &v = m_values;
+    if (v.WebAddress.isEmpty()) {
+        ui::showWarning(QStringLiteral("You must first define your Web Server Address in your FTP profile"));
+        return;
+    }
+    const publish::UploadSettings album = albumSettings ? albumSettings() : publish::UploadSettings();
+    const QString page = album.Frames ? album.FramePageFile : v.IndexPageName;
+    // The profile in use keeps the shorter form for the rest of the run.
+    if (v.WebAddress.endsWith(QLatin1Char('/')))
+        v.WebAddress.chop(1);
+    const QString address = publish::AlbumAddress(v.WebAddress, v.HTTPHomeDirectory, edUploadDirectory->text(), page,
+                                                  album.Naming);
+    // Only a web page is opened, and as one address, never through a shell.
+    if (!publish::IsWebAddress(address)) {
+        ui::showWarning(QStringLiteral("The Web Server Address in your FTP profile must be a web address "
+                                       "(http:// or https://):\r\n")
+                        + address);
+        return;
+    }
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!url.isValid() || !ui::openUrl(url))
+        ui::showWarning(QStringLiteral("No web browser could be started for the album's address:\r\n") + address);
+}
+
+void UploadPage::btnFTPHelpClick()
+{
+    emit helpRequested(QStringLiteral("Uploading_Files"));
 }
 
 void UploadPage::btnFTPClick()

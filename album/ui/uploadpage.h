@@ -49,6 +49,11 @@ public:
     void btnFTPClick();
     void btnCancelClick();
     void btnShowFTPWindowClick();
+    // "View Album ": the published album's start page in the web browser.
+    void btnRemoteClick();
+    void btnFTPHelpClick();
+    // Each showing of the page: the upload location.
+    void tsFiveShow();
     bool isUploading() const { return m_job != nullptr; }
     // The upload location: host, home directory, separator, upload folder.
     void showUploadLocation(const QString &separator);
@@ -58,6 +63,13 @@ signals:
     void uploadFinished();
     // The upload has logged in: the window brings this page to the front.
     void connectedToServer();
+    // "View Log Details ..": the settings report.
+    void logRequested();
+    void helpRequested(const QString &topic);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildConsole();

@@ -1,8 +1,13 @@
-// Generates an album of real-size photos and prints where the time goes:
-// the render-and-copy pass, the thumbnails, and the pages. ImageMagick makes
-// the photos and, as the peer, thumbnails of the same photos.
+// Generates an album from a folder of photos with the usual web settings (fit
+// into 640 x 480 with Lanczos3, quality 90, 80-pixel thumbnails) and prints,
+// from the same run, the whole generation beside three peers run over the same
+// photos on all cores: djpeg (a plain decode: the floor), vipsthumbnail and
+// ImageMagick. Then the peak memory of a generation of the folder's largest
+// photos (20 Mpx and more), measured in a child process of its own.
 //
-//   generate_bench [photo count = 36] [width = 4000] [height = 3000]
+//   generate_bench [folder of JPEG photos]
+//
+// Without a folder, 24 photos of 4000 x 3000 are made with ImageMagick.
 
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
@@ -10,6 +15,7 @@
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
+#include "platform/picture/jpegcodec.h"
 
 #include "bench/benchphotos.h"
 
@@ -20,8 +26,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
+#include <list>
+#include <memory>
 
 using namespace document;
 using namespace generate;
@@ -40,10 +52,7 @@ public:
     }
     bool decode(PageContext &c, int i, QString *reason) override
     {
-        const qint64 before = nanoseconds;
-        const bool ok = timed([&] { return m_real.decode(c, i, reason); });
-        decoding += nanoseconds - before;
-        return ok;
+        return timed([&] { return m_real.decode(c, i, reason); });
     }
     QSize decodedSize() const override { return m_real.decodedSize(); }
     bool thumbnail(PageContext &c, int i, int x, int y, QRect *area, QString *reason) override
@@ -55,7 +64,6 @@ public:
         return timed([&] { return m_real.saveComposite(c, path, reason); });
     }
     qint64 nanoseconds = 0;
-    qint64 decoding = 0;
 
 private:
     template <typename Step>
@@ -75,32 +83,32 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+double cpuSeconds()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 36;
-    const int width = argc > 2 ? std::atoi(argv[2]) : 4000;
-    const int height = argc > 3 ? std::atoi(argv[3]) : 3000;
-    QTemporaryDir dir;
-    const QString photos = dir.path() + QStringLiteral("/photos/");
-    const QString out = dir.path() + QStringLiteral("/out/");
-    QDir().mkpath(photos);
-    QDir().mkpath(out);
-    const QStringList made = MakeBenchPhotos(photos, count, width, height);
-    if (made.isEmpty())
-        return 1;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Generation
+{
+    qint64 total = 0, render = 0, thumbnails = 0;
+    double cpu = 0;
+    bool ok = false;
+};
+
+// One whole generation of photos into out with the usual web settings.
+Generation generateAlbum(const QStringList &photos, const QString &programFolder, const QString &out)
+{
     ProgramValues values;
     PhotoList list;
-    for (const QString &name : made) {
+    for (const QString &name : photos) {
         auto record = PhotoList::makeRecord(name);
         record->Caption = QStringLiteral("Photo %1").arg(list.count() + 1);
         list.append(QFileInfo(name).fileName(), std::move(record));
     }
-
-    values.ProgramFolder = dir.path() + QStringLiteral("/");
+    values.ProgramFolder = programFolder;
     values.OutputFolder = out;
     values.IndexPageName = out + QStringLiteral("myalbum.htm");
     values.FramePageName = out + QStringLiteral("myalbum_frame.htm");
@@ -113,56 +121,179 @@ int main(int argc, char **argv)
     GenerateSettings settings;
     settings.AlbumTitle = QStringLiteral("Benchmark");
 
-    render::RenderSettings renderSettings;
-    renderSettings.ProgramFolder = values.ProgramFolder;
+    RenderSettings renderSettings;
+    renderSettings.ProgramFolder = programFolder;
     renderSettings.OutputFolder = out;
-    renderSettings.RemoteResize = 1; // fit into 600 x 400, resampled: the usual web album
+    renderSettings.RemoteResize = 1;
+    renderSettings.RemotePhotoWidth = 640;
+    renderSettings.RemotePhotoHeight = 480;
     renderSettings.Resample = true;
+    renderSettings.CompressionRatio = 90;
 
     TimedThumbnails pictures;
     GenerateJob generator(values, list, pictures);
     QElapsedTimer clock;
-    qint64 renderDone = 0;
+    Generation g;
     GenerateHooks hooks;
     hooks.progress = [&](int, const QString &label) {
         if (label == QLatin1String("Generating Photo Album"))
-            renderDone = clock.nsecsElapsed();
+            g.render = clock.nsecsElapsed();
     };
     hooks.renderPhoto = RenderPhotoHook(list, renderSettings);
     generator.setHooks(hooks);
 
+    const double cpuBefore = cpuSeconds();
     clock.start();
     const GenerateReport report = generator.generate(settings);
-    const qint64 total = clock.nsecsElapsed();
-    const auto outcome = report.outcome;
+    g.total = clock.nsecsElapsed();
+    g.cpu = cpuSeconds() - cpuBefore;
+    g.thumbnails = pictures.nanoseconds;
     for (const GenerateMessage &message : report.messages)
         std::fprintf(stderr, "%s\n", qPrintable(message.text));
-    const qint64 pages = total - renderDone - pictures.nanoseconds;
+    g.ok = report.outcome == GenerateJob::Outcome::Finished;
+    return g;
+}
 
-    // The peer: ImageMagick's thumbnails of the same photos.
-    QStringList magick{QStringLiteral("mogrify"),    QStringLiteral("-path"), dir.path() + QStringLiteral("/magick"),
-                       QStringLiteral("-thumbnail"), QStringLiteral("80x80"), QStringLiteral("-quality"),
-                       QStringLiteral("80")};
-    QDir().mkpath(dir.path() + QStringLiteral("/magick"));
-    for (const QString &f : QDir(photos).entryList({QStringLiteral("*.jpg")}))
-        magick << photos + f;
-    QElapsedTimer peer;
-    peer.start();
-    const QString mogrify = QStandardPaths::findExecutable(QStringLiteral("magick"));
-    const bool peerRan = mogrify.isEmpty()
-                             ? RunProgram(QStandardPaths::findExecutable(QStringLiteral("mogrify")), magick.mid(1))
-                             : RunProgram(mogrify, magick);
-    const qint64 peerTime = peer.nsecsElapsed();
+// Runs program once per photo, as many at once as the machine has cores; the wall time, or -1
+// when the program is missing or a run fails.
+qint64 runOnAllCores(const QString &name, const QStringList &photos,
+                     const std::function<QStringList(const QString &photo, int i)> &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        return -1;
+    const int cores = std::max(1, QThread::idealThreadCount());
+    std::list<std::unique_ptr<QProcess>> running;
+    bool failed = false;
+    auto reap = [&](bool all) {
+        for (auto it = running.begin(); it != running.end();) {
+            if ((*it)->state() == QProcess::NotRunning || all) {
+                (*it)->waitForFinished(-1);
+                failed |= (*it)->exitStatus() != QProcess::NormalExit || (*it)->exitCode() != 0;
+                it = running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < photos.size(); ++i) {
+        while (int(running.size()) >= cores) {
+            running.front()->waitForFinished(2);
+            reap(false);
+        }
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->start(program, arguments(photos[i], i));
+        running.push_back(std::move(p));
+    }
+    reap(true);
+    return failed ? -1 : clock.nsecsElapsed();
+}
 
-    std::printf("%d photos of %d x %d, outcome %d\n", count, width, height, int(outcome));
-    std::printf("  render-and-copy pass   %9.1f ms  (%6.1f ms a photo)\n", ms(renderDone), ms(renderDone) / count);
-    std::printf("  thumbnails             %9.1f ms  (%6.1f ms a photo)\n", ms(pictures.nanoseconds),
-                ms(pictures.nanoseconds) / count);
-    std::printf("    of which decoding    %9.1f ms\n", ms(pictures.decoding));
-    std::printf("  pages                  %9.1f ms\n", ms(pages));
-    std::printf("  total                  %9.1f ms\n", ms(total));
-    if (peerRan)
-        std::printf("  peer: ImageMagick -thumbnail 80x80 of the same photos  %9.1f ms (%6.1f ms a photo)\n",
-                    ms(peerTime), ms(peerTime) / count);
-    return outcome == GenerateJob::Outcome::Failed ? 1 : 0;
+void printPeer(const char *what, qint64 peer, qint64 ours)
+{
+    if (peer < 0)
+        std::printf("  %-44s  (not run: program missing or failed)\n", what);
+    else
+        std::printf("  %-44s %9.1f ms   ours / peer = %.2f\n", what, ms(peer), double(ours) / double(peer));
+}
+
+// The child's part: one generation of photos, then its own peak resident memory.
+int peakOfGeneration(const QStringList &photos)
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + QStringLiteral("/out/");
+    QDir().mkpath(out);
+    const Generation g = generateAlbum(photos, dir.path() + QStringLiteral("/"), out);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return g.ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 2 && args[1] == QLatin1String("--peak"))
+        return peakOfGeneration(args.mid(2));
+
+    QTemporaryDir dir;
+    QStringList photos;
+    if (args.size() > 1) {
+        const QDir folder(args[1]);
+        for (const QString &f : folder.entryList(
+                 {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
+                 QDir::Files, QDir::Name))
+            photos << folder.absoluteFilePath(f);
+    } else {
+        QDir().mkpath(dir.path() + QStringLiteral("/photos"));
+        photos = MakeBenchPhotos(dir.path() + QStringLiteral("/photos/"), 24, 4000, 3000);
+    }
+    if (photos.isEmpty()) {
+        std::fprintf(stderr, "No photos.\n");
+        return 1;
+    }
+    qint64 pixels = 0;
+    QStringList large;
+    for (const QString &photo : photos) {
+        const QSize size = picture::readJpegSize(photo);
+        pixels += qint64(size.width()) * size.height();
+        if (qint64(size.width()) * size.height() >= 20'000'000)
+            large << photo;
+    }
+
+    const QString out = dir.path() + QStringLiteral("/out/");
+    QDir().mkpath(out);
+    const Generation g = generateAlbum(photos, dir.path() + QStringLiteral("/"), out);
+
+    const QString peers = dir.path() + QStringLiteral("/peers/");
+    QDir().mkpath(peers);
+    const qint64 djpeg = runOnAllCores(QStringLiteral("djpeg"), photos, [](const QString &photo, int) {
+        return QStringList{QStringLiteral("-outfile"), QProcess::nullDevice(), photo};
+    });
+    const qint64 vips = runOnAllCores(QStringLiteral("vipsthumbnail"), photos, [&](const QString &photo, int i) {
+        return QStringList{photo, QStringLiteral("-s"), QStringLiteral("640x480"), QStringLiteral("-o"),
+                           peers + QStringLiteral("vips%1.jpg[Q=90]").arg(i)};
+    });
+    const qint64 magick = runOnAllCores(QStringLiteral("convert"), photos, [&](const QString &photo, int i) {
+        return QStringList{photo,
+                           QStringLiteral("-filter"),
+                           QStringLiteral("Lanczos"),
+                           QStringLiteral("-resize"),
+                           QStringLiteral("640x480"),
+                           QStringLiteral("-quality"),
+                           QStringLiteral("90"),
+                           peers + QStringLiteral("magick%1.jpg").arg(i)};
+    });
+
+    std::printf("%lld photos, %.0f Mpx in all; fit 640x480, Lanczos3, quality 90, 80-px thumbnails; %d cores\n",
+                qlonglong(photos.size()), double(pixels) / 1e6, QThread::idealThreadCount());
+    std::printf("  our whole generation                         %9.1f ms   (%.1f s CPU: %.1f cores busy)%s\n",
+                ms(g.total), g.cpu, g.cpu / (double(g.total) / 1e9), g.ok ? "" : "  NOT FINISHED");
+    std::printf("    render-and-copy pass                       %9.1f ms\n", ms(g.render));
+    std::printf("    thumbnails                                 %9.1f ms\n", ms(g.thumbnails));
+    std::printf("    pages                                      %9.1f ms\n", ms(g.total - g.render - g.thumbnails));
+    printPeer("djpeg of every photo on all cores (floor)", djpeg, g.total);
+    printPeer("vipsthumbnail -s 640x480 on all cores", vips, g.total);
+    printPeer("convert -filter Lanczos -resize 640x480", magick, g.total);
+
+    if (large.isEmpty()) {
+        std::printf("  peak memory: no photo of 20 Mpx or more in the folder\n");
+    } else {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--peak")} + large);
+        child.waitForFinished(-1);
+        const long kib = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toLong();
+        std::printf("  peak memory of a generation of %lld photos of 20 Mpx or more: %.0f MiB resident\n",
+                    qlonglong(large.size()), double(kib) / 1024.0);
+    }
+    return g.ok ? 0 : 1;
 }

@@ -93,14 +93,25 @@ QStringList ProfileSectionKeys(const QString &fileName, const QString &section)
 bool WriteProfileString(const QString &fileName, const QString &section, const QString &key, const QString &value,
                         QString *error)
 {
-    if (!IniDocument::isWritableName(section, key)) {
-        if (error)
-            *error = QStringLiteral("Cannot store the key \"%1\" in section \"%2\" of \"%3\": "
-                                    "the name would not read back as itself")
-                         .arg(key, section, fileName);
-        return false;
+    return WriteProfileStrings(fileName, section, {{key, value}}, error);
+}
+
+bool WriteProfileStrings(const QString &fileName, const QString &section,
+                         const QList<std::pair<QString, QString>> &entries, QString *error)
+{
+    for (const auto &[key, value] : entries) {
+        if (!IniDocument::isWritableName(section, key)) {
+            if (error)
+                *error = QStringLiteral("Cannot store the key \"%1\" in section \"%2\" of \"%3\": "
+                                        "the name would not read back as itself")
+                             .arg(key, section, fileName);
+            return false;
+        }
     }
-    return change(fileName, error, [&](IniDocument &doc) { doc.setValue(section, key, value); });
+    return change(fileName, error, [&](IniDocument &doc) {
+        for (const auto &[key, value] : entries)
+            doc.setValue(section, key, value);
+    });
 }
 
 bool DeleteProfileKey(const QString &fileName, const QString &section, const QString &key, QString *error)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace ini {
 
@@ -25,6 +28,10 @@ QStringList ProfileSectionKeys(const QString &fileName, const QString &section);
 
 bool WriteProfileString(const QString &fileName, const QString &section, const QString &key, const QString &value,
                         QString *error = nullptr);
+// Several keys of one section in one write of the file: every value reaches it, or (on failure, or
+// when a name could not be stored) none.
+bool WriteProfileStrings(const QString &fileName, const QString &section,
+                         const QList<std::pair<QString, QString>> &entries, QString *error = nullptr);
 bool DeleteProfileKey(const QString &fileName, const QString &section, const QString &key, QString *error = nullptr);
 bool DeleteProfileSection(const QString &fileName, const QString &section, QString *error = nullptr);
 

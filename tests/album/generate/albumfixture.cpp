@@ -128,7 +128,7 @@ FileStorage &AlbumFixture::addPhoto(const QString &name, int w, int h, const QSt
 
 GenerateJob::Outcome AlbumFixture::generate()
 {
-    render::RenderSettings r;
+    render::RenderSettings r = render;
     r.ProgramFolder = values.ProgramFolder;
     r.OutputFolder = values.OutputFolder;
     r.Naming = settings.Naming;

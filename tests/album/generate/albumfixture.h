@@ -5,6 +5,7 @@
 #include "album/generate/generatejob.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/indexthumbnails.h"
+#include "album/render/photorenderer.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -45,6 +46,8 @@ public:
     generate::IndexThumbnails pictures;
     std::unique_ptr<generate::GenerateJob> generator;
     generate::GenerateHooks hooks; // the render hook is bound by generate()
+    // The photos' render settings; generate() fills in the folders and naming.
+    render::RenderSettings render;
     // The last run's report, and its messages: those for error.log, and the other boxes.
     generate::GenerateReport report;
     QStringList logged;

@@ -219,33 +219,37 @@ TEST(GenerateSafety, UnreadablePhotoIsLeftOutOfEveryPage)
 
 TEST(GenerateSafety, CancelLeavesWholeFilesAndNoFinishedMessage)
 {
-    for (int cancelAt : {1, 3, 6, 9}) {
-        SCOPED_TRACE(cancelAt);
-        AlbumFixture album;
-        for (int i = 1; i <= 6; ++i)
-            album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
-        ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
-        album.statuses.clear();
-        album.values.RenderNeeded = true;
-        album.onProcessEvents = [&] {
-            if (album.processEventsCalls == cancelAt)
-                album.values.CancelGenerate = true;
-        };
-        album.processEventsCalls = 0;
+    // Photos copied as they are, and photos resampled several at once on the worker pool.
+    for (const bool resample : {false, true})
+        for (int cancelAt : {1, 3, 6, 9}) {
+            SCOPED_TRACE(cancelAt);
+            AlbumFixture album;
+            for (int i = 1; i <= 6; ++i)
+                album.addPhoto(QStringLiteral("p%1.jpg").arg(i), resample ? 1200 : 96, resample ? 900 : 64);
+            album.render.RemoteResize = resample ? 1 : 0;
+            album.render.Resample = resample;
+            ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+            album.statuses.clear();
+            album.values.RenderNeeded = true;
+            album.onProcessEvents = [&] {
+                if (album.processEventsCalls == cancelAt)
+                    album.values.CancelGenerate = true;
+            };
+            album.processEventsCalls = 0;
 
-        EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
-        EXPECT_FALSE(album.statuses.contains(QStringLiteral("Finished generating photo album!")));
-        EXPECT_EQ(album.statuses.last(), QStringLiteral("Failure or User Cancellation occurred"));
-        EXPECT_FALSE(album.values.CancelGenerate);
-        EXPECT_TRUE(album.values.RenderNeeded);
-        for (const QString &page : album.pages())
-            EXPECT_TRUE(album.read(page).endsWith("</HTML>\r\n")) << page.toStdString();
-        for (const QString &name : QDir(album.outputFolder()).entryList({QStringLiteral("*.jpg")}, QDir::Files))
-            EXPECT_NO_THROW(picture::readJpeg(album.outputFolder() + name)) << name.toStdString();
-        EXPECT_TRUE(QDir(album.outputFolder())
-                        .entryList({QStringLiteral("*.tmp"), QStringLiteral(".~*")}, QDir::Files | QDir::Hidden)
-                        .isEmpty());
-    }
+            EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+            EXPECT_FALSE(album.statuses.contains(QStringLiteral("Finished generating photo album!")));
+            EXPECT_EQ(album.statuses.last(), QStringLiteral("Failure or User Cancellation occurred"));
+            EXPECT_FALSE(album.values.CancelGenerate);
+            EXPECT_TRUE(album.values.RenderNeeded);
+            for (const QString &page : album.pages())
+                EXPECT_TRUE(album.read(page).endsWith("</HTML>\r\n")) << page.toStdString();
+            for (const QString &name : QDir(album.outputFolder()).entryList({QStringLiteral("*.jpg")}, QDir::Files))
+                EXPECT_NO_THROW(picture::readJpeg(album.outputFolder() + name)) << name.toStdString();
+            EXPECT_TRUE(QDir(album.outputFolder())
+                            .entryList({QStringLiteral("*.tmp"), QStringLiteral(".~*")}, QDir::Files | QDir::Hidden)
+                            .isEmpty());
+        }
 }
 
 TEST(GenerateSafety, ClickDuringARunIsIgnored)

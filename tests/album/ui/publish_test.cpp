@@ -62,8 +62,8 @@ TEST_F(RemoteSettings, SavedProfileStaysCurrentAfterARestart)
     start();
     EXPECT_TRUE(values->FTPHost.endsWith(QLatin1String(".example")));
     EXPECT_EQ(frmFTP->edPassword->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(frmFTP->btnFirewall->isEnabled());
-    EXPECT_FALSE(frmFTP->btnWizard->isEnabled());
+    EXPECT_TRUE(frmFTP->btnFirewall->isEnabled());
+    EXPECT_TRUE(frmFTP->btnWizard->isEnabled());
 
     const QString profile = folder + QStringLiteral("profiles/site.prf");
     dialogs.queueFile(profile);

@@ -77,6 +77,18 @@ TEST_F(ProfileTest, EveryWriteReachesTheFile)
     EXPECT_EQ(ProfileSectionKeys(file, "RESTORE: 1"), QStringList({"MainKey", "KeyName"}));
 }
 
+TEST_F(ProfileTest, SeveralKeysOfASectionGoInOneWriteOrNotAtAll)
+{
+    writeBytes(file, "[Catalog]\r\nTop=1\r\n\r\n[Proxy]\r\nProxy Port=21\r\n");
+    ASSERT_TRUE(WriteProfileStrings(file, "proxy", {{"Enable Proxy", "1"}, {"Proxy Port", "2121"}}));
+    EXPECT_EQ(readBytes(file), "[Catalog]\r\nTop=1\r\n\r\n[Proxy]\r\nProxy Port=2121\r\nEnable Proxy=1\r\n\r\n");
+    // A name that would not read back as itself stops the whole write.
+    QString error;
+    EXPECT_FALSE(WriteProfileStrings(file, "Proxy", {{"Proxy Name", "host"}, {"Bad=Key", "x"}}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ProfileString(file, "Proxy", "Proxy Name"), QString());
+}
+
 TEST_F(ProfileTest, DeleteKeyAndSection)
 {
     writeBytes(file, "; kept\n[A]\nX=1\nY=2\n\n[B]\nZ=3\n\n");

@@ -1,0 +1,89 @@
+#include "album/generate/renderqueue.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <chrono>
+
+namespace generate {
+
+RenderQueue::RenderQueue(std::function<void(int)> work, int workers, qint64 budget)
+    : m_work(std::move(work)), m_pool(QThreadPool::globalInstance()), m_workers(workersFor(workers)), m_budget(budget)
+{
+}
+
+RenderQueue::~RenderQueue()
+{
+    cancel();
+}
+
+int RenderQueue::workersFor(int workers)
+{
+    return workers > 0 ? workers : std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+}
+
+void RenderQueue::start(std::vector<Photo> photos)
+{
+    std::unique_lock lock(m_lock);
+    int size = 0;
+    for (const Photo &p : photos)
+        size = std::max(size, p.index + 1);
+    m_done.assign(size_t(size), 0);
+    std::stable_sort(photos.begin(), photos.end(), [](const Photo &a, const Photo &b) { return a.bytes > b.bytes; });
+    m_waiting = std::move(photos);
+    dispatch(lock);
+}
+
+// Under m_lock: starts the largest waiting photos that may run now.
+void RenderQueue::dispatch(std::unique_lock<std::mutex> &)
+{
+    while (!m_cancelled && m_running < m_workers) {
+        const auto next = std::find_if(m_waiting.begin(), m_waiting.end(), [this](const Photo &p) {
+            const bool ready = p.after < 0 || m_done[size_t(p.after)];
+            return ready && (m_running == 0 || m_bytes + p.bytes <= m_budget);
+        });
+        if (next == m_waiting.end())
+            return;
+        const Photo photo = *next;
+        m_waiting.erase(next);
+        ++m_running;
+        m_bytes += photo.bytes;
+        m_pool->start([this, photo] {
+            try {
+                m_work(photo.index);
+            } catch (...) {
+                // The work reports its own failures; the queue must go on.
+            }
+            finished(photo.index, photo.bytes);
+        });
+    }
+}
+
+void RenderQueue::finished(int index, qint64 bytes)
+{
+    std::unique_lock lock(m_lock);
+    m_done[size_t(index)] = 1;
+    --m_running;
+    m_bytes -= bytes;
+    dispatch(lock);
+    m_changed.notify_all();
+}
+
+bool RenderQueue::waitFor(int index, int milliseconds)
+{
+    std::unique_lock lock(m_lock);
+    if (index < 0 || size_t(index) >= m_done.size())
+        return true;
+    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [&] { return m_done[size_t(index)] != 0; });
+}
+
+void RenderQueue::cancel()
+{
+    std::unique_lock lock(m_lock);
+    m_cancelled = true;
+    m_waiting.clear();
+    m_changed.wait(lock, [this] { return m_running == 0; });
+}
+
+} // namespace generate

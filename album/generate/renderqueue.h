@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class QThreadPool;
+
+namespace generate {
+
+// Runs the photos of a render pass on the program's one worker pool, several
+// at once: the largest first, so that the last photo does not run alone, and
+// only as many as fit a memory budget by their decoded size (a photo larger
+// than the whole budget runs when nothing else does). A photo that must wait
+// for another (both write the same file) starts only once that one is done.
+// The caller takes the results in album order with waitFor.
+class RenderQueue
+{
+public:
+    struct Photo
+    {
+        int index = 0;    // album position, passed to the work
+        qint64 bytes = 0; // decoded size
+        int after = -1;   // album position of the photo that must be done first, or -1
+    };
+
+    // workers: photos at once (0: the pool's thread count). budget: bytes
+    // of decoded pictures at once.
+    RenderQueue(std::function<void(int index)> work, int workers, qint64 budget);
+    ~RenderQueue(); // cancels and waits
+
+    void start(std::vector<Photo> photos);
+    // Whether photo index is done; waits at most milliseconds for it.
+    bool waitFor(int index, int milliseconds);
+    // Photos not yet started are dropped; those running are waited for.
+    void cancel();
+
+    // Photos made at once for workers (0: the pool's thread count).
+    static int workersFor(int workers);
+    // The decoded pictures a render pass holds at once, in bytes.
+    static constexpr qint64 DefaultBudget = 1024LL * 1024 * 1024;
+
+private:
+    void dispatch(std::unique_lock<std::mutex> &lock);
+    void finished(int index, qint64 bytes);
+
+    std::function<void(int)> m_work;
+    QThreadPool *m_pool;
+    int m_workers;
+    qint64 m_budget;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<Photo> m_waiting; // largest first
+    std::vector<char> m_done;     // by album position
+    int m_running = 0;
+    qint64 m_bytes = 0;
+    bool m_cancelled = false;
+};
+
+} // namespace generate

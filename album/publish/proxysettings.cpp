@@ -1,0 +1,123 @@
+#include "album/publish/proxysettings.h"
+
+#include "album/document/programsettings.h"
+#include "album/document/programvalues.h"
+#include "album/publish/ftpprofile.h"
+#include "platform/core/error.h"
+#include "platform/core/numbers.h"
+#include "platform/ini/profile.h"
+
+using namespace core;
+using namespace document;
+using namespace ini;
+
+namespace publish {
+
+namespace {
+
+bool holdsLineBreak(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull(); });
+}
+
+// album.cfg's reader drops blanks around a value and one pair of quotes.
+bool readsBackAsItself(const QString &stored)
+{
+    if (holdsLineBreak(stored) || stored.trimmed() != stored)
+        return false;
+    const bool quoted = stored.size() >= 2 && (stored.front() == u'"' || stored.front() == u'\'')
+                        && stored.back() == stored.front();
+    return !quoted;
+}
+
+} // namespace
+
+ProxySettings ProxySettingsOf(const ProgramValues &v)
+{
+    return {v.ProxyEnabled, v.ProxyName, v.ProxyPort, v.FirewallType, v.ProxyPassiveMode, v.ProxyUser, v.ProxyPassword};
+}
+
+void TakeProxySettings(const ProxySettings &proxy, ProgramValues &v)
+{
+    v.ProxyEnabled = proxy.ProxyEnabled;
+    v.ProxyName = proxy.ProxyName;
+    v.ProxyPort = proxy.ProxyPort;
+    v.FirewallType = proxy.FirewallType;
+    v.ProxyPassiveMode = proxy.ProxyPassiveMode;
+    v.ProxyUser = proxy.ProxyUser;
+    v.ProxyPassword = proxy.ProxyPassword;
+}
+
+std::optional<int> ProxyPortFromText(const QString &text)
+{
+    const std::optional<int> port = core::parseInt(text);
+    if (!port || *port < 1 || *port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+QString ProxyRefusal(const ProxySettings &proxy)
+{
+    const std::pair<const QString *, const char *> texts[] = {{&proxy.ProxyName, "proxy name"},
+                                                              {&proxy.FirewallType, "firewall type"},
+                                                              {&proxy.ProxyUser, "firewall user id"}};
+    for (const auto &[text, label] : texts) {
+        if (holdsLineBreak(*text))
+            return QStringLiteral("The %1 holds a character that album.cfg cannot store.").arg(QLatin1String(label));
+    }
+    if (proxy.ProxyPort < 1 || proxy.ProxyPort > 65535)
+        return QLatin1String(BadProxyPortText);
+    if (!readsBackAsItself(ScramblePassword(proxy.ProxyPassword))
+        || UnscramblePassword(ScramblePassword(proxy.ProxyPassword)) != proxy.ProxyPassword)
+        return QStringLiteral("The firewall password cannot be stored as it is: one of its characters would be "
+                              "changed. Please choose another password.");
+    return {};
+}
+
+void WriteProxySettings(const QString &cfgFile, const ProxySettings &proxy)
+{
+    const QString refusal = ProxyRefusal(proxy);
+    if (!refusal.isEmpty())
+        throw core::Error(refusal);
+    if (!KeepPrivate(cfgFile))
+        throw core::Error(QStringLiteral("Cannot write the proxy settings into %1").arg(cfgFile));
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    QString error;
+    if (!WriteProfileStrings(cfgFile, QStringLiteral("Proxy"),
+                             {{QStringLiteral("Enable Proxy"), flag(proxy.ProxyEnabled)},
+                              {QStringLiteral("Proxy Name"), proxy.ProxyName},
+                              {QStringLiteral("Proxy Port"), QString::number(proxy.ProxyPort)},
+                              {QStringLiteral("Firewall Type"), proxy.FirewallType},
+                              {QStringLiteral("Passive Mode"), flag(proxy.ProxyPassiveMode)},
+                              {QStringLiteral("Proxy User"), proxy.ProxyUser},
+                              {QStringLiteral("Proxy Password"), ScramblePassword(proxy.ProxyPassword)}},
+                             &error))
+        throw core::Error(error);
+}
+
+std::optional<ftp::ProxyType> FirewallProxyType(const QString &firewallType)
+{
+    if (firewallType == QLatin1String("User"))
+        return ftp::ProxyType::UserSite;
+    if (firewallType == QLatin1String("Open"))
+        return ftp::ProxyType::Open;
+    if (firewallType == QLatin1String("Site"))
+        return ftp::ProxyType::Site;
+    return std::nullopt;
+}
+
+void UseProxy(ftp::ConnectionSettings &client, const ProxySettings &proxy)
+{
+    if (!proxy.ProxyEnabled) {
+        client.proxy.type = ftp::ProxyType::None;
+        return;
+    }
+    client.proxy.host = proxy.ProxyName;
+    client.proxy.port = proxy.ProxyPort;
+    client.proxy.userName = proxy.ProxyUser;
+    client.proxy.password = proxy.ProxyPassword;
+    client.proxy.type = FirewallProxyType(proxy.FirewallType).value_or(client.proxy.type);
+}
+
+} // namespace publish

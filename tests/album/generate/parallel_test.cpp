@@ -1,0 +1,101 @@
+#include "albumfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace document;
+using namespace generate;
+
+namespace {
+
+// A photo-like picture: a gradient with a few shapes and noise, so that every resampling step shows.
+QImage photoLike(int w, int h, quint32 seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(random.bounded(24));
+            row[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + n) & 255, (128 + n + int(seed) * 40) & 255);
+        }
+    }
+    QPainter painter(&image);
+    painter.setBrush(QColor(20, 120, 200));
+    painter.drawEllipse(w / 5, h / 4, w / 3, h / 2);
+    painter.fillRect(w / 2, h / 6, w / 4, h / 3, QColor(220, 40, 60));
+    return image;
+}
+
+// The same album of mixed formats, sizes and turns in a fixture of its own, its photos fitted
+// into 400 x 300 with Lanczos3 resampling.
+void makeMixedAlbum(AlbumFixture &album)
+{
+    struct Photo
+    {
+        const char *name;
+        int w, h, rotation;
+    };
+    const Photo photos[] = {{"wide.jpg", 1200, 800, 0},  {"tall.jpg", 600, 900, 1},  {"small.jpg", 200, 150, 0},
+                            {"turned.jpg", 900, 600, 3}, {"scan.bmp", 640, 480, 2},  {"logo.png", 500, 400, 0},
+                            {"big.jpg", 1600, 1200, 0},  {"upside.jpg", 800, 600, 2}};
+    quint32 seed = 1;
+    for (const Photo &p : photos) {
+        const QString name = QString::fromLatin1(p.name);
+        const QString path = album.photosFolder() + name;
+        photoLike(p.w, p.h, seed++).save(path, nullptr, 92);
+        const int i = album.photos.append(name, PhotoList::makeRecord(path));
+        album.photos.record(i)->Rotation = p.rotation;
+    }
+    album.render.RemoteResize = 1;
+    album.render.RemotePhotoWidth = 400;
+    album.render.RemotePhotoHeight = 300;
+    album.render.Resample = true;
+    album.render.CompressJPEG = true;
+}
+
+QMap<QString, QByteArray> outputFiles(const AlbumFixture &album)
+{
+    QMap<QString, QByteArray> files;
+    const QDir out(album.outputFolder());
+    for (const QString &name : out.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(out.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        // Pages name their album's own folders; the two albums live in different ones.
+        files.insert(name, file.readAll().replace(album.root().toUtf8(), "ROOT/"));
+    }
+    return files;
+}
+
+TEST(ParallelRender, PoolAndOneWorkerWriteTheSameFiles)
+{
+    AlbumFixture pooled, single;
+    makeMixedAlbum(pooled);
+    makeMixedAlbum(single);
+    pooled.generator->setWorkers(4);
+    single.generator->setWorkers(1);
+
+    ASSERT_EQ(pooled.generate(), GenerateJob::Outcome::Finished) << pooled.logged.join('\n').toStdString();
+    ASSERT_EQ(single.generate(), GenerateJob::Outcome::Finished);
+
+    const QMap<QString, QByteArray> a = outputFiles(pooled), b = outputFiles(single);
+    EXPECT_EQ(a.keys(), b.keys());
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        EXPECT_TRUE(it.value() == b.value(it.key())) << it.key().toStdString();
+    // Every photo has its web image and thumbnail, and the progress went photo by photo.
+    EXPECT_TRUE(a.contains(QStringLiteral("big.jpg")));
+    EXPECT_TRUE(a.contains(QStringLiteral("scan.jpg")));
+    EXPECT_EQ(QImage::fromData(a.value(QStringLiteral("big.jpg"))).size(), QSize(400, 300));
+    EXPECT_EQ(pooled.statuses, single.statuses);
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_TRUE(pooled.statuses.contains(QStringLiteral("Rendering photo %1 of 8").arg(i)));
+    EXPECT_EQ(pooled.logged, single.logged);
+    EXPECT_EQ(pooled.boxes, single.boxes);
+}
+
+} // namespace
