@@ -37,8 +37,8 @@ QString resolveProgramFolder(const QString &executableFolder, const QString &per
     const QString own = QDir(executableFolder).absolutePath();
     if (isWritableFolder(own))
         return own;
-    const QString perUser =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + perUserName;
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+                            + perUserName;
     seed(own, perUser);
     return perUser;
 }
