@@ -1,5 +1,6 @@
 #include "album/document/hivemachinesettings.h"
-#include "album/document/programfolder.h"
+#include "album/document/naming.h"
+#include "platform/fileio/programfolder.h"
 #include "album/document/programvalues.h"
 #include "album/ui/forms.h"
 #include "album/ui/tfrmmain.h"
@@ -10,6 +11,7 @@
 
 using namespace albumui;
 using namespace document;
+using namespace fileio;
 using namespace registry;
 using namespace ui;
 
@@ -20,8 +22,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(program().ProgramTitle);
     // An exception that escapes the start is shown, then the program ends.
     ui::guard([&] {
-        const QString folder = ResolveProgramFolder(QCoreApplication::applicationDirPath(),
-                                                    QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        const QString folder = withSlash(
+            fileio::resolveProgramFolder(QCoreApplication::applicationDirPath(), QStringLiteral("pixoria")));
         // The per-machine settings live in the program's own hive file.
         HiveMachineSettings machine(folder + QLatin1String("album.reg"));
         CreateForms(program(), folder, machine);

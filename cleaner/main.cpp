@@ -1,7 +1,7 @@
 #include "cleaner/app/frmmain.h"
 #include "cleaner/app/frmsplash.h"
 #include "cleaner/app/prefixinstallation.h"
-#include "cleaner/app/programfolder.h"
+#include "platform/fileio/programfolder.h"
 #include "cleaner/app/singleinstance.h"
 #include "platform/registry/settingsstore.h"
 #include "platform/ui/dialogs.h"
@@ -13,6 +13,7 @@
 #include <memory>
 
 using namespace app;
+using namespace fileio;
 using namespace registry;
 using namespace scan;
 using namespace ui;
@@ -37,7 +38,8 @@ int main(int argc, char *argv[])
     // The window hides into the notification area; only the exit roads end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString programFolder = programfolder::resolve(QCoreApplication::applicationDirPath());
+    const QString programFolder = fileio::resolveProgramFolder(QCoreApplication::applicationDirPath(),
+                                                               QStringLiteral("Saltrune"));
     SettingsStore settings;
     settings.open(programFolder + QStringLiteral("/settings.reg"));
     const QString strVersion = settings.getSetting(productName + QStringLiteral("_Version"), QStringLiteral("Version"),

@@ -20,6 +20,7 @@
 
 using namespace core;
 using namespace document;
+using namespace render;
 
 namespace generate {
 

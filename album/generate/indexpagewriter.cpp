@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace document;
+using namespace render;
 
 namespace generate {
 

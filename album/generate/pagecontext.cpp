@@ -4,6 +4,7 @@
 #include "album/generate/pagewriter.h"
 
 using namespace document;
+using namespace render;
 
 namespace generate {
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 using namespace document;
+using namespace render;
 
 namespace generate {
 

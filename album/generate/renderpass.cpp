@@ -22,6 +22,8 @@
 using namespace core;
 using namespace document;
 using namespace fileio;
+using namespace picture;
+using namespace render;
 
 namespace generate {
 

@@ -3,6 +3,9 @@
 #include "platform/ftp/ftpclient.h"
 #include "platform/ftp/ftperror.h"
 
+using namespace core;
+using namespace ftp;
+
 namespace publish {
 
 ConnectionTestJob::ConnectionTestJob(ConnectionTestSettings settings, QObject *parent)

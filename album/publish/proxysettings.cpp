@@ -9,6 +9,7 @@
 
 using namespace core;
 using namespace document;
+using namespace ftp;
 using namespace ini;
 
 namespace publish {

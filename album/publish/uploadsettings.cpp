@@ -5,6 +5,7 @@
 #include "album/generate/generatesettings.h"
 
 using namespace document;
+using namespace ftp;
 using namespace generate;
 
 namespace publish {

@@ -32,6 +32,8 @@
 #include <functional>
 
 using namespace document;
+using namespace generate;
+using namespace publish;
 
 namespace albumui {
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 using namespace document;
+using namespace ftp;
 using namespace publish;
 using namespace ui;
 

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using namespace ui;
+
 namespace albumui {
 
 TfrmLog *frmLog = nullptr;

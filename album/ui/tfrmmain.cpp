@@ -56,6 +56,7 @@
 
 using namespace core;
 using namespace document;
+using namespace ftp;
 using namespace generate;
 using namespace ini;
 using namespace publish;

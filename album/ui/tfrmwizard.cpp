@@ -19,6 +19,7 @@
 #include <QThread>
 
 using namespace document;
+using namespace ftp;
 using namespace publish;
 using namespace ui;
 

@@ -23,6 +23,7 @@
 #include <QUrl>
 
 using namespace document;
+using namespace ftp;
 using namespace publish;
 using namespace ui;
 

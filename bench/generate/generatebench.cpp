@@ -35,8 +35,10 @@
 #include <list>
 #include <memory>
 
+using namespace core;
 using namespace document;
 using namespace generate;
+using namespace picture;
 using namespace render;
 
 namespace {

@@ -13,6 +13,7 @@
 
 using namespace document;
 using namespace generate;
+using namespace render;
 
 namespace {
 

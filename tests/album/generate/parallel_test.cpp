@@ -10,6 +10,7 @@
 
 using namespace document;
 using namespace generate;
+using namespace render;
 
 namespace {
 

@@ -17,6 +17,7 @@ using namespace core;
 using namespace document;
 using namespace generate;
 using namespace picture;
+using namespace render;
 
 namespace {
 

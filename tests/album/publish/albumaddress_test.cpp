@@ -4,6 +4,9 @@
 
 #include <ostream>
 
+using namespace document;
+using namespace publish;
+
 using document::NamingOptions;
 
 namespace {

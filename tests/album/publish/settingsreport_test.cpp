@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace document;
+using namespace generate;
+using namespace publish;
+
 using document::ProgramValues;
 using generate::GenerateSettings;
 

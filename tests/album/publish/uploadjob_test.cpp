@@ -21,6 +21,7 @@
 #include <thread>
 
 using namespace document;
+using namespace ftp;
 using namespace ftptest;
 using namespace publish;
 using publish::UploadJob;

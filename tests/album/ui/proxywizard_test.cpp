@@ -29,7 +29,9 @@
 
 using namespace albumui;
 using namespace document;
+using namespace ftp;
 using namespace ini;
+using namespace publish;
 using namespace ui;
 
 namespace {

@@ -170,23 +170,30 @@ namespace {
 
 // The help window is a window of its own; it must not keep the program alive once the main
 // window has gone, whichever way it was closed.
-TEST_F(StartUp, FileExitWithTheHelpWindowOpenEndsTheProgram)
+TEST_F(StartUp, EveryExitWithTheHelpWindowOpenEndsTheProgram)
 {
-    startAndShow();
-    frmMain->show();
-    ui::HelpWindow &help = ui::HelpWindow::instance();
-    help.show();
-    auto *exit = frmMain->findChild<QAction *>(QStringLiteral("Exit1"));
-    ASSERT_NE(exit, nullptr);
-    QTimer::singleShot(0, exit, &QAction::trigger);
-    // Still running after this long: the program did not end.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    watchdog.start(5000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(frmMain->isVisible());
-    help.close();
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "File, Exit" : "the window's close button");
+        startAndShow();
+        frmMain->show();
+        ui::HelpWindow &help = ui::HelpWindow::instance();
+        help.show();
+        auto *exit = frmMain->findChild<QAction *>(QStringLiteral("Exit1"));
+        ASSERT_NE(exit, nullptr);
+        if (menu)
+            QTimer::singleShot(0, exit, &QAction::trigger);
+        else
+            QTimer::singleShot(0, frmMain, &QWidget::close);
+        // Still running after this long: the program did not end.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        watchdog.start(5000);
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_FALSE(frmMain->isVisible());
+        help.close();
+        DestroyForms();
+    }
 }
 
 } // namespace
