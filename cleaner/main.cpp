@@ -1,4 +1,5 @@
 #include "cleaner/app/frmmain.h"
+#include "cleaner/app/productname.h"
 #include "cleaner/app/frmsplash.h"
 #include "cleaner/app/prefixinstallation.h"
 #include "platform/fileio/programfolder.h"
@@ -20,8 +21,6 @@ using namespace ui;
 using namespace winenv;
 
 namespace {
-
-const QString productName = QStringLiteral("Saltrune");
 
 bool quickScanAsked()
 {

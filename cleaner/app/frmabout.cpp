@@ -1,4 +1,5 @@
 #include "cleaner/app/frmabout.h"
+#include "cleaner/app/productname.h"
 
 #include "cleaner/app/ieopen.h"
 #include "platform/registry/settingsstore.h"
@@ -21,8 +22,6 @@ using namespace ui;
 namespace app {
 
 namespace {
-
-const QString productName = QStringLiteral("Saltrune");
 
 // The Load event and the link show a failure in a box of their own instead of logging it.
 template <typename Work>

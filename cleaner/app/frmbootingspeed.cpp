@@ -1,4 +1,5 @@
 #include "cleaner/app/frmbootingspeed.h"
+#include "cleaner/app/productname.h"
 
 #include "cleaner/app/installation.h"
 #include "cleaner/scan/errorlog.h"
@@ -24,8 +25,6 @@ using namespace winenv;
 namespace app {
 
 namespace {
-
-const QString productName = QStringLiteral("Saltrune");
 
 // Wine may have rewritten the hive files since they were read; list what is there now.
 void readAfresh(Registry &registry)

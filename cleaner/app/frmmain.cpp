@@ -1,4 +1,5 @@
 #include "cleaner/app/frmmain.h"
+#include "cleaner/app/productname.h"
 
 #include "cleaner/app/backupnames.h"
 #include "cleaner/app/clstray.h"
@@ -45,7 +46,6 @@ namespace app {
 
 namespace {
 
-const QString productName = QStringLiteral("Saltrune");
 const QString startText = QStringLiteral(
     "Saltrune can safely clean and repair your Windows registry problems. It uses an intelligent and "
     "high-performance detection engine to quickly identify missing and invalid references in your Windows "

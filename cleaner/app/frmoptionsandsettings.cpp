@@ -1,4 +1,5 @@
 #include "cleaner/app/frmoptionsandsettings.h"
+#include "cleaner/app/productname.h"
 
 #include "cleaner/app/autostart.h"
 #include "platform/registry/settingsstore.h"
@@ -18,7 +19,6 @@ namespace app {
 
 namespace {
 
-const QString productName = QStringLiteral("Saltrune");
 const QString optionsSection = QStringLiteral("Options");
 
 bool readsAsYes(const QString &text)

@@ -1,4 +1,5 @@
 #include "cleaner/app/frmrestore.h"
+#include "cleaner/app/productname.h"
 
 #include "cleaner/app/restorejob.h"
 #include "cleaner/scan/errorlog.h"
@@ -24,7 +25,6 @@ namespace app {
 
 namespace {
 
-const QString productName = QStringLiteral("Saltrune");
 const QString notFound = QStringLiteral("Backup not found on your PC.");
 
 enum Column { NameColumn, TimeColumn, PathColumn, SortColumn };

@@ -1,4 +1,5 @@
 #include "cleaner/app/frmspeedintenetconnection.h"
+#include "cleaner/app/productname.h"
 
 #include "cleaner/app/connectiontuning.h"
 #include "cleaner/app/ieclearcache.h"
@@ -32,7 +33,6 @@ namespace app {
 
 namespace {
 
-const QString productName = QStringLiteral("Saltrune");
 const QString formSection = QStringLiteral("frmSpeedIntenetConnection");
 
 void info(const QString &text)

@@ -1,4 +1,5 @@
 #include "cleaner/app/startupentries.h"
+#include "cleaner/app/productname.h"
 
 #include "cleaner/app/repairregistry.h"
 #include "cleaner/scan/pathhelpers.h"
@@ -15,7 +16,6 @@ namespace app {
 namespace {
 
 constexpr qint32 kLocalMachine = qint32(0x80000002u);
-const QString productName = QStringLiteral("Saltrune");
 
 QString below(const QString &base, const QString &subKey)
 {

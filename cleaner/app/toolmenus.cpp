@@ -1,4 +1,5 @@
 #include "cleaner/app/toolmenus.h"
+#include "cleaner/app/productname.h"
 
 #include "cleaner/app/frmabout.h"
 #include "cleaner/app/frmbootingspeed.h"
@@ -26,8 +27,6 @@ using namespace winenv;
 namespace app {
 
 namespace {
-
-const QString productName = QStringLiteral("Saltrune");
 
 template <typename Work>
 void connectItem(QAction *item, ToolMenus *menus, const char *label, Work work)
