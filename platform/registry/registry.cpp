@@ -339,6 +339,20 @@ RegResult Registry::endChange(HiveFile *hive)
     return fail(RegResult::WriteFault, error);
 }
 
+namespace {
+
+QString noRootText(RegRoot root)
+{
+    return QStringLiteral("There is no %1 in this registry.").arg(regRootName(root));
+}
+
+QString noKeyText(RegRoot root, const QString &path)
+{
+    return QStringLiteral("The key %1\\%2 does not exist.").arg(regRootName(root), path);
+}
+
+} // namespace
+
 RegResult Registry::createKey(RegRoot root, const QString &path)
 {
     if (const RegResult r = prepareChange(); r != RegResult::Success)
@@ -347,7 +361,7 @@ RegResult Registry::createKey(RegRoot root, const QString &path)
         return RegResult::Success;
     auto made = create(root, path);
     if (!made)
-        return fail(RegResult::FileNotFound, QStringLiteral("There is no %1 in this registry.").arg(regRootName(root)));
+        return fail(RegResult::FileNotFound, noRootText(root));
     return endChange(made->hive);
 }
 
@@ -357,8 +371,7 @@ RegResult Registry::setValue(RegRoot root, const QString &path, const RegValue &
         return r;
     auto found = find(root, path);
     if (!found)
-        return fail(RegResult::FileNotFound,
-                    QStringLiteral("The key %1\\%2 does not exist.").arg(regRootName(root), path));
+        return fail(RegResult::FileNotFound, noKeyText(root, path));
     found->hive->setValue(found->key, value);
     return endChange(found->hive);
 }
@@ -369,7 +382,7 @@ RegResult Registry::createKeyAndSetValue(RegRoot root, const QString &path, cons
         return r;
     auto found = create(root, path);
     if (!found)
-        return fail(RegResult::FileNotFound, QStringLiteral("There is no %1 in this registry.").arg(regRootName(root)));
+        return fail(RegResult::FileNotFound, noRootText(root));
     found->hive->setValue(found->key, value);
     return endChange(found->hive);
 }
@@ -380,8 +393,7 @@ RegResult Registry::deleteValue(RegRoot root, const QString &path, const QString
         return r;
     auto found = find(root, path);
     if (!found)
-        return fail(RegResult::FileNotFound,
-                    QStringLiteral("The key %1\\%2 does not exist.").arg(regRootName(root), path));
+        return fail(RegResult::FileNotFound, noKeyText(root, path));
     if (!found->hive->deleteValue(found->key, name))
         return fail(RegResult::FileNotFound,
                     QStringLiteral("The key %1\\%2 has no value \"%3\".").arg(regRootName(root), path, name));
@@ -396,8 +408,7 @@ RegResult Registry::deleteKey(RegRoot root, const QString &path)
         return fail(RegResult::InvalidParameter, QStringLiteral("A root key cannot be deleted."));
     auto found = find(root, path, false);
     if (!found || found->key == found->hive->rootKey())
-        return fail(RegResult::FileNotFound,
-                    QStringLiteral("The key %1\\%2 does not exist.").arg(regRootName(root), path));
+        return fail(RegResult::FileNotFound, noKeyText(root, path));
     found->hive->deleteKey(found->key);
     return endChange(found->hive);
 }
