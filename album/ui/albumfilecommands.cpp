@@ -47,6 +47,14 @@ QString folderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
+// Asked before another album at path is replaced: true when the user agrees.
+bool mayReplace(const QString &path)
+{
+    return ui::askYesNo(ui::BoxKind::Warning,
+                        QStringLiteral("Photo Album [") + path
+                            + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?"));
+}
+
 } // namespace
 
 AlbumFileCommands::AlbumFileCommands(ProgramValues &values, PhotoList &photos, const StepPages &pages,
@@ -127,15 +135,13 @@ bool AlbumFileCommands::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-QString AlbumFileCommands::albumNameForQuestion() const
+bool AlbumFileCommands::askToSave(const char *question)
 {
     const QString &name = m_values.CatalogName;
-    return name.isEmpty() ? QStringLiteral("Unnamed Photo Album") : name;
-}
-
-bool AlbumFileCommands::askToSave(const QString &question)
-{
-    switch (ui::askYesNoCancel(ui::BoxKind::Warning, question)) {
+    const QString text = QStringLiteral("Photo Album [")
+                         + (name.isEmpty() ? QStringLiteral("Unnamed Photo Album") : name)
+                         + QStringLiteral("] has changed - ") + QLatin1String(question);
+    switch (ui::askYesNoCancel(ui::BoxKind::Warning, text)) {
     case ui::BoxAnswer::Yes: return SaveCatalogClick();
     case ui::BoxAnswer::No: return true;
     default: return false;
@@ -145,9 +151,7 @@ bool AlbumFileCommands::askToSave(const QString &question)
 void AlbumFileCommands::NewCatalog1Click()
 {
     ProgramValues &v = m_values;
-    if (v.AlbumModified
-        && !askToSave(QStringLiteral("Photo Album [") + albumNameForQuestion()
-                      + QStringLiteral("] has changed - Save photo album? ")))
+    if (v.AlbumModified && !askToSave("Save photo album? "))
         return;
     frmNewCatalog->CatalogFolder = SaveCatalogFolder;
     frmNewCatalog->edCatalogName->clear();
@@ -186,9 +190,7 @@ void AlbumFileCommands::OpenCatalog1Click()
         OpenTheCatalog(chosen); // says why and keeps the album
         return;
     }
-    if (v.AlbumModified
-        && !askToSave(QStringLiteral("Photo Album [") + albumNameForQuestion()
-                      + QStringLiteral("] has changed - Save photo album now? ")))
+    if (v.AlbumModified && !askToSave("Save photo album now? "))
         return;
     if (!OpenTheCatalog(chosen))
         return;
@@ -200,9 +202,7 @@ void AlbumFileCommands::LastCatalogMenu1Click()
 {
     ProgramValues &v = m_values;
     const QString path = v.LastCatalogPath;
-    if (AlbumFileUnreadable(path).isEmpty() && v.AlbumModified
-        && !askToSave(QStringLiteral("Photo Album [") + albumNameForQuestion()
-                      + QStringLiteral("] has changed - Save photo album now? ")))
+    if (AlbumFileUnreadable(path).isEmpty() && v.AlbumModified && !askToSave("Save photo album now? "))
         return;
     OpenTheCatalog(path);
 }
@@ -285,10 +285,7 @@ bool AlbumFileCommands::SaveCatalogClick()
     const QString path = QDir(SaveCatalogFolder).filePath(v.CatalogName);
     // A named album that was never written here (a new album) must not
     // replace another album that has come to this name meanwhile.
-    if (path != m_knownFile && QFileInfo::exists(path)
-        && !ui::askYesNo(ui::BoxKind::Warning,
-                         QStringLiteral("Photo Album [") + path
-                             + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
+    if (path != m_knownFile && QFileInfo::exists(path) && !mayReplace(path))
         return SaveCatalogAs();
     writeCatalog(path);
     v.AlbumModified = false;
@@ -310,10 +307,7 @@ bool AlbumFileCommands::SaveCatalogAs()
     const QString path = WithCatalogExtension(chosen);
     // The dialog asked about the name the user typed; the extension we added
     // may lead to another file.
-    if (path != chosen && QFileInfo::exists(path)
-        && !ui::askYesNo(ui::BoxKind::Warning,
-                         QStringLiteral("Photo Album [") + path
-                             + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
+    if (path != chosen && QFileInfo::exists(path) && !mayReplace(path))
         return false;
     writeCatalog(path);
     v.AlbumModified = false;
@@ -380,9 +374,7 @@ bool AlbumFileCommands::CloseCatalog1Click()
 {
     ProgramValues &v = m_values;
     v.RenderNeeded = true;
-    if (v.AlbumModified
-        && !askToSave(QStringLiteral("Photo Album [") + albumNameForQuestion()
-                      + QStringLiteral("] has changed - Save photo album now? ")))
+    if (v.AlbumModified && !askToSave("Save photo album now? "))
         return false;
     clearAlbum();
     return true;
@@ -424,8 +416,7 @@ bool AlbumFileCommands::FormCloseQuery()
     const ProgramValues &v = m_values;
     if (!v.AlbumModified)
         return true;
-    return askToSave(QStringLiteral("Photo Album [") + albumNameForQuestion()
-                     + QStringLiteral("] has changed - Save Photo Album now? "));
+    return askToSave("Save Photo Album now? ");
 }
 
 } // namespace albumui

@@ -81,10 +81,10 @@ private:
     // album as changed.
     void watchAlbumSettings();
     QString settingsSnapshot() const;
-    // Yes saves, No goes on without saving, Cancel (or a cancelled save)
-    // keeps the album: true when the caller may go on.
-    bool askToSave(const QString &question);
-    QString albumNameForQuestion() const;
+    // "Photo Album [name] has changed - " and the question: Yes saves, No
+    // goes on without saving, Cancel (or a cancelled save) keeps the album.
+    // True when the caller may go on.
+    bool askToSave(const char *question);
     void writeCatalog(const QString &path);
     QAction *lastCatalogItem();
     void setLastCatalog(const QString &path);
