@@ -108,14 +108,6 @@ const char *const HoverHelp[5] = {
     "Publish your photo album on the Internet",
 };
 
-void setBackground(QWidget *w, AlbumColor color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colorFromBGR(color));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 // The client area of the main window: paints the tiled background.
 class BackgroundWidget : public QWidget
 {
