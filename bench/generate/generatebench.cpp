@@ -3,7 +3,8 @@
 // from the same run, the whole generation beside three peers run over the same
 // photos on all cores: djpeg (a plain decode: the floor), vipsthumbnail and
 // ImageMagick. Then the peak memory of a generation of the folder's largest
-// photos (20 Mpx and more), measured in a child process of its own.
+// photos (20 Mpx and more), measured in a child process of its own, for those settings and for
+// the photos only turned, at whole size.
 //
 //   generate_bench [folder of JPEG photos]
 //
@@ -100,14 +101,18 @@ struct Generation
     bool ok = false;
 };
 
-// One whole generation of photos into out with the usual web settings.
-Generation generateAlbum(const QStringList &photos, const QString &programFolder, const QString &out)
+// One whole generation of photos into out with the usual web settings, or with every photo only
+// turned a quarter (no resizing: the route that decodes and encodes whole-size pictures).
+Generation generateAlbum(const QStringList &photos, const QString &programFolder, const QString &out,
+                         bool turnedOnly = false)
 {
     ProgramValues values;
     PhotoList list;
     for (const QString &name : photos) {
         auto record = PhotoList::makeRecord(name);
         record->Caption = QStringLiteral("Photo %1").arg(list.count() + 1);
+        if (turnedOnly)
+            record->Rotation = 1 + list.count() % 3;
         list.append(QFileInfo(name).fileName(), std::move(record));
     }
     values.ProgramFolder = programFolder;
@@ -126,7 +131,7 @@ Generation generateAlbum(const QStringList &photos, const QString &programFolder
     RenderSettings renderSettings;
     renderSettings.ProgramFolder = programFolder;
     renderSettings.OutputFolder = out;
-    renderSettings.RemoteResize = 1;
+    renderSettings.RemoteResize = turnedOnly ? 0 : 1;
     renderSettings.RemotePhotoWidth = 640;
     renderSettings.RemotePhotoHeight = 480;
     renderSettings.Resample = true;
@@ -204,12 +209,12 @@ void printPeer(const char *what, qint64 peer, qint64 ours)
 }
 
 // The child's part: one generation of photos, then its own peak resident memory.
-int peakOfGeneration(const QStringList &photos)
+int peakOfGeneration(const QStringList &photos, bool turnedOnly)
 {
     QTemporaryDir dir;
     const QString out = dir.path() + QStringLiteral("/out/");
     QDir().mkpath(out);
-    const Generation g = generateAlbum(photos, dir.path() + QStringLiteral("/"), out);
+    const Generation g = generateAlbum(photos, dir.path() + QStringLiteral("/"), out, turnedOnly);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%ld\n", usage.ru_maxrss);
@@ -223,8 +228,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() > 2 && args[1] == QLatin1String("--peak"))
-        return peakOfGeneration(args.mid(2));
+    if (args.size() > 2 && (args[1] == QLatin1String("--peak") || args[1] == QLatin1String("--peak-turned")))
+        return peakOfGeneration(args.mid(2), args[1] == QLatin1String("--peak-turned"));
 
     QTemporaryDir dir;
     QStringList photos;
@@ -289,13 +294,16 @@ int main(int argc, char **argv)
     if (large.isEmpty()) {
         std::printf("  peak memory: no photo of 20 Mpx or more in the folder\n");
     } else {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--peak")} + large);
-        child.waitForFinished(-1);
-        const long kib = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toLong();
-        std::printf("  peak memory of a generation of %lld photos of 20 Mpx or more: %.0f MiB resident\n",
-                    qlonglong(large.size()), double(kib) / 1024.0);
+        auto peak = [&](const QString &mode) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), QStringList{mode} + large);
+            child.waitForFinished(-1);
+            return QString::fromLatin1(child.readAllStandardOutput()).trimmed().toLong() / 1024.0;
+        };
+        std::printf("  peak memory of a generation of %lld photos of 20 Mpx or more: %.0f MiB resident;\n"
+                    "    with the photos only turned (whole size): %.0f MiB\n",
+                    qlonglong(large.size()), peak(QStringLiteral("--peak")), peak(QStringLiteral("--peak-turned")));
     }
     return g.ok ? 0 : 1;
 }
