@@ -261,26 +261,43 @@ RenderPass::Result RenderPass::RenderPhotos()
         workers, RenderQueue::DefaultBudget);
     queue.start(std::move(queued));
 
+    // The label counts the photos as the pool finishes them, one by one, though it makes the
+    // largest first; their results are taken in album order below.
+    const int unqueued = handled - int(std::count(onQueue.begin(), onQueue.end(), char(1)));
+    int shown = 0;
+    auto countUpTo = [&](int photo) {
+        while (shown < photo) {
+            ++shown;
+            c.progress(-1, QStringLiteral("Rendering photo %1 of %2").arg(shown).arg(count));
+            c.progress(int(shown * 100LL / count), QString());
+            c.processEvents();
+        }
+    };
+    auto countMade = [&] { countUpTo(std::min(handled, unqueued + queue.finished() + 1)); };
+
     bool missing = false;
     for (int i = 0; i < count; ++i) {
-        c.progress(-1, QStringLiteral("Rendering photo %1 of %2").arg(i + 1).arg(count));
-        if (i >= handled)
+        if (i >= handled) {
+            countUpTo(i + 1);
             break;
+        }
+        countMade();
         if (v.CancelGenerate) {
             queue.cancel();
             return Result::Cancelled;
         }
-        c.progress(int((i + 1) * 100LL / count), QString());
         c.processEvents();
 
         // The window stays live while the photo is made; Cancel stops the photos not yet begun.
         while (onQueue[size_t(i)] && !queue.waitFor(i, 50)) {
+            countMade();
             c.processEvents();
             if (v.CancelGenerate) {
                 queue.cancel();
                 return Result::Cancelled;
             }
         }
+        countUpTo(i + 1);
         const FileStorage &photo = *m_records[size_t(i)];
         const QString &target = targets[size_t(i)];
         switch (steps[size_t(i)]) {

@@ -63,6 +63,7 @@ void RenderQueue::finished(int index, qint64 bytes)
 {
     std::unique_lock lock(m_lock);
     m_done[size_t(index)] = 1;
+    ++m_finished;
     --m_running;
     m_bytes -= bytes;
     dispatch(lock);
@@ -76,6 +77,12 @@ bool RenderQueue::waitFor(int index, int milliseconds)
         return true;
     return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
                               [&] { return m_done[size_t(index)] != 0; });
+}
+
+int RenderQueue::finished()
+{
+    std::unique_lock lock(m_lock);
+    return m_finished;
 }
 
 void RenderQueue::cancel()

@@ -37,6 +37,8 @@ public:
     bool waitFor(int index, int milliseconds);
     // Photos not yet started are dropped; those running are waited for.
     void cancel();
+    // How many photos are done.
+    int finished();
 
     // Photos made at once for workers (0: the pool's thread count).
     static int workersFor(int workers);
@@ -56,6 +58,7 @@ private:
     std::vector<Photo> m_waiting; // largest first
     std::vector<char> m_done;     // by album position
     int m_running = 0;
+    int m_finished = 0;
     qint64 m_bytes = 0;
     bool m_cancelled = false;
 };
