@@ -1,6 +1,7 @@
 #include "cleaner/app/frmbootingspeed.h"
 #include "cleaner/app/productname.h"
 
+#include "cleaner/app/infobox.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/scan/errorlog.h"
 #include "platform/registry/registry.h"
@@ -120,7 +121,7 @@ void frmBootingSpeed::Form_Load()
 void frmBootingSpeed::cmdDone_Click()
 {
     if (!m_installation.environment()) {
-        ui::showInformation(m_installation.problem(), productName);
+        info(m_installation.problem());
         return;
     }
     StartupReport report;
@@ -134,7 +135,7 @@ void frmBootingSpeed::cmdDone_Click()
         lvwWindowsStartupFiles->setEnabled(true);
     });
     if (!report.message().isEmpty())
-        ui::showInformation(report.message(), productName);
+        info(report.message());
     if (report.changedNothing())
         return; // the ticks stay as the user set them, to try again or close
     accept();

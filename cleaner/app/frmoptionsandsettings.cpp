@@ -2,6 +2,7 @@
 #include "cleaner/app/productname.h"
 
 #include "cleaner/app/autostart.h"
+#include "cleaner/app/infobox.h"
 #include "platform/registry/settingsstore.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -112,7 +113,7 @@ void frmOptionsAndSettings::cmdApply_Click()
     saveOption("chkMinimizeToSysTray", chkMinimizeToSysTray->isChecked(), failures);
     cmdApply->setEnabled(false);
     if (!failures.isEmpty())
-        ui::showInformation(failures.join(QStringLiteral("\r\n\r\n")), productName);
+        info(failures.join(QStringLiteral("\r\n\r\n")));
 }
 
 } // namespace app

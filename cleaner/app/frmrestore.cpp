@@ -1,6 +1,7 @@
 #include "cleaner/app/frmrestore.h"
 #include "cleaner/app/productname.h"
 
+#include "cleaner/app/infobox.h"
 #include "cleaner/app/restorejob.h"
 #include "cleaner/scan/errorlog.h"
 #include "platform/ui/dialogs.h"
@@ -102,7 +103,7 @@ void frmRestore::Form_Load()
 QTreeWidgetItem *frmRestore::chosenRow() const
 {
     if (lvwBackups->topLevelItemCount() == 0) {
-        ui::showInformation(notFound, productName);
+        info(notFound);
         return nullptr;
     }
     return lvwBackups->currentItem();
@@ -137,7 +138,7 @@ void frmRestore::cmdDeleteBackup_Click()
                           productName))
             return;
         if (!backuplist::remove(row->data(PathColumn, Qt::UserRole).toString())) {
-            ui::showInformation(QStringLiteral("The backup file could not be deleted."), productName);
+            info(QStringLiteral("The backup file could not be deleted."));
             return;
         }
         delete row;

@@ -3,6 +3,7 @@
 
 #include "cleaner/app/connectiontuning.h"
 #include "cleaner/app/ieclearcache.h"
+#include "cleaner/app/infobox.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/registrywrappers.h"
@@ -34,11 +35,6 @@ namespace app {
 namespace {
 
 const QString formSection = QStringLiteral("frmSpeedIntenetConnection");
-
-void info(const QString &text)
-{
-    ui::showInformation(text, productName);
-}
 
 } // namespace
 

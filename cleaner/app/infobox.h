@@ -1,0 +1,16 @@
+#pragma once
+
+#include "cleaner/app/productname.h"
+#include "platform/ui/dialogs.h"
+
+#include <QString>
+
+namespace app {
+
+// A report to the user: the information icon and the product name as title.
+inline void info(const QString &text)
+{
+    ui::showInformation(text, productName);
+}
+
+} // namespace app
