@@ -59,6 +59,23 @@ QString withJpgExtension(const QString &name)
     return (d > 0 ? name.left(d - 1) : name) + QLatin1String(".jpg");
 }
 
+// TW x TH of a template picture of pictureSize holding the settings' rows and columns, labels of
+// labelHeight above each row but the first; empty when the settings ask for no grid.
+QSize templateThumbSize(const GenerateSettings &s, QSize pictureSize, int labelHeight)
+{
+    const int rows = core::StrToInt(s.RowsPerPage);
+    const int columns = core::StrToInt(s.ThumbsPerRow);
+    if (rows <= 0 || columns <= 0)
+        return {};
+    const int width = (pictureSize.width() - core::StrToInt(s.Left) - core::StrToInt(s.Right)
+                       - core::StrToInt(s.SpacingCols) * (columns - 1))
+                      / columns;
+    const int height = (pictureSize.height() - core::StrToInt(s.Top) - core::StrToInt(s.Bottom)
+                        - (core::StrToInt(s.SpacingRows) + labelHeight) * (rows - 1))
+                       / rows;
+    return {width, height};
+}
+
 } // namespace
 
 GenerateJob::GenerateJob(ProgramValues &values, PhotoList &photos, IndexPictures &pictures)
@@ -97,6 +114,7 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
           v.NavLastImage, v.SpeakerImage, v.ProgramFolder + QStringLiteral("WINOPEN.EXE")})
         c.protectedFiles.add(source);
 
+    c.thumbnailCell = thumbnailCell(c);
     RenderPass pass(c, records);
     if (settings.DeleteFolder && settings.RenderPhotos)
         pass.EmptyOutputFolder();
@@ -209,14 +227,11 @@ bool GenerateJob::fitTemplate(PageContext &c, int *rows, int *columns)
     const int wantedRows = core::StrToInt(s.RowsPerPage);
     const int wantedColumns = core::StrToInt(s.ThumbsPerRow);
     if (wantedRows > 0 && wantedColumns > 0) {
-        l.ThumbWidth = (l.PictureWidth - l.MarginLeft - l.MarginRight
-                        - core::StrToInt(s.SpacingCols) * (wantedColumns - 1))
-                       / wantedColumns;
         if (!s.Labels)
             l.LabelHeight = 0;
-        l.ThumbHeight = (l.PictureHeight - l.MarginTop - l.MarginBottom
-                         - (core::StrToInt(s.SpacingRows) + l.LabelHeight) * (wantedRows - 1))
-                        / wantedRows;
+        const QSize thumb = templateThumbSize(s, size, l.LabelHeight);
+        l.ThumbWidth = thumb.width();
+        l.ThumbHeight = thumb.height();
         m_values.ThumbWidth = l.ThumbWidth;
         m_values.ThumbHeight = l.ThumbHeight;
         if (c.hooks.thumbSizeFitted)
@@ -240,6 +255,22 @@ bool GenerateJob::fitTemplate(PageContext &c, int *rows, int *columns)
         }
     }
     return true;
+}
+
+QSize GenerateJob::thumbnailCell(const PageContext &c)
+{
+    const GenerateSettings &s = c.settings;
+    if (!s.templateAlbum())
+        return {m_values.ThumbWidth, m_values.ThumbHeight};
+    try {
+        const QSize picture = m_pictures.templateSize(
+            TemplateFile(m_values.ProgramFolder, s.PhotoAlbumText, QStringLiteral(".bmp")));
+        if (picture.isEmpty())
+            return {};
+        return templateThumbSize(s, picture, s.Labels ? m_values.LabelHeight : 0);
+    } catch (const std::exception &) {
+        return {}; // the page writer reports what is wrong with the settings
+    }
 }
 
 bool GenerateJob::GenerateHTML(PageContext &c)

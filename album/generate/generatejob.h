@@ -63,6 +63,9 @@ private:
     Outcome run(PageContext &context);
     bool GenerateHTML(PageContext &context);
     bool fitTemplate(PageContext &context, int *rows, int *columns);
+    // The thumbnail cell the index pages will have, worked out before the render pass so that
+    // the photos' decodes there also make their thumbnails; empty when it cannot be known yet.
+    QSize thumbnailCell(const PageContext &context);
     bool writePhotoPages(PageContext &context, const std::vector<IndexPageWriter::Placed> &placed,
                          const std::vector<int> &leftOut);
     void pointPaths(PageContext &context) const;

@@ -32,19 +32,6 @@ bool containsLower(const QString &path, const char *part)
     return AsciiLower(path).contains(QLatin1String(part));
 }
 
-// Twice the thumbnail is all that the Lanczos3 reduction that follows can use.
-QSize wantedForThumbnail(QSize thumb)
-{
-    return {std::max(80, thumb.width() * 2), std::max(80, thumb.height() * 2)};
-}
-
-// Large photos are decoded straight to a fraction of their size (the
-// decoder skips most of the work then).
-QImage readJpegForThumbnail(const QString &path, QSize full, QSize thumb)
-{
-    return picture::readJpeg(path, picture::jpegScaleDenominatorFor(full, wantedForThumbnail(thumb)));
-}
-
 render::ThumbnailSettings thumbnailSettings(const PageContext &c)
 {
     render::ThumbnailSettings t;
@@ -139,33 +126,27 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
     const bool jpeg = containsLower(source, ".jp");
     m_decodedSize = QSize();
     m_shrunk = QImage();
-    const QSize thumb(c.layout.ThumbWidth, c.layout.ThumbHeight);
+    // The reduction the thumbnail step resamples: kept by the render pass from its decode of the
+    // photo when it was made for this very thumbnail, else made here.
+    render::ThumbnailSource wanted;
+    wanted.Cell = QSize(c.layout.ThumbWidth, c.layout.ThumbHeight);
+    wanted.Fit = c.settings.Aspect;
+    wanted.Rotation = photo.Rotation;
     if (size_t(i) < c.thumbnailSources.size()) {
-        // The render pass kept what the thumbnail needs of its decode.
         render::ThumbnailSource &kept = c.thumbnailSources[size_t(i)];
-        if (!kept.Picture.isNull() && kept.Wanted == wantedForThumbnail(thumb)) {
-            m_shrunk = std::move(kept.Picture);
-            kept.Picture = QImage();
-            m_decodedSize = kept.Original;
-            photo.record->PictureWidth = m_decodedSize.width();
-            photo.record->PictureHeight = m_decodedSize.height();
-            return true;
+        if (!kept.Picture.isNull() && kept.Cell == wanted.Cell && kept.Fit == wanted.Fit
+            && kept.Rotation == wanted.Rotation) {
+            wanted = std::move(kept);
+            kept = {};
         }
     }
     try {
-        QImage decoded;
-        QSize full;
-        if (jpeg) {
-            full = picture::readJpegSize(source);
-            decoded = readJpegForThumbnail(source, full, thumb);
-        } else {
-            decoded = picture::LoadPicture(source);
-            full = decoded.size();
-        }
-        render::PreScaleGraphic(decoded, m_shrunk);
-        m_decodedSize = full;
-        photo.record->PictureWidth = full.width();
-        photo.record->PictureHeight = full.height();
+        if (wanted.Picture.isNull())
+            render::DecodeForThumbnail(source, jpeg, wanted);
+        m_shrunk = std::move(wanted.Picture);
+        m_decodedSize = wanted.Original;
+        photo.record->PictureWidth = m_decodedSize.width();
+        photo.record->PictureHeight = m_decodedSize.height();
         return true;
     } catch (const std::exception &error) {
         const QString e = QString::fromUtf8(error.what());

@@ -78,6 +78,9 @@ public:
     // Photos whose pages this run writes: all of them, or in quick mode those
     // of the one index page.
     int photoPagesWritten = 0;
+    // The thumbnail cell (TW x TH) the index pages will have, known before
+    // the render pass; empty when it cannot be known then.
+    QSize thumbnailCell;
     // What the render pass kept of each photo's decode for its thumbnail, by
     // album position; empty entries for photos it did not decode.
     std::vector<render::ThumbnailSource> thumbnailSources;

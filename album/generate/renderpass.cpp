@@ -130,7 +130,8 @@ void RenderPass::writeAutorun()
 
 namespace {
 
-// What the pass does with one photo, decided before any photo is made.
+// What the pass does with one photo, decided before any photo is made. A photo that is not
+// rendered still has its thumbnail's decode made here, on the pool.
 enum class PhotoStep { Nothing, Missing, Protected, Render };
 
 // What one photo's render said, kept until the pass reaches it in album order.
@@ -194,8 +195,15 @@ RenderPass::Result RenderPass::RenderPhotos()
     std::vector<RenderQueue::Photo> queued;
     std::map<QString, int> lastWith; // shared output name -> last photo queued with it
     QStringList planned;             // targets of the photos queued so far
+    // Each photo's thumbnail is made from the decode its rendering makes anyway, or from a decode
+    // of its own on the pool when it is not rendered.
+    c.thumbnailSources.assign(size_t(count), {});
     for (int i = 0; i < handled; ++i) {
         const FileStorage &photo = *m_records[size_t(i)];
+        render::ThumbnailSource &t = c.thumbnailSources[size_t(i)];
+        t.Cell = c.thumbnailCell;
+        t.Fit = s.Aspect;
+        t.Rotation = photo.Rotation;
         const QString target = v.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
         targets[size_t(i)] = target;
         if (!QFileInfo(photo.SourcePath).isFile()) {
@@ -214,32 +222,41 @@ RenderPass::Result RenderPass::RenderPhotos()
                 planned << target;
             }
         }
+        if (steps[size_t(i)] != PhotoStep::Render && steps[size_t(i)] != PhotoStep::Missing && t.wanted())
+            queued.push_back({i, decodedBytes(photo.SourcePath), -1});
     }
-
-    // The basic album's thumbnails are made from the same decode as the web image.
-    c.thumbnailSources.assign(size_t(count), {});
-    if (!s.templateAlbum()) {
-        const QSize wanted(std::max(80, c.values.ThumbWidth * 2), std::max(80, c.values.ThumbHeight * 2));
-        for (render::ThumbnailSource &t : c.thumbnailSources)
-            t.Wanted = wanted;
-    }
+    std::vector<char> onQueue(size_t(count), 0);
+    for (const RenderQueue::Photo &p : queued)
+        onQueue[size_t(p.index)] = 1;
 
     std::vector<PhotoOutcome> outcomes(static_cast<size_t>(count));
     const int workers = RenderQueue::workersFor(c.workers);
     RenderQueue queue(
-        [&c, &outcomes, workers](int i) {
+        [&c, &outcomes, &steps, workers, this](int i) {
             // The other cores are making photos of their own.
             const render::ResampleStream::HelperLimit helpers(workers > 1 ? 1 : 0);
             PhotoOutcome &o = outcomes[size_t(i)];
-            o.failure = c.hooks.renderPhoto(
-                i,
-                [&c, &o](const QString &path) {
-                    if (!c.protectedFiles.covers(path))
-                        return true;
-                    o.refused << path;
-                    return false;
-                },
-                [&o](const QString &message) { o.said << message; }, &c.thumbnailSources[size_t(i)]);
+            render::ThumbnailSource &thumbnail = c.thumbnailSources[size_t(i)];
+            if (steps[size_t(i)] == PhotoStep::Render)
+                o.failure = c.hooks.renderPhoto(
+                    i,
+                    [&c, &o](const QString &path) {
+                        if (!c.protectedFiles.covers(path))
+                            return true;
+                        o.refused << path;
+                        return false;
+                    },
+                    [&o](const QString &message) { o.said << message; }, &thumbnail);
+            if (thumbnail.wanted() && thumbnail.Picture.isNull()) {
+                // A copied photo decodes here; one that cannot be read is left to the index page
+                // writer, which reports it.
+                const QString &source = m_records[size_t(i)]->SourcePath;
+                try {
+                    render::DecodeForThumbnail(source, AsciiLower(source).contains(QLatin1String(".jp")), thumbnail);
+                } catch (const std::exception &) {
+                    thumbnail.Picture = QImage();
+                }
+            }
         },
         workers, RenderQueue::DefaultBudget);
     queue.start(std::move(queued));
@@ -256,6 +273,14 @@ RenderPass::Result RenderPass::RenderPhotos()
         c.progress(int((i + 1) * 100LL / count), QString());
         c.processEvents();
 
+        // The window stays live while the photo is made; Cancel stops the photos not yet begun.
+        while (onQueue[size_t(i)] && !queue.waitFor(i, 50)) {
+            c.processEvents();
+            if (v.CancelGenerate) {
+                queue.cancel();
+                return Result::Cancelled;
+            }
+        }
         const FileStorage &photo = *m_records[size_t(i)];
         const QString &target = targets[size_t(i)];
         switch (steps[size_t(i)]) {
@@ -269,15 +294,6 @@ RenderPass::Result RenderPass::RenderPhotos()
                                  + QStringLiteral(" is another photo of the album"));
             break;
         case PhotoStep::Render: {
-            // The window stays live while the photo is made; Cancel stops the
-            // photos not yet begun.
-            while (!queue.waitFor(i, 50)) {
-                c.processEvents();
-                if (v.CancelGenerate) {
-                    queue.cancel();
-                    return Result::Cancelled;
-                }
-            }
             const PhotoOutcome &o = outcomes[size_t(i)];
             for (const QString &path : o.refused)
                 c.mayWrite(path);

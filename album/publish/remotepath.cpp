@@ -2,22 +2,18 @@
 
 namespace publish {
 
-namespace {
-
-bool isSeparator(QChar c)
+bool isRemoteSeparator(QChar c)
 {
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
-
-} // namespace
 
 QString JoinRemoteDir(const QString &base, const QString &folder)
 {
     QString b = base.isEmpty() ? QStringLiteral("/") : base;
     QString f = folder.isEmpty() ? QStringLiteral("/") : folder;
-    if (isSeparator(b.back()))
+    if (isRemoteSeparator(b.back()))
         b.chop(1);
-    if (isSeparator(f.front()))
+    if (isRemoteSeparator(f.front()))
         f[0] = QLatin1Char('/');
     else
         f.prepend(QLatin1Char('/'));

@@ -5,6 +5,9 @@
 // Remote paths ("/" separated) and web addresses built from their parts.
 namespace publish {
 
+// A folder separator of a remote path as the user types it: "/" or "\".
+bool isRemoteSeparator(QChar c);
+
 // base and folder joined with exactly one "/" between them; an empty base or
 // folder counts as "/", and a leading "\" of the folder becomes "/".
 QString JoinRemoteDir(const QString &base, const QString &folder);

@@ -21,14 +21,9 @@ using ftp::FtpError;
 
 const QString ConnectFailedText = QStringLiteral("Failed to connect - check user/password in FTP Settings menu");
 
-bool isSeparator(QChar c)
-{
-    return c == QLatin1Char('/') || c == QLatin1Char('\\');
-}
-
 bool onlySeparators(const QString &text)
 {
-    return std::all_of(text.begin(), text.end(), isSeparator);
+    return std::all_of(text.begin(), text.end(), isRemoteSeparator);
 }
 
 bool fileExists(const QString &path)
@@ -206,7 +201,7 @@ bool UploadJob::FTPChangeDir(const QString &dir)
                 return true;
             return changeLevel(component, "Change Directory failed:  ");
         }
-        if (!isSeparator(c)) {
+        if (!isRemoteSeparator(c)) {
             component += c;
         } else if (p > 0 && !component.isEmpty()) {
             if (!changeLevel(component, "Error accessing subdirectory "))

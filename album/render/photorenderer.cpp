@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 using namespace core;
 using namespace document;
@@ -137,8 +138,59 @@ RenderResult TurnWebPicture(const QString &path, const QString &target, int rota
     return result;
 }
 
+// Decodes a JPEG straight into its turned layout, a strip of rows at a time: the turned picture
+// is the only full-size one, where turning a whole decode would hold two. The strip's rows also
+// feed the thumbnail's reduction.
+class TurningSink final : public picture::JpegRowSink
+{
+public:
+    TurningSink(int rotation, ThumbnailSource *thumbnail) : m_rotation(rotation), m_thumbnail(thumbnail) {}
+
+    void started(QSize size) override
+    {
+        m_size = size;
+        const bool sideways = m_rotation == 1 || m_rotation == 2;
+        m_turned = QImage(sideways ? size.transposed() : size, QImage::Format_RGB32);
+        m_strip = QImage(size.width(), kStrip, QImage::Format_RGB32);
+        m_thumbnail.Started(size);
+    }
+    Room roomFor(int, int count) override { return {m_strip.bits(), m_strip.bytesPerLine(), std::min(count, kStrip)}; }
+    void filled(int firstRow, int count) override
+    {
+        m_thumbnail.Add(m_strip.constBits(), m_strip.bytesPerLine(), count);
+        const int w = m_size.width(), h = m_size.height();
+        const qsizetype from = m_strip.bytesPerLine() / 4;
+        const auto *strip = reinterpret_cast<const QRgb *>(m_strip.constBits());
+        auto *turned = reinterpret_cast<QRgb *>(m_turned.bits());
+        const qsizetype to = m_turned.bytesPerLine() / 4;
+        // As RotateBitmapLeft, RotateBitmapRight and RotateBitmap180 place each source pixel.
+        for (int x = 0; x < w; ++x) {
+            for (int i = 0; i < count; ++i) {
+                const int y = firstRow + i;
+                const QRgb p = strip[i * from + x] | 0xFF000000u;
+                if (m_rotation == 1)
+                    turned[(w - 1 - x) * to + y] = p;
+                else if (m_rotation == 2)
+                    turned[x * to + (h - 1 - y)] = p;
+                else
+                    turned[(h - 1 - y) * to + (w - 1 - x)] = p;
+            }
+        }
+    }
+
+    QImage TakeTurned() { return std::exchange(m_turned, QImage()); }
+    void KeepThumbnail() { m_thumbnail.Keep(); }
+
+private:
+    static constexpr int kStrip = 16;
+    int m_rotation;
+    ThumbnailRows m_thumbnail;
+    QSize m_size;
+    QImage m_turned, m_strip;
+};
+
 RenderResult CopyOrTurn(const QString &source, const QString &path, const QString &target, int rotation,
-                        const RenderSettings &s, const LogFunction &log)
+                        const RenderSettings &s, const LogFunction &log, ThumbnailSource *thumbnail)
 {
     if (SameFile(path, target) || SameFile(source, target)) {
         if (rotation <= 0 || rotation > 3)
@@ -154,19 +206,20 @@ RenderResult CopyOrTurn(const QString &source, const QString &path, const QStrin
     }
     if (!AsciiLower(path).contains(QLatin1String(".jp")))
         return TurnWebPicture(path, target, rotation, log);
-    picture::writeJpeg(Turned(rotation, picture::readJpeg(path)), target, s.CompressionRatio);
+    TurningSink sink(rotation, thumbnail);
+    picture::readJpegRows(path, sink);
+    picture::writeJpeg(sink.TakeTurned(), target, s.CompressionRatio);
+    sink.KeepThumbnail();
     return {RenderOutcome::Turned, target, {}};
 }
 
-QImage Resized(const QImage &source, QSize size, bool resample)
+// Kept whole size, the picture is shared rather than drawn into a second one.
+QImage Resized(const QImage &source, QSize size)
 {
+    if (size == source.size())
+        return source.convertToFormat(QImage::Format_RGB32);
     QImage out(size, QImage::Format_RGB32);
-    if (resample)
-        StretchAndResample(source, out, Lanczos3Filter, 3.0f);
-    else if (size == source.size())
-        out = source.convertToFormat(QImage::Format_RGB32);
-    else
-        StretchDraw(out, out.rect(), source);
+    StretchDraw(out, out.rect(), source);
     return out;
 }
 
@@ -176,14 +229,15 @@ QImage Resized(const QImage &source, QSize size, bool resample)
 class ResamplingSink final : public picture::JpegRowSink
 {
 public:
-    ResamplingSink(int rotation, const RenderSettings &s, const QString &target = {})
-        : m_rotation(rotation), m_settings(s), m_target(target)
+    ResamplingSink(int rotation, const RenderSettings &s, ThumbnailSource *thumbnail, const QString &target = {})
+        : m_rotation(rotation), m_settings(s), m_thumbnail(thumbnail), m_target(target)
     {
     }
 
     void started(QSize size) override
     {
         m_original = size;
+        m_thumbnail.Started(size);
         const QSize output = RenderedSize(size, m_rotation, m_settings);
         m_stream.emplace(size, output, Lanczos3Filter, 3.0f);
         if (m_target.isEmpty())
@@ -195,60 +249,43 @@ public:
     Room roomFor(int firstRow, int count) override
     {
         const ResampleStream::RowRoom room = m_stream->RoomFor(firstRow, count);
-        return {room.Bits, room.Stride, room.Count};
+        m_room = {room.Bits, room.Stride, room.Count};
+        return m_room;
     }
-    void filled(int firstRow, int count) override { m_stream->RowsWritten(firstRow, count); }
+    void filled(int firstRow, int count) override
+    {
+        // The clean rows, before the stream's other cores may reuse their room.
+        m_thumbnail.Add(m_room.bits, m_room.stride, count);
+        m_stream->RowsWritten(firstRow, count);
+    }
 
     QImage Finish() { return m_stream->Finish(); }
-    QByteArray FinishEncoded(QImage *picture)
+    QByteArray FinishEncoded()
     {
-        *picture = m_stream->Finish();
+        m_stream->Finish();
         return m_encoder->finish();
     }
-    QSize Original() const { return m_original; }
+    void KeepThumbnail() { m_thumbnail.Keep(); }
 
 private:
     QSize m_original;
     int m_rotation;
     const RenderSettings &m_settings;
+    ThumbnailRows m_thumbnail;
     QString m_target;
+    Room m_room{nullptr, 0, 0};
     // The encoder outlives the stream, whose workers may still be passing it rows when a failure
     // ends the decode.
     std::optional<picture::JpegRowEncoder> m_encoder;
     std::optional<ResampleStream> m_stream;
 };
 
-// The thumbnail's share of the decode: the web image reduced to cover thumbnail->Wanted. A web
-// image larger than the photo, or one that does not cover Wanted, is no better than the photo
-// itself, and nothing is kept.
-void KeepForThumbnail(const QImage &web, QSize original, ThumbnailSource *thumbnail)
-{
-    if (!thumbnail || thumbnail->Wanted.isEmpty() || web.isNull())
-        return;
-    const QSize wanted = thumbnail->Wanted;
-    if (web.width() > original.width() || web.height() > original.height() || web.width() < wanted.width()
-        || web.height() < wanted.height())
-        return;
-    const double scale = std::max(double(wanted.width()) / web.width(), double(wanted.height()) / web.height());
-    const QSize size(std::clamp(int(std::ceil(web.width() * scale)), wanted.width(), web.width()),
-                     std::clamp(int(std::ceil(web.height() * scale)), wanted.height(), web.height()));
-    // Area-averaged: a second Lanczos3 step here would add its overshoot to the web image's and
-    // the thumbnail's, and the thumbnail would stray further from the photo than the old scaled
-    // decode did.
-    QImage reduced = web.convertToFormat(QImage::Format_RGB32);
-    if (size != web.size())
-        reduced =
-            reduced.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    thumbnail->Picture = std::move(reduced);
-    thumbnail->Original = original;
-}
-
 QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &s, ThumbnailSource *thumbnail)
 {
-    ResamplingSink sink(rotation, s);
+    ResamplingSink sink(rotation, s, thumbnail);
     picture::readJpegRows(path, sink);
     QImage output = sink.Finish();
-    KeepForThumbnail(output, sink.Original(), thumbnail);
+    sink.KeepThumbnail();
     return output;
 }
 
@@ -262,17 +299,67 @@ bool NothingAfterResampling(int rotation, const RenderSettings &s)
 void DecodeResampleAndWrite(const QString &path, const QString &target, const RenderSettings &s,
                             ThumbnailSource *thumbnail)
 {
-    ResamplingSink sink(0, s, target);
+    ResamplingSink sink(0, s, thumbnail, target);
     picture::readJpegRows(path, sink);
-    QImage output;
-    picture::writeJpegBytes(sink.FinishEncoded(&output), target);
-    KeepForThumbnail(output, sink.Original(), thumbnail);
+    picture::writeJpegBytes(sink.FinishEncoded(), target);
+    sink.KeepThumbnail();
+}
+
+// The picture turned by rotation and encoded a strip of turned rows at a time, each read straight
+// from the unturned picture: the same file as turning it first, without a second full-size
+// picture.
+void WriteTurned(const QImage &picture, int rotation, const QString &target, int quality)
+{
+    const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = source.width(), h = source.height();
+    const QSize size = rotation == 3 ? source.size() : source.size().transposed();
+    picture::JpegRowEncoder encoder(size, quality, target);
+    constexpr int kStrip = 16;
+    QImage strip(size.width(), kStrip, QImage::Format_RGB32);
+    const qsizetype to = strip.bytesPerLine() / 4;
+    auto *out = reinterpret_cast<QRgb *>(strip.bits());
+    auto sourceRow = [&](int y) { return reinterpret_cast<const QRgb *>(source.constScanLine(y)); };
+    for (int top = 0; top < size.height(); top += kStrip) {
+        const int count = std::min(kStrip, size.height() - top);
+        // As RotateBitmapLeft, RotateBitmapRight and RotateBitmap180 take each turned pixel.
+        if (rotation == 1) {
+            for (int x = 0; x < size.width(); ++x)
+                for (int i = 0; i < count; ++i)
+                    out[i * to + x] = sourceRow(x)[w - 1 - (top + i)] | 0xFF000000u;
+        } else if (rotation == 2) {
+            for (int x = 0; x < size.width(); ++x)
+                for (int i = 0; i < count; ++i)
+                    out[i * to + x] = sourceRow(h - 1 - x)[top + i] | 0xFF000000u;
+        } else {
+            for (int i = 0; i < count; ++i) {
+                const QRgb *row = sourceRow(h - 1 - (top + i));
+                for (int x = 0; x < w; ++x)
+                    out[i * to + x] = row[w - 1 - x] | 0xFF000000u;
+            }
+        }
+        encoder.writeRows(strip.constBits(), strip.bytesPerLine(), count);
+    }
+    picture::writeJpegBytes(encoder.finish(), target);
+}
+
+// RotateBitmap180 within the picture's own pixels: a half turn reverses the order of them all.
+QImage TurnedHalfInPlace(QImage picture)
+{
+    if (picture.format() != QImage::Format_RGB32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    auto *pixels = reinterpret_cast<QRgb *>(picture.bits()); // RGB32 rows hold no padding
+    const qsizetype n = qsizetype(picture.width()) * picture.height();
+    std::reverse(pixels, pixels + n);
+    for (qsizetype i = 0; i < n; ++i)
+        pixels[i] |= 0xFF000000u;
+    return picture;
 }
 
 RenderResult FullRoute(const QString &source, const QString &path, const QString &target, int rotation, bool converted,
                        const RenderSettings &s, const LogFunction &log, ThumbnailSource *thumbnail)
 {
-    // A converted photo's thumbnail is made from the photo itself, not from its JPEG copy.
+    // A converted photo's thumbnail was kept from the photo itself as it was converted, not from
+    // its JPEG copy.
     if (converted)
         thumbnail = nullptr;
     // The converted copy is ours to replace; the photo itself never is.
@@ -295,12 +382,19 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
         output = DecodeResampled(path, rotation, s, thumbnail);
     } else {
         const QImage original = picture::readJpeg(path);
-        output = Resized(original, RenderedSize(original.size(), rotation, s), false);
+        if (thumbnail)
+            thumbnail->Keep(original);
+        output = Resized(original, RenderedSize(original.size(), rotation, s));
     }
     if (s.SoftEdge)
         Mask(output, picture::readJpeg(s.ProgramFolder + QStringLiteral("mask.jpg")), s.WebPhotoBgColor);
-    if (rotation >= 1 && rotation <= 3)
-        output = Turned(rotation, output);
+    const bool turn = rotation >= 1 && rotation <= 3;
+    if (turn && s.Watermark.Kind != 1 && s.Watermark.Kind != 2) {
+        WriteTurned(output, rotation, target, s.CompressionRatio);
+        return {RenderOutcome::Rendered, target, {}};
+    }
+    if (turn)
+        output = rotation == 3 ? TurnedHalfInPlace(std::move(output)) : Turned(rotation, output);
     if (s.Watermark.Kind == 1)
         DrawTextWatermark(output, s.Watermark);
     else if (s.Watermark.Kind == 2)
@@ -339,7 +433,7 @@ QSize RenderedSize(QSize original, int rotation, const RenderSettings &s)
 }
 
 RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const LogFunction &log,
-                           const MayReplaceFunction &mayReplace)
+                           const MayReplaceFunction &mayReplace, ThumbnailSource *thumbnail)
 {
     const QString source = photo.SourcePath;
     if (IsWebPicture(source))
@@ -348,6 +442,8 @@ RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const Lo
     QString readError;
     try {
         image = picture::LoadPicture(source);
+        if (thumbnail)
+            thumbnail->Keep(image);
     } catch (const std::exception &e) {
         readError = QStringLiteral("Error reading file ") + source + QStringLiteral("\r\n ") + ErrorText(e);
         if (log)
@@ -385,7 +481,7 @@ RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogF
     bool converted = false;
     QString path = source;
     if (!IsWebPicture(source)) {
-        const RenderResult conversion = GraphicToJPEG(photo, s, log, mayReplace);
+        const RenderResult conversion = GraphicToJPEG(photo, s, log, mayReplace, thumbnail);
         if (!conversion.ok())
             return conversion;
         converted = true;
@@ -401,7 +497,7 @@ RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogF
     try {
         if (full)
             return FullRoute(source, path, target, rotation, converted, s, log, thumbnail);
-        return CopyOrTurn(source, path, target, rotation, s, log);
+        return CopyOrTurn(source, path, target, rotation, s, log, converted ? nullptr : thumbnail);
     } catch (const std::exception &e) {
         return {RenderOutcome::Failed, target, ErrorText(e)};
     }

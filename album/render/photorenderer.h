@@ -2,6 +2,7 @@
 
 #include "album/document/naming.h"
 #include "album/render/colorref.h"
+#include "album/render/thumbnail.h"
 #include "album/render/watermark.h"
 
 #include <QImage>
@@ -68,31 +69,22 @@ struct RenderResult
     }
 };
 
-// What a render keeps of its decode for the photo's thumbnail, so the photo is decoded once: the
-// Lanczos3-resampled web image (before soft edge, turn and watermark), reduced by area averaging to
-// the smallest size that still covers Wanted. Kept only when a JPEG photo was resampled down to a
-// web image that covers Wanted; otherwise Picture stays null and the thumbnail decodes the photo.
-struct ThumbnailSource
-{
-    QSize Wanted;   // set by the caller
-    QImage Picture; // the reduction, Format_RGB32
-    QSize Original; // the photo's own size
-};
-
 // Renders one photo (its SourcePath and Rotation) into the output folder: a byte copy when nothing
 // changes it, else resize, soft edge, turn and watermark into a JPEG. Never deletes or overwrites
 // the photo itself, nor a file mayReplace refuses. Converts other formats first (GraphicToJPEG),
 // which updates the record.
-// With thumbnail, a resampled JPEG also fills it.
+// With thumbnail, every route that decodes the photo also keeps its thumbnail's reduction
+// there (a copy decodes nothing, and a PNG is left to the thumbnail's own decode).
 RenderResult RenderPhoto(document::FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
                          const MayReplaceFunction &mayReplace = {}, ThumbnailSource *thumbnail = nullptr);
 
 // Converts a photo that is not JPEG, PNG or GIF into a JPEG in the output folder (quality
 // Compression2) and points the record's WorkingPath at it. Read and conversion failures are
 // reported through log, as the album always did; the result carries them too. A JPEG name that
-// mayReplace refuses is left alone (SkippedProtected, not logged).
+// mayReplace refuses is left alone (SkippedProtected, not logged). With thumbnail, the picture
+// read also gives the thumbnail's reduction.
 RenderResult GraphicToJPEG(document::FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
-                           const MayReplaceFunction &mayReplace = {});
+                           const MayReplaceFunction &mayReplace = {}, ThumbnailSource *thumbnail = nullptr);
 
 // The size a photo of w0 x h0 gets under the resize settings (rotation 1 and 2 swap the box).
 QSize RenderedSize(QSize original, int rotation, const RenderSettings &settings);

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <vector>
 
 namespace render {
 
@@ -15,20 +16,28 @@ void Mask(QImage &photo, const QImage &mask, ColorRef colour)
     const int w = photo.width(), h = photo.height();
     if (w < 1 || h < 1)
         return;
-    QImage stretched(w, h, QImage::Format_RGB32);
-    stretched.fill(qRgb(255, 255, 255));
-    StretchDraw(stretched, stretched.rect(), mask);
+    // The mask stretched over the photo, looked up row by row rather than drawn into a second
+    // picture of the photo's size; a mask without pixels keeps the photo (white).
+    const QImage m32 = mask.format() == QImage::Format_RGB32 || mask.format() == QImage::Format_ARGB32
+                           ? mask
+                           : mask.convertToFormat(QImage::Format_RGB32);
+    std::vector<int> columns(static_cast<size_t>(w));
+    for (int x = 0; x < w && !m32.isNull(); ++x)
+        columns[static_cast<size_t>(x)] = StretchSource(x, w, m32.width());
 
     const float red = static_cast<float>(colour & 0xFF);
     const float green = static_cast<float>((colour >> 8) & 0xFF);
     const float blue = static_cast<float>((colour >> 16) & 0xFF);
     for (int y = 0; y < h; ++y) {
         auto *p = reinterpret_cast<QRgb *>(photo.scanLine(y));
-        const auto *m = reinterpret_cast<const QRgb *>(stretched.constScanLine(y));
+        const auto *row = m32.isNull()
+                              ? nullptr
+                              : reinterpret_cast<const QRgb *>(m32.constScanLine(StretchSource(y, h, m32.height())));
         for (int x = 0; x < w; ++x) {
-            const int g = qGreen(m[x]);
-            if (qBlue(m[x]) != g || qRed(m[x]) != g) {
-                p[x] = m[x] | 0xFF000000u;
+            const QRgb m = row ? row[columns[static_cast<size_t>(x)]] | 0xFF000000u : qRgb(255, 255, 255);
+            const int g = qGreen(m);
+            if (qBlue(m) != g || qRed(m) != g) {
+                p[x] = m;
                 continue;
             }
             const float a = static_cast<float>(std::max(0, 255 - g)) * (1.0f / 255.0f);

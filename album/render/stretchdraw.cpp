@@ -22,10 +22,9 @@ void StretchDraw(QImage &destination, const QRect &target, const QImage &source)
     const long long sw = src.width(), sh = src.height(), tw = target.width(), th = target.height();
     std::vector<int> columns(static_cast<size_t>(clip.width()));
     for (int x = clip.left(); x <= clip.right(); ++x)
-        columns[static_cast<size_t>(x - clip.left())] = static_cast<int>((2LL * (x - target.left()) + 1) * sw
-                                                                         / (2 * tw));
+        columns[static_cast<size_t>(x - clip.left())] = StretchSource(x - target.left(), tw, sw);
     for (int y = clip.top(); y <= clip.bottom(); ++y) {
-        const int sy = static_cast<int>((2LL * (y - target.top()) + 1) * sh / (2 * th));
+        const int sy = StretchSource(y - target.top(), th, sh);
         const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(sy));
         auto *out = reinterpret_cast<QRgb *>(destination.scanLine(y)) + clip.left();
         for (size_t i = 0; i < columns.size(); ++i)

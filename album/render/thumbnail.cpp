@@ -4,6 +4,7 @@
 #include "album/render/stretchdraw.h"
 
 #include "platform/picture/jpegcodec.h"
+#include "platform/picture/pictureloader.h"
 
 #include <QFile>
 #include <QImage>
@@ -120,6 +121,56 @@ ThumbnailFit FitThumbnail(QSize decoded, int rotation, int thumbWidth, int thumb
     fit.Place = QRect(QPoint(left, top), QPoint(right, bottom)); // right and bottom as given, not -1
     fit.Thumbnail = sideways ? QSize(bottom - top, right - left) : QSize(right - left, bottom - top);
     return fit;
+}
+
+QSize ThumbnailSource::ReductionSize(QSize original) const
+{
+    const QSize bitmap = Fit ? FitThumbnail(original, Rotation, Cell.width(), Cell.height(), 0, 0).Thumbnail : Cell;
+    static constexpr int kFewest = 20; // below this the thumbnail step stretch-draws instead of resampling
+    auto side = [](int wanted, int photo) { return std::max(1, std::min(std::max(wanted, kFewest), photo)); };
+    return {side(bitmap.width(), original.width()), side(bitmap.height(), original.height())};
+}
+
+void ThumbnailSource::Keep(const QImage &decoded)
+{
+    if (!wanted() || decoded.isNull())
+        return;
+    Original = decoded.size();
+    Picture = AreaReduced(decoded, ReductionSize(Original));
+}
+
+void ThumbnailRows::Started(QSize size)
+{
+    m_size = size;
+    if (m_source && m_source->wanted())
+        m_reducer.emplace(size, m_source->ReductionSize(size));
+}
+
+void ThumbnailRows::Add(const uchar *bits, qsizetype stride, int count)
+{
+    if (m_reducer)
+        m_reducer->addRows(bits, stride, count);
+}
+
+void ThumbnailRows::Keep()
+{
+    if (!m_reducer)
+        return;
+    m_source->Original = m_size;
+    m_source->Picture = m_reducer->finish();
+}
+
+void DecodeForThumbnail(const QString &path, bool jpeg, ThumbnailSource &source)
+{
+    if (!jpeg) {
+        source.Keep(picture::LoadPicture(path));
+        return;
+    }
+    ThumbnailRows rows(&source);
+    picture::readJpegRows(
+        path, [&](const uchar *bits, qsizetype stride, int, int count) { rows.Add(bits, stride, count); },
+        [&](QSize size) { rows.Started(size); });
+    rows.Keep();
 }
 
 void Buttonize(QImage &bitmap, int depth, int weight)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "album/render/areareduction.h"
 #include "album/render/colorref.h"
 
+#include <QImage>
 #include <QRect>
 #include <QSize>
 
-class QImage;
+#include <optional>
+
 class QString;
 
 namespace render {
@@ -38,6 +41,51 @@ struct ThumbnailFit
     QSize Thumbnail; // T
 };
 ThumbnailFit FitThumbnail(QSize decoded, int rotation, int thumbWidth, int thumbHeight, int x, int y);
+
+// What the thumbnail step resamples a photo from, so that the photo is decoded once: the photo
+// reduced by area averaging, right from its clean decode, to the size of the thumbnail bitmap it
+// becomes. Resampled from there (a near copy), the thumbnail is closer to the photo than one
+// taken through a larger intermediate, whose pixel grid the resampler's end-to-end alignment
+// shifts by up to half a thumbnail pixel.
+struct ThumbnailSource
+{
+    // Set by the caller; an empty Cell wants no thumbnail.
+    QSize Cell;       // TW x TH
+    bool Fit = true;  // cbAspect: fitted into the cell, else stretched over it
+    int Rotation = 0; // the photo's quarter turns
+    // Filled by a decode of the photo.
+    QImage Picture; // Format_RGB32, of ReductionSize(Original)
+    QSize Original; // the photo's decoded size
+
+    bool wanted() const { return !Cell.isEmpty(); }
+    // The size Picture has for a photo of original: the thumbnail bitmap (fitted, or the cell
+    // when stretched; before the turn), no side larger than the photo's, and no side below 20
+    // pixels that the photo has, so the step resamples rather than stretch-draws it.
+    QSize ReductionSize(QSize original) const;
+    // Keeps the reduction of a photo decoded whole.
+    void Keep(const QImage &decoded);
+};
+
+// The thumbnail's share of a decode that arrives in rows from the top: the rows are reduced as
+// they come, and Keep fills the source. Does nothing for a source that wants no thumbnail.
+class ThumbnailRows
+{
+public:
+    explicit ThumbnailRows(ThumbnailSource *source) : m_source(source) {}
+    void Started(QSize size);
+    void Add(const uchar *bits, qsizetype stride, int count);
+    void Keep();
+
+private:
+    ThumbnailSource *m_source;
+    QSize m_size;
+    std::optional<AreaReducer> m_reducer;
+};
+
+// Decodes the photo at path for its thumbnail alone and fills source: a JPEG (jpeg true) row by
+// row straight into the reduction, other formats through the picture loader. Raises the reader's
+// error (picture::PictureError and the like).
+void DecodeForThumbnail(const QString &path, bool jpeg, ThumbnailSource &source);
 
 // A bevel depth pixels deep on the bitmap itself; weight 100 of 255 is the index pages' choice.
 // Rows and columns that a small bitmap does not have are skipped.

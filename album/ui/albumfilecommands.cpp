@@ -7,17 +7,15 @@
 #include "album/document/templates.h"
 #include "album/document/thumbcache.h"
 #include "album/ui/busycursor.h"
-#include "album/ui/formsettingscontrols.h"
 #include "album/ui/configurepage.h"
 #include "album/ui/generatepage.h"
 #include "album/ui/outputfolderpage.h"
 #include "album/ui/uploadpage.h"
 #include "album/ui/mainmenu.h"
 #include "album/ui/selectphotospage.h"
-#include "album/ui/tcolorspeedbutton.h"
+#include "album/ui/livesettings.h"
 #include "album/ui/templatecommands.h"
 #include "album/ui/tfrmcatalogpref.h"
-#include "album/ui/tfrmmain.h"
 #include "album/ui/tfrmnewcatalog.h"
 #include "platform/ini/inifile.h"
 #include "platform/ui/dialogs.h"
@@ -33,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 
 using namespace document;
 using namespace ini;
@@ -50,39 +47,64 @@ QString folderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
+// Asked before another album at path is replaced: true when the user agrees.
+bool mayReplace(const QString &path)
+{
+    return ui::askYesNo(ui::BoxKind::Warning,
+                        QStringLiteral("Photo Album [") + path
+                            + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?"));
+}
+
 } // namespace
 
-AlbumFileCommands::AlbumFileCommands(TfrmMain &form) : QObject(&form), m_form(form)
+AlbumFileCommands::AlbumFileCommands(ProgramValues &values, PhotoList &photos, const StepPages &pages,
+                                     LiveSettings &settings, TemplateCommands &templates, MainMenu &menu,
+                                     QObject *parent)
+    : QObject(parent), m_values(values), m_photos(photos), m_pages(pages), m_settings(settings), m_templates(templates),
+      m_fileMenu(menu.File1)
 {
     setObjectName(QStringLiteral("AlbumFileCommands"));
-    MainMenu &menu = *form.Menu;
-    const auto on = [this](auto *sender, auto signal, auto handler) {
-        connect(sender, signal, this, ui::guarded([this, handler] { (this->*handler)(); }));
-    };
-    on(menu.NewCatalog1, &QAction::triggered, &AlbumFileCommands::NewCatalog1Click);
-    on(menu.OpenCatalog1, &QAction::triggered, &AlbumFileCommands::OpenCatalog1Click);
-    on(menu.SaveCatalog, &QAction::triggered, &AlbumFileCommands::SaveCatalogClick);
-    on(menu.SaveCatalogAs1, &QAction::triggered, &AlbumFileCommands::SaveCatalogAs1Click);
-    on(menu.CloseCatalog1, &QAction::triggered, &AlbumFileCommands::CloseCatalog1Click);
-    on(form.ToolButtons[0], &QAbstractButton::clicked, &AlbumFileCommands::NewCatalog1Click);
-    on(form.ToolButtons[1], &QAbstractButton::clicked, &AlbumFileCommands::OpenCatalog1Click);
-    on(form.ToolButtons[2], &QAbstractButton::clicked, &AlbumFileCommands::btnSaveCatClick);
-    if (form.LastCatalogMenuItem)
-        on(form.LastCatalogMenuItem, &QAction::triggered, &AlbumFileCommands::LastCatalogMenu1Click);
+    connectMenu(menu);
     watchAlbumSettings();
+    offerLastCatalog();
+}
+
+void AlbumFileCommands::connectMenu(MainMenu &menu)
+{
+    const auto on = [this](QAction *action, auto handler) {
+        connect(action, &QAction::triggered, this, ui::guarded([this, handler] { (this->*handler)(); }));
+    };
+    on(menu.NewCatalog1, &AlbumFileCommands::NewCatalog1Click);
+    on(menu.OpenCatalog1, &AlbumFileCommands::OpenCatalog1Click);
+    on(menu.SaveCatalog, &AlbumFileCommands::SaveCatalogClick);
+    on(menu.SaveCatalogAs1, &AlbumFileCommands::SaveCatalogAs1Click);
+    on(menu.CloseCatalog1, &AlbumFileCommands::CloseCatalog1Click);
+}
+
+void AlbumFileCommands::offerLastCatalog()
+{
+    ProgramValues &v = m_values;
+    OpenCatalogFolder = v.ProgramFolder + QLatin1String("catalog");
+    SaveCatalogFolder = OpenCatalogFolder;
+    if (!v.LastCatalogPath.isEmpty() && QFileInfo(v.LastCatalogPath).isFile()) {
+        SaveCatalogFolder = withSlash(QFileInfo(v.LastCatalogPath).absolutePath());
+        lastCatalogItem()->setText(FileNamePart(v.LastCatalogPath));
+    } else {
+        v.CatalogName.clear();
+    }
 }
 
 void AlbumFileCommands::watchAlbumSettings()
 {
-    TfrmMain &f = m_form;
+    const StepPages &p = m_pages;
     // Only what the user does: code that sets these fields runs none of these signals.
-    const auto changed = [this] { m_form.values().AlbumModified = true; };
-    for (QLineEdit *edit : {f.tsTwo->edAlbumTitle, f.tsTwo->edShortAlbumName, f.tsFive->edUploadDirectory})
+    const auto changed = [this] { m_values.AlbumModified = true; };
+    for (QLineEdit *edit : {p.tsTwo->edAlbumTitle, p.tsTwo->edShortAlbumName, p.tsFive->edUploadDirectory})
         connect(edit, &QLineEdit::textEdited, this, changed);
-    for (QComboBox *list : {f.tsTwo->cbStyleTheme, f.tsFour->cbMultipleFrames, f.tsFour->cbSneakPeek})
+    for (QComboBox *list : {p.tsTwo->cbStyleTheme, p.tsFour->cbMultipleFrames, p.tsFour->cbSneakPeek})
         connect(list, &QComboBox::activated, this, changed);
-    for (QCheckBox *box : {f.tsFour->cbDeleteFolder, f.tsFour->cbCDROM, f.tsFour->cbUnderscore, f.tsFour->cbLowercase,
-                           f.tsFive->cbPassiveMode})
+    for (QCheckBox *box : {p.tsFour->cbDeleteFolder, p.tsFour->cbCDROM, p.tsFour->cbUnderscore, p.tsFour->cbLowercase,
+                           p.tsFive->cbPassiveMode})
         connect(box, &QCheckBox::clicked, this, changed);
 }
 
@@ -93,7 +115,7 @@ void AlbumFileCommands::watchPreferences(QDialog &preferences)
 
 QString AlbumFileCommands::settingsSnapshot() const
 {
-    return AlbumSettingsSnapshot(FormSettingsControls(frmCatalogPref, &m_form), m_form.values());
+    return AlbumSettingsSnapshot(m_settings.controls(), m_values);
 }
 
 bool AlbumFileCommands::eventFilter(QObject *watched, QEvent *event)
@@ -106,27 +128,20 @@ bool AlbumFileCommands::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::Hide) {
             ui::guard([this] {
                 if (settingsSnapshot() != m_settingsShown)
-                    m_form.values().AlbumModified = true;
+                    m_values.AlbumModified = true;
             });
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
-QString AlbumFileCommands::saveFolder() const
+bool AlbumFileCommands::askToSave(const char *question)
 {
-    return m_form.SaveCatalogFolder;
-}
-
-QString AlbumFileCommands::albumNameForQuestion() const
-{
-    const QString &name = m_form.values().CatalogName;
-    return name.isEmpty() ? QStringLiteral("Unnamed Photo Album") : name;
-}
-
-bool AlbumFileCommands::askToSave(const QString &question)
-{
-    switch (ui::askYesNoCancel(ui::BoxKind::Warning, question)) {
+    const QString &name = m_values.CatalogName;
+    const QString text = QStringLiteral("Photo Album [")
+                         + (name.isEmpty() ? QStringLiteral("Unnamed Photo Album") : name)
+                         + QStringLiteral("] has changed - ") + QLatin1String(question);
+    switch (ui::askYesNoCancel(ui::BoxKind::Warning, text)) {
     case ui::BoxAnswer::Yes: return SaveCatalogClick();
     case ui::BoxAnswer::No: return true;
     default: return false;
@@ -135,12 +150,10 @@ bool AlbumFileCommands::askToSave(const QString &question)
 
 void AlbumFileCommands::NewCatalog1Click()
 {
-    ProgramValues &v = m_form.values();
-    if (v.AlbumModified
-        && !askToSave(QStringLiteral("Photo Album [") + albumNameForQuestion()
-                      + QStringLiteral("] has changed - Save photo album? ")))
+    ProgramValues &v = m_values;
+    if (v.AlbumModified && !askToSave("Save photo album? "))
         return;
-    frmNewCatalog->CatalogFolder = saveFolder();
+    frmNewCatalog->CatalogFolder = SaveCatalogFolder;
     frmNewCatalog->edCatalogName->clear();
     frmNewCatalog->CatalogPath.clear();
     frmNewCatalog->setResult(QDialog::Rejected);
@@ -153,9 +166,9 @@ void AlbumFileCommands::NewCatalog1Click()
     clearAlbum();
     v.CatalogName = FileNamePart(path);
     // The first save writes where the dialog found the name free.
-    m_form.SaveCatalogFolder = folderOf(path);
-    m_form.setWindowTitle(v.ProgramTitle + QStringLiteral(" [") + v.CatalogName + QStringLiteral("]"));
-    m_form.tsFour->cbRenderPhotos->setChecked(true);
+    SaveCatalogFolder = folderOf(path);
+    emit titleChanged(v.ProgramTitle + QStringLiteral(" [") + v.CatalogName + QStringLiteral("]"));
+    m_pages.tsFour->cbRenderPhotos->setChecked(true);
     v.RenderNeeded = true;
 }
 
@@ -163,13 +176,13 @@ void AlbumFileCommands::OpenCatalog1Click()
 {
     ui::FileDialogRequest request;
     request.caption = QStringLiteral("Open Photo Album");
-    request.folder = m_form.OpenCatalogFolder;
+    request.folder = OpenCatalogFolder;
     request.filter = CatalogFilter;
     request.defaultSuffix = QStringLiteral("CAT");
     const QString chosen = ui::openFileDialog(request);
     if (chosen.isEmpty())
         return;
-    ProgramValues &v = m_form.values();
+    ProgramValues &v = m_values;
     v.RenderNeeded = true;
     if (!chosen.toUpper().contains(QLatin1String(".CAT")))
         return;
@@ -177,31 +190,27 @@ void AlbumFileCommands::OpenCatalog1Click()
         OpenTheCatalog(chosen); // says why and keeps the album
         return;
     }
-    if (v.AlbumModified
-        && !askToSave(QStringLiteral("Photo Album [") + albumNameForQuestion()
-                      + QStringLiteral("] has changed - Save photo album now? ")))
+    if (v.AlbumModified && !askToSave("Save photo album now? "))
         return;
     if (!OpenTheCatalog(chosen))
         return;
-    m_form.SaveCatalogFolder = folderOf(chosen);
+    SaveCatalogFolder = folderOf(chosen);
     setLastCatalog(chosen);
 }
 
 void AlbumFileCommands::LastCatalogMenu1Click()
 {
-    ProgramValues &v = m_form.values();
+    ProgramValues &v = m_values;
     const QString path = v.LastCatalogPath;
-    if (AlbumFileUnreadable(path).isEmpty() && v.AlbumModified
-        && !askToSave(QStringLiteral("Photo Album [") + albumNameForQuestion()
-                      + QStringLiteral("] has changed - Save photo album now? ")))
+    if (AlbumFileUnreadable(path).isEmpty() && v.AlbumModified && !askToSave("Save photo album now? "))
         return;
     OpenTheCatalog(path);
 }
 
 bool AlbumFileCommands::OpenTheCatalog(const QString &path)
 {
-    TfrmMain &f = m_form;
-    ProgramValues &v = f.values();
+    const StepPages &p = m_pages;
+    ProgramValues &v = m_values;
     if (const QString reason = AlbumFileUnreadable(path); !reason.isEmpty()) {
         ui::showError(QStringLiteral("The photo album ") + path + QStringLiteral(" cannot be read: ") + reason
                       + QStringLiteral(".\r\nThe current photo album stays open."));
@@ -216,36 +225,36 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
         opened = ReadAlbumPart(ini, v.PhotosFolder, v.OutputFolder);
     }
 
-    f.tsFour->cbRenderPhotos->setChecked(true);
-    f.tsFour->imgBrowser->setToolTip(QString());
+    p.tsFour->cbRenderPhotos->setChecked(true);
+    p.tsFour->imgBrowser->setToolTip(QString());
     DeleteTempFiles(v.ProgramFolder);
-    f.OpenCatalogFolder = folderOf(path);
-    f.SaveCatalogFolder = folderOf(path);
+    OpenCatalogFolder = folderOf(path);
+    SaveCatalogFolder = folderOf(path);
     v.CatalogName = FileNamePart(path);
     m_knownFile = path;
-    f.setWindowTitle(v.ProgramTitle + QStringLiteral(" - Photo Album Name - [") + v.CatalogName + QStringLiteral("]"));
+    emit titleChanged(v.ProgramTitle + QStringLiteral(" - Photo Album Name - [") + v.CatalogName + QStringLiteral("]"));
     {
         BusyCursor wait;
         if (PriorCatalogVersion(opened.Version))
             ui::showInformation(PriorVersionMessage(opened.Version));
         v.PhotosFolder = opened.album.SourceDirectory;
         if (QFileInfo(v.PhotosFolder).isDir()) {
-            f.tsOne->browseTree(v.PhotosFolder);
+            p.tsOne->browseTree(v.PhotosFolder);
             QDir::setCurrent(v.PhotosFolder);
         }
         v.OutputFolder = opened.OutputFolder;
-        f.Photos->clear();
+        m_photos.clear();
         // Appended in the file's order, also while the list is kept sorted.
         for (auto &photo : opened.photos) {
             const QString text = FileNamePart(photo->SourcePath);
-            f.Photos->append(text, std::move(photo));
+            m_photos.append(text, std::move(photo));
         }
         if (opened.missingPhotos > 0)
             ui::showError(MissingPhotosMessage(opened.missingPhotos));
-        f.tsTwo->edAlbumTitle->setText(opened.album.AlbumTitle);
-        f.Templates->selectTemplateOf(opened.album.AlbumFilename, opened.album.AlbumIndex);
-        f.tsThree->edPhotoTileBgFileName->setText(opened.album.PhotoTileBgFileName);
-        f.tsThree->edIndexPageBgFileName->setText(opened.album.IndexPageBgFileName);
+        p.tsTwo->edAlbumTitle->setText(opened.album.AlbumTitle);
+        m_templates.selectTemplateOf(opened.album.AlbumFilename, opened.album.AlbumIndex);
+        p.tsThree->edPhotoTileBgFileName->setText(opened.album.PhotoTileBgFileName);
+        p.tsThree->edIndexPageBgFileName->setText(opened.album.IndexPageBgFileName);
         v.PhotoTileBgFileName = opened.album.PhotoTileBgFileName;
         v.IndexPageBgFileName = opened.album.IndexPageBgFileName;
     }
@@ -253,13 +262,13 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
     v.ConfigureOK = true;
     v.OutputFolderOK = true;
     v.AlbumGenerated = false;
-    f.Templates->cbPhotoAlbumChange();
-    f.ReadConfigFile(path, true);
+    m_templates.cbPhotoAlbumChange();
+    m_settings.ReadConfigFile(path, true);
     v.AlbumModified = false;
-    f.lblStep1Click();
+    emit stepOneRequested();
     if (!KnownCatalogVersion(opened.Version))
-        f.Templates->FixTemplateGrid();
-    if (f.Photos->count() == 0) {
+        m_templates.FixTemplateGrid();
+    if (m_photos.count() == 0) {
         v.PhotosAdded = false;
         v.ConfigureOK = true;
         v.OutputFolderOK = false;
@@ -270,16 +279,13 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
 
 bool AlbumFileCommands::SaveCatalogClick()
 {
-    ProgramValues &v = m_form.values();
+    ProgramValues &v = m_values;
     if (v.CatalogName.isEmpty())
         return SaveCatalogAs();
-    const QString path = QDir(saveFolder()).filePath(v.CatalogName);
+    const QString path = QDir(SaveCatalogFolder).filePath(v.CatalogName);
     // A named album that was never written here (a new album) must not
     // replace another album that has come to this name meanwhile.
-    if (path != m_knownFile && QFileInfo::exists(path)
-        && !ui::askYesNo(ui::BoxKind::Warning,
-                         QStringLiteral("Photo Album [") + path
-                             + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
+    if (path != m_knownFile && QFileInfo::exists(path) && !mayReplace(path))
         return SaveCatalogAs();
     writeCatalog(path);
     v.AlbumModified = false;
@@ -288,10 +294,10 @@ bool AlbumFileCommands::SaveCatalogClick()
 
 bool AlbumFileCommands::SaveCatalogAs()
 {
-    ProgramValues &v = m_form.values();
+    ProgramValues &v = m_values;
     ui::FileDialogRequest request;
     request.caption = QStringLiteral("Save Photo Album");
-    request.folder = saveFolder();
+    request.folder = SaveCatalogFolder;
     request.fileName = v.CatalogName.isEmpty() ? DefaultCatalogFileName(QDate::currentDate()) : v.CatalogName;
     request.filter = CatalogFilter;
     request.defaultSuffix = QStringLiteral("CAT");
@@ -301,10 +307,7 @@ bool AlbumFileCommands::SaveCatalogAs()
     const QString path = WithCatalogExtension(chosen);
     // The dialog asked about the name the user typed; the extension we added
     // may lead to another file.
-    if (path != chosen && QFileInfo::exists(path)
-        && !ui::askYesNo(ui::BoxKind::Warning,
-                         QStringLiteral("Photo Album [") + path
-                             + QStringLiteral("] already exists.\r\n\r\nReplace it with this photo album?")))
+    if (path != chosen && QFileInfo::exists(path) && !mayReplace(path))
         return false;
     writeCatalog(path);
     v.AlbumModified = false;
@@ -313,62 +316,65 @@ bool AlbumFileCommands::SaveCatalogAs()
 
 void AlbumFileCommands::writeCatalog(const QString &path)
 {
-    TfrmMain &f = m_form;
-    ProgramValues &v = f.values();
+    const StepPages &p = m_pages;
+    ProgramValues &v = m_values;
     BusyCursor wait;
     // What the background edits show is what is saved, typed or chosen.
-    v.PhotoTileBgFileName = f.tsThree->edPhotoTileBgFileName->text();
-    v.IndexPageBgFileName = f.tsThree->edIndexPageBgFileName->text();
+    v.PhotoTileBgFileName = p.tsThree->edPhotoTileBgFileName->text();
+    v.IndexPageBgFileName = p.tsThree->edIndexPageBgFileName->text();
     AlbumPart album;
-    album.SourceDirectory = f.tsOne->treeFolder();
-    album.AlbumTitle = f.tsTwo->edAlbumTitle->text();
-    album.AlbumIndex = f.tsTwo->cbPhotoAlbum->currentIndex();
-    album.AlbumFilename = f.tsTwo->cbPhotoAlbum->currentText();
+    album.SourceDirectory = p.tsOne->treeFolder();
+    album.AlbumTitle = p.tsTwo->edAlbumTitle->text();
+    album.AlbumIndex = p.tsTwo->cbPhotoAlbum->currentIndex();
+    album.AlbumFilename = p.tsTwo->cbPhotoAlbum->currentText();
     album.PhotoTileBgFileName = v.PhotoTileBgFileName;
     album.IndexPageBgFileName = v.IndexPageBgFileName;
-    WriteAlbumFile(path, *f.Photos, album, FormSettingsControls(frmCatalogPref, &f), v);
+    WriteAlbumFile(path, m_photos, album, m_settings.controls(), v);
 
     v.CatalogName = FileNamePart(path);
-    f.SaveCatalogFolder = folderOf(path);
-    f.OpenCatalogFolder = folderOf(path);
+    SaveCatalogFolder = folderOf(path);
+    OpenCatalogFolder = folderOf(path);
     m_knownFile = path;
-    f.setWindowTitle(v.ProgramTitle + QStringLiteral(" - Photo Album Name :  [") + v.CatalogName + QStringLiteral("]"));
+    emit titleChanged(v.ProgramTitle + QStringLiteral(" - Photo Album Name :  [") + v.CatalogName
+                      + QStringLiteral("]"));
     setLastCatalog(path);
     // Saved from the preferences dialog: what it shows now is saved.
     if (frmCatalogPref && frmCatalogPref->isVisible())
         m_settingsShown = settingsSnapshot();
 }
 
+QAction *AlbumFileCommands::lastCatalogItem()
+{
+    // Created once, at the end of the File menu, and kept while it names an album.
+    if (!LastCatalogMenuItem) {
+        LastCatalogMenuItem = m_fileMenu->addAction(QString());
+        LastCatalogMenuItem->setObjectName(QStringLiteral("LastCatalogMenu1"));
+        connect(LastCatalogMenuItem, &QAction::triggered, this, ui::guarded([this] { LastCatalogMenu1Click(); }));
+    }
+    return LastCatalogMenuItem;
+}
+
 void AlbumFileCommands::setLastCatalog(const QString &path)
 {
-    TfrmMain &f = m_form;
-    f.values().LastCatalogPath = path;
-    if (!f.LastCatalogMenuItem) {
-        f.LastCatalogMenuItem = f.File1->addAction(QString());
-        f.LastCatalogMenuItem->setObjectName(QStringLiteral("LastCatalogMenu1"));
-        connect(f.LastCatalogMenuItem, &QAction::triggered, this, ui::guarded([this] { LastCatalogMenu1Click(); }));
-    }
-    f.LastCatalogMenuItem->setText(f.values().CatalogName.toUpper());
+    m_values.LastCatalogPath = path;
+    lastCatalogItem()->setText(m_values.CatalogName.toUpper());
 }
 
 void AlbumFileCommands::dropLastCatalog()
 {
-    TfrmMain &f = m_form;
-    f.values().LastCatalogPath.clear();
-    if (!f.LastCatalogMenuItem)
+    m_values.LastCatalogPath.clear();
+    if (!LastCatalogMenuItem)
         return;
-    f.File1->removeAction(f.LastCatalogMenuItem);
-    f.LastCatalogMenuItem->deleteLater();
-    f.LastCatalogMenuItem = nullptr;
+    m_fileMenu->removeAction(LastCatalogMenuItem);
+    LastCatalogMenuItem->deleteLater();
+    LastCatalogMenuItem = nullptr;
 }
 
 bool AlbumFileCommands::CloseCatalog1Click()
 {
-    ProgramValues &v = m_form.values();
+    ProgramValues &v = m_values;
     v.RenderNeeded = true;
-    if (v.AlbumModified
-        && !askToSave(QStringLiteral("Photo Album [") + albumNameForQuestion()
-                      + QStringLiteral("] has changed - Save photo album now? ")))
+    if (v.AlbumModified && !askToSave("Save photo album now? "))
         return false;
     clearAlbum();
     return true;
@@ -376,26 +382,27 @@ bool AlbumFileCommands::CloseCatalog1Click()
 
 void AlbumFileCommands::clearAlbum()
 {
-    TfrmMain &f = m_form;
-    ProgramValues &v = f.values();
-    f.Photos->clear();
+    const StepPages &p = m_pages;
+    ProgramValues &v = m_values;
+    m_photos.clear();
     v.CatalogName.clear();
     m_knownFile.clear();
-    f.setWindowTitle(v.ProgramTitle);
-    f.ReadConfigFile(TemplateFile(v.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")), true);
-    f.tsTwo->edAlbumTitle->setText(QStringLiteral("Untitled Album Title"));
+    emit titleChanged(v.ProgramTitle);
+    m_settings.ReadConfigFile(TemplateFile(v.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")),
+                              true);
+    p.tsTwo->edAlbumTitle->setText(QStringLiteral("Untitled Album Title"));
     // The template choice does not run: the template name and the margin and
     // size edits stay as they were.
-    f.tsTwo->cbPhotoAlbum->setCurrentIndex(0);
+    p.tsTwo->cbPhotoAlbum->setCurrentIndex(0);
     v.TemplateSelected = false;
     if (v.PhotosFolder.isEmpty())
         v.PhotosFolder = v.ProgramFolder + QStringLiteral("PHOTOS");
-    f.tsTwo->edShortAlbumNameChange();
-    f.tsThree->edIndexPageBgFileName->clear();
-    f.tsThree->edPhotoTileBgFileName->clear();
+    p.tsTwo->edShortAlbumNameChange();
+    p.tsThree->edIndexPageBgFileName->clear();
+    p.tsThree->edPhotoTileBgFileName->clear();
     v.IndexPageBgFileName.clear();
     v.PhotoTileBgFileName.clear();
-    f.lblStep1Click();
+    emit stepOneRequested();
     v.PhotosAdded = false;
     v.ConfigureOK = true;
     v.OutputFolderOK = false;
@@ -406,31 +413,10 @@ void AlbumFileCommands::clearAlbum()
 
 bool AlbumFileCommands::FormCloseQuery()
 {
-    const ProgramValues &v = m_form.values();
+    const ProgramValues &v = m_values;
     if (!v.AlbumModified)
         return true;
-    return askToSave(QStringLiteral("Photo Album [") + albumNameForQuestion()
-                     + QStringLiteral("] has changed - Save Photo Album now? "));
-}
-
-void AlbumFileCommands::btnSaveCatClick()
-{
-    TColorSpeedButton *button = m_form.SaveButton;
-    button->SetColor(0x808080);
-    button->repaint();
-    // The normal face comes back 100 ms after the save, also after a failed one.
-    struct Restore
-    {
-        TColorSpeedButton *button;
-        ~Restore()
-        {
-            QTimer::singleShot(100, button, [b = button] {
-                b->SetColor(FormColor);
-                b->update();
-            });
-        }
-    } restore{button};
-    SaveCatalogClick();
+    return askToSave("Save Photo Album now? ");
 }
 
 } // namespace albumui

@@ -1,25 +1,43 @@
 #pragma once
 
+#include "album/ui/steppages.h"
+
 #include <QObject>
 #include <QString>
 
+class QAction;
 class QDialog;
+class QMenu;
+
+namespace document {
+class PhotoList;
+struct ProgramValues;
+} // namespace document
 
 namespace albumui {
 
-class TfrmMain;
+class LiveSettings;
+class MainMenu;
+class TemplateCommands;
 
-// The File menu's album commands and the toolbar buttons that run them: new,
-// open, save, save as, close, the last-album item, and the question before a
-// changed album is closed. The album file itself is read and written by
-// album/document (WriteAlbumFile, ReadAlbumPart); this class takes what they
-// need from the forms and puts back what they read.
+// The File menu's album commands: new, open, save, save as, close, the
+// last-album item, and the question before a changed album is closed. The
+// album file itself is read and written by album/document (WriteAlbumFile,
+// ReadAlbumPart); this class takes what they need from the step pages and
+// the settings, and puts back what they read.
 class AlbumFileCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit AlbumFileCommands(TfrmMain &form);
+    // menu: the File items it runs; its File menu gets the last album's item.
+    AlbumFileCommands(document::ProgramValues &values, document::PhotoList &photos, const StepPages &pages,
+                      LiveSettings &settings, TemplateCommands &templates, MainMenu &menu, QObject *parent = nullptr);
+
+    // Folders the album open and save dialogs start in.
+    QString OpenCatalogFolder, SaveCatalogFolder;
+    // The last album's item at the end of the File menu, or none.
+    QAction *LastCatalogMenuItem = nullptr;
 
     void NewCatalog1Click();
     void OpenCatalog1Click();
@@ -33,8 +51,6 @@ public:
     // Reads the album file at path; false, with the reason shown and the
     // current album kept, when it cannot be read.
     bool OpenTheCatalog(const QString &path);
-    // Toolbar button 2: the save with the button shown grey meanwhile.
-    void btnSaveCatClick();
 
     // The preferences dialog is the album's settings: what the user changes
     // in it marks the album as changed.
@@ -48,25 +64,39 @@ public:
     // empty while the album has none.
     QString currentFile() const { return m_knownFile; }
 
+signals:
+    // The window's caption names the album.
+    void titleChanged(const QString &title);
+    // An album was opened or put away: the window shows step 1.
+    void stepOneRequested();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The user's changes to the album's settings on the step pages and in
-    // the preferences dialog mark the album as changed.
+    void connectMenu(MainMenu &menu);
+    // The album the program had last, when its file is still there.
+    void offerLastCatalog();
+    // The user's changes to the album's settings on the step pages mark the
+    // album as changed.
     void watchAlbumSettings();
     QString settingsSnapshot() const;
-    // Yes saves, No goes on without saving, Cancel (or a cancelled save)
-    // keeps the album: true when the caller may go on.
-    bool askToSave(const QString &question);
-    QString albumNameForQuestion() const;
+    // "Photo Album [name] has changed - " and the question: Yes saves, No
+    // goes on without saving, Cancel (or a cancelled save) keeps the album.
+    // True when the caller may go on.
+    bool askToSave(const char *question);
     void writeCatalog(const QString &path);
+    QAction *lastCatalogItem();
     void setLastCatalog(const QString &path);
     void dropLastCatalog();
     void clearAlbum();
-    QString saveFolder() const;
 
-    TfrmMain &m_form;
+    document::ProgramValues &m_values;
+    document::PhotoList &m_photos;
+    StepPages m_pages;
+    LiveSettings &m_settings;
+    TemplateCommands &m_templates;
+    QMenu *m_fileMenu;
     QString m_knownFile;
     QString m_settingsShown; // the settings when the preferences dialog was shown
 };

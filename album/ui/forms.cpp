@@ -1,5 +1,6 @@
 #include "album/ui/forms.h"
 
+#include "album/document/naming.h"
 #include "album/document/programvalues.h"
 #include "album/generate/generatesettings.h"
 #include "album/publish/settingsreport.h"
@@ -22,12 +23,13 @@
 #include "album/ui/tfrmwizard.h"
 #include "album/ui/uploadpage.h"
 #include "album/ui/albumfilecommands.h"
-#include "album/ui/tfrmmain.h"
+#include "album/ui/livesettings.h"
 #include "album/ui/tfrmnewcatalog.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <functional>
 
@@ -39,77 +41,73 @@ namespace albumui {
 
 TfrmFullScreen *frmFullScreen = nullptr;
 
-void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine)
-{
-    frmMain = new TfrmMain(values, programFolder, machine);
-    frmFileTypes = new TfrmFileTypes(values, machine, frmMain);
-    QObject::connect(frmFileTypes, &TfrmFileTypes::formatsSaved, frmMain->tsOne,
-                     [page = frmMain->tsOne] { page->fileList->viewport()->update(); });
-    frmJPEG = new TfrmJPEG(values, machine, frmMain);
-    frmSelectDir = new TfrmSelectDir(frmMain);
-    frmFTP = new TfrmFTP(values, machine, frmMain);
-    QObject::connect(frmFTP, &TfrmFTP::profileTaken, frmMain->tsFive,
-                     [page = frmMain->tsFive] { page->showUploadLocation(QStringLiteral(".../")); });
-    frmAbout = new TfrmAbout(values.ProgramTitle, frmMain);
-    frmPreview = new TfrmPreview(values, frmMain);
-    frmEditor = new TfrmEditor(values, *frmMain->Photos, frmMain);
-    frmCatalogPref = new TfrmCatalogPref(values, frmMain);
-    frmWizard = new TfrmWizard(values, *frmFTP, frmMain);
-    frmLog = new TfrmLog(frmMain);
-    frmFirewall = new TfrmFirewall(values, frmMain);
-    frmNewCatalog = new TfrmNewCatalog(frmMain);
-    frmFullScreen = new TfrmFullScreen(frmMain);
-    ConnectFormCommands();
-}
-
 namespace {
 
 // Runs a command of the main window's menu by the item's name; the item's
 // owner connects what it does.
-std::function<void()> menuCommand(const char *item)
+std::function<void()> menuCommand(QWidget *window, const char *item)
 {
-    return [name = QString::fromLatin1(item)] {
-        if (!frmMain)
+    return [window = QPointer<QWidget>(window), name = QString::fromLatin1(item)] {
+        if (!window)
             return;
-        if (auto *action = frmMain->findChild<QAction *>(name))
+        if (auto *action = window->findChild<QAction *>(name))
             action->trigger();
+    };
+}
+
+void ConnectFormCommands(ProgramValues &values, const MainFormParts &main)
+{
+    frmCatalogPref->SaveCatalogClick = menuCommand(main.window, "SaveCatalog");
+    frmCatalogPref->SaveCurrentAlbumSettings1Click = menuCommand(main.window, "SaveCurrentAlbumSettings1");
+    main.albumFiles->watchPreferences(*frmCatalogPref);
+    frmCatalogPref->ReadConfigFile = [settings = main.settings](const QString &path, bool full) {
+        settings->ReadConfigFile(path, full);
+    };
+    frmEditor->SaveCatalogClick = menuCommand(main.window, "SaveCatalog");
+    frmLog->report = [&values, pages = main.pages] {
+        publish::ReportPageValues page;
+        page.ShortAlbumName = pages.tsTwo->edShortAlbumName->text();
+        page.UploadDirectory = pages.tsFive->edUploadDirectory->text();
+        page.OverwritePhotos = pages.tsFive->cbOverwritePhotos->isChecked();
+        page.IndexPageBgFileName = pages.tsThree->edIndexPageBgFileName->text();
+        page.PhotoTileBgFileName = pages.tsThree->edPhotoTileBgFileName->text();
+        return publish::SettingsReport(values, pages.tsFour->readSettings(), page);
+    };
+
+    frmPreview->SaveCurrentAlbumSettings1Click = menuCommand(main.window, "SaveCurrentAlbumSettings1");
+    // The album's own file, wherever it was opened from or saved to.
+    frmPreview->WriteAlbumSettings = [&values, files = main.albumFiles, settings = main.settings] {
+        settings->WriteConfigFile(withSlash(files->SaveCatalogFolder) + values.CatalogName);
     };
 }
 
 } // namespace
 
-void ConnectFormCommands()
+void CreateDialogs(ProgramValues &values, MachineSettings &machine, const MainFormParts &main)
 {
-    frmCatalogPref->SaveCatalogClick = menuCommand("SaveCatalog");
-    frmCatalogPref->SaveCurrentAlbumSettings1Click = menuCommand("SaveCurrentAlbumSettings1");
-    frmMain->AlbumFiles->watchPreferences(*frmCatalogPref);
-    frmCatalogPref->ReadConfigFile = [](const QString &path, bool full) { frmMain->ReadConfigFile(path, full); };
-    frmEditor->SaveCatalogClick = menuCommand("SaveCatalog");
-    frmLog->report = [] {
-        publish::ReportPageValues page;
-        page.ShortAlbumName = frmMain->tsTwo->edShortAlbumName->text();
-        page.UploadDirectory = frmMain->tsFive->edUploadDirectory->text();
-        page.OverwritePhotos = frmMain->tsFive->cbOverwritePhotos->isChecked();
-        page.IndexPageBgFileName = frmMain->tsThree->edIndexPageBgFileName->text();
-        page.PhotoTileBgFileName = frmMain->tsThree->edPhotoTileBgFileName->text();
-        return publish::SettingsReport(frmMain->values(), frmMain->tsFour->readSettings(), page);
-    };
-
-    frmPreview->SaveCurrentAlbumSettings1Click = menuCommand("SaveCurrentAlbumSettings1");
-    // The album's own file, wherever it was opened from or saved to.
-    frmPreview->WriteAlbumSettings = [] {
-        QString folder = frmMain->SaveCatalogFolder;
-        if (!folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        frmMain->WriteConfigFile(folder + frmMain->values().CatalogName);
-    };
+    QWidget *owner = main.window;
+    frmFileTypes = new TfrmFileTypes(values, machine, owner);
+    QObject::connect(frmFileTypes, &TfrmFileTypes::formatsSaved, main.pages.tsOne,
+                     [page = main.pages.tsOne] { page->fileList->viewport()->update(); });
+    frmJPEG = new TfrmJPEG(values, machine, owner);
+    frmSelectDir = new TfrmSelectDir(owner);
+    frmFTP = new TfrmFTP(values, machine, owner);
+    QObject::connect(frmFTP, &TfrmFTP::profileTaken, main.pages.tsFive,
+                     [page = main.pages.tsFive] { page->showUploadLocation(QStringLiteral(".../")); });
+    frmAbout = new TfrmAbout(values.ProgramTitle, owner);
+    frmPreview = new TfrmPreview(values, owner);
+    frmEditor = new TfrmEditor(values, *main.photos, owner);
+    frmCatalogPref = new TfrmCatalogPref(values, owner);
+    frmWizard = new TfrmWizard(values, *frmFTP, owner);
+    frmLog = new TfrmLog(owner);
+    frmFirewall = new TfrmFirewall(values, owner);
+    frmNewCatalog = new TfrmNewCatalog(owner);
+    frmFullScreen = new TfrmFullScreen(owner);
+    ConnectFormCommands(values, main);
 }
 
-void DestroyForms()
+void ForgetDialogs()
 {
-    // The dialogs are children of the main window and go with it.
-    delete frmMain;
-    frmMain = nullptr;
     frmFileTypes = nullptr;
     frmJPEG = nullptr;
     frmSelectDir = nullptr;

@@ -1,25 +1,39 @@
 #pragma once
 
-class QString;
+#include "album/ui/steppages.h"
+
+class QWidget;
 
 namespace document {
 class MachineSettings;
+class PhotoList;
 struct ProgramValues;
 } // namespace document
 
 namespace albumui {
 
+class AlbumFileCommands;
+class LiveSettings;
 class TfrmFullScreen;
 
 // The full-screen preview; created at start, never shown.
 extern TfrmFullScreen *frmFullScreen;
 
-// Creates every form of the program once, in its fixed order; the main window
-// first. They live until DestroyForms.
-void CreateForms(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine);
-void DestroyForms();
+// What the dialogs are given of the main window: it owns them, and they act
+// on its step pages, its photo list, its album files and the live settings.
+struct MainFormParts
+{
+    QWidget *window = nullptr;
+    StepPages pages;
+    document::PhotoList *photos = nullptr;
+    AlbumFileCommands *albumFiles = nullptr;
+    LiveSettings *settings = nullptr;
+};
 
-// Connects the dialogs to the main window's commands they run.
-void ConnectFormCommands();
+// Creates the dialogs once, in their fixed order, after the main window, and
+// connects them to the main window's commands they run.
+void CreateDialogs(document::ProgramValues &values, document::MachineSettings &machine, const MainFormParts &main);
+// The dialogs went with the main window.
+void ForgetDialogs();
 
 } // namespace albumui

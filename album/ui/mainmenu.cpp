@@ -18,13 +18,13 @@ using namespace ui;
 
 namespace albumui {
 
-MainMenu::MainMenu(QMenuBar *bar, QMenu *file, QAction *last, QObject *parent) : QObject(parent)
+MainMenu::MainMenu(QMenuBar *bar, QMenu *file, QObject *parent) : QObject(parent), File1(file)
 {
     setObjectName(QStringLiteral("MainMenu1"));
-    const auto fileItem = [this, file, last](const char *name, const QString &caption) {
+    const auto fileItem = [file](const char *name, const QString &caption) {
         auto *action = new QAction(caption, file);
         action->setObjectName(QLatin1String(name));
-        file->insertAction(last, action);
+        file->addAction(action);
         return action;
     };
     NewCatalog1 = fileItem("NewCatalog1", QStringLiteral("&New Photo Album"));
@@ -34,7 +34,7 @@ MainMenu::MainMenu(QMenuBar *bar, QMenu *file, QAction *last, QObject *parent) :
     CloseCatalog1 = fileItem("CloseCatalog1", QStringLiteral("&Close Photo Album"));
     SaveCurrentAlbumSettings1 = fileItem("SaveCurrentAlbumSettings1", QStringLiteral("S&ave Template Preferences"));
     Exit1 = fileItem("Exit1", QStringLiteral("&Exit"));
-    file->insertSeparator(last); // the last album's item follows it
+    file->addSeparator(); // the last album's item follows it
 
     QMenu *settings = bar->addMenu(QStringLiteral("&Settings"));
     settings->setObjectName(QStringLiteral("Settings1"));

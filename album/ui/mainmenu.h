@@ -16,10 +16,10 @@ class MainMenu : public QObject
     Q_OBJECT
 
 public:
-    // file: the File menu, already in bar; lastAlbum: the last album's item
-    // in it, when there is one (the File items go before it).
-    MainMenu(QMenuBar *bar, QMenu *file, QAction *lastAlbum, QObject *parent = nullptr);
+    // file: the File menu, already in bar.
+    MainMenu(QMenuBar *bar, QMenu *file, QObject *parent = nullptr);
 
+    QMenu *File1;
     // File
     QAction *NewCatalog1, *OpenCatalog1, *SaveCatalog, *SaveCatalogAs1, *CloseCatalog1, *SaveCurrentAlbumSettings1,
         *Exit1;

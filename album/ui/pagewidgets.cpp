@@ -48,6 +48,21 @@ QPushButton *pushButton(QWidget *parent, const char *name, const QString &captio
     return b;
 }
 
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QRect &rect)
+{
+    auto *b = named(new QPushButton(caption, parent), name);
+    b->setGeometry(rect);
+    return b;
+}
+
+void setBackground(QWidget *w, AlbumColor color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colorFromBGR(color));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
 void setEditColor(QWidget *w)
 {
     QPalette p = w->palette();

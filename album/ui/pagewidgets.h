@@ -1,5 +1,6 @@
 #pragma once
 
+#include "album/document/programvalues.h"
 #include "platform/ui/named.h"
 
 #include <QString>
@@ -8,12 +9,13 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRect;
 class QTreeView;
 class QWidget;
 
 namespace albumui {
 
-// The small building blocks the main window's step pages share.
+// The small building blocks the main window's step pages and the dialogs share.
 
 using ui::named;
 
@@ -28,6 +30,12 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, int 
 
 // A button with caption at (x, y).
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption, int x, int y, int width = 110);
+
+// A button with caption over rect.
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QRect &rect);
+
+// Fills w's background with color.
+void setBackground(QWidget *w, document::AlbumColor color);
 
 // The edit colour of the main window's edits and combo boxes.
 void setEditColor(QWidget *w);

@@ -4,9 +4,8 @@
 #include "album/ui/configurepage.h"
 #include "album/ui/mainmenu.h"
 #include "album/ui/outputfolderpage.h"
-#include "album/ui/tcolorspeedbutton.h"
+#include "album/ui/livesettings.h"
 #include "album/ui/tfrmcatalogpref.h"
-#include "album/ui/tfrmmain.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
@@ -30,37 +29,37 @@ const QString PictureFilter = QStringLiteral(
 
 } // namespace
 
-TemplateCommands::TemplateCommands(TfrmMain &form) : QObject(&form), m_form(form)
+TemplateCommands::TemplateCommands(ProgramValues &values, ConfigurePage &configure, OutputFolderPage &outputFolder,
+                                   LiveSettings &settings, MainMenu &menu, QObject *parent)
+    : QObject(parent), m_values(values), m_configure(configure), m_outputFolder(outputFolder), m_settings(settings)
 {
     setObjectName(QStringLiteral("TemplateCommands"));
-    connect(form.tsTwo->cbPhotoAlbum, &QComboBox::activated, this, ui::guarded([this] { cbPhotoAlbumChange(); }));
-    connect(form.Menu->SaveCurrentAlbumSettings1, &QAction::triggered, this,
-            ui::guarded([this] { SaveCurrentAlbumSettings1Click(); }));
-    connect(form.tsTwo->btnRestore, &QPushButton::clicked, this, ui::guarded([this] { btnRestoreClick(); }));
-    connect(form.tsThree->edPhotoTileBgFileName, &QLineEdit::textChanged, this,
-            ui::guarded([this] { edPhotoTileBgFileNameChange(); }));
-    connect(form.tsThree->edIndexPageBgFileName, &QLineEdit::textChanged, this,
-            ui::guarded([this] { edIndexPageBgFileNameChange(); }));
-    connect(form.tsThree->btnBgImageBrowse, &QPushButton::clicked, this,
-            ui::guarded([this] { btnBgImageBrowseClick(); }));
-    connect(form.tsThree->btnThumbBgImageBrowse, &QPushButton::clicked, this,
-            ui::guarded([this] { btnThumbBgImageBrowseClick(); }));
-    form.tsThree->edPhotoTileBgFileName->installEventFilter(this);
-    form.tsThree->edIndexPageBgFileName->installEventFilter(this);
+    const auto on = [this](auto *sender, auto signal, auto handler) {
+        connect(sender, signal, this, ui::guarded([this, handler] { (this->*handler)(); }));
+    };
+    on(configure.cbPhotoAlbum, &QComboBox::activated, &TemplateCommands::cbPhotoAlbumChange);
+    on(menu.SaveCurrentAlbumSettings1, &QAction::triggered, &TemplateCommands::SaveCurrentAlbumSettings1Click);
+    on(configure.btnRestore, &QPushButton::clicked, &TemplateCommands::btnRestoreClick);
+    on(outputFolder.edPhotoTileBgFileName, &QLineEdit::textChanged, &TemplateCommands::edPhotoTileBgFileNameChange);
+    on(outputFolder.edIndexPageBgFileName, &QLineEdit::textChanged, &TemplateCommands::edIndexPageBgFileNameChange);
+    on(outputFolder.btnBgImageBrowse, &QPushButton::clicked, &TemplateCommands::btnBgImageBrowseClick);
+    on(outputFolder.btnThumbBgImageBrowse, &QPushButton::clicked, &TemplateCommands::btnThumbBgImageBrowseClick);
+    outputFolder.edPhotoTileBgFileName->installEventFilter(this);
+    outputFolder.edIndexPageBgFileName->installEventFilter(this);
 }
 
 void TemplateCommands::AddAlbums()
 {
-    QComboBox *list = m_form.tsTwo->cbPhotoAlbum;
+    QComboBox *list = m_configure.cbPhotoAlbum;
     list->clear();
     list->addItem(QLatin1String(BasicAlbumItem));
-    list->addItems(ListTemplates(m_form.values().ProgramFolder));
+    list->addItems(ListTemplates(m_values.ProgramFolder));
     list->setCurrentIndex(0);
 }
 
 QSize TemplateCommands::templatePicture(const QString &name, QString *path) const
 {
-    *path = TemplateFile(m_form.values().ProgramFolder, name, QStringLiteral(".bmp"));
+    *path = TemplateFile(m_values.ProgramFolder, name, QStringLiteral(".bmp"));
     QImageReader reader(*path);
     const QSize size = reader.canRead() ? reader.size() : QSize();
     return size.isValid() && !size.isEmpty() ? size : QSize();
@@ -68,19 +67,19 @@ QSize TemplateCommands::templatePicture(const QString &name, QString *path) cons
 
 void TemplateCommands::cbPhotoAlbumChange()
 {
-    ProgramValues &v = m_form.values();
+    ProgramValues &v = m_values;
     if (frmCatalogPref->cbSoftEdge->isChecked())
         v.RenderNeeded = true;
     v.AlbumModified = true;
-    int item = m_form.tsTwo->cbPhotoAlbum->currentIndex();
+    int item = m_configure.cbPhotoAlbum->currentIndex();
     if (item > 0) {
-        const QString name = m_form.tsTwo->cbPhotoAlbum->currentText();
+        const QString name = m_configure.cbPhotoAlbum->currentText();
         QString picture;
         if (templatePicture(name, &picture).isEmpty()) {
             ui::showError(QStringLiteral("The picture of the album template \"") + name
                           + QStringLiteral("\" cannot be read:\r\n") + picture
                           + QStringLiteral("\r\n\r\nThe basic photo album is used instead."));
-            m_form.tsTwo->cbPhotoAlbum->setCurrentIndex(0);
+            m_configure.cbPhotoAlbum->setCurrentIndex(0);
             item = 0;
         }
     }
@@ -89,7 +88,7 @@ void TemplateCommands::cbPhotoAlbumChange()
 
 void TemplateCommands::chooseTemplate(int item)
 {
-    ProgramValues &v = m_form.values();
+    ProgramValues &v = m_values;
     TfrmCatalogPref &pref = *frmCatalogPref;
     const bool isTemplate = item > 0;
     v.TemplateSelected = isTemplate;
@@ -100,13 +99,13 @@ void TemplateCommands::chooseTemplate(int item)
     // In template mode generation sizes the thumbnails from the picture.
     pref.edThumbWidth->setEnabled(!isTemplate);
     pref.edThumbHeight->setEnabled(!isTemplate);
-    v.TemplateName = isTemplate ? m_form.tsTwo->cbPhotoAlbum->currentText() : QLatin1String(BasicTemplateName);
-    m_form.ReadConfigFile(TemplateFile(v.ProgramFolder, v.TemplateName, QStringLiteral(".CFG")), false);
+    v.TemplateName = isTemplate ? m_configure.cbPhotoAlbum->currentText() : QLatin1String(BasicTemplateName);
+    m_settings.ReadConfigFile(TemplateFile(v.ProgramFolder, v.TemplateName, QStringLiteral(".CFG")), false);
 }
 
 void TemplateCommands::selectTemplateOf(const QString &text, int index)
 {
-    QComboBox *list = m_form.tsTwo->cbPhotoAlbum;
+    QComboBox *list = m_configure.cbPhotoAlbum;
     const int byText = text.isEmpty() ? -1 : list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (byText >= 0)
         list->setCurrentIndex(byText);
@@ -123,18 +122,18 @@ void TemplateCommands::SaveCurrentAlbumSettings1Click()
                                      "You can use the 'Save Photo Album As' feature to create a Photo "
                                      "Album.\r\nOverwrite the template (Y/N)?")))
         return;
-    const ProgramValues &v = m_form.values();
-    const QString name = v.TemplateSelected ? m_form.tsTwo->cbPhotoAlbum->currentText()
+    const ProgramValues &v = m_values;
+    const QString name = v.TemplateSelected ? m_configure.cbPhotoAlbum->currentText()
                                             : QLatin1String(BasicTemplateName);
-    m_form.WriteConfigFile(TemplateFile(v.ProgramFolder, name, QStringLiteral(".CFG")));
+    m_settings.WriteConfigFile(TemplateFile(v.ProgramFolder, name, QStringLiteral(".CFG")));
 }
 
 void TemplateCommands::FixTemplateGrid()
 {
-    if (m_form.tsTwo->cbPhotoAlbum->currentIndex() <= 0)
+    if (m_configure.cbPhotoAlbum->currentIndex() <= 0)
         return;
-    ProgramValues &v = m_form.values();
-    const QString name = m_form.tsTwo->cbPhotoAlbum->currentText();
+    ProgramValues &v = m_values;
+    const QString name = m_configure.cbPhotoAlbum->currentText();
     QString picture;
     const QSize size = templatePicture(name, &picture);
     if (size.isEmpty()) {
@@ -173,7 +172,7 @@ void TemplateCommands::btnRestoreClick()
 
 void TemplateCommands::backgroundChanged(QLineEdit *edit, QString &mirror)
 {
-    ProgramValues &v = m_form.values();
+    ProgramValues &v = m_values;
     v.AlbumModified = true;
     v.OutputFolderOK = true;
     // The mirror follows every change, so a save or a generation right after
@@ -183,19 +182,19 @@ void TemplateCommands::backgroundChanged(QLineEdit *edit, QString &mirror)
 
 void TemplateCommands::edPhotoTileBgFileNameChange()
 {
-    backgroundChanged(m_form.tsThree->edPhotoTileBgFileName, m_form.values().PhotoTileBgFileName);
+    backgroundChanged(m_outputFolder.edPhotoTileBgFileName, m_values.PhotoTileBgFileName);
 }
 
 void TemplateCommands::edIndexPageBgFileNameChange()
 {
-    backgroundChanged(m_form.tsThree->edIndexPageBgFileName, m_form.values().IndexPageBgFileName);
+    backgroundChanged(m_outputFolder.edIndexPageBgFileName, m_values.IndexPageBgFileName);
 }
 
 void TemplateCommands::browseBackground(QLineEdit *edit, const QString &caption)
 {
     ui::FileDialogRequest request;
     request.caption = caption;
-    request.folder = m_form.values().ProgramFolder + QStringLiteral("backgrnd");
+    request.folder = m_values.ProgramFolder + QStringLiteral("backgrnd");
     request.filter = PictureFilter;
     const QString chosen = ui::openFileDialog(request);
     if (!chosen.isEmpty())
@@ -204,22 +203,22 @@ void TemplateCommands::browseBackground(QLineEdit *edit, const QString &caption)
 
 void TemplateCommands::btnBgImageBrowseClick()
 {
-    browseBackground(m_form.tsThree->edPhotoTileBgFileName, QStringLiteral("Photo page background"));
+    browseBackground(m_outputFolder.edPhotoTileBgFileName, QStringLiteral("Photo page background"));
 }
 
 void TemplateCommands::btnThumbBgImageBrowseClick()
 {
-    browseBackground(m_form.tsThree->edIndexPageBgFileName, QStringLiteral("Index page background"));
+    browseBackground(m_outputFolder.edIndexPageBgFileName, QStringLiteral("Index page background"));
 }
 
 bool TemplateCommands::eventFilter(QObject *watched, QEvent *event)
 {
     // Leaving an edit copies it into its mirror (the change already did).
     if (event->type() == QEvent::FocusOut) {
-        if (watched == m_form.tsThree->edPhotoTileBgFileName)
-            m_form.values().PhotoTileBgFileName = m_form.tsThree->edPhotoTileBgFileName->text();
-        else if (watched == m_form.tsThree->edIndexPageBgFileName)
-            m_form.values().IndexPageBgFileName = m_form.tsThree->edIndexPageBgFileName->text();
+        if (watched == m_outputFolder.edPhotoTileBgFileName)
+            m_values.PhotoTileBgFileName = m_outputFolder.edPhotoTileBgFileName->text();
+        else if (watched == m_outputFolder.edIndexPageBgFileName)
+            m_values.IndexPageBgFileName = m_outputFolder.edIndexPageBgFileName->text();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -4,21 +4,31 @@
 #include <QString>
 
 class QLineEdit;
+namespace document {
+struct ProgramValues;
+} // namespace document
+
 namespace albumui {
 
-class TfrmMain;
+class ConfigurePage;
+class LiveSettings;
+class MainMenu;
+class OutputFolderPage;
 
 // The album templates on step 2 and the page backgrounds of step 3: the
 // template list, saving the settings as the current template, Restore
 // Defaults, the grid recomputation for older album files, and the two
 // background pictures with their "Select.." buttons. The file rules are
-// album/document's (templates.h); this class applies them to the forms.
+// album/document's (templates.h); this class applies them to the pages and
+// the preferences dialog.
 class TemplateCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TemplateCommands(TfrmMain &form);
+    // menu: its "Save Template Preferences" item runs SaveCurrentAlbumSettings1Click.
+    TemplateCommands(document::ProgramValues &values, ConfigurePage &configure, OutputFolderPage &outputFolder,
+                     LiveSettings &settings, MainMenu &menu, QObject *parent = nullptr);
 
     // Fills the template list: the basic album, then every template.
     void AddAlbums();
@@ -48,7 +58,10 @@ private:
     // The template picture's path and size; an empty size when it cannot be read.
     QSize templatePicture(const QString &name, QString *path) const;
 
-    TfrmMain &m_form;
+    document::ProgramValues &m_values;
+    ConfigurePage &m_configure;
+    OutputFolderPage &m_outputFolder;
+    LiveSettings &m_settings;
 };
 
 } // namespace albumui

@@ -2,6 +2,7 @@
 
 #include "album/document/buttonsets.h"
 #include "album/ui/buttonsetcombo.h"
+#include "album/ui/pagewidgets.h"
 #include "album/ui/radiogroup.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/guard.h"
@@ -36,36 +37,16 @@ QWidget *page(QTabWidget *tabs, const char *name, const QString &caption)
     return w;
 }
 
-QLabel *label(QWidget *parent, const QString &text, int x, int y, const char *name = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QLatin1String(name));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
 // A label with its edit to the right at editX.
 QLineEdit *edit(QWidget *parent, const char *name, const QString &caption, const QString &initial, int x, int y,
                 int editX, int width = 60)
 {
     if (!caption.isEmpty())
-        label(parent, caption, x, y + 3);
+        label(parent, nullptr, caption, x, y + 3);
     auto *e = new QLineEdit(initial, parent);
     e->setObjectName(QLatin1String(name));
     e->setGeometry(editX, y, width, 22);
     return e;
-}
-
-QCheckBox *check(QWidget *parent, const char *name, const QString &caption, bool checked, int x, int y)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    c->setChecked(checked);
-    c->move(x, y);
-    c->adjustSize();
-    return c;
 }
 
 RadioGroup *radio(QWidget *parent, const char *name, const QString &caption, const QStringList &items, int columns,
@@ -76,14 +57,6 @@ RadioGroup *radio(QWidget *parent, const char *name, const QString &caption, con
     r->setItemIndex(initial);
     r->setGeometry(rect);
     return r;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QRect &rect)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(rect);
-    return b;
 }
 
 const QStringList placeItems = {QStringLiteral("Top of each HTML page"), QStringLiteral("Bottom of each HTML page"),
@@ -188,14 +161,15 @@ void TfrmCatalogPref::buildIndexPage()
     rgFrameAlignment = radio(p, "rgFrameAlignment", QString(),
                              {QStringLiteral("Vertical Frames"), QStringLiteral("Horizontal Frames")}, 2, 0,
                              QRect(16, 162, 360, 36));
-    label(p, QStringLiteral("Border Offsets:"), 16, 214);
+    label(p, nullptr, QStringLiteral("Border Offsets:"), 16, 214);
     edLeft = edit(p, "edLeft", QStringLiteral("Left"), QStringLiteral("40"), 120, 210, 160, 40);
     edTop = edit(p, "edTop", QStringLiteral("Top"), QStringLiteral("40"), 220, 210, 255, 40);
     edRight = edit(p, "edRight", QStringLiteral("Right"), QStringLiteral("40"), 315, 210, 355, 40);
     edBottom = edit(p, "edBottom", QStringLiteral("Bottom"), QStringLiteral("40"), 415, 210, 465, 40);
     for (QLineEdit *e : {edLeft, edTop, edRight, edBottom})
         e->setEnabled(false);
-    label(p, QStringLiteral("Note: these offsets do not need to be adjusted except when creating a new album template"),
+    label(p, nullptr,
+          QStringLiteral("Note: these offsets do not need to be adjusted except when creating a new album template"),
           16, 244);
 }
 
@@ -225,8 +199,8 @@ void TfrmCatalogPref::buildPhotoPage()
     edPhotoListboxPrefix->setMaxLength(20);
     cbSoftEdge = check(p, "cbSoftEdge", QStringLiteral("Create soft edge around photo - Photo blends into background"),
                        false, 16, 196);
-    label(p, QStringLiteral("This feature will override the tiled wallpaper and photo border option (if used)"), 36,
-          220);
+    label(p, nullptr,
+          QStringLiteral("This feature will override the tiled wallpaper and photo border option (if used)"), 36, 220);
 }
 
 void TfrmCatalogPref::buildNavigationPage()
@@ -240,7 +214,7 @@ void TfrmCatalogPref::buildNavigationPage()
     rgDisplayNavigationButtons = radio(p, "rgDisplayNavigationButtons",
                                        QStringLiteral("Location of navigation buttons"), placeItems, 1, 0,
                                        QRect(16, 150, 300, 84));
-    label(p, QStringLiteral("Navigation Buttons"), 326, 10);
+    label(p, nullptr, QStringLiteral("Navigation Buttons"), 326, 10);
     auto *buttonSets = new ButtonSetCombo(50, p);
     cbButtonSelection = buttonSets;
     cbButtonSelection->setObjectName(QStringLiteral("cbButtonSelection"));
@@ -263,7 +237,7 @@ void TfrmCatalogPref::buildNavigationPage()
     cbHomeButton = check(p, "cbHomeButton", QStringLiteral("Display Home Button "), false, 16, 250);
     edHomeButtonURL = edit(p, "edHomeButtonURL", QStringLiteral("Home URL (ex. http://www.example.com)"),
                            QStringLiteral("http://"), 16, 278, 290, 220);
-    label(p, QStringLiteral("Frame Name"), 16, 312);
+    label(p, nullptr, QStringLiteral("Frame Name"), 16, 312);
     cbFrameName = new QComboBox(p);
     cbFrameName->setObjectName(QStringLiteral("cbFrameName"));
     cbFrameName->setEditable(true);
@@ -279,18 +253,19 @@ void TfrmCatalogPref::buildSlideShowPage()
     cbSlideShow = check(p, "cbSlideShow", QStringLiteral("Create Slide Show"), false, 16, 16);
     edRefresh = edit(p, "edRefresh", QStringLiteral("Refresh Interval in Seconds "), QStringLiteral("5"), 36, 46, 230,
                      40);
-    label(p, QStringLiteral("(If running on the web - make sure interval is long enough for slow connections)"), 36,
-          78);
+    label(p, nullptr,
+          QStringLiteral("(If running on the web - make sure interval is long enough for slow connections)"), 36, 78);
 }
 
 void TfrmCatalogPref::buildLinksPage()
 {
     QWidget *p = tsCatalog;
-    label(p, QStringLiteral("Define up to two links to some user defined web page (Displayed on the main index page)"),
-          16, 10);
-    label(p, QStringLiteral("This feature is also handy if you want to link albums together."), 16, 28);
+    label(p, nullptr,
+          QStringLiteral("Define up to two links to some user defined web page (Displayed on the main index page)"), 16,
+          10);
+    label(p, nullptr, QStringLiteral("This feature is also handy if you want to link albums together."), 16, 28);
     edLink = edit(p, "edLink", QStringLiteral("First link"), QString(), 16, 56, 260, 300);
-    label(p, QStringLiteral("(ex. index.html or http://www.example.com)"), 260, 80);
+    label(p, nullptr, QStringLiteral("(ex. index.html or http://www.example.com)"), 260, 80);
     edDescLink = edit(p, "edDescLink", QStringLiteral("Description of the link defined above"), QString(), 16, 102, 260,
                       300);
     cbNewWindow1 = check(p, "cbNewWindow1", QStringLiteral("Create new window"), true, 260, 130);
@@ -309,16 +284,16 @@ void TfrmCatalogPref::buildStyleSheetPage()
                          {QStringLiteral("Embed <STYLE> Tag"), QStringLiteral("Style Sheet from disk"),
                           QStringLiteral("Style Sheet (URL)")},
                          3, 0, QRect(16, 10, 570, 50));
-    label(p, QStringLiteral("Style Sheet (*.CSS) from disk"), 16, 72);
+    label(p, nullptr, QStringLiteral("Style Sheet (*.CSS) from disk"), 16, 72);
     edStyleSheet = edit(p, "edStyleSheet", QString(), QString(), 16, 90, 16, 500);
     btnStyleSheet = button(p, "btnStyleSheet", QStringLiteral(".."), QRect(522, 90, 30, 22));
-    label(p, QStringLiteral("Style Sheet (*.CSS) - Specify a URL"), 16, 122);
+    label(p, nullptr, QStringLiteral("Style Sheet (*.CSS) - Specify a URL"), 16, 122);
     edStyleSheetURL = edit(p, "edStyleSheetURL", QString(), QString(), 16, 140, 16, 500);
     cbGenerateMeta = check(p, "cbGenerateMeta", QStringLiteral("Generate META TAG"), true, 16, 178);
-    label(p, QStringLiteral("Description for web pages"), 16, 206);
+    label(p, nullptr, QStringLiteral("Description for web pages"), 16, 206);
     edMetaDesc = edit(p, "edMetaDesc", QString(), QStringLiteral("Pixoria - Generate photo albums for the web"), 16,
                       224, 16, 570);
-    label(p, QStringLiteral("Keywords for web pages (separated by spaces)"), 16, 256);
+    label(p, nullptr, QStringLiteral("Keywords for web pages (separated by spaces)"), 16, 256);
     edMetaKeywords = edit(p, "edMetaKeywords", QString(),
                           QStringLiteral("software html internet photo album web ftp thumbnail catalog slideshow"), 16,
                           274, 16, 570);
@@ -336,23 +311,25 @@ void TfrmCatalogPref::buildResizePage()
                        QStringLiteral("Resample photos - eliminates jagged appearance (can be CPU intensive)"), false,
                        16, 98);
     cbResample->setEnabled(false);
-    label(p, QStringLiteral("The maximum width and height, the image will be resized proportionately"), 16, 128);
+    label(p, nullptr, QStringLiteral("The maximum width and height, the image will be resized proportionately"), 16,
+          128);
     edRemotePhotoWidth = edit(p, "edRemotePhotoWidth", QStringLiteral("Max Photo Width"), QStringLiteral("600"), 16,
                               148, 140);
     edRemotePhotoHeight = edit(p, "edRemotePhotoHeight", QStringLiteral("Max Photo Height"), QStringLiteral("400"), 220,
                                148, 340);
-    label(p, QStringLiteral("You can reduce or increase the size of the image by a specified percentage"), 16, 186);
+    label(p, nullptr, QStringLiteral("You can reduce or increase the size of the image by a specified percentage"), 16,
+          186);
     edPhotoResizePercentage = edit(p, "edPhotoResizePercentage", QStringLiteral("Photo Scale Percentage"),
                                    QStringLiteral("100"), 16, 206, 160);
-    label(p, QStringLiteral("%"), 224, 209);
+    label(p, nullptr, QStringLiteral("%"), 224, 209);
     for (QLineEdit *e : {edRemotePhotoWidth, edRemotePhotoHeight, edPhotoResizePercentage})
         e->setEnabled(false);
     cbCompressJPEG = check(p, "cbCompressJPEG", QStringLiteral("Enable JPEG Compression"), false, 16, 248);
-    Label50 = label(p, QStringLiteral("Compression (100=best quality)"), 36, 279, "Label50");
+    Label50 = label(p, "Label50", QStringLiteral("Compression (100=best quality)"), 36, 279);
     edCompression = new QLineEdit(QStringLiteral("90"), p);
     edCompression->setObjectName(QStringLiteral("edCompression"));
     edCompression->setGeometry(240, 276, 50, 22);
-    label(p, QStringLiteral("%"), 294, 279);
+    label(p, nullptr, QStringLiteral("%"), 294, 279);
 }
 
 void TfrmCatalogPref::buildWatermarkPage()
@@ -366,9 +343,9 @@ void TfrmCatalogPref::buildWatermarkPage()
                                    {QStringLiteral("Top Left"), QStringLiteral("Bottom Left"),
                                     QStringLiteral("Top Right"), QStringLiteral("Bottom Right")},
                                    2, 3, QRect(310, 10, 280, 70));
-    label(p, QStringLiteral("Watermark text description"), 16, 116);
+    label(p, nullptr, QStringLiteral("Watermark text description"), 16, 116);
     edWatermarkText = edit(p, "edWatermarkText", QString(), QString(), 16, 134, 16, 500);
-    label(p, QStringLiteral("Watermark image (white regions will appear transparent) "), 16, 168);
+    label(p, nullptr, QStringLiteral("Watermark image (white regions will appear transparent) "), 16, 168);
     edWatermarkImage = edit(p, "edWatermarkImage", QString(), QString(), 16, 186, 16, 500);
     btnBgImage = button(p, "btnBgImage", QStringLiteral("..."), QRect(522, 186, 30, 22));
 }
@@ -376,8 +353,8 @@ void TfrmCatalogPref::buildWatermarkPage()
 void TfrmCatalogPref::buildFontsPage()
 {
     QWidget *p = tsFonts;
-    label(p, QStringLiteral("FONT SIZE"), 16, 8);
-    label(p, QStringLiteral("Style Sheet - FONT FAMILY"), 320, 8);
+    label(p, nullptr, QStringLiteral("FONT SIZE"), 16, 8);
+    label(p, nullptr, QStringLiteral("Style Sheet - FONT FAMILY"), 320, 8);
     struct Row
     {
         QLineEdit **edit;
@@ -408,24 +385,24 @@ void TfrmCatalogPref::buildFontsPage()
     cbFonts->addItems(QFontDatabase::families());
     cbFonts->setCurrentText(QStringLiteral("Arial"));
     cbFonts->setGeometry(320, 30, 250, 24);
-    lblFontExample = label(p, QStringLiteral("Example Text"), 320, 66, "lblFontExample");
-    label(p, QStringLiteral("Not all fonts are supported on the web"), 320, 110);
-    label(p, QStringLiteral("Some reliable fonts for the web are:"), 320, 130);
-    label(p, QStringLiteral("Helvetica, Arial, Verdana"), 320, 150);
+    lblFontExample = label(p, "lblFontExample", QStringLiteral("Example Text"), 320, 66);
+    label(p, nullptr, QStringLiteral("Not all fonts are supported on the web"), 320, 110);
+    label(p, nullptr, QStringLiteral("Some reliable fonts for the web are:"), 320, 130);
+    label(p, nullptr, QStringLiteral("Helvetica, Arial, Verdana"), 320, 150);
 }
 
 void TfrmCatalogPref::buildMiscPage()
 {
     QWidget *p = TabSheet2;
     cbFadeIn = check(p, "cbFadeIn", QStringLiteral("Fade-In Effect  for Photos"), false, 16, 16);
-    label(p, QStringLiteral("This effect can only be used with Microsoft Internet Explorer"), 36, 40);
+    label(p, nullptr, QStringLiteral("This effect can only be used with Microsoft Internet Explorer"), 36, 40);
     cbProtect = check(
         p, "cbProtect",
         QStringLiteral("Protect images by disabling the right-click button in the browsers using JavaScript."), false,
         16, 76);
-    label(p, QStringLiteral("Note: This feature is not guaranteed to work with all browsers.  It does provide"), 36,
-          100);
-    label(p, QStringLiteral("some protection from the casual end-user."), 36, 118);
+    label(p, nullptr,
+          QStringLiteral("Note: This feature is not guaranteed to work with all browsers.  It does provide"), 36, 100);
+    label(p, nullptr, QStringLiteral("some protection from the casual end-user."), 36, 118);
 }
 
 } // namespace albumui

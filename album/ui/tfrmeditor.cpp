@@ -47,11 +47,6 @@ T *placed(T *w, const char *name, const QRect &rect)
     return w;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QRect &rect)
-{
-    return placed(new QPushButton(caption, parent), name, rect);
-}
-
 const char *const rotationLabels[4] = {" No Rotate", " Rotate Left", " Rotate Right", " Flip"};
 
 // The two white label strips of a cell: the file name on top, the rotation below.

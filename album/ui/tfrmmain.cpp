@@ -3,7 +3,6 @@
 #include "album/document/naming.h"
 #include "album/document/errorlog.h"
 #include "album/document/templates.h"
-#include "album/document/inisettingsfile.h"
 #include "album/document/photolist.h"
 #include "album/document/programsettings.h"
 #include "album/document/thumbcache.h"
@@ -14,8 +13,8 @@
 #include "album/publish/uploadsettings.h"
 #include "album/ui/commandlock.h"
 #include "album/ui/configurepage.h"
-#include "album/ui/formsettingscontrols.h"
 #include "album/ui/generatepage.h"
+#include "album/ui/livesettings.h"
 #include "album/ui/logmessage.h"
 #include "album/ui/mainmenu.h"
 #include "album/ui/outputfolderpage.h"
@@ -48,6 +47,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -108,14 +108,6 @@ const char *const HoverHelp[5] = {
     "Publish your photo album on the Internet",
 };
 
-void setBackground(QWidget *w, AlbumColor color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colorFromBGR(color));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 // The client area of the main window: paints the tiled background.
 class BackgroundWidget : public QWidget
 {
@@ -145,8 +137,8 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     font.setPixelSize(11);
     setFont(font);
 
-    File1 = menuBar()->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
 
     m_client = new BackgroundWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
@@ -158,23 +150,49 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     m_lock = new CommandLock(this);
     buildStepPanels(m_client);
     buildPages(m_client);
+    m_settings = std::make_unique<LiveSettings>(m_values, *PageControl1, *tsThree);
     connectPages();
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *old, QWidget *now) { ui::guard([&] { focusMoved(old, now); }); });
 
     startUp(machine);
-    // After the start, which may have put the last album's item into the File menu.
-    Menu = new MainMenu(menuBar(), File1, LastCatalogMenuItem, this);
+    Menu = new MainMenu(menuBar(), file, this);
     connectMenu();
-    Templates = new TemplateCommands(*this);
-    AlbumFiles = new AlbumFileCommands(*this);
+    Templates = new TemplateCommands(m_values, *tsTwo, *tsThree, *m_settings, *Menu, this);
+    // After the start, which has read the last album the File menu offers.
+    AlbumFiles = new AlbumFileCommands(m_values, *Photos, pages(), *m_settings, *Templates, *Menu, this);
+    connectAlbumCommands();
 }
 
 TfrmMain::~TfrmMain()
 {
     if (frmMain == this)
         frmMain = nullptr;
+}
+
+void CreateForms(ProgramValues &values, const QString &programFolder, MachineSettings &machine)
+{
+    frmMain = new TfrmMain(values, programFolder, machine);
+    CreateDialogs(values, machine, frmMain->formParts());
+}
+
+void DestroyForms()
+{
+    // The dialogs are children of the main window and go with it.
+    delete frmMain;
+    frmMain = nullptr;
+    ForgetDialogs();
+}
+
+StepPages TfrmMain::pages() const
+{
+    return {tsOne, tsTwo, tsThree, tsFour, tsFive};
+}
+
+MainFormParts TfrmMain::formParts() const
+{
+    return {const_cast<TfrmMain *>(this), pages(), Photos, AlbumFiles, m_settings.get()};
 }
 
 void TfrmMain::buildStepPanels(QWidget *client)
@@ -293,6 +311,32 @@ void TfrmMain::connectMenu()
     connect(ToolButtons[5], &QAbstractButton::clicked, this, ui::guarded([this] { FTPSettings1Click(); }));
 }
 
+void TfrmMain::connectAlbumCommands()
+{
+    connect(AlbumFiles, &AlbumFileCommands::titleChanged, this, &QWidget::setWindowTitle);
+    connect(AlbumFiles, &AlbumFileCommands::stepOneRequested, this, &TfrmMain::lblStep1Click);
+    // Toolbar: "New Photo Album", "Open Photo Album" and "Save Photo Album".
+    connect(ToolButtons[0], &QAbstractButton::clicked, AlbumFiles,
+            ui::guarded([this] { AlbumFiles->NewCatalog1Click(); }));
+    connect(ToolButtons[1], &QAbstractButton::clicked, AlbumFiles,
+            ui::guarded([this] { AlbumFiles->OpenCatalog1Click(); }));
+    connect(ToolButtons[2], &QAbstractButton::clicked, this, ui::guarded([this] { btnSaveCatClick(); }));
+}
+
+void TfrmMain::btnSaveCatClick()
+{
+    SaveButton->SetColor(0x808080);
+    SaveButton->repaint();
+    // The normal face comes back 100 ms after the save, also after a failed one.
+    const auto restore = qScopeGuard([button = SaveButton] {
+        QTimer::singleShot(100, button, [button] {
+            button->SetColor(FormColor);
+            button->update();
+        });
+    });
+    SaveCatalogClick();
+}
+
 void TfrmMain::FTPSettings1Click()
 {
     if (!frmFTP)
@@ -365,25 +409,12 @@ void TfrmMain::startUp(MachineSettings &machine)
     for (const char *folder : {"CDROM", "Projects", "temp", "catalog"})
         QDir().mkpath(pf + QLatin1String(folder));
     HelpFile = pf + QLatin1String("album.htm");
-    OpenCatalogFolder = pf + QLatin1String("catalog");
-    SaveCatalogFolder = OpenCatalogFolder;
     for (QFrame *panel : PanelStep)
         setBackground(panel, FormColor);
 
     ReadMachineSettings(machine, v);
     v.PhotosFolder = pf + QLatin1String("PHOTOS");
     const QString lastDirectory = ReadAlbumCfg(pf + QLatin1String("album.cfg"), v);
-
-    if (!v.LastCatalogPath.isEmpty() && QFileInfo(v.LastCatalogPath).isFile()) {
-        SaveCatalogFolder = withSlash(QFileInfo(v.LastCatalogPath).absolutePath());
-        if (!LastCatalogMenuItem) {
-            LastCatalogMenuItem = File1->addAction(FileNamePart(v.LastCatalogPath));
-            LastCatalogMenuItem->setObjectName(QStringLiteral("LastCatalogMenu1"));
-        }
-        LastCatalogMenuItem->setText(FileNamePart(v.LastCatalogPath));
-    } else {
-        v.CatalogName.clear();
-    }
 
     // album.cfg holds the proxy password: it is kept readable by its owner only.
     if (QFileInfo::exists(pf + QLatin1String("album.cfg")))
@@ -496,15 +527,12 @@ void TfrmMain::placeWindow()
 
 void TfrmMain::ReadConfigFile(const QString &path, bool full)
 {
-    FormSettingsControls controls(frmCatalogPref, this,
-                                  [this](const QString &folder) { tsThree->outputFolderRead(folder); });
-    ::ReadConfigFile(path, full, controls, m_values);
+    m_settings->ReadConfigFile(path, full);
 }
 
 void TfrmMain::WriteConfigFile(const QString &path)
 {
-    FormSettingsControls controls(frmCatalogPref, this);
-    ::WriteConfigFile(path, controls, m_values);
+    m_settings->WriteConfigFile(path);
 }
 
 NamingOptions TfrmMain::namingOptions() const
@@ -778,7 +806,7 @@ bool TfrmMain::FormClose()
     // With the album closed, the last album of the File menu is kept for the next start.
     if (!m_values.CatalogName.isEmpty())
         WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"),
-                           withSlash(SaveCatalogFolder) + m_values.CatalogName);
+                           withSlash(AlbumFiles->SaveCatalogFolder) + m_values.CatalogName);
     else if (!m_values.LastCatalogPath.isEmpty())
         WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"), m_values.LastCatalogPath);
     return AlbumFiles->FormCloseQuery();

@@ -2,15 +2,15 @@
 
 #include "album/document/naming.h"
 #include "album/document/programvalues.h"
+#include "album/ui/forms.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class QFrame;
-class QAction;
 class QLabel;
-class QMenu;
 
 namespace document {
 class MachineSettings;
@@ -23,6 +23,7 @@ class AlbumFileCommands;
 class CommandLock;
 class ConfigurePage;
 class GeneratePage;
+class LiveSettings;
 class MainMenu;
 class OutputFolderPage;
 class SelectPhotosPage;
@@ -45,10 +46,6 @@ public:
     TfrmMain(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine,
              QWidget *parent = nullptr);
     ~TfrmMain() override;
-
-    // Menu
-    QMenu *File1 = nullptr;
-    QAction *LastCatalogMenuItem = nullptr;
 
     // Toolbar
     std::array<TColorSpeedButton *, 9> ToolButtons{};
@@ -74,11 +71,12 @@ public:
     AlbumFileCommands *AlbumFiles = nullptr; // File menu: new, open, save, close
     TemplateCommands *Templates = nullptr;   // template list, backgrounds
 
-    // Folders the album open and save dialogs start in.
-    QString OpenCatalogFolder, SaveCatalogFolder;
     QString HelpFile;
 
     document::ProgramValues &values() { return m_values; }
+    StepPages pages() const;
+    // What the dialogs act on.
+    MainFormParts formParts() const;
 
     // The work of the first showing; later calls do nothing.
     void FormShow();
@@ -121,6 +119,8 @@ public:
     // the save of the settings as the current template (with its question).
     bool SaveCatalogClick();
     void SaveCurrentAlbumSettings1Click();
+    // Toolbar button 2: the save with the button shown grey meanwhile.
+    void btnSaveCatClick();
 
     // The background picture tiled over the window.
     void TileFormBackground(QPainter &painter, const QSize &area);
@@ -156,6 +156,7 @@ private:
     void buildPages(QWidget *client);
     void connectPages();
     void connectMenu();
+    void connectAlbumCommands();
     // Holds back the album's commands while runningPage (step 4 or 5) runs.
     void lockAlbum(QWidget *runningPage);
     void startUp(document::MachineSettings &machine);
@@ -175,8 +176,14 @@ private:
     int m_highlighted = 1;
     QWidget *m_client = nullptr;
     CommandLock *m_lock = nullptr;
+    std::unique_ptr<LiveSettings> m_settings;
 };
 
 extern TfrmMain *frmMain;
+
+// Creates every form of the program once, in its fixed order: the main window
+// first, then the dialogs. They live until DestroyForms.
+void CreateForms(document::ProgramValues &values, const QString &programFolder, document::MachineSettings &machine);
+void DestroyForms();
 
 } // namespace albumui

@@ -1,5 +1,6 @@
 #include "album/ui/tfrmpreview.h"
 
+#include "album/ui/pagewidgets.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
@@ -45,14 +46,6 @@ void setTextColor(QLabel *label, AlbumColor color)
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colorFromBGR(color));
     label->setPalette(p);
-}
-
-void setBackground(QLabel *label, AlbumColor color)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::Window, colorFromBGR(color));
-    label->setPalette(p);
-    label->setAutoFillBackground(true);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "album/render/resample.h"
 #include "album/render/resamplefilters.h"
 #include "album/render/turns.h"
+#include "album/render/watermark.h"
 #include "platform/picture/jpegcodec.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +362,63 @@ TEST(RenderPhoto, StripDecodeGivesTheBytesOfTheWholePictureRoute)
         EXPECT_EQ(Hash(r.Target), QCryptographicHash::hash(picture::encodeJpeg(turned, 85), QCryptographicHash::Sha256))
             << c.photo.width() << "x" << c.photo.height() << " turn " << c.rotation;
     }
+}
+
+// A turned photo never holds two full-size pictures: one only turned is decoded straight into
+// its turned layout, one re-encoded whole size is encoded from turned strips (or, under a
+// watermark, half-turned within its own pixels). Each file must be the one a whole decode turned
+// afterwards gives, and the thumbnail kept from the decode the one its own decode makes.
+TEST(RenderPhoto, TurnedWholeSizeJpegGivesTheBytesOfTheWholePictureTurn)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    std::mt19937 rng(5);
+    const struct
+    {
+        const char *name;
+        bool compress;
+        int watermark;
+    } routes[] = {{"only turned", false, 0}, {"re-encoded", true, 0}, {"watermarked", true, 1}};
+    for (const QSize size : {QSize(37, 23), QSize(1203, 901), QSize(2000, 37)}) {
+        QImage noisy = Gradient(size.width(), size.height());
+        for (int y = 0; y < noisy.height(); ++y)
+            for (int x = 0; x < noisy.width(); x += 1 + static_cast<int>(rng() % 7))
+                noisy.setPixel(x, y, qRgb(int(rng() % 256), int(rng() % 256), int(rng() % 256)));
+        const QString photo = f.folder + "photo.jpg";
+        picture::writeJpeg(noisy, photo, 90);
+        const QImage whole = picture::readJpeg(photo);
+        for (const auto &route : routes) {
+            RenderSettings s = f.Settings(f.folder + "out/");
+            s.CompressionRatio = 83;
+            s.CompressJPEG = route.compress;
+            s.Watermark.Kind = route.watermark;
+            s.Watermark.Text = "(c) 2026";
+            for (int rotation : {1, 2, 3}) {
+                FileStorage record;
+                record.SourcePath = record.WorkingPath = photo;
+                record.Rotation = rotation;
+                ThumbnailSource kept;
+                kept.Cell = QSize(80, 60);
+                kept.Rotation = rotation;
+                const RenderResult r = RenderPhoto(record, s, f.log, {}, &kept);
+                ASSERT_TRUE(r.ok()) << r.Message.toStdString();
+                QImage turned;
+                RotateBitmap(rotation, whole, turned);
+                if (route.watermark == 1)
+                    DrawTextWatermark(turned, s.Watermark);
+                EXPECT_EQ(Hash(r.Target),
+                          QCryptographicHash::hash(picture::encodeJpeg(turned, 83), QCryptographicHash::Sha256))
+                    << route.name << " " << size.width() << "x" << size.height() << " turn " << rotation;
+                ThumbnailSource own = kept;
+                own.Picture = QImage();
+                DecodeForThumbnail(photo, true, own);
+                EXPECT_EQ(kept.Original, size);
+                EXPECT_EQ(kept.Picture.size(), kept.ReductionSize(size));
+                EXPECT_TRUE(kept.Picture == own.Picture) << route.name << " turn " << rotation;
+            }
+        }
+    }
+    EXPECT_TRUE(f.logged.isEmpty());
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "album/render/areareduction.h"
 #include "album/render/blur.h"
 #include "album/render/rendererror.h"
 #include "album/render/thumbnail.h"
@@ -182,4 +183,38 @@ TEST(Thumbnail, TemplateBackdropTakesTheCellAndShadowsTheTemplate)
     EXPECT_EQ(thumb.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(thumb.pixel(20, 15), qRgb(1, 2, 3));
     EXPECT_EQ(thumb.pixel(75, 55), qRgb(0, 0, 255)); // blended over the blue template
+}
+
+// Each pixel of the thumbnail's reduction is the mean of the photo area it covers, in whole
+// numbers, whether the rows come all at once or a few at a time; sides never grow.
+TEST(Thumbnail, AreaReductionTakesTheMeanOfTheAreaEachPixelCovers)
+{
+    QImage row(3, 1, QImage::Format_RGB32);
+    row.setPixel(0, 0, qRgb(0, 30, 255));
+    row.setPixel(1, 0, qRgb(90, 60, 0));
+    row.setPixel(2, 0, qRgb(255, 90, 3));
+    // Three columns into two: 2/3 of the first and 1/3 of the second, then the rest.
+    const QImage two = AreaReduced(row, QSize(2, 1));
+    EXPECT_EQ(two.pixel(0, 0), qRgb(30, 40, 170));
+    EXPECT_EQ(two.pixel(1, 0), qRgb(200, 80, 2));
+    EXPECT_EQ(AreaReduced(row, QSize(1, 5)).size(), QSize(1, 1)); // (0+90+255)/3 = 115, one row
+    EXPECT_EQ(AreaReduced(row, QSize(1, 5)).pixel(0, 0), qRgb(115, 60, 86));
+
+    QImage photo(301, 203, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y) % 256, (x * y) % 256, (y * 13) % 256));
+    AreaReducer strips(photo.size(), QSize(37, 29));
+    for (int y = 0; y < photo.height(); y += 16)
+        strips.addRows(photo.constScanLine(y), photo.bytesPerLine(), std::min(16, photo.height() - y));
+    const QImage reduced = strips.finish();
+    EXPECT_TRUE(reduced == AreaReduced(photo, QSize(37, 29)));
+    // 301 / 37 and 203 / 29: the top-left pixel covers 8.135 x 7 pixels.
+    double sum = 0;
+    for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < 8; ++x)
+            sum += qRed(photo.pixel(x, y)) * 37.0;
+        sum += qRed(photo.pixel(8, y)) * (301.0 - 8 * 37);
+    }
+    EXPECT_EQ(qRed(reduced.pixel(0, 0)), int(sum / (301.0 * 7) + 0.5));
 }

@@ -118,8 +118,8 @@ TEST_F(AlbumFiles, SaveCloseRestartAndReopenFromTheLastAlbumItem)
     EXPECT_TRUE(dialogs.fileDialogs().constLast().fileName.startsWith(QStringLiteral("Album_")));
     EXPECT_FALSE(values->AlbumModified);
     EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Pixoria 3.10 - Photo Album Name :  [trip.CAT]"));
-    ASSERT_TRUE(frmMain->LastCatalogMenuItem);
-    EXPECT_EQ(frmMain->LastCatalogMenuItem->text(), QStringLiteral("TRIP.CAT"));
+    ASSERT_TRUE(frmMain->AlbumFiles->LastCatalogMenuItem);
+    EXPECT_EQ(frmMain->AlbumFiles->LastCatalogMenuItem->text(), QStringLiteral("TRIP.CAT"));
 
     // A second save writes without a dialog.
     const int fileDialogs = dialogs.fileDialogs().size();
@@ -139,9 +139,9 @@ TEST_F(AlbumFiles, SaveCloseRestartAndReopenFromTheLastAlbumItem)
     frmMain->close();
     DestroyForms();
     startAndShow();
-    ASSERT_TRUE(frmMain->LastCatalogMenuItem);
+    ASSERT_TRUE(frmMain->AlbumFiles->LastCatalogMenuItem);
     EXPECT_EQ(frmMain->Photos->count(), 0);
-    frmMain->LastCatalogMenuItem->trigger();
+    frmMain->AlbumFiles->LastCatalogMenuItem->trigger();
     EXPECT_TRUE(dialogs.boxes().isEmpty());
     ASSERT_EQ(frmMain->Photos->count(), 2);
     EXPECT_EQ(frmMain->Photos->record(0)->Caption, QStringLiteral("First"));
@@ -175,7 +175,7 @@ TEST_F(AlbumFiles, UnsavedChangesAreNeverLostWithoutAQuestion)
              dialogs.queueFile(other);
              frmMain->Menu->OpenCatalog1->trigger();
          }},
-        {"last album", [&] { frmMain->LastCatalogMenuItem->trigger(); }},
+        {"last album", [&] { frmMain->AlbumFiles->LastCatalogMenuItem->trigger(); }},
         {"new", [&] { frmMain->ToolButtons[0]->click(); }},
         {"close", [&] { frmMain->Menu->CloseCatalog1->trigger(); }},
         {"exit", [&] { EXPECT_FALSE(frmMain->close()); }},
@@ -273,7 +273,7 @@ TEST_F(AlbumFiles, AnAlbumFileThatCannotBeReadKeepsTheCurrentAlbum)
     addPhotos();
     saveAs(QStringLiteral("gone.CAT"));
     QFile::remove(folder + QStringLiteral("gone.CAT"));
-    frmMain->LastCatalogMenuItem->trigger();
+    frmMain->AlbumFiles->LastCatalogMenuItem->trigger();
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(lastBox().kind, ui::BoxKind::Error);
     EXPECT_EQ(lastBox().text, QStringLiteral("The photo album ") + folder
@@ -281,7 +281,7 @@ TEST_F(AlbumFiles, AnAlbumFileThatCannotBeReadKeepsTheCurrentAlbum)
                                                    "The current photo album stays open."));
     EXPECT_EQ(frmMain->Photos->count(), 2);
     EXPECT_EQ(values->CatalogName, QStringLiteral("gone.CAT"));
-    EXPECT_EQ(frmMain->LastCatalogMenuItem, nullptr); // the file is gone: so is its item
+    EXPECT_EQ(frmMain->AlbumFiles->LastCatalogMenuItem, nullptr); // the file is gone: so is its item
 
     // A file that is there but is no album: reported, the item stays.
     saveAs(QStringLiteral("broken.CAT"));
@@ -289,11 +289,11 @@ TEST_F(AlbumFiles, AnAlbumFileThatCannotBeReadKeepsTheCurrentAlbum)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("GIF89a\0\0\0", 9);
     broken.close();
-    frmMain->LastCatalogMenuItem->trigger();
+    frmMain->AlbumFiles->LastCatalogMenuItem->trigger();
     EXPECT_TRUE(lastBox().text.contains(QStringLiteral("it is not a photo album file")))
         << lastBox().text.toStdString();
     EXPECT_EQ(frmMain->Photos->count(), 2);
-    EXPECT_NE(frmMain->LastCatalogMenuItem, nullptr);
+    EXPECT_NE(frmMain->AlbumFiles->LastCatalogMenuItem, nullptr);
 }
 
 // Album files and template files that used to break the program.

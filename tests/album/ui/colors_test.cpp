@@ -1,5 +1,6 @@
 #include "formfixture.h"
 
+#include "album/ui/albumfilecommands.h"
 #include "album/ui/tfrmjpeg.h"
 #include "album/ui/tfrmpreview.h"
 
@@ -133,7 +134,7 @@ TEST_F(Previewer, SaveWritesIntoTheAlbumsOwnFile)
 {
     const QString albums = folder + QLatin1String("elsewhere/");
     QDir().mkpath(albums);
-    frmMain->SaveCatalogFolder = albums;
+    frmMain->AlbumFiles->SaveCatalogFolder = albums;
     values->CatalogName = QStringLiteral("Trip.cat");
     frmPreview->FormShow();
     pick(QColor(255, 0, 0));

@@ -1,0 +1,33 @@
+#include "album/ui/livesettings.h"
+
+#include "album/document/inisettingsfile.h"
+#include "album/ui/outputfolderpage.h"
+#include "album/ui/tfrmcatalogpref.h"
+
+using namespace document;
+
+namespace albumui {
+
+LiveSettings::LiveSettings(ProgramValues &values, QWidget &steps, OutputFolderPage &outputFolder)
+    : m_values(values), m_steps(steps), m_outputFolder(outputFolder)
+{
+}
+
+FormSettingsControls LiveSettings::controls() const
+{
+    return FormSettingsControls(frmCatalogPref, &m_steps);
+}
+
+void LiveSettings::ReadConfigFile(const QString &path, bool full)
+{
+    FormSettingsControls controls(frmCatalogPref, &m_steps,
+                                  [this](const QString &folder) { m_outputFolder.outputFolderRead(folder); });
+    ::ReadConfigFile(path, full, controls, m_values);
+}
+
+void LiveSettings::WriteConfigFile(const QString &path) const
+{
+    ::WriteConfigFile(path, controls(), m_values);
+}
+
+} // namespace albumui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "album/ui/formsettingscontrols.h"
+
+class QString;
+class QWidget;
+
+namespace document {
+struct ProgramValues;
+} // namespace document
+
+namespace albumui {
+
+class OutputFolderPage;
+
+// The live album settings, the controls of the preferences dialog and of the
+// step pages, as the album and template files read and write them.
+class LiveSettings
+{
+public:
+    // steps: what holds the step pages; outputFolder: step 3, whose folder
+    // view follows an output folder read from a file.
+    LiveSettings(document::ProgramValues &values, QWidget &steps, OutputFolderPage &outputFolder);
+
+    // A full read takes every key; a template read only the template's keys.
+    void ReadConfigFile(const QString &path, bool full);
+    void WriteConfigFile(const QString &path) const;
+    FormSettingsControls controls() const;
+
+private:
+    document::ProgramValues &m_values;
+    QWidget &m_steps;
+    OutputFolderPage &m_outputFolder;
+};
+
+} // namespace albumui
