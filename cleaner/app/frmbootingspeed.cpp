@@ -1,12 +1,11 @@
 #include "cleaner/app/frmbootingspeed.h"
 #include "cleaner/app/productname.h"
 
-#include "cleaner/app/infobox.h"
+#include "cleaner/app/messageboxes.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/scan/errorlog.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/settingsstore.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "cleaner/app/frminitailizingdrivers.h"
 #include "cleaner/app/frmrestore.h"
 #include "cleaner/app/handler.h"
-#include "cleaner/app/infobox.h"
+#include "cleaner/app/messageboxes.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/app/repairjob.h"
 #include "cleaner/app/restorejob.h"
@@ -88,9 +88,7 @@ frmMain::frmMain(Installation &installation, SettingsStore &settings, const QStr
         ui::guard([&] {
             trapErrors(QStringLiteral("Form_QueryUnload of frmMain"), [&] {
                 if (manager.allowsInteraction()) {
-                    if (!refuseWhileBusy()
-                        && ui::askYesNo(ui::BoxKind::Confirmation,
-                                        QStringLiteral("Are you sure want to close this application?"), productName))
+                    if (closeConfirmed())
                         tmrUnload->start();
                     manager.release();
                 }
@@ -358,10 +356,8 @@ void frmMain::cmdRepairCorruptFiles_Click()
         finish();
         return;
     }
-    if (!ui::askYesNo(ui::BoxKind::Confirmation,
-                      productName
-                          + QStringLiteral(" will now fix your Windows Registry problems. Do you want to proceed? "),
-                      productName))
+    if (!confirm(productName
+                 + QStringLiteral(" will now fix your Windows Registry problems. Do you want to proceed? ")))
         return;
     RepairRegistry *registry = m_installation.repairRegistry();
     if (!registry) {
@@ -473,15 +469,17 @@ bool frmMain::refuseWhileBusy()
     return true;
 }
 
+bool frmMain::closeConfirmed()
+{
+    return !refuseWhileBusy() && confirm(QStringLiteral("Are you sure want to close this application?"));
+}
+
 void frmMain::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     ui::guard([this] {
         trapErrors(QStringLiteral("Form_QueryUnload of frmMain"), [this] {
-            if (refuseWhileBusy())
-                return;
-            if (ui::askYesNo(ui::BoxKind::Confirmation, QStringLiteral("Are you sure want to close this application?"),
-                             productName))
+            if (closeConfirmed())
                 tmrUnload->start();
         });
     });
@@ -490,12 +488,8 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::ExitApplication()
 {
     trapErrors(QStringLiteral("ExitApplication"), [this] {
-        if (refuseWhileBusy())
-            return;
-        if (!ui::askYesNo(ui::BoxKind::Confirmation, QStringLiteral("Are you sure want to close this application?"),
-                          productName))
-            return;
-        shutdown();
+        if (closeConfirmed())
+            shutdown();
     });
 }
 

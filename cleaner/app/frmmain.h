@@ -106,6 +106,8 @@ private:
     void EndScan();
     void LoadResultsTree(const QString &mode);
     bool refuseWhileBusy();
+    // The exit roads' test: refused while work runs (saying why), else the user is asked.
+    bool closeConfirmed();
     // Runs work with the form busy as state; it is idle again however work ends.
     template <typename Work>
     auto whileBusy(Busy state, Work work);

@@ -2,9 +2,8 @@
 #include "cleaner/app/productname.h"
 
 #include "cleaner/app/autostart.h"
-#include "cleaner/app/infobox.h"
+#include "cleaner/app/messageboxes.h"
 #include "platform/registry/settingsstore.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "cleaner/app/handler.h"
 #include "cleaner/app/ieclearcache.h"
 #include "cleaner/app/ieopen.h"
-#include "cleaner/app/infobox.h"
+#include "cleaner/app/messageboxes.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/app/problemlist.h"
 #include "platform/ui/dialogs.h"

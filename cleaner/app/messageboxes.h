@@ -13,4 +13,10 @@ inline void info(const QString &text)
     ui::showInformation(text, productName);
 }
 
+// A question with Yes and No, the product name as title; true on Yes.
+inline bool confirm(const QString &text)
+{
+    return ui::askYesNo(ui::BoxKind::Confirmation, text, productName);
+}
+
 } // namespace app
