@@ -1,11 +1,11 @@
 #include "cleaner/app/frmbootingspeed.h"
 #include "cleaner/app/productname.h"
 
+#include "cleaner/app/messageboxes.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/scan/errorlog.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/settingsstore.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <QCoreApplication>
@@ -120,7 +120,7 @@ void frmBootingSpeed::Form_Load()
 void frmBootingSpeed::cmdDone_Click()
 {
     if (!m_installation.environment()) {
-        ui::showInformation(m_installation.problem(), productName);
+        info(m_installation.problem());
         return;
     }
     StartupReport report;
@@ -134,7 +134,7 @@ void frmBootingSpeed::cmdDone_Click()
         lvwWindowsStartupFiles->setEnabled(true);
     });
     if (!report.message().isEmpty())
-        ui::showInformation(report.message(), productName);
+        info(report.message());
     if (report.changedNothing())
         return; // the ticks stay as the user set them, to try again or close
     accept();

@@ -3,38 +3,36 @@
 
 #include "cleaner/app/backupnames.h"
 #include "cleaner/app/clstray.h"
+#include "cleaner/app/commandcolumn.h"
 #include "cleaner/app/frminitailizingdrivers.h"
 #include "cleaner/app/frmrestore.h"
+#include "cleaner/app/handler.h"
+#include "cleaner/app/messageboxes.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/app/repairjob.h"
 #include "cleaner/app/restorejob.h"
+#include "cleaner/app/resultspage.h"
+#include "cleaner/app/scanpage.h"
+#include "cleaner/app/startpage.h"
 #include "cleaner/app/toolmenus.h"
-#include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/scancontext.h"
 #include "platform/registry/settingsstore.h"
-#include "platform/ui/named.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/named.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QSessionManager>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
+#include <QSessionManager>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace core;
 using namespace registry;
@@ -43,41 +41,6 @@ using namespace ui;
 using namespace winenv;
 
 namespace app {
-
-namespace {
-
-const QString startText = QStringLiteral(
-    "Saltrune can safely clean and repair your Windows registry problems. It uses an intelligent and "
-    "high-performance detection engine to quickly identify missing and invalid references in your Windows "
-    "registry. By using Saltrune regularly to clean your registry, your system should not only be more stable "
-    "but it will also help Windows and your software run faster.");
-
-void info(const QString &text)
-{
-    ui::showInformation(text, productName);
-}
-
-// A slot body: any failure is logged under the procedure's label and the program goes on.
-template <typename Work>
-auto handler(const char *label, Work work)
-{
-    return ui::guarded([label, work]() mutable { trapErrors(QString::fromLatin1(label), work); });
-}
-
-QToolButton *imageButton(QWidget *parent, const char *name, const QString &text, const QIcon &icon)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
-    button->setIcon(icon);
-    button->setIconSize(QSize(48, 48));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAutoRaise(true);
-    return button;
-}
-
-} // namespace
 
 frmMain::frmMain(Installation &installation, SettingsStore &settings, const QString &programFolder,
                  const QString &strVersion, QWidget *parent)
@@ -88,36 +51,17 @@ frmMain::frmMain(Installation &installation, SettingsStore &settings, const QStr
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(QIcon(programFolder + QStringLiteral("/saltrune.png")));
-    m_icons = {QIcon(programFolder + QStringLiteral("/100.ico")), QIcon(programFolder + QStringLiteral("/101.ico")),
-               QIcon(programFolder + QStringLiteral("/102.ico")), QIcon(programFolder + QStringLiteral("/103.ico"))};
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("frmMainBody"));
     central->setStyleSheet(QStringLiteral("#frmMainBody { background: rgb(216, 229, 238); }"));
     setCentralWidget(central);
     buildLeftColumn();
-    screens = named(new QStackedWidget(central), "screens");
-    screens->addWidget(buildStartScreen());
-    screens->addWidget(buildScanScreen());
-    screens->addWidget(buildResultsScreen());
-    auto *left = new QVBoxLayout;
-    left->addWidget(cmdQuickScan);
-    left->addWidget(cmdDeepScan);
-    left->addWidget(cmdRestore);
-    left->addStretch();
-    auto *logo = named(new QLabel(central), "imgLogo");
-    logo->setPixmap(QPixmap(programFolder + QStringLiteral("/saltrune-64.png")));
-    logo->setAlignment(Qt::AlignCenter);
-    left->addWidget(logo);
+    buildScreens();
     auto *layout = new QHBoxLayout(central);
-    layout->addLayout(left);
+    layout->addWidget(leftColumn);
     layout->addWidget(screens, 1);
 
-    TmrIncrementProgressBar = named(new QTimer(this), "TmrIncrementProgressBar");
-    TmrIncrementProgressBar->setInterval(50);
-    connect(TmrIncrementProgressBar, &QTimer::timeout, this,
-            handler("TmrIncrementProgressBar_Timer of frmMain",
-                    [this] { PgbScanning->setValue(PgbScanning->value() >= 99 ? 0 : PgbScanning->value() + 1); }));
     tmrUnload = named(new QTimer(this), "tmrUnload");
     tmrUnload->setInterval(100);
     connect(tmrUnload, &QTimer::timeout, this, handler("tmrUnload_Timer of frmMain", [this] {
@@ -135,18 +79,7 @@ frmMain::frmMain(Installation &installation, SettingsStore &settings, const QStr
             }));
     m_initializing = new frmInitailizingDrivers(this);
 
-    if (ScanEnvironment *environment = m_installation.environment()) {
-        m_scanner = std::make_unique<RegistryScanner>(*environment);
-        connect(m_scanner.get(), &RegistryScanner::sectionStarted, this, [this](int row) { addProgressRow(row); });
-        connect(m_scanner.get(), &RegistryScanner::sectionCounted, this, [this](int row) { updateProgressRow(row); });
-        connect(m_scanner.get(), &RegistryScanner::keyShown, lblRegistryScan, &QLabel::setText);
-        connect(m_scanner.get(), &RegistryScanner::valueShown, this, [this](const QString &text) {
-            lblRegistryFilesScan->setText(
-                lblRegistryFilesScan->fontMetrics().elidedText(text, Qt::ElideMiddle, lblRegistryFilesScan->width()));
-        });
-        connect(m_scanner.get(), &RegistryScanner::problemCountChanged, this,
-                [this](int count) { lblTotalErrors->setText(QString::number(count)); });
-    }
+    connectScanner();
     trapErrors(QStringLiteral("Form_Load  of frmMain"), [this] { Form_Load(); });
 
     // Logging off asks the same question as closing the window and is refused either way;
@@ -155,9 +88,7 @@ frmMain::frmMain(Installation &installation, SettingsStore &settings, const QStr
         ui::guard([&] {
             trapErrors(QStringLiteral("Form_QueryUnload of frmMain"), [&] {
                 if (manager.allowsInteraction()) {
-                    if (!refuseWhileBusy()
-                        && ui::askYesNo(ui::BoxKind::Confirmation,
-                                        QStringLiteral("Are you sure want to close this application?"), productName))
+                    if (closeConfirmed())
                         tmrUnload->start();
                     manager.release();
                 }
@@ -171,129 +102,24 @@ frmMain::~frmMain() = default;
 
 void frmMain::buildLeftColumn()
 {
-    QWidget *body = centralWidget();
-    cmdQuickScan = imageButton(body, "cmdQuickScan", QStringLiteral("Quick Scan"),
-                               QIcon(m_programFolder + QStringLiteral("/quickscan.png")));
-    cmdDeepScan = imageButton(body, "cmdDeepScan", QStringLiteral("Deep Scan"),
-                              QIcon(m_programFolder + QStringLiteral("/deepscan.png")));
-    cmdRestore = imageButton(body, "cmdRestore", QStringLiteral("Restore"),
-                             QIcon(m_programFolder + QStringLiteral("/restore.png")));
-    for (QToolButton *b : {cmdQuickScan, cmdDeepScan, cmdRestore})
-        b->setMinimumWidth(120);
-    connect(cmdQuickScan, &QToolButton::clicked, this, ui::guarded([this] { cmdQuickScan_Click(); }));
-    connect(cmdDeepScan, &QToolButton::clicked, this, ui::guarded([this] { cmdDeepScan_Click(); }));
-    connect(cmdRestore, &QToolButton::clicked, this, ui::guarded([this] { cmdRestore_Click(); }));
+    leftColumn = new CommandColumn(m_programFolder, centralWidget());
+    connect(leftColumn, &CommandColumn::quickScanClicked, this, ui::guarded([this] { cmdQuickScan_Click(); }));
+    connect(leftColumn, &CommandColumn::deepScanClicked, this, ui::guarded([this] { cmdDeepScan_Click(); }));
+    connect(leftColumn, &CommandColumn::restoreClicked, this, ui::guarded([this] { cmdRestore_Click(); }));
 }
 
-QWidget *frmMain::buildStartScreen()
+void frmMain::buildScreens()
 {
-    picMain = named(new QWidget, "picMain");
-    auto *title = named(new QLabel(QStringLiteral("Saltrune registry cleaner"), picMain), "lblTitle");
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    title->setFont(big);
-    auto *text = named(new QLabel(startText, picMain), "lblIntroduction");
-    text->setWordWrap(true);
-    auto *picture = named(new QLabel(picMain), "imgStart");
-    picture->setPixmap(QPixmap(m_programFolder + QStringLiteral("/banner.png")));
-    auto *layout = new QVBoxLayout(picMain);
-    layout->addWidget(picture);
-    layout->addWidget(title);
-    layout->addWidget(text);
-    layout->addStretch();
-    return picMain;
-}
-
-QWidget *frmMain::buildScanScreen()
-{
-    picScanning = named(new QWidget, "picScanning");
-    lvwResultProgress = named(new QTreeWidget(picScanning), "lvwResultProgress");
-    lvwResultProgress->setRootIsDecorated(false);
-    lvwResultProgress->setHeaderLabels(
-        {QStringLiteral("Registry Section"), QStringLiteral("Status"), QStringLiteral("Problems")});
-    lvwResultProgress->setColumnWidth(0, 260);
-    lvwResultProgress->setColumnWidth(1, 90);
-    PgbScanning = named(new QProgressBar(picScanning), "PgbScanning");
-    PgbScanning->setRange(0, 100);
-    PgbScanning->setTextVisible(false);
-    lblRegistryScan = named(new QLabel(picScanning), "lblRegistryScan");
-    lblRegistryFilesScan = named(new QLabel(picScanning), "lblRegistryFilesScan");
-    for (QLabel *l : {lblRegistryScan, lblRegistryFilesScan})
-        l->setMinimumWidth(200), l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    cmdCancel = imageButton(picScanning, "cmdCancel", QStringLiteral("Cancel"),
-                            QIcon(m_programFolder + QStringLiteral("/cancel.png")));
-    cmdCancel->setIconSize(QSize(24, 24));
-    cmdCancel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    cmdCancel->setToolTip(QStringLiteral("Click this button if you are sure you want to cancel the scan."));
-    connect(cmdCancel, &QToolButton::clicked, this, ui::guarded([this] { cmdCancel_Click(); }));
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(PgbScanning, 1);
-    bottom->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(picScanning);
-    layout->addWidget(lvwResultProgress, 1);
-    layout->addWidget(lblRegistryScan);
-    layout->addWidget(lblRegistryFilesScan);
-    layout->addLayout(bottom);
-    return picScanning;
-}
-
-QWidget *frmMain::buildResultsScreen()
-{
-    PicResults = named(new QWidget, "PicResults");
-    imgListOfProblems = named(new QLabel(QStringLiteral("List of problems found"), PicResults), "imgListOfProblems");
-    imgListOfItemsInBackupFile = named(new QLabel(QStringLiteral("Items in the backup file"), PicResults),
-                                       "imgListOfItemsInBackupFile");
-    for (QLabel *header : {imgListOfProblems, imgListOfItemsInBackupFile}) {
-        QFont f = header->font();
-        f.setBold(true);
-        f.setPointSize(f.pointSize() + 3);
-        header->setFont(f);
-    }
-    tvwResults = named(new QTreeWidget(PicResults), "tvwResults");
-    connect(tvwResults, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
-        if (column == 0 && !m_treeLoading)
-            ui::guard([&] {
-                trapErrors(QStringLiteral("tvwResults_nodeCheck of frmMain"), [&] { tvwResults_nodeCheck(item); });
-            });
-    });
-
-    picFixProblemLowerBase = named(new QWidget(PicResults), "picFixProblemLowerBase");
-    pgbDeletingErrors = named(new QProgressBar(picFixProblemLowerBase), "pgbDeletingErrors");
-    lblStatusOfActionTaken = named(new QLabel(picFixProblemLowerBase), "lblStatusOfActionTaken");
-    lblTotalErrors = named(new QLabel(picFixProblemLowerBase), "lblTotalErrors");
-    cmdRepairCorruptFiles = imageButton(picFixProblemLowerBase, "cmdRepairCorruptFiles", QStringLiteral("Repair"),
-                                        QIcon(m_programFolder + QStringLiteral("/repair.png")));
-    cmdRepairCorruptFiles->setIconSize(QSize(32, 32));
-    cmdRepairCorruptFiles->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(cmdRepairCorruptFiles, &QToolButton::clicked, this, ui::guarded([this] { cmdRepairCorruptFiles_Click(); }));
-    auto *fixLayout = new QGridLayout(picFixProblemLowerBase);
-    fixLayout->setContentsMargins(0, 0, 0, 0);
-    fixLayout->addWidget(new QLabel(QStringLiteral("Problems found:"), picFixProblemLowerBase), 0, 0);
-    fixLayout->addWidget(lblTotalErrors, 0, 1);
-    fixLayout->addWidget(cmdRepairCorruptFiles, 0, 2, 2, 1, Qt::AlignRight);
-    fixLayout->addWidget(lblStatusOfActionTaken, 1, 0, 1, 2);
-    fixLayout->addWidget(pgbDeletingErrors, 2, 0, 1, 3);
-    fixLayout->setColumnStretch(1, 1);
-
-    picRestoreLowerBase = named(new QWidget(PicResults), "picRestoreLowerBase");
-    cmdRestoreNow = imageButton(picRestoreLowerBase, "cmdRestoreNow", QStringLiteral("Restore Now"),
-                                QIcon(m_programFolder + QStringLiteral("/restore.png")));
-    cmdRestoreNow->setIconSize(QSize(32, 32));
-    cmdRestoreNow->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(cmdRestoreNow, &QToolButton::clicked, this, ui::guarded([this] { cmdRestoreNow_Click(); }));
-    auto *restoreLayout = new QHBoxLayout(picRestoreLowerBase);
-    restoreLayout->setContentsMargins(0, 0, 0, 0);
-    restoreLayout->addStretch();
-    restoreLayout->addWidget(cmdRestoreNow);
-
-    auto *layout = new QVBoxLayout(PicResults);
-    layout->addWidget(imgListOfProblems);
-    layout->addWidget(imgListOfItemsInBackupFile);
-    layout->addWidget(tvwResults, 1);
-    layout->addWidget(picFixProblemLowerBase);
-    layout->addWidget(picRestoreLowerBase);
-    return PicResults;
+    screens = named(new QStackedWidget(centralWidget()), "screens");
+    picMain = new StartPage(m_programFolder);
+    picScanning = new ScanPage(m_programFolder);
+    PicResults = new ResultsPage(lvwErrors, m_programFolder);
+    screens->addWidget(picMain);
+    screens->addWidget(picScanning);
+    screens->addWidget(PicResults);
+    connect(picScanning, &ScanPage::cancelClicked, this, ui::guarded([this] { cmdCancel_Click(); }));
+    connect(PicResults, &ResultsPage::repairClicked, this, ui::guarded([this] { cmdRepairCorruptFiles_Click(); }));
+    connect(PicResults, &ResultsPage::restoreNowClicked, this, ui::guarded([this] { cmdRestoreNow_Click(); }));
 }
 
 void frmMain::buildMenus()
@@ -349,26 +175,31 @@ void frmMain::buildMenus()
     tools->setObjectName(QStringLiteral("toolMenus"));
 }
 
+void frmMain::connectScanner()
+{
+    ScanEnvironment *environment = m_installation.environment();
+    if (!environment)
+        return;
+    m_scanner = std::make_unique<RegistryScanner>(*environment);
+    connect(m_scanner.get(), &RegistryScanner::sectionStarted, this,
+            [this](int row) { picScanning->addProgressRow(row, m_scanner->lvwRegistryvaluesScan.at(row)); });
+    connect(m_scanner.get(), &RegistryScanner::sectionCounted, this,
+            [this](int row) { picScanning->updateProgressRow(row, m_scanner->lvwRegistryvaluesScan.at(row)); });
+    connect(m_scanner.get(), &RegistryScanner::keyShown, picScanning, &ScanPage::showKey);
+    connect(m_scanner.get(), &RegistryScanner::valueShown, picScanning, &ScanPage::showValue);
+    connect(m_scanner.get(), &RegistryScanner::problemCountChanged, PicResults, &ResultsPage::showProblemCount);
+}
+
 void frmMain::Form_Load()
 {
     setWindowTitle(productName);
-    cmdCancel->hide();
     showScreen(picMain);
     mnuHelpAboutThisProgram->setText(QStringLiteral("About ") + productName);
     mnuHOnlineHelp->setText(productName + QStringLiteral(" Online Help..."));
     m_tray->ShowIcon(*this, mnuTray);
     m_tray->ChangeToolTip(*this, trayCaption());
     mnuShowSaltrune->setText(trayCaption());
-    cmdRepairCorruptFiles->setEnabled(true);
     mnuFileScanforProblems->setEnabled(false);
-    lblTotalErrors->hide();
-    TmrIncrementProgressBar->stop();
-    pgbDeletingErrors->setValue(0);
-    pgbDeletingErrors->hide();
-    lblStatusOfActionTaken->hide();
-    imgListOfItemsInBackupFile->hide();
-    picRestoreLowerBase->hide();
-    resultstree::setUpColumns(*tvwResults);
     setFixedSize(QSize(780, 540));
     if (m_settings.getSetting(productName, QStringLiteral("Options"), QStringLiteral("chkMinimizeToSysTray"),
                               QStringLiteral("False"))
@@ -438,23 +269,13 @@ void frmMain::startScan(bool deep)
         info(m_installation.problem());
         return;
     }
-    tvwResults->clear();
-    imgListOfProblems->show();
-    imgListOfItemsInBackupFile->hide();
+    PicResults->beginScan();
     for (QAction *a : {mnuAQuickScan, mnuADeepScan, mnuARestore})
         a->setEnabled(false);
     showScreen(picScanning);
     lvwErrors.clear();
-    lvwResultProgress->show();
-    PgbScanning->setValue(0);
-    PgbScanning->show();
-    TmrIncrementProgressBar->start();
-    for (QToolButton *b : {cmdQuickScan, cmdDeepScan, cmdRestore})
-        b->setEnabled(false);
-    cmdCancel->show();
-    lvwResultProgress->clear();
-    lblRegistryScan->show();
-    lblRegistryFilesScan->show();
+    picScanning->beginScan();
+    leftColumn->setCommandsEnabled(false);
 
     whileBusy(Busy::Scanning, [&] {
         m_scanner->scan(deep ? RegistryScanner::Mode::Deep : RegistryScanner::Mode::Quick);
@@ -464,39 +285,12 @@ void frmMain::startScan(bool deep)
     EndScan();
 }
 
-void frmMain::addProgressRow(int row)
-{
-    const ScanSection &section = m_scanner->lvwRegistryvaluesScan.at(row);
-    auto *item = new QTreeWidgetItem(lvwResultProgress, {section.name, section.status, section.problems});
-    item->setData(0, Qt::UserRole, row);
-    lvwResultProgress->setCurrentItem(item);
-    lvwResultProgress->scrollToItem(item);
-}
-
-void frmMain::updateProgressRow(int row)
-{
-    const ScanSection &section = m_scanner->lvwRegistryvaluesScan.at(row);
-    for (int i = lvwResultProgress->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem *item = lvwResultProgress->topLevelItem(i);
-        if (item->data(0, Qt::UserRole).toInt() != row)
-            continue;
-        item->setText(1, section.status);
-        item->setText(2, section.problems);
-        if (section.problems != QLatin1String("0 Registry Problems"))
-            for (int c = 0; c < 3; ++c)
-                item->setForeground(c, QColor(0xC0, 0, 0));
-        return;
-    }
-}
-
 void frmMain::cmdCancel_Click()
 {
     trapErrors(QStringLiteral("cmdCancel_Click of frmMain"), [this] {
         blnCancelScan = true;
-        TmrIncrementProgressBar->stop();
-        for (QToolButton *b : {cmdQuickScan, cmdDeepScan, cmdRestore})
-            b->setEnabled(true);
-        cmdCancel->hide();
+        picScanning->stopScan();
+        leftColumn->setCommandsEnabled(true);
         showScreen(PicResults);
     });
 }
@@ -504,19 +298,11 @@ void frmMain::cmdCancel_Click()
 void frmMain::EndScan()
 {
     trapErrors(QStringLiteral("EndScan of frmMain"), [this] {
-        cmdRepairCorruptFiles->setEnabled(true);
-        cmdRepairCorruptFiles->show();
-        cmdRestoreNow->hide();
-        pgbDeletingErrors->hide();
-        TmrIncrementProgressBar->stop();
+        PicResults->endScan();
+        picScanning->endScan();
         for (QAction *a : {mnuAQuickScan, mnuADeepScan, mnuARestore})
             a->setEnabled(true);
-        lblRegistryScan->hide();
-        lblRegistryFilesScan->hide();
-        cmdQuickScan->setEnabled(true);
-        cmdDeepScan->setEnabled(true);
-        cmdCancel->hide();
-        cmdRestore->setEnabled(true);
+        leftColumn->setCommandsEnabled(true);
         if (lvwErrors.isEmpty()) {
             showScreen(picMain);
             if (!blnCancelScan)
@@ -530,15 +316,8 @@ void frmMain::EndScan()
 void frmMain::showScanResults()
 {
     LoadResultsTree(QStringLiteral("Results"));
-    picFixProblemLowerBase->show();
-    picRestoreLowerBase->hide();
-    imgListOfProblems->show();
-    imgListOfItemsInBackupFile->hide();
+    PicResults->showProblems();
     showScreen(PicResults);
-    cmdRepairCorruptFiles->setEnabled(true);
-    cmdRepairCorruptFiles->show();
-    lblTotalErrors->setText(QString::number(lvwErrors.size()));
-    lblTotalErrors->show();
 }
 
 void frmMain::LoadResultsTree(const QString &mode)
@@ -553,18 +332,7 @@ void frmMain::LoadResultsTree(const QString &mode)
         }
         sections = lvwRegistryvaluesScan;
     });
-    m_treeLoading = true;
-    resultstree::LoadResultsTree(*tvwResults, lvwErrors, sections, mode, m_icons);
-    m_treeLoading = false;
-}
-
-void frmMain::tvwResults_nodeCheck(QTreeWidgetItem *node)
-{
-    if (!node)
-        return;
-    m_treeLoading = true;
-    resultstree::nodeCheck(*node, lvwErrors);
-    m_treeLoading = false;
+    PicResults->LoadResultsTree(mode, sections);
 }
 
 bool frmMain::takeBackup()
@@ -579,9 +347,8 @@ void frmMain::cmdRepairCorruptFiles_Click()
     if (m_busy != Busy::Idle)
         return;
     auto finish = [this] {
-        lvwResultProgress->hide();
-        lblStatusOfActionTaken->hide();
-        PgbScanning->hide();
+        picScanning->hideProgress();
+        PicResults->hideActionStatus();
         showScreen(picMain);
     };
     if (lvwErrors.isEmpty()) {
@@ -589,22 +356,15 @@ void frmMain::cmdRepairCorruptFiles_Click()
         finish();
         return;
     }
-    if (!ui::askYesNo(ui::BoxKind::Confirmation,
-                      productName
-                          + QStringLiteral(" will now fix your Windows Registry problems. Do you want to proceed? "),
-                      productName))
+    if (!confirm(productName
+                 + QStringLiteral(" will now fix your Windows Registry problems. Do you want to proceed? ")))
         return;
     RepairRegistry *registry = m_installation.repairRegistry();
     if (!registry) {
         info(QStringLiteral("Nothing was repaired.\r\n\r\n") + m_installation.problem());
         return;
     }
-    cmdRepairCorruptFiles->setEnabled(false);
-    lblStatusOfActionTaken->setText(QStringLiteral("Fixing the bugs..."));
-    lblStatusOfActionTaken->show();
-    pgbDeletingErrors->setRange(0, int(lvwErrors.size()) + 1);
-    pgbDeletingErrors->setValue(0);
-    pgbDeletingErrors->show();
+    PicResults->beginRepair(int(lvwErrors.size()));
 
     if (ScanEnvironment *environment = m_installation.environment())
         environment->beginScan(); // look at the drives afresh, not through the scan's listings
@@ -612,14 +372,12 @@ void frmMain::cmdRepairCorruptFiles_Click()
     job.takeBackup = takeBackup();
     job.backupFolder = m_programFolder + QStringLiteral("/Backup");
     job.rowDone = [this](int done) {
-        pgbDeletingErrors->setValue(done);
+        PicResults->showRepairProgress(done);
         QCoreApplication::processEvents();
     };
     const RepairReport report = whileBusy(Busy::Repairing, [&] { return job.run(lvwErrors); });
     if (report.stoppedAt != RepairReport::Stop::None) {
-        lblStatusOfActionTaken->hide();
-        pgbDeletingErrors->hide();
-        cmdRepairCorruptFiles->setEnabled(true);
+        PicResults->repairStopped();
         info(report.message());
         return;
     }
@@ -627,7 +385,7 @@ void frmMain::cmdRepairCorruptFiles_Click()
         section.status.clear();
         QCoreApplication::processEvents();
     }
-    pgbDeletingErrors->hide();
+    PicResults->hideActionProgress();
     finish();
     info(report.message());
 }
@@ -643,15 +401,9 @@ void frmMain::cmdRestore_Click()
         m_strBackupPath = dialog.strBackupPath();
         if (m_strBackupPath.isEmpty())
             return;
-        imgListOfProblems->hide();
-        imgListOfItemsInBackupFile->show();
-        cmdRestoreNow->setEnabled(true);
+        PicResults->beginBackupLoad();
         showScreen(PicResults);
-        picRestoreLowerBase->show();
-        picFixProblemLowerBase->hide();
-        lblTotalErrors->hide();
         lvwErrors.clear();
-        tvwResults->clear();
         const backupfile::Contents backup = backupfile::read(m_strBackupPath);
         lvwErrors = backup.records;
         m_loadedOriginals = backup.originals;
@@ -663,8 +415,7 @@ void frmMain::cmdRestore_Click()
         }
         LoadResultsTree(QStringLiteral("Restore"));
         showScreen(PicResults);
-        cmdRepairCorruptFiles->hide();
-        cmdRestoreNow->show();
+        PicResults->showBackupLoaded();
     });
 }
 
@@ -673,14 +424,14 @@ void frmMain::cmdRestoreNow_Click()
     if (m_busy != Busy::Idle)
         return;
     const QString archive = backupnames::archivePathFor(m_strBackupPath);
-    cmdRestoreNow->setEnabled(false);
+    PicResults->setRestoreNowEnabled(false);
     if (lvwErrors.isEmpty()) {
         info(QStringLiteral("No item found to restore."));
         return;
     }
     RepairRegistry *registry = m_installation.repairRegistry();
     if (!registry) {
-        cmdRestoreNow->setEnabled(true);
+        PicResults->setRestoreNowEnabled(true);
         info(QStringLiteral("Nothing was restored.\r\n\r\n") + m_installation.problem());
         return;
     }
@@ -688,7 +439,7 @@ void frmMain::cmdRestoreNow_Click()
         environment->beginScan();
     RestoreJob job(*registry, *m_installation.paths());
     job.rowStarted = [this](const QString &text) {
-        lblStatusOfActionTaken->setText(text);
+        PicResults->showActionStatus(text);
         QCoreApplication::processEvents();
     };
     backupfile::Contents backup;
@@ -697,24 +448,14 @@ void frmMain::cmdRestoreNow_Click()
     backup.prefix = m_loadedPrefix;
     const RestoreReport report = whileBusy(Busy::Restoring, [&] { return job.run(backup, archive); });
     if (report.refused || !report.reason.isEmpty()) {
-        cmdRestoreNow->setEnabled(true);
+        PicResults->setRestoreNowEnabled(true);
         info(report.message());
         return;
     }
     info(report.message());
     showScreen(picScanning);
-    lvwResultProgress->hide();
-    PgbScanning->hide();
-    cmdCancel->hide();
-    // The scan screen would stand empty: it says what came back.
-    lblRegistryScan->setText(QStringLiteral("Restored from %1: %2 registry values, %3 shortcut files.")
-                                 .arg(QFileInfo(m_strBackupPath).fileName())
-                                 .arg(report.valuesRestored)
-                                 .arg(report.filesRestored));
-    lblRegistryScan->show();
-    lblRegistryFilesScan->hide();
-    lblStatusOfActionTaken->hide();
-    pgbDeletingErrors->hide();
+    picScanning->showRestored(QFileInfo(m_strBackupPath).fileName(), report.valuesRestored, report.filesRestored);
+    PicResults->hideActionProgress();
 }
 
 bool frmMain::refuseWhileBusy()
@@ -728,15 +469,17 @@ bool frmMain::refuseWhileBusy()
     return true;
 }
 
+bool frmMain::closeConfirmed()
+{
+    return !refuseWhileBusy() && confirm(QStringLiteral("Are you sure want to close this application?"));
+}
+
 void frmMain::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     ui::guard([this] {
         trapErrors(QStringLiteral("Form_QueryUnload of frmMain"), [this] {
-            if (refuseWhileBusy())
-                return;
-            if (ui::askYesNo(ui::BoxKind::Confirmation, QStringLiteral("Are you sure want to close this application?"),
-                             productName))
+            if (closeConfirmed())
                 tmrUnload->start();
         });
     });
@@ -745,12 +488,8 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::ExitApplication()
 {
     trapErrors(QStringLiteral("ExitApplication"), [this] {
-        if (refuseWhileBusy())
-            return;
-        if (!ui::askYesNo(ui::BoxKind::Confirmation, QStringLiteral("Are you sure want to close this application?"),
-                          productName))
-            return;
-        shutdown();
+        if (closeConfirmed())
+            shutdown();
     });
 }
 

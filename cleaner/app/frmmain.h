@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cleaner/app/backupfile.h"
-#include "cleaner/app/resultstree.h"
 #include "cleaner/scan/problemrecord.h"
 #include "cleaner/scan/scansection.h"
 
@@ -13,14 +12,9 @@
 #include <optional>
 
 class QAction;
-class QLabel;
 class QMenu;
-class QProgressBar;
 class QStackedWidget;
 class QTimer;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace registry {
 class SettingsStore;
@@ -31,12 +25,17 @@ class RegistryScanner;
 
 namespace app {
 
+class CommandColumn;
 class Installation;
+class ResultsPage;
+class ScanPage;
+class StartPage;
 class clsTray;
 class frmInitailizingDrivers;
 
-// The main window of the cleaner: the start, scan and results screens, the menus, the
-// notification-area icon, and the repair and restore commands.
+// The main window of the cleaner: the left column of commands, the three screens (each a
+// page that owns its controls), the menus and the notification-area icon. It runs the scan,
+// the repair and the restore, and moves between the screens as they go.
 class frmMain : public QMainWindow
 {
     Q_OBJECT
@@ -74,21 +73,13 @@ public:
     void ExitApplication();
     void mnuShowSaltrune_Click();
 
-    // Controls, named as the form names them.
-    QToolButton *cmdQuickScan, *cmdDeepScan, *cmdRestore;
+    // Controls, named as the form names them. The left column and each screen own theirs.
+    CommandColumn *leftColumn;
     QStackedWidget *screens;
-    QWidget *picMain, *picScanning, *PicResults;
-    QTreeWidget *lvwResultProgress;
-    QProgressBar *PgbScanning;
-    QLabel *lblRegistryScan, *lblRegistryFilesScan;
-    QToolButton *cmdCancel;
-    QLabel *imgListOfProblems, *imgListOfItemsInBackupFile;
-    QTreeWidget *tvwResults;
-    QWidget *picFixProblemLowerBase, *picRestoreLowerBase;
-    QProgressBar *pgbDeletingErrors;
-    QLabel *lblStatusOfActionTaken, *lblTotalErrors;
-    QToolButton *cmdRepairCorruptFiles, *cmdRestoreNow;
-    QTimer *TmrIncrementProgressBar, *tmrUnload;
+    StartPage *picMain;
+    ScanPage *picScanning;
+    ResultsPage *PicResults;
+    QTimer *tmrUnload;
     QMenu *mnuAction, *mnuTools, *mnuFile, *mnuHelp, *mnuTray;
     QAction *mnuAQuickScan, *mnuADeepScan, *mnuARestore, *mnuAInternetSystemCleaner, *mnuExit;
     QAction *mnuTOptionsAndSettings;
@@ -106,19 +97,17 @@ protected:
 
 private:
     void buildLeftColumn();
-    QWidget *buildStartScreen();
-    QWidget *buildScanScreen();
-    QWidget *buildResultsScreen();
+    void buildScreens();
     void buildMenus();
+    void connectScanner();
     void Form_Load();
     void showScreen(QWidget *screen);
     void startScan(bool deep);
     void EndScan();
     void LoadResultsTree(const QString &mode);
-    void tvwResults_nodeCheck(QTreeWidgetItem *node);
-    void addProgressRow(int row);
-    void updateProgressRow(int row);
     bool refuseWhileBusy();
+    // The exit roads' test: refused while work runs (saying why), else the user is asked.
+    bool closeConfirmed();
     // Runs work with the form busy as state; it is idle again however work ends.
     template <typename Work>
     auto whileBusy(Busy state, Work work);
@@ -133,13 +122,11 @@ private:
     std::unique_ptr<scan::RegistryScanner> m_scanner;
     clsTray *m_tray;
     frmInitailizingDrivers *m_initializing;
-    resultstree::Icons m_icons;
     QString m_strBackupPath;
     QList<std::optional<OriginalValue>> m_loadedOriginals;
     QString m_loadedPrefix;
     Busy m_busy = Busy::Idle;
     bool m_blnAutoScanDone = false;
-    bool m_treeLoading = false;
 };
 
 } // namespace app

@@ -2,8 +2,8 @@
 #include "cleaner/app/productname.h"
 
 #include "cleaner/app/autostart.h"
+#include "cleaner/app/messageboxes.h"
 #include "platform/registry/settingsstore.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <QCheckBox>
@@ -112,7 +112,7 @@ void frmOptionsAndSettings::cmdApply_Click()
     saveOption("chkMinimizeToSysTray", chkMinimizeToSysTray->isChecked(), failures);
     cmdApply->setEnabled(false);
     if (!failures.isEmpty())
-        ui::showInformation(failures.join(QStringLiteral("\r\n\r\n")), productName);
+        info(failures.join(QStringLiteral("\r\n\r\n")));
 }
 
 } // namespace app

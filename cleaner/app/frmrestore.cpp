@@ -1,9 +1,8 @@
 #include "cleaner/app/frmrestore.h"
-#include "cleaner/app/productname.h"
 
+#include "cleaner/app/messageboxes.h"
 #include "cleaner/app/restorejob.h"
 #include "cleaner/scan/errorlog.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <QCoreApplication>
@@ -102,7 +101,7 @@ void frmRestore::Form_Load()
 QTreeWidgetItem *frmRestore::chosenRow() const
 {
     if (lvwBackups->topLevelItemCount() == 0) {
-        ui::showInformation(notFound, productName);
+        info(notFound);
         return nullptr;
     }
     return lvwBackups->currentItem();
@@ -131,13 +130,11 @@ void frmRestore::cmdDeleteBackup_Click()
         QTreeWidgetItem *row = chosenRow();
         if (!row)
             return;
-        if (!ui::askYesNo(ui::BoxKind::Confirmation,
-                          QStringLiteral("This action will delete the selected backup file from your PC "
-                                         "permanently. Are you sure?"),
-                          productName))
+        if (!confirm(QStringLiteral("This action will delete the selected backup file from your PC "
+                                    "permanently. Are you sure?")))
             return;
         if (!backuplist::remove(row->data(PathColumn, Qt::UserRole).toString())) {
-            ui::showInformation(QStringLiteral("The backup file could not be deleted."), productName);
+            info(QStringLiteral("The backup file could not be deleted."));
             return;
         }
         delete row;

@@ -3,11 +3,11 @@
 
 #include "cleaner/app/connectiontuning.h"
 #include "cleaner/app/ieclearcache.h"
+#include "cleaner/app/messageboxes.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/registrywrappers.h"
 #include "platform/registry/settingsstore.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <QApplication>
@@ -34,11 +34,6 @@ namespace app {
 namespace {
 
 const QString formSection = QStringLiteral("frmSpeedIntenetConnection");
-
-void info(const QString &text)
-{
-    ui::showInformation(text, productName);
-}
 
 } // namespace
 

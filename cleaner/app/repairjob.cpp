@@ -3,6 +3,7 @@
 #include "cleaner/app/backuparchive.h"
 #include "cleaner/app/backupfile.h"
 #include "cleaner/app/backupnames.h"
+#include "cleaner/app/jobreport.h"
 #include "cleaner/scan/errorlog.h"
 #include "platform/ui/datetexts.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+using namespace app::jobreport;
 using namespace core;
 using namespace scan;
 using namespace ui;
@@ -19,14 +21,7 @@ namespace app {
 
 namespace {
 
-const QString defaultName = QStringLiteral("(Default)");
 const QString repairLabel = QStringLiteral("cmdRepairCorruptFiles_Click of frmMain");
-constexpr int failuresShown = 10;
-
-QString crlf()
-{
-    return QStringLiteral("\r\n");
-}
 
 bool containsLineBreak(const QString &text)
 {
@@ -77,10 +72,7 @@ QString RepairReport::message() const
            + QString::number(found) + crlf() + QStringLiteral("Problems fixed: ") + QString::number(fixed);
     if (notFixed > 0) {
         text += crlf() + QStringLiteral("Problems not fixed: ") + QString::number(notFixed) + crlf();
-        for (qsizetype i = 0; i < failures.size() && i < failuresShown; ++i)
-            text += crlf() + failures[i];
-        if (failures.size() > failuresShown)
-            text += crlf() + QStringLiteral("... and %1 more").arg(failures.size() - failuresShown);
+        text += failureLines(failures);
     }
     return text;
 }
@@ -162,7 +154,7 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
     for (const Work::Item &item : std::as_const(work.items)) {
         BackupEntry entry{item.row, item.record, std::nullopt};
         if (item.root) {
-            const QString name = item.record.KeyName == defaultName ? QString() : item.record.KeyName;
+            const QString name = item.record.KeyName == defaultValueName ? QString() : item.record.KeyName;
             entry.original = m_registry.value(*item.root, item.record.FullKeyPath, name);
         }
         entries.append(entry);
@@ -216,7 +208,7 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
         bool ok = false;
         if (!item.root) {
             report.failures.append(describe(r) + QStringLiteral(": unknown registry root ") + r.MainKey);
-        } else if (r.KeyName == defaultName) {
+        } else if (r.KeyName == defaultValueName) {
             // An empty text with its terminating NUL: readers that expect one get no stray bytes.
             ok = m_registry.setValue(*item.root, r.FullKeyPath, QString(), 1 /* REG_SZ */, QByteArray(2, '\0'), false);
         } else {

@@ -2,6 +2,7 @@
 
 #include "cleaner/app/backuparchive.h"
 #include "cleaner/app/backupnames.h"
+#include "cleaner/app/jobreport.h"
 #include "platform/ui/datetexts.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 
+using namespace app::jobreport;
 using namespace scan;
 using namespace ui;
 
@@ -18,14 +20,7 @@ namespace app {
 
 namespace {
 
-const QString defaultName = QStringLiteral("(Default)");
 const QString valueNotSet = QStringLiteral("(value not set)");
-constexpr int failuresShown = 10;
-
-QString crlf()
-{
-    return QStringLiteral("\r\n");
-}
 
 QByteArray regSzBytes(const QString &text)
 {
@@ -121,11 +116,7 @@ QString RestoreReport::message() const
                    + QStringLiteral("Values restored: ") + QString::number(valuesRestored) + crlf()
                    + QStringLiteral("Files restored: ") + QString::number(filesRestored) + crlf()
                    + QStringLiteral("Not restored: ") + QString::number(failures.size()) + crlf();
-    for (qsizetype i = 0; i < failures.size() && i < failuresShown; ++i)
-        text += crlf() + failures[i];
-    if (failures.size() > failuresShown)
-        text += crlf() + QStringLiteral("... and %1 more").arg(failures.size() - failuresShown);
-    return text;
+    return text + failureLines(failures);
 }
 
 RestoreJob::RestoreJob(RepairRegistry &registry, const PrefixPaths &paths) : m_registry(registry), m_paths(paths) {}
@@ -135,7 +126,7 @@ bool RestoreJob::restoreRow(const ProblemRecord &row, const std::optional<Origin
     const std::optional<qint32> root = rootHandle(row.MainKey);
     if (!root)
         return false;
-    const QString name = row.KeyName == defaultName ? QString() : row.KeyName;
+    const QString name = row.KeyName == defaultValueName ? QString() : row.KeyName;
     if (original) {
         if (!original->existed)
             return m_registry.deleteValue(*root, row.FullKeyPath, name);

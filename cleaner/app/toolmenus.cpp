@@ -5,13 +5,13 @@
 #include "cleaner/app/frmbootingspeed.h"
 #include "cleaner/app/frmoptionsandsettings.h"
 #include "cleaner/app/frmspeedintenetconnection.h"
+#include "cleaner/app/handler.h"
 #include "cleaner/app/ieclearcache.h"
 #include "cleaner/app/ieopen.h"
+#include "cleaner/app/messageboxes.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/app/problemlist.h"
-#include "cleaner/scan/errorlog.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/guard.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -31,8 +31,7 @@ namespace {
 template <typename Work>
 void connectItem(QAction *item, ToolMenus *menus, const char *label, Work work)
 {
-    QObject::connect(item, &QAction::triggered, menus,
-                     ui::guarded([label, work]() mutable { trapErrors(QString::fromLatin1(label), work); }));
+    QObject::connect(item, &QAction::triggered, menus, handler(label, std::move(work)));
 }
 
 // The file of that name in the folder, its letter case ignored; empty when there is none.
@@ -103,9 +102,9 @@ void ToolMenus::mnuFilePrintListofErrors_Click()
         return;
     QString error;
     if (problemlist::append(path, rows, &error))
-        ui::showInformation(QStringLiteral("File has been saved at :") + QDir::toNativeSeparators(path), productName);
+        info(QStringLiteral("File has been saved at :") + QDir::toNativeSeparators(path));
     else
-        ui::showInformation(QStringLiteral("The list was not saved.\r\n\r\n") + error, productName);
+        info(QStringLiteral("The list was not saved.\r\n\r\n") + error);
 }
 
 void ToolMenus::mnuAInternetSystemCleaner_Click()
@@ -113,11 +112,11 @@ void ToolMenus::mnuAInternetSystemCleaner_Click()
     const QString expected = QDir(m_programFolder).filePath(kCompanionProgram);
     const QString found = findIgnoringCase(m_programFolder, kCompanionProgram);
     if (found.isEmpty()) {
-        ui::showInformation(QDir::toNativeSeparators(expected) + QStringLiteral(" file not found."), productName);
+        info(QDir::toNativeSeparators(expected) + QStringLiteral(" file not found."));
         return;
     }
     if (!QProcess::startDetached(found, {}, m_programFolder))
-        ui::showInformation(QDir::toNativeSeparators(found) + QStringLiteral(" could not be started."), productName);
+        info(QDir::toNativeSeparators(found) + QStringLiteral(" could not be started."));
 }
 
 void ToolMenus::mnuHOnlineHelp_Click()

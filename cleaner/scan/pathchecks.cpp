@@ -91,7 +91,7 @@ void AddProblemRecord(ScanContext &context, const CheckArgs &args, const QString
 {
     ProblemRecord record;
     record.MainKey = mainKeyText(args.root);
-    record.KeyName = args.valueName.isEmpty() ? QStringLiteral("(Default)") : args.valueName;
+    record.KeyName = args.valueName.isEmpty() ? defaultValueName : args.valueName;
     record.KeyValue = text;
     record.Section = args.section;
     record.FullKeyPath = args.keyPath;

@@ -4,6 +4,9 @@
 
 namespace scan {
 
+// KeyName of a record of a key's unnamed value.
+inline const QString defaultValueName = QStringLiteral("(Default)");
+
 // One row of the hidden problem list `lvwErrors`: a registry value that names a missing
 // file or folder, an empty key, or a broken shortcut. The six texts are also the keys
 // under which a backup file stores the row, in this order.

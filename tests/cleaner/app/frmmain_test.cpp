@@ -1,9 +1,15 @@
 #include "cleaner/app/backupfile.h"
 #include "cleaner/app/clstray.h"
+#include "cleaner/app/commandcolumn.h"
 #include "cleaner/app/frmmain.h"
 #include "cleaner/app/frmrestore.h"
 #include "cleaner/app/installation.h"
+#include "cleaner/app/resultspage.h"
 #include "cleaner/app/resultstree.h"
+#include "cleaner/app/scanpage.h"
+#include "cleaner/app/startpage.h"
+#include "cleaner/scan/registrywrappers.h"
+#include "cleaner/scan/scanenvironment.h"
 #include "cleaner/app/singleinstance.h"
 #include "platform/registry/settingsstore.h"
 #include "fakeinstallation.h"
@@ -12,12 +18,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -80,12 +89,180 @@ protected:
     frmMain form;
 };
 
+// An installation with a registry in memory and a few files, for scans without Wine.
+class ListedInstallation : public FakeInstallation, public ScanEnvironment
+{
+public:
+    ListedInstallation(const QString &dir) : FakeInstallation(dir + "/drive_c")
+    {
+        m_registry.openHiveFile(dir + "/system.reg", RegRoot::LocalMachine);
+        m_registry.setWriteThrough(false);
+    }
+    QString problem() const override { return {}; }
+    ScanEnvironment *environment() override { return this; }
+
+    Registry &registry() override { return m_registry; }
+    PathState pathState(const QString &path) override
+    {
+        return files.contains(path.toLower()) ? PathState::Exists : PathState::Missing;
+    }
+    bool isFile(const QString &path) override { return pathState(path) == PathState::Exists; }
+    QString windowsDirectory() override { return "C:\\windows"; }
+    QString systemDirectory() override { return "C:\\windows\\system32"; }
+    QString hostPath(const QString &) override { return {}; }
+    QList<WinDrive> drives() override { return {}; }
+    QString shortcutTarget(const QString &) override { return {}; }
+
+    QSet<QString> files;
+
+private:
+    Registry m_registry;
+};
+
+const QString appPaths = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+
 } // namespace
+
+TEST_F(MainWindow, EveryGivenNameIsFoundFromTheWindow)
+{
+    for (const char *name : {"picMain",
+                             "picScanning",
+                             "PicResults",
+                             "screens",
+                             "cmdQuickScan",
+                             "cmdDeepScan",
+                             "cmdRestore",
+                             "lvwResultProgress",
+                             "PgbScanning",
+                             "lblRegistryScan",
+                             "lblRegistryFilesScan",
+                             "cmdCancel",
+                             "TmrIncrementProgressBar",
+                             "imgListOfProblems",
+                             "imgListOfItemsInBackupFile",
+                             "tvwResults",
+                             "picFixProblemLowerBase",
+                             "pgbDeletingErrors",
+                             "lblStatusOfActionTaken",
+                             "lblTotalErrors",
+                             "cmdRepairCorruptFiles",
+                             "picRestoreLowerBase",
+                             "cmdRestoreNow",
+                             "tmrUnload",
+                             "mnuAction",
+                             "mnuTools",
+                             "mnuFile",
+                             "mnuHelp",
+                             "mnuTray",
+                             "mnuAQuickScan",
+                             "mnuADeepScan",
+                             "mnuARestore",
+                             "mnuAInternetSystemCleaner",
+                             "mnuExit",
+                             "mnuTOptionsAndSettings",
+                             "mnuFileScanforProblems",
+                             "MnuFileSpeedUpMyComputer",
+                             "mnuFileSpeedUpMyInternet",
+                             "mnuFilePrintListofErrors",
+                             "mnuFileExit",
+                             "mnuHOnlineHelp",
+                             "mnuHelpAboutThisProgram",
+                             "mnuShowSaltrune",
+                             "mnuCloseThisMenu",
+                             "mnuTrayExit"})
+        EXPECT_NE(form.findChild<QObject *>(name), nullptr) << name;
+    EXPECT_EQ(form.findChild<QWidget *>("PicResults"), form.PicResults);
+    EXPECT_EQ(form.findChild<QTreeWidget *>("tvwResults"), form.PicResults->tvwResults);
+}
+
+TEST_F(MainWindow, AScanFillsTheSectionListThenShowsTheResultsOrTheStartScreen)
+{
+    ListedInstallation listed(dir.path());
+    SetKeyValue(listed.registry(), RegRoot::LocalMachine, appPaths + "\\gone.exe", "", "C:\\Gone\\gone.exe");
+    SetKeyValue(listed.registry(), RegRoot::LocalMachine, appPaths + "\\here.exe", "", "C:\\Here\\here.exe");
+    listed.files = {"c:\\here\\here.exe"};
+    frmMain window(listed, *settings, dir.path(), "1.25");
+    ScanPage &scanning = *window.picScanning;
+    ResultsPage &results = *window.PicResults;
+
+    window.cmdQuickScan_Click();
+    EXPECT_EQ(window.screens->currentWidget(), window.PicResults);
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+    QTreeWidget &sections = *scanning.lvwResultProgress;
+    ASSERT_GT(sections.topLevelItemCount(), 1);
+    for (int i = 0; i < sections.topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = sections.topLevelItem(i);
+        const bool found = row->text(0) == "Application Paths";
+        EXPECT_EQ(row->text(2), found ? "1 Registry Problems" : "0 Registry Problems") << row->text(0).toStdString();
+        EXPECT_EQ(row->foreground(0).color() == QColor(0xC0, 0, 0), found) << row->text(0).toStdString();
+    }
+    ASSERT_EQ(results.tvwResults->topLevelItemCount(), 1);
+    EXPECT_EQ(results.tvwResults->topLevelItem(0)->text(0), "Application Paths (1 Registry Problems)");
+    EXPECT_EQ(results.lblTotalErrors->text(), "1");
+    EXPECT_TRUE(results.lblTotalErrors->isVisibleTo(&window));
+    EXPECT_TRUE(results.imgListOfProblems->isVisibleTo(&window));
+    EXPECT_FALSE(results.imgListOfItemsInBackupFile->isVisibleTo(&window));
+    EXPECT_TRUE(results.cmdRepairCorruptFiles->isEnabled());
+    EXPECT_FALSE(scanning.cmdCancel->isVisibleTo(&window));
+    EXPECT_FALSE(scanning.TmrIncrementProgressBar->isActive());
+    for (QToolButton *b :
+         {window.leftColumn->cmdQuickScan, window.leftColumn->cmdDeepScan, window.leftColumn->cmdRestore})
+        EXPECT_TRUE(b->isEnabled());
+    EXPECT_TRUE(window.mnuAQuickScan->isEnabled());
+
+    // Nothing left to find: the start screen and the good news.
+    listed.files << "c:\\gone\\gone.exe";
+    window.cmdQuickScan_Click();
+    EXPECT_EQ(window.screens->currentWidget(), window.picMain);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes()[0].text, "Congratulations!!! No problem found.");
+    EXPECT_EQ(results.tvwResults->topLevelItemCount(), 0);
+}
+
+TEST(ScanPage, RowsFollowTheSectionsAndCancelIsReported)
+{
+    ScanPage page(QString{});
+    int cancels = 0;
+    QObject::connect(&page, &ScanPage::cancelClicked, [&] { ++cancels; });
+    EXPECT_FALSE(page.cmdCancel->isVisibleTo(&page));
+    page.beginScan();
+    EXPECT_TRUE(page.cmdCancel->isVisibleTo(&page));
+    EXPECT_TRUE(page.TmrIncrementProgressBar->isActive());
+    EXPECT_EQ(page.PgbScanning->value(), 0);
+
+    ScanSection a{"Application Paths", "Scanning", "", "Medium"}, b{"Help Files", "Scanning", "", "Low"};
+    page.addProgressRow(4, a);
+    page.addProgressRow(7, b);
+    b.status = a.status = "Finished";
+    a.problems = "2 Registry Problems";
+    b.problems = "0 Registry Problems";
+    page.updateProgressRow(7, b);
+    page.updateProgressRow(4, a);
+    QTreeWidget &rows = *page.lvwResultProgress;
+    ASSERT_EQ(rows.topLevelItemCount(), 2);
+    EXPECT_EQ(rows.topLevelItem(0)->text(2), "2 Registry Problems");
+    EXPECT_EQ(rows.topLevelItem(1)->text(1), "Finished");
+    EXPECT_EQ(rows.topLevelItem(0)->foreground(2).color(), QColor(0xC0, 0, 0));
+    EXPECT_NE(rows.topLevelItem(1)->foreground(2).color(), QColor(0xC0, 0, 0));
+    EXPECT_EQ(rows.currentItem(), rows.topLevelItem(1)) << "the newest row is the current one";
+
+    page.cmdCancel->click();
+    EXPECT_EQ(cancels, 1);
+    page.endScan();
+    EXPECT_FALSE(page.TmrIncrementProgressBar->isActive());
+    EXPECT_FALSE(page.cmdCancel->isVisibleTo(&page));
+    EXPECT_FALSE(page.lblRegistryScan->isVisibleTo(&page));
+
+    page.showRestored("SaltruneBK1.bkp", 3, 1);
+    EXPECT_EQ(page.lblRegistryScan->text(), "Restored from SaltruneBK1.bkp: 3 registry values, 1 shortcut files.");
+    EXPECT_TRUE(page.lblRegistryScan->isVisibleTo(&page));
+    EXPECT_FALSE(page.lvwResultProgress->isVisibleTo(&page));
+}
 
 TEST_F(MainWindow, TreeShowsOneNodePerSectionAndItsTicksDriveTheRepair)
 {
     loadResults();
-    QTreeWidget &tree = *form.tvwResults;
+    QTreeWidget &tree = *form.PicResults->tvwResults;
     ASSERT_EQ(tree.topLevelItemCount(), 3);
     EXPECT_EQ(tree.topLevelItem(0)->text(0), "Application Paths (2 Registry Problems)");
     EXPECT_EQ(tree.topLevelItem(0)->text(1), "Medium");
@@ -122,7 +299,7 @@ TEST_F(MainWindow, TreeShowsOneNodePerSectionAndItsTicksDriveTheRepair)
     EXPECT_TRUE(reg.saved.contains({HKLM, "software\\help files", "two"}));
     EXPECT_FALSE(reg.saved.contains({HKLM, "software\\windows shortcuts(drive q:)", "four"}));
     EXPECT_EQ(form.screens->currentWidget(), form.picMain);
-    EXPECT_FALSE(form.cmdRepairCorruptFiles->isEnabled());
+    EXPECT_FALSE(form.PicResults->cmdRepairCorruptFiles->isEnabled());
 }
 
 TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
@@ -152,10 +329,10 @@ TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
     form.cmdRestore_Click();
     EXPECT_TRUE(form.strBackupPath().endsWith(".bkp"));
     ASSERT_EQ(form.lvwErrors.size(), 4);
-    EXPECT_TRUE(form.tvwResults->topLevelItem(0)->isExpanded());
-    EXPECT_EQ(form.tvwResults->topLevelItem(0)->checkState(0), Qt::Unchecked);
-    EXPECT_TRUE(form.cmdRestoreNow->isVisibleTo(&form));
-    EXPECT_FALSE(form.cmdRepairCorruptFiles->isVisibleTo(&form));
+    EXPECT_TRUE(form.PicResults->tvwResults->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(form.PicResults->tvwResults->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(form.PicResults->cmdRestoreNow->isVisibleTo(&form));
+    EXPECT_FALSE(form.PicResults->cmdRepairCorruptFiles->isVisibleTo(&form));
 
     form.cmdRestoreNow_Click();
     ASSERT_FALSE(dialogs.boxes().isEmpty());

@@ -278,3 +278,25 @@ TEST_F(Repair, OldBackupsRestoreAsText)
     EXPECT_FALSE(failed.succeeded());
     EXPECT_TRUE(failed.message().startsWith("The registry could not be saved"));
 }
+
+TEST(JobReports, NameTheFirstTenFailuresAndCountTheRest)
+{
+    QStringList failures;
+    for (int i = 1; i <= 12; ++i)
+        failures << QStringLiteral("value %1").arg(i);
+    RepairReport repair;
+    repair.found = 14;
+    repair.fixed = 2;
+    repair.notFixed = 12;
+    repair.failures = failures;
+    EXPECT_EQ(repair.message(), "Windows Registry has been cleaned.\r\n\r\nProblems found: 14\r\nProblems fixed: 2"
+                                "\r\nProblems not fixed: 12\r\n\r\nvalue 1\r\nvalue 2\r\nvalue 3\r\nvalue 4\r\nvalue 5"
+                                "\r\nvalue 6\r\nvalue 7\r\nvalue 8\r\nvalue 9\r\nvalue 10\r\n... and 2 more");
+
+    RestoreReport restore;
+    restore.valuesRestored = 3;
+    restore.filesRestored = 1;
+    restore.failures = failures.mid(0, 2);
+    EXPECT_EQ(restore.message(), "Restore completed with errors.\r\n\r\nValues restored: 3\r\nFiles restored: 1"
+                                 "\r\nNot restored: 2\r\n\r\nvalue 1\r\nvalue 2");
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+// Texts shared by the reports of the repair and the restore.
+namespace jobreport {
+
+// The line break of the reports' texts.
+inline QString crlf()
+{
+    return QStringLiteral("\r\n");
+}
+
+// The failures a report names, each on a line of its own (every line begins with a
+// break): the first ten, then how many more there are.
+QString failureLines(const QStringList &failures);
+
+} // namespace jobreport
+
+} // namespace app
