@@ -124,6 +124,10 @@ bool PhotoFileModel::lessThan(const QModelIndex &left, const QModelIndex &right)
 
 void PhotoFileModel::thumbnailReady(const QString &path)
 {
+    // A decode of a folder left behind: looking its file up would have the file system model
+    // list that file again, beside the folder shown.
+    if (QFileInfo(path).absolutePath() != m_folder)
+        return;
     const QModelIndex index = mapFromSource(m_files->index(path));
     if (index.isValid())
         emit dataChanged(index, index, {Qt::DecorationRole});

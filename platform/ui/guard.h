@@ -38,9 +38,11 @@ auto guarded(Action action)
 {
     return [action = std::move(action)](auto &&...args) mutable {
         guard([&] {
+            // connect() may probe the slot with fewer arguments (clang instantiates the body
+            // then): it picks the longest list that compiles, so the empty branch never runs.
             if constexpr (std::is_invocable_v<Action &, decltype(args)...>)
                 action(std::forward<decltype(args)>(args)...);
-            else
+            else if constexpr (std::is_invocable_v<Action &>)
                 action();
         });
     };

@@ -1,9 +1,12 @@
+#include "album/ui/checkstore.h"
+#include "album/ui/photofilemodel.h"
 #include "album/ui/thumbnailloader.h"
 
 #include "platform/picture/jpegcodec.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -88,4 +91,49 @@ TEST(ThumbnailLoader, AFileThatCannotBeReadGivesNoThumbnailAndIsNotRetried)
     EXPECT_TRUE(loader.thumbnail(broken, info.size(), info.lastModified()).isNull());
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_EQ(ready, 1) << "a failed decode is remembered";
+}
+
+// Folders change and the list goes away while decodes are queued and running on the shared pool:
+// decodes of a folder left behind neither reach nor change the list of the folder shown, and a
+// loader destroyed mid-decode waits for its workers, so none outlives it.
+TEST(ThumbnailLoader, FolderChangesAndTeardownWhileDecodingLeaveNothingBehind)
+{
+    QTemporaryDir dir;
+    QStringList folders;
+    for (const char *name : {"a", "b"}) {
+        const QString folder = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < 24; ++i)
+            picture::writeJpeg(filled(1200, 900, qRgb(10 * i, 100, 200)),
+                               folder + QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), 85);
+        folders << folder;
+    }
+    for (int round = 0; round < 6; ++round) {
+        CheckStore checks;
+        auto *loader = new ThumbnailLoader;
+        auto *model = new PhotoFileModel(checks, *loader);
+        int changedElsewhere = 0;
+        QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &index) {
+            changedElsewhere += !model->filePath(index).startsWith(model->folder() + QLatin1Char('/'));
+        });
+        for (int turn = 0; turn < 4; ++turn) {
+            const QPersistentModelIndex root = model->setFolder(folders[turn % 2]);
+            QElapsedTimer listed;
+            listed.start();
+            while (model->rowCount(root) < 24 && listed.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_EQ(model->rowCount(root), 24);
+            for (int row = 0; row < 24; ++row)
+                model->data(model->index(row, 0, root), Qt::DecorationRole); // queues the decodes
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5 * round);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (round % 2 == 0)
+            delete model; // the list goes first, as when its page closes
+        delete loader;    // waits for the decodes it started; those not begun never run
+        if (round % 2 == 1)
+            delete model;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(changedElsewhere, 0);
+    }
 }
