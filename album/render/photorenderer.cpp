@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -89,13 +90,6 @@ void SavePng(const QImage &image, const QString &to)
         throw RenderError(QStringLiteral("Cannot write %1: the picture cannot be saved as PNG").arg(to).toStdString());
     if (!fileio::replaceFile(to, bytes, &error))
         throw RenderError(error.toStdString());
-}
-
-QImage Turned(int rotation, const QImage &image)
-{
-    QImage turned;
-    RotateBitmap(rotation, image, turned);
-    return turned;
 }
 
 QString SameFileMessage(const QString &photo, const QString &target)
@@ -305,41 +299,79 @@ void DecodeResampleAndWrite(const QString &path, const QString &target, const Re
     sink.KeepThumbnail();
 }
 
+// Rows [top, top + count) of the picture turned by rotation, into out (to pixels from one row to
+// the next), each pixel taken as RotateBitmapLeft, RotateBitmapRight and RotateBitmap180 take it.
+// Every row read from the picture is read for a strip of turned rows at once.
+void TurnedRows(const QImage &source, int rotation, int top, int count, QRgb *out, qsizetype to)
+{
+    const int w = source.width(), h = source.height();
+    const int width = rotation == 3 ? w : h;
+    auto sourceRow = [&](int y) { return reinterpret_cast<const QRgb *>(source.constScanLine(y)); };
+    if (rotation == 1) {
+        for (int x = 0; x < width; ++x)
+            for (int i = 0; i < count; ++i)
+                out[i * to + x] = sourceRow(x)[w - 1 - (top + i)] | 0xFF000000u;
+    } else if (rotation == 2) {
+        for (int x = 0; x < width; ++x)
+            for (int i = 0; i < count; ++i)
+                out[i * to + x] = sourceRow(h - 1 - x)[top + i] | 0xFF000000u;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const QRgb *row = sourceRow(h - 1 - (top + i));
+            for (int x = 0; x < w; ++x)
+                out[i * to + x] = row[w - 1 - x] | 0xFF000000u;
+        }
+    }
+}
+
 // The picture turned by rotation and encoded a strip of turned rows at a time, each read straight
 // from the unturned picture: the same file as turning it first, without a second full-size
-// picture.
-void WriteTurned(const QImage &picture, int rotation, const QString &target, int quality)
+// picture. Rows [bandTop, bandTop + band height) come from band instead (the turned rows a
+// watermark was drawn on).
+void WriteTurned(const QImage &picture, int rotation, const QString &target, int quality, const QImage &band = {},
+                 int bandTop = 0)
 {
     const QImage source = picture.convertToFormat(QImage::Format_RGB32);
-    const int w = source.width(), h = source.height();
     const QSize size = rotation == 3 ? source.size() : source.size().transposed();
     picture::JpegRowEncoder encoder(size, quality, target);
     constexpr int kStrip = 16;
     QImage strip(size.width(), kStrip, QImage::Format_RGB32);
-    const qsizetype to = strip.bytesPerLine() / 4;
-    auto *out = reinterpret_cast<QRgb *>(strip.bits());
-    auto sourceRow = [&](int y) { return reinterpret_cast<const QRgb *>(source.constScanLine(y)); };
     for (int top = 0; top < size.height(); top += kStrip) {
         const int count = std::min(kStrip, size.height() - top);
-        // As RotateBitmapLeft, RotateBitmapRight and RotateBitmap180 take each turned pixel.
-        if (rotation == 1) {
-            for (int x = 0; x < size.width(); ++x)
-                for (int i = 0; i < count; ++i)
-                    out[i * to + x] = sourceRow(x)[w - 1 - (top + i)] | 0xFF000000u;
-        } else if (rotation == 2) {
-            for (int x = 0; x < size.width(); ++x)
-                for (int i = 0; i < count; ++i)
-                    out[i * to + x] = sourceRow(h - 1 - x)[top + i] | 0xFF000000u;
-        } else {
-            for (int i = 0; i < count; ++i) {
-                const QRgb *row = sourceRow(h - 1 - (top + i));
-                for (int x = 0; x < w; ++x)
-                    out[i * to + x] = row[w - 1 - x] | 0xFF000000u;
-            }
+        TurnedRows(source, rotation, top, count, reinterpret_cast<QRgb *>(strip.bits()), strip.bytesPerLine() / 4);
+        for (int i = 0; i < count; ++i) {
+            const int inBand = top + i - bandTop;
+            if (inBand >= 0 && inBand < band.height())
+                std::memcpy(strip.scanLine(i), band.constScanLine(inBand), size_t(size.width()) * 4);
         }
         encoder.writeRows(strip.constBits(), strip.bytesPerLine(), count);
     }
     picture::writeJpegBytes(encoder.finish(), target);
+}
+
+// A quarter-turned picture with its watermark, written without a second full-size picture: only
+// the rows the watermark may change are turned into a picture of their own and marked.
+void WriteTurnedWithWatermark(const QImage &picture, int rotation, const RenderSettings &s, const QString &target)
+{
+    const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+    const QSize turned = source.size().transposed();
+    QImage mark;
+    if (s.Watermark.Kind == 2)
+        mark = picture::LoadPicture(s.WatermarkImage);
+    const auto [first, last] = s.Watermark.Kind == 1
+                                   ? TextWatermarkRows(turned, s.Watermark)
+                                   : PictureWatermarkRows(turned, mark.size(), s.Watermark.Orientation);
+    QImage band;
+    if (last > first) {
+        band = QImage(turned.width(), last - first, QImage::Format_RGB32);
+        TurnedRows(source, rotation, first, band.height(), reinterpret_cast<QRgb *>(band.bits()),
+                   band.bytesPerLine() / 4);
+    }
+    if (s.Watermark.Kind == 1)
+        DrawTextWatermark(band, turned, first, s.Watermark);
+    else
+        DrawPictureWatermark(band, turned, first, mark, s.Watermark.Orientation);
+    WriteTurned(source, rotation, target, s.CompressionRatio, band, first);
 }
 
 // RotateBitmap180 within the picture's own pixels: a half turn reverses the order of them all.
@@ -389,12 +421,17 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     if (s.SoftEdge)
         Mask(output, picture::readJpeg(s.ProgramFolder + QStringLiteral("mask.jpg")), s.WebPhotoBgColor);
     const bool turn = rotation >= 1 && rotation <= 3;
-    if (turn && s.Watermark.Kind != 1 && s.Watermark.Kind != 2) {
+    const bool watermark = s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
+    if (turn && !watermark) {
         WriteTurned(output, rotation, target, s.CompressionRatio);
         return {RenderOutcome::Rendered, target, {}};
     }
+    if (turn && rotation != 3) {
+        WriteTurnedWithWatermark(output, rotation, s, target);
+        return {RenderOutcome::Rendered, target, {}};
+    }
     if (turn)
-        output = rotation == 3 ? TurnedHalfInPlace(std::move(output)) : Turned(rotation, output);
+        output = TurnedHalfInPlace(std::move(output));
     if (s.Watermark.Kind == 1)
         DrawTextWatermark(output, s.Watermark);
     else if (s.Watermark.Kind == 2)

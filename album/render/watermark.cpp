@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace core;
 
 namespace render {
@@ -71,11 +73,13 @@ void DrawOutlinedText(QImage &bitmap, int x, ColorRef colour, const QString &tex
     p.drawText(x, y + ascent, text);
 }
 
-void DrawTextWatermark(QImage &photo, const WatermarkSettings &settings)
+namespace {
+
+// Where the text cell's top-left corner goes on a photo of size.
+QPoint TextPlace(QSize size, const WatermarkSettings &settings, const QFont &font, const QPaintDevice *device)
 {
-    const QFont font = WatermarkFont(ParseFontSize(settings.FontSize));
-    const int tw = QFontMetrics(font, &photo).horizontalAdvance(settings.Text);
-    const int w = photo.width(), h = photo.height();
+    const int tw = QFontMetrics(font, device).horizontalAdvance(settings.Text);
+    const int w = size.width(), h = size.height();
     int x = kSideMargin, y = kTopMargin;
     switch (settings.Orientation) {
     case 1: y = h - kTextBottomMargin; break;
@@ -86,12 +90,12 @@ void DrawTextWatermark(QImage &photo, const WatermarkSettings &settings)
         break;
     default: break;
     }
-    DrawOutlinedText(photo, x, 0xFFFFFF, settings.Text, y, font);
+    return {x, y};
 }
 
-void DrawPictureWatermark(QImage &photo, const QImage &mark, int orientation)
+QPoint PicturePlace(QSize size, QSize mark, int orientation)
 {
-    const int W = photo.width(), H = photo.height(), w = mark.width(), h = mark.height();
+    const int W = size.width(), H = size.height(), w = mark.width(), h = mark.height();
     int x = kSideMargin, y = kTopMargin;
     const int lowY = H - h - kPictureMargin < 0 ? 0 : H - h - kPictureMargin;
     switch (orientation) {
@@ -103,20 +107,70 @@ void DrawPictureWatermark(QImage &photo, const QImage &mark, int orientation)
         break;
     default: break;
     }
+    return {x, y};
+}
+
+} // namespace
+
+void DrawTextWatermark(QImage &photo, const WatermarkSettings &settings)
+{
+    DrawTextWatermark(photo, photo.size(), 0, settings);
+}
+
+void DrawTextWatermark(QImage &band, QSize photoSize, int top, const WatermarkSettings &settings)
+{
+    const QFont font = WatermarkFont(ParseFontSize(settings.FontSize));
+    const QPoint at = TextPlace(photoSize, settings, font, &band);
+    if (!band.isNull())
+        DrawOutlinedText(band, at.x(), 0xFFFFFF, settings.Text, at.y() - top, font);
+}
+
+std::pair<int, int> TextWatermarkRows(QSize photoSize, const WatermarkSettings &settings)
+{
+    const QFont font = WatermarkFont(ParseFontSize(settings.FontSize));
+    const QImage device(1, 1, QImage::Format_RGB32);
+    const QFontMetrics metrics(font, &device);
+    const int y = TextPlace(photoSize, settings, font, &device).y();
+    // The cell and the ink as the font gives them, widened by the outline and by more than
+    // antialiasing and hinting can add.
+    const QRect ink = metrics.boundingRect(settings.Text).translated(0, metrics.ascent());
+    constexpr int kSlack = 8;
+    const int first = y + std::min(0, ink.top()) - kSlack;
+    const int last = y + std::max(metrics.height(), ink.bottom() + 1) + kSlack;
+    return {std::clamp(first, 0, photoSize.height()), std::clamp(last, 0, photoSize.height())};
+}
+
+void DrawPictureWatermark(QImage &photo, const QImage &mark, int orientation)
+{
     if (photo.format() != QImage::Format_RGB32)
         photo = photo.convertToFormat(QImage::Format_RGB32);
+    DrawPictureWatermark(photo, photo.size(), 0, mark, orientation);
+}
+
+void DrawPictureWatermark(QImage &band, QSize photoSize, int top, const QImage &mark, int orientation)
+{
+    const int W = photoSize.width(), w = mark.width(), h = mark.height();
+    const QPoint at = PicturePlace(photoSize, mark.size(), orientation);
+    const int x = at.x(), y = at.y();
     const QImage m = mark.convertToFormat(QImage::Format_RGB32);
     for (int j = 0; j < h; ++j) {
-        if (y + j < 0 || y + j >= H)
+        const int row = y + j - top;
+        if (y + j >= photoSize.height() || row < 0 || row >= band.height())
             continue;
         const auto *in = reinterpret_cast<const QRgb *>(m.constScanLine(j));
-        auto *out = reinterpret_cast<QRgb *>(photo.scanLine(y + j));
+        auto *out = reinterpret_cast<QRgb *>(band.scanLine(row));
         for (int i = 0; i < w; ++i) {
             if (x + i < 0 || x + i >= W || (in[i] & 0xFFFFFFu) == 0xFFFFFFu)
                 continue;
             out[x + i] = in[i] | 0xFF000000u;
         }
     }
+}
+
+std::pair<int, int> PictureWatermarkRows(QSize photoSize, QSize mark, int orientation)
+{
+    const int y = PicturePlace(photoSize, mark, orientation).y();
+    return {std::clamp(y, 0, photoSize.height()), std::clamp(y + mark.height(), 0, photoSize.height())};
 }
 
 } // namespace render

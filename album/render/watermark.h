@@ -2,7 +2,10 @@
 
 #include "album/render/colorref.h"
 
+#include <QSize>
 #include <QString>
+
+#include <utility>
 
 class QFont;
 class QImage;
@@ -29,5 +32,13 @@ void DrawOutlinedText(QImage &bitmap, int x, ColorRef colour, const QString &tex
 void DrawTextWatermark(QImage &photo, const WatermarkSettings &settings);
 // The picture in the chosen corner, white pixels left out.
 void DrawPictureWatermark(QImage &photo, const QImage &mark, int orientation);
+
+// For a photo too large to hold twice: band holds rows [top, top + band height) of a photo of
+// photoSize, and gets what those rows get when the watermark is drawn on the whole photo. The
+// rows that may change are given by the ...Rows functions, as [first, last).
+void DrawTextWatermark(QImage &band, QSize photoSize, int top, const WatermarkSettings &settings);
+void DrawPictureWatermark(QImage &band, QSize photoSize, int top, const QImage &mark, int orientation);
+std::pair<int, int> TextWatermarkRows(QSize photoSize, const WatermarkSettings &settings);
+std::pair<int, int> PictureWatermarkRows(QSize photoSize, QSize mark, int orientation);
 
 } // namespace render

@@ -377,8 +377,17 @@ TEST(RenderPhoto, TurnedWholeSizeJpegGivesTheBytesOfTheWholePictureTurn)
     {
         const char *name;
         bool compress;
-        int watermark;
-    } routes[] = {{"only turned", false, 0}, {"re-encoded", true, 0}, {"watermarked", true, 1}};
+        int watermark; // rgWatermark
+        int corner;    // rgWatermarkOrientation
+    } routes[] = {{"only turned", false, 0, 0},        {"re-encoded", true, 0, 0},
+                  {"text top left", true, 1, 0},       {"text bottom right", true, 1, 3},
+                  {"picture bottom left", true, 2, 1}, {"picture top right", true, 2, 2}};
+    QImage mark(40, 30, QImage::Format_RGB32);
+    mark.fill(qRgb(255, 255, 255));
+    for (int y = 3; y < 27; ++y)
+        for (int x = 2 + y % 5; x < 38; x += 3)
+            mark.setPixel(x, y, qRgb(200, 10 * y % 256, 60));
+    ASSERT_TRUE(mark.save(f.folder + "mark.png"));
     for (const QSize size : {QSize(37, 23), QSize(1203, 901), QSize(2000, 37)}) {
         QImage noisy = Gradient(size.width(), size.height());
         for (int y = 0; y < noisy.height(); ++y)
@@ -392,7 +401,10 @@ TEST(RenderPhoto, TurnedWholeSizeJpegGivesTheBytesOfTheWholePictureTurn)
             s.CompressionRatio = 83;
             s.CompressJPEG = route.compress;
             s.Watermark.Kind = route.watermark;
-            s.Watermark.Text = "(c) 2026";
+            s.Watermark.Orientation = route.corner;
+            s.Watermark.Text = "(c) 2026 Pixoria gjpq";
+            s.Watermark.FontSize = "14";
+            s.WatermarkImage = f.folder + "mark.png";
             for (int rotation : {1, 2, 3}) {
                 FileStorage record;
                 record.SourcePath = record.WorkingPath = photo;
@@ -406,6 +418,8 @@ TEST(RenderPhoto, TurnedWholeSizeJpegGivesTheBytesOfTheWholePictureTurn)
                 RotateBitmap(rotation, whole, turned);
                 if (route.watermark == 1)
                     DrawTextWatermark(turned, s.Watermark);
+                else if (route.watermark == 2)
+                    DrawPictureWatermark(turned, mark, route.corner);
                 EXPECT_EQ(Hash(r.Target),
                           QCryptographicHash::hash(picture::encodeJpeg(turned, 83), QCryptographicHash::Sha256))
                     << route.name << " " << size.width() << "x" << size.height() << " turn " << rotation;
