@@ -142,13 +142,16 @@ struct PhotoOutcome
     QString failure;
 };
 
-// The decoded size of a photo: what making it may hold in memory.
+// The decoded size of a photo, and for a progressive JPEG the coefficients its decoder keeps
+// meanwhile: what making it may hold in memory.
 qint64 decodedBytes(const QString &path)
 {
     QSize size;
+    qint64 scans = 0;
     if (AsciiLower(path).contains(QLatin1String(".jp"))) {
         try {
             size = picture::readJpegSize(path);
+            scans = picture::readJpegScanBufferBytes(path);
         } catch (const std::exception &) {
         }
     }
@@ -156,7 +159,7 @@ qint64 decodedBytes(const QString &path)
         size = QImageReader(path).size();
     if (size.isEmpty())
         return QFileInfo(path).size() * 4; // a guess for what cannot be read ahead
-    return qint64(size.width()) * size.height() * 4;
+    return qint64(size.width()) * size.height() * 4 + scans;
 }
 
 // Photos whose output files share a name (up to the extension a conversion changes) are made in

@@ -387,6 +387,21 @@ QSize readJpegSize(const QString &fileName)
     return QSize(int(d.cinfo.image_width), int(d.cinfo.image_height));
 }
 
+qint64 readJpegScanBufferBytes(const QString &fileName)
+{
+    Decompressor d;
+    openFile(d, fileName);
+    readHeader(d, fileName);
+    if (!jpeg_has_multiple_scans(&d.cinfo))
+        return 0;
+    qint64 bytes = 0;
+    for (int i = 0; i < d.cinfo.num_components; ++i) {
+        const jpeg_component_info &c = d.cinfo.comp_info[i];
+        bytes += qint64(c.width_in_blocks) * c.height_in_blocks * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
 QImage readJpeg(const QString &fileName, int scaleDenominator)
 {
     Decompressor d;

@@ -16,6 +16,10 @@ namespace picture {
 
 // Width and height from the frame header; no pixel is decoded.
 QSize readJpegSize(const QString &fileName);
+// What decoding the file holds besides rows of pixels, in bytes, from its headers: the whole
+// coefficient image of a file of several scans (a progressive one), which the decoder keeps until
+// the last scan; 0 for a single-scan file, which decodes strip by strip.
+qint64 readJpegScanBufferBytes(const QString &fileName);
 
 // Decodes the whole file. scaleDenominator 2, 4 or 8 decodes straight to 1/2, 1/4 or 1/8 of the
 // size (DCT scaling, each side rounded up), far faster than a full decode followed by a shrink.

@@ -112,6 +112,12 @@ TEST_F(JpegCodec, GrayscaleAndCmykFilesDecodeLikeImageMagick)
         const QImage ours = readJpeg(path(c.name));
         EXPECT_LE(maxChannelDifference(ours, fromRawRgb(*raw, 40, 30)), c.tolerance) << c.name;
         EXPECT_TRUE(allOpaque(ours)) << c.name;
+        // A progressive decode keeps every coefficient, at least the luma's 64 of 2 bytes per block.
+        const qint64 scans = readJpegScanBufferBytes(path(c.name));
+        if (QByteArray(c.name) == "progressive.jpg")
+            EXPECT_GE(scans, 5 * 4 * 64 * 2);
+        else
+            EXPECT_EQ(scans, 0) << c.name;
     }
 }
 
