@@ -1,14 +1,30 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
-// What the benchmarks share: running a peer program and making photos.
+// What the benchmarks share: timing work, running a peer program and making photos.
+
+// Best of a few runs of work, in milliseconds.
+inline double timeIt(const std::function<void()> &work, int runs = 3)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
 
 // Runs program to its end; true when it exited normally with code 0.
 inline bool RunProgram(const QString &program, const QStringList &arguments)

@@ -18,6 +18,7 @@
 #include "album/render/photorenderer.h"
 #include "platform/picture/jpegcodec.h"
 
+#include "bench/benchalbum.h"
 #include "bench/benchphotos.h"
 
 #include <QDir>
@@ -106,7 +107,7 @@ struct Generation
 Generation generateAlbum(const QStringList &photos, const QString &programFolder, const QString &out,
                          bool turnedOnly = false)
 {
-    ProgramValues values;
+    ProgramValues values = BenchAlbumValues(programFolder, out);
     PhotoList list;
     for (const QString &name : photos) {
         auto record = PhotoList::makeRecord(name);
@@ -115,16 +116,6 @@ Generation generateAlbum(const QStringList &photos, const QString &programFolder
             record->Rotation = 1 + list.count() % 3;
         list.append(QFileInfo(name).fileName(), std::move(record));
     }
-    values.ProgramFolder = programFolder;
-    values.OutputFolder = out;
-    values.IndexPageName = out + QStringLiteral("myalbum.htm");
-    values.FramePageName = out + QStringLiteral("myalbum_frame.htm");
-    values.IndexPictureName = out + QStringLiteral("myalbum_thumb.jpg");
-    values.ThumbWidth = values.ThumbHeight = 80;
-    values.SpacingRows = values.SpacingCols = 15;
-    values.ThumbsPerRow = values.RowsPerPage = 4;
-    values.LabelHeight = 15;
-    values.RenderNeeded = true;
     GenerateSettings settings;
     settings.AlbumTitle = QStringLiteral("Benchmark");
 

@@ -3,6 +3,8 @@
 
 #include "platform/picture/jpegcodec.h"
 
+#include "bench/benchphotos.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -36,19 +38,6 @@ QImage makePhoto(int width, int height)
         }
     }
     return image;
-}
-
-// Best of a few runs, in milliseconds.
-double timeIt(const std::function<void()> &work, int runs = 3)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 void runDjpeg(const QStringList &args)

@@ -4,6 +4,8 @@
 
 #include "platform/registry/registry.h"
 
+#include "bench/benchphotos.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -18,18 +20,6 @@
 using namespace registry;
 
 namespace {
-
-double timeIt(const std::function<void()> &work, int runs = 3)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 QString g_prefix;
 

@@ -15,6 +15,7 @@
 #include "album/render/photorenderer.h"
 #include "ftpservers.h"
 
+#include "bench/benchalbum.h"
 #include "bench/benchphotos.h"
 
 #include <QDir>
@@ -78,22 +79,11 @@ int main(int argc, char **argv)
     const QStringList made = MakeBenchPhotos(photos, count, width, height);
     if (made.isEmpty())
         return 1;
-    ProgramValues values;
+    ProgramValues values = BenchAlbumValues(dir.path() + QStringLiteral("/"), out);
     PhotoList list;
     for (const QString &name : made) {
         list.append(QFileInfo(name).fileName(), PhotoList::makeRecord(name));
     }
-
-    values.ProgramFolder = dir.path() + QStringLiteral("/");
-    values.OutputFolder = out;
-    values.IndexPageName = out + QStringLiteral("myalbum.htm");
-    values.FramePageName = out + QStringLiteral("myalbum_frame.htm");
-    values.IndexPictureName = out + QStringLiteral("myalbum_thumb.jpg");
-    values.ThumbWidth = values.ThumbHeight = 80;
-    values.SpacingRows = values.SpacingCols = 15;
-    values.ThumbsPerRow = values.RowsPerPage = 4;
-    values.LabelHeight = 15;
-    values.RenderNeeded = true;
     for (auto [path, name] : {std::pair{&values.NavHomeImage, "home"},
                               {&values.NavFirstImage, "first"},
                               {&values.NavPrevImage, "prev"},
