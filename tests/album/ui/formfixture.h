@@ -13,6 +13,10 @@
 #include "album/ui/tfrmmain.h"
 #include "platform/ui/scripteddialogs.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -66,6 +70,20 @@ protected:
     {
         start();
         albumui::frmMain->FormShow();
+    }
+    // Copies the program folder as shipped into folder; false if a file cannot be copied.
+    bool copyShippedProgramFolder()
+    {
+        const QString shipped = QStringLiteral(TEST_SOURCE_DIR "/../../../resources/album");
+        QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = folder + QDir(shipped).relativeFilePath(from);
+            QDir().mkpath(QFileInfo(to).path());
+            if (!QFile::copy(from, to))
+                return false;
+        }
+        return true;
     }
     void addPhoto(const QString &name)
     {

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -51,14 +50,7 @@ protected:
         QDir::setCurrent(folder);
         if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
             GTEST_SKIP() << "ImageMagick's convert is not installed";
-        const QString shipped = QStringLiteral(TEST_SOURCE_DIR "/../../../resources/album");
-        QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            const QString to = folder + QDir(shipped).relativeFilePath(from);
-            QDir().mkpath(QFileInfo(to).path());
-            ASSERT_TRUE(QFile::copy(from, to));
-        }
+        ASSERT_TRUE(copyShippedProgramFolder());
         photos = folder + QStringLiteral("photos/");
         output = folder + QStringLiteral("out/");
         QDir().mkpath(photos);

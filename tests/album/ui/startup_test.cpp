@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -91,14 +90,7 @@ TEST_F(StartUp, StoredPlacementWithLeftZero)
 
 TEST_F(StartUp, ShippedProgramFolderContent)
 {
-    const QString shipped = QStringLiteral(TEST_SOURCE_DIR "/../../../resources/album");
-    QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString to = folder + QDir(shipped).relativeFilePath(from);
-        QDir().mkpath(QFileInfo(to).path());
-        ASSERT_TRUE(QFile::copy(from, to));
-    }
+    ASSERT_TRUE(copyShippedProgramFolder());
     startAndShow();
     for (int i = 0; i < 9; ++i)
         EXPECT_FALSE(frmMain->ToolButtons[i]->Glyph().isNull()) << i;
