@@ -1,25 +1,18 @@
 #include "album/render/softedge.h"
 #include "album/render/watermark.h"
 #include "platform/picture/jpegcodec.h"
+#include "tests/support/pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+using namespace core;
 using namespace picture;
 using namespace render;
-
-using namespace core;
-using namespace render;
+using testsupport::filled;
 
 namespace {
-
-QImage Filled(int w, int h, QRgb c)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    return img;
-}
 
 int ChangedColumnsFrom(const QImage &before, const QImage &after)
 {
@@ -34,22 +27,22 @@ int ChangedColumnsFrom(const QImage &before, const QImage &after)
 
 TEST(SoftEdge, WhiteKeepsBlackPaintsGreyBlendsColourReplaces)
 {
-    const QImage photo = Filled(6, 4, qRgb(100, 150, 200));
+    const QImage photo = filled(6, 4, qRgb(100, 150, 200));
     QImage white = photo;
-    Mask(white, Filled(3, 2, qRgb(255, 255, 255)), 0x0000FF);
+    Mask(white, filled(3, 2, qRgb(255, 255, 255)), 0x0000FF);
     EXPECT_EQ(white, photo);
 
     QImage black = photo;
-    Mask(black, Filled(3, 2, qRgb(0, 0, 0)), 0x0000FF); // red, as 0x00BBGGRR
-    EXPECT_EQ(black, Filled(6, 4, qRgb(255, 0, 0)));
+    Mask(black, filled(3, 2, qRgb(0, 0, 0)), 0x0000FF); // red, as 0x00BBGGRR
+    EXPECT_EQ(black, filled(6, 4, qRgb(255, 0, 0)));
 
     QImage grey = photo;
     // a = 0.8 in 32 bits keeps a little under a fifth, and the blend truncates.
-    Mask(grey, Filled(1, 1, qRgb(51, 51, 51)), 0x000000);
+    Mask(grey, filled(1, 1, qRgb(51, 51, 51)), 0x000000);
     EXPECT_EQ(grey.pixel(0, 0), qRgb(19, 29, 39));
 
     QImage tinted = photo;
-    Mask(tinted, Filled(1, 1, qRgb(201, 200, 200)), 0x000000);
+    Mask(tinted, filled(1, 1, qRgb(201, 200, 200)), 0x000000);
     EXPECT_EQ(tinted.pixel(3, 3), qRgb(201, 200, 200));
 }
 
@@ -76,7 +69,7 @@ TEST(Watermark, WideTextAtTheTopRightStartsAtThirty)
     s.Orientation = 2;
     s.Text = "A watermark far wider than the photo";
     s.FontSize = "12";
-    const QImage before = Filled(80, 40, qRgb(40, 40, 40));
+    const QImage before = filled(80, 40, qRgb(40, 40, 40));
     QImage photo = before;
     DrawTextWatermark(photo, s);
     EXPECT_EQ(ChangedColumnsFrom(before, photo), 29); // the outline reaches one pixel left of 30
@@ -87,21 +80,21 @@ TEST(Watermark, NonNumericFontSizeRaises)
     WatermarkSettings s;
     s.Kind = 1;
     s.FontSize = "big";
-    QImage photo = Filled(80, 40, qRgb(40, 40, 40));
+    QImage photo = filled(80, 40, qRgb(40, 40, 40));
     EXPECT_ANY_THROW(DrawTextWatermark(photo, s));
 }
 
 TEST(Watermark, TallPictureAtTheBottomLeftSitsAtTheTop)
 {
-    QImage mark = Filled(4, 50, qRgb(255, 255, 255));
+    QImage mark = filled(4, 50, qRgb(255, 255, 255));
     mark.setPixel(1, 0, qRgb(9, 8, 7));
-    QImage photo = Filled(60, 20, qRgb(40, 40, 40));
+    QImage photo = filled(60, 20, qRgb(40, 40, 40));
     DrawPictureWatermark(photo, mark, 1);
     EXPECT_EQ(photo.pixel(31, 0), qRgb(9, 8, 7));
     EXPECT_EQ(photo.pixel(30, 0), qRgb(40, 40, 40)); // white is transparent
 
-    QImage corner = Filled(60, 20, qRgb(40, 40, 40));
-    QImage dot = Filled(2, 2, qRgb(1, 1, 1));
+    QImage corner = filled(60, 20, qRgb(40, 40, 40));
+    QImage dot = filled(2, 2, qRgb(1, 1, 1));
     DrawPictureWatermark(corner, dot, 3);
     EXPECT_EQ(corner.pixel(53, 13), qRgb(1, 1, 1)); // 5 from the right and the bottom
     EXPECT_EQ(corner.pixel(55, 15), qRgb(40, 40, 40));

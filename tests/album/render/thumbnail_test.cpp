@@ -3,6 +3,7 @@
 #include "album/render/rendererror.h"
 #include "album/render/thumbnail.h"
 #include "album/render/turns.h"
+#include "tests/support/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ using namespace render;
 
 using namespace core;
 using namespace render;
+using testsupport::filled;
 
 namespace {
 
@@ -27,13 +29,6 @@ QImage RandomPicture(int w, int h, unsigned seed)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             img.setPixel(x, y, qRgb(int(rng() & 255), int(rng() & 255), int(rng() & 255)));
-    return img;
-}
-
-QImage Filled(int w, int h, QRgb c)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
     return img;
 }
 
@@ -63,9 +58,9 @@ TEST(Turns, MatchImageMagick)
 
 TEST(Turns, RotationZeroLeavesTheDestination)
 {
-    QImage dst = Filled(2, 2, qRgb(1, 2, 3));
+    QImage dst = filled(2, 2, qRgb(1, 2, 3));
     RotateBitmap(0, RandomPicture(5, 3, 1), dst);
-    EXPECT_EQ(dst, Filled(2, 2, qRgb(1, 2, 3)));
+    EXPECT_EQ(dst, filled(2, 2, qRgb(1, 2, 3)));
 }
 
 TEST(Blur, KernelAtRadiusFourKeepsElevenTaps)
@@ -75,9 +70,9 @@ TEST(Blur, KernelAtRadiusFourKeepsElevenTaps)
 
 TEST(Blur, WhiteStaysWhite)
 {
-    QImage white = Filled(30, 20, qRgb(255, 255, 255));
+    QImage white = filled(30, 20, qRgb(255, 255, 255));
     GSBlur(white, 4);
-    EXPECT_EQ(white, Filled(30, 20, qRgb(255, 255, 255)));
+    EXPECT_EQ(white, filled(30, 20, qRgb(255, 255, 255)));
 }
 
 TEST(Blur, RejectsOtherFormats)
@@ -98,7 +93,7 @@ TEST(Thumbnail, PreScaleSteps)
                  {{5000, 3}, {1000, 1}}};
     for (const auto &c : cases) {
         QImage out;
-        PreScaleGraphic(Filled(c.in.width(), c.in.height(), qRgb(9, 9, 9)), out);
+        PreScaleGraphic(filled(c.in.width(), c.in.height(), qRgb(9, 9, 9)), out);
         EXPECT_EQ(out.size(), c.out) << c.in.width();
     }
 }
@@ -122,7 +117,7 @@ TEST(Thumbnail, FitNeverGoesBelowOnePixel)
 
 TEST(Thumbnail, ButtonizeChangesFiveRowsAndColumnsAtEachEdge)
 {
-    QImage img = Filled(20, 16, qRgb(128, 128, 128));
+    QImage img = filled(20, 16, qRgb(128, 128, 128));
     Buttonize(img, 4, 100);
     EXPECT_NE(img.pixel(4, 8), qRgb(128, 128, 128));
     EXPECT_NE(img.pixel(15, 8), qRgb(128, 128, 128));
@@ -138,7 +133,7 @@ TEST(Thumbnail, ButtonizeChangesFiveRowsAndColumnsAtEachEdge)
 TEST(Thumbnail, ButtonizeOnASmallBitmapStaysInside)
 {
     for (QSize s : {QSize(1, 1), QSize(3, 9), QSize(9, 2)}) {
-        QImage img = Filled(s.width(), s.height(), qRgb(100, 100, 100));
+        QImage img = filled(s.width(), s.height(), qRgb(100, 100, 100));
         Buttonize(img, 4, 100);
         EXPECT_EQ(img.size(), s);
     }
@@ -148,7 +143,7 @@ TEST(Thumbnail, BasicAlbumDefaultsFrameAndShadow)
 {
     ThumbnailSettings s;     // border and shadow on, no backdrop
     s.WebBgColor = 0x00FF00; // green page
-    QImage thumb = Filled(40, 30, qRgb(200, 100, 50));
+    QImage thumb = filled(40, 30, qRgb(200, 100, 50));
     DecorateThumbnail(nullptr, 0, 0, QRect(0, 0, 100, 75), thumb, s);
     EXPECT_EQ(thumb.size(), QSize(56, 46));
     EXPECT_EQ(thumb.pixel(0, 0), qRgb(0, 0, 0));
@@ -164,7 +159,7 @@ TEST(Thumbnail, BasicAlbumDefaultsFrameAndShadow)
     EXPECT_LT(qGreen(shade), 128);
 
     s.IndexPageBackground = true;
-    QImage plain = Filled(40, 30, qRgb(200, 100, 50));
+    QImage plain = filled(40, 30, qRgb(200, 100, 50));
     DecorateThumbnail(nullptr, 0, 0, QRect(0, 0, 100, 75), plain, s);
     EXPECT_EQ(plain.size(), QSize(40, 30));
 }
@@ -176,8 +171,8 @@ TEST(Thumbnail, TemplateBackdropTakesTheCellAndShadowsTheTemplate)
     s.Backdrop = true;
     s.Border = false;
     s.ThumbBgColor = 0x0000FF; // red
-    const QImage page = Filled(300, 200, qRgb(0, 0, 255));
-    QImage thumb = Filled(20, 10, qRgb(1, 2, 3));
+    const QImage page = filled(300, 200, qRgb(0, 0, 255));
+    QImage thumb = filled(20, 10, qRgb(1, 2, 3));
     DecorateThumbnail(&page, 50, 60, QRect(40, 50, 60, 40), thumb, s);
     EXPECT_EQ(thumb.size(), QSize(76, 56));
     EXPECT_EQ(thumb.pixel(0, 0), qRgb(255, 0, 0));

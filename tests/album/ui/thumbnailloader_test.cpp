@@ -3,6 +3,7 @@
 #include "album/ui/thumbnailloader.h"
 
 #include "platform/picture/jpegcodec.h"
+#include "tests/support/pictures.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,6 +19,7 @@
 using namespace albumui;
 using namespace core;
 using namespace picture;
+using testsupport::filled;
 
 namespace {
 
@@ -33,13 +35,6 @@ QPixmap waitForThumbnail(ThumbnailLoader &loader, const QString &path)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return {};
-}
-
-QImage filled(int width, int height, QRgb colour)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
 }
 
 } // namespace
