@@ -6,7 +6,8 @@
 #include "album/document/templates.h"
 #include "memorycontrols.h"
 #include "platform/ini/inifile.h"
-#include "tests/platform/ini/testfiles.h"
+#include "tests/platform/ini/fixtures.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 
 using namespace document;
 using namespace ini;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
@@ -41,7 +44,7 @@ protected:
     FileStorage &addPhoto(const QString &name)
     {
         const QString photoPath = folder + name;
-        writeBytes(photoPath, "photo");
+        EXPECT_TRUE(writeBytes(photoPath, "photo"));
         photos.append(name, PhotoList::makeRecord(photoPath));
         return *photos.record(photos.count() - 1);
     }
@@ -168,11 +171,11 @@ TEST_F(AlbumFile, SettingThatStopsTheWriteLeavesTheFileAsItWas)
 // An album file written by hand in the older program's layout.
 TEST_F(AlbumFile, HandWrittenFileOfAPriorVersion)
 {
-    writeBytes(folder + QStringLiteral("harbour.jpg"), "jpeg");
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("harbour.jpg"), "jpeg"));
     QByteArray text = readBytes(fixture("summer-2.75.CAT"));
     ASSERT_FALSE(text.isEmpty());
     text.replace("@PHOTOS@", dir.path().toUtf8());
-    writeBytes(path, text);
+    ASSERT_TRUE(writeBytes(path, text));
 
     EXPECT_TRUE(AlbumFileUnreadable(path).isEmpty());
     const OpenedAlbum opened = read();
@@ -200,7 +203,7 @@ TEST_F(AlbumFile, HandWrittenFileOfAPriorVersion)
     // The same file with a lone CR ending each line reads the same.
     QByteArray crOnly = text;
     crOnly.replace("\r\n", "\r");
-    writeBytes(path, crOnly);
+    ASSERT_TRUE(writeBytes(path, crOnly));
     EXPECT_TRUE(AlbumFileUnreadable(path).isEmpty());
     EXPECT_EQ(read().photos.size(), 2u);
     EXPECT_EQ(read().album.AlbumTitle, QStringLiteral("Summer 1999"));
@@ -209,8 +212,8 @@ TEST_F(AlbumFile, HandWrittenFileOfAPriorVersion)
 TEST_F(AlbumFile, FilesThatCannotBeOpenedAsAlbums)
 {
     const QString garbage = folder + QStringLiteral("garbage.CAT");
-    writeBytes(garbage, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-    writeBytes(folder + QStringLiteral("empty.CAT"), QByteArray());
+    ASSERT_TRUE(writeBytes(garbage, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("empty.CAT"), QByteArray()));
     QDir().mkdir(folder + QStringLiteral("folder.CAT"));
     const struct
     {
@@ -237,7 +240,7 @@ TEST(CatalogNames, ExtensionAndNewAlbumChecks)
 
     QTemporaryDir dir;
     const QString folder = dir.path();
-    writeBytes(folder + QStringLiteral("/taken.CAT"), "x");
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/taken.CAT"), "x"));
     const struct
     {
         const char *name;
@@ -269,7 +272,7 @@ TEST(Templates, ListFilesAndGrid)
     const QString program = dir.path() + QLatin1Char('/');
     QDir().mkdir(program + QStringLiteral("ALBUMS"));
     for (const char *file : {"Beach.bmp", "Beach.CFG", "Orphan.CFG", "night.BMP", "Night.cfg", "readme.txt"})
-        writeBytes(program + QStringLiteral("ALBUMS/") + QLatin1String(file), "x");
+        ASSERT_TRUE(writeBytes(program + QStringLiteral("ALBUMS/") + QLatin1String(file), "x"));
     EXPECT_EQ(ListTemplates(program), (QStringList{QStringLiteral("Beach"), QStringLiteral("night")}));
     // Names are matched without regard to case.
     EXPECT_EQ(TemplateFile(program, QStringLiteral("night"), QStringLiteral(".bmp")),

@@ -1,4 +1,5 @@
 #include "album/document/thumbcache.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace document;
+using testsupport::Missing;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
@@ -19,17 +23,8 @@ protected:
         folder = dir.path() + QLatin1Char('/');
         QDir().mkpath(folder + QLatin1String("temp"));
     }
-    void put(int n, const char *content)
-    {
-        QFile f(ThumbCacheFileName(folder, n));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    QByteArray at(int n)
-    {
-        QFile f(ThumbCacheFileName(folder, n));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-    }
+    void put(int n, const char *content) { ASSERT_TRUE(writeBytes(ThumbCacheFileName(folder, n), content)); }
+    QByteArray at(int n) { return readBytes(ThumbCacheFileName(folder, n)); }
     QTemporaryDir dir;
     QString folder;
 };
@@ -39,7 +34,7 @@ TEST_F(ThumbCache, ExchangeWithFirstMissing)
     put(1, "b");
     ExchangeThumbnails(folder, 0, 1);
     EXPECT_EQ(at(0), "b");
-    EXPECT_EQ(at(1), "<none>");
+    EXPECT_EQ(at(1), Missing);
 }
 
 TEST_F(ThumbCache, RemoveMovesLaterFilesDown)
@@ -50,7 +45,7 @@ TEST_F(ThumbCache, RemoveMovesLaterFilesDown)
     RemoveThumbnail(folder, 1, 3);
     EXPECT_EQ(at(0), "a");
     EXPECT_EQ(at(1), "c");
-    EXPECT_EQ(at(2), "<none>");
+    EXPECT_EQ(at(2), Missing);
 }
 
 TEST_F(ThumbCache, DeleteTempFilesTakesBitmapsOnly)

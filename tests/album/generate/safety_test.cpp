@@ -3,7 +3,7 @@
 #include "album/generate/pagecontext.h"
 #include "album/generate/renderpass.h"
 #include "platform/picture/jpegcodec.h"
-#include "tests/platform/ini/testfiles.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,18 +18,28 @@ using namespace document;
 using namespace generate;
 using namespace picture;
 using namespace render;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
 QMap<QString, QByteArray> contentsOf(const QString &folder)
 {
     QMap<QString, QByteArray> files;
-    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
-        QFile file(folder + name);
-        file.open(QIODevice::ReadOnly);
-        files.insert(name, file.readAll());
-    }
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        files.insert(name, readBytes(folder + name));
     return files;
+}
+
+// Every file of before is still there in folder, byte for byte.
+void expectKept(const QMap<QString, QByteArray> &before, const QString &folder)
+{
+    const QMap<QString, QByteArray> after = contentsOf(folder);
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(after.contains(it.key()));
+        EXPECT_EQ(after[it.key()], it.value());
+    }
 }
 
 TEST(GenerateSafety, GeneratingIntoThePhotosOwnFolderLosesNoPhoto)
@@ -46,12 +56,7 @@ TEST(GenerateSafety, GeneratingIntoThePhotosOwnFolderLosesNoPhoto)
 
     EXPECT_EQ(album.generate(), GenerateJob::Outcome::FinishedWithErrors);
 
-    const QMap<QString, QByteArray> after = contentsOf(album.photosFolder());
-    for (auto it = before.begin(); it != before.end(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        ASSERT_TRUE(after.contains(it.key()));
-        EXPECT_EQ(after[it.key()], it.value());
-    }
+    ASSERT_NO_FATAL_FAILURE(expectKept(before, album.photosFolder()));
     ASSERT_FALSE(album.boxes.isEmpty());
     EXPECT_EQ(album.boxes[0], QStringLiteral("The output folder %1 was not emptied: it holds photos of this album.")
                                   .arg(album.photosFolder()));
@@ -70,10 +75,7 @@ TEST(GenerateSafety, ConvertingBesideAnotherPhotoKeepsThatPhoto)
         FileStorage &kept = album.addPhoto(QStringLiteral("kept.jpg"));
         const QString victim = album.photosFolder() + QStringLiteral("a.jpg");
         if (sound) {
-            QFile audio(victim);
-            ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
-            audio.write("not really a sound");
-            audio.close();
+            ASSERT_TRUE(writeBytes(victim, "not really a sound"));
             kept.AudioFile = victim;
         } else {
             album.addPhoto(QStringLiteral("a.jpg"), 50, 40);
@@ -84,12 +86,7 @@ TEST(GenerateSafety, ConvertingBesideAnotherPhotoKeepsThatPhoto)
 
         EXPECT_EQ(album.generate(), GenerateJob::Outcome::FinishedWithErrors);
 
-        const QMap<QString, QByteArray> after = contentsOf(album.photosFolder());
-        for (auto it = before.begin(); it != before.end(); ++it) {
-            SCOPED_TRACE(it.key().toStdString());
-            ASSERT_TRUE(after.contains(it.key()));
-            EXPECT_EQ(after[it.key()], it.value());
-        }
+        ASSERT_NO_FATAL_FAILURE(expectKept(before, album.photosFolder()));
         ASSERT_EQ(album.logged.size(), 1);
         EXPECT_TRUE(album.logged[0].contains(album.photosFolder() + QStringLiteral("a.bmp")));
         EXPECT_TRUE(album.logged[0].contains(victim));
@@ -278,11 +275,11 @@ TEST(GenerateSafety, OnlyFilesOfTheExpectedKindAreCopied)
     AlbumFixture album;
     FileStorage &photo = album.addPhoto(QStringLiteral("one.jpg"));
     const QString secrets = album.root() + QStringLiteral("secrets.txt");
-    writeBytes(secrets, "not for the web");
+    ASSERT_TRUE(writeBytes(secrets, "not for the web"));
     const QString notAPicture = album.root() + QStringLiteral("tile.gif");
-    writeBytes(notAPicture, "GIF? no");
+    ASSERT_TRUE(writeBytes(notAPicture, "GIF? no"));
     const QString sound = album.root() + QStringLiteral("waves.mp3");
-    writeBytes(sound, "ID3");
+    ASSERT_TRUE(writeBytes(sound, "ID3"));
     const QString goodTile = album.root() + QStringLiteral("good.png");
     QImage(8, 8, QImage::Format_RGB32).save(goodTile, "PNG");
     photo.AudioFile = secrets;

@@ -3,6 +3,7 @@
 #include "album/document/programsettings.h"
 #include "album/document/programvalues.h"
 #include "platform/core/error.h"
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,9 @@
 using namespace core;
 using namespace document;
 using namespace publish;
+using testsupport::readBytes;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 int modeOf(const QString &path)
 {
@@ -55,7 +51,7 @@ TEST(FtpProfile, WrittenInOrderScrambledAndPrivate)
         QStringLiteral("ftp.site.example"), QStringLiteral("alice"),  QStringLiteral("abc"),
         QStringLiteral("/public_html"),     QStringLiteral("~alice"), QStringLiteral("www.site.example")};
     WriteProfileFile(path, profile);
-    EXPECT_EQ(readAll(path).toStdString(),
+    EXPECT_EQ(readBytes(path).toStdString(),
               std::string("[Directories]\r\nFTP=ftp.site.example\r\nUser=alice\r\nPassword=bdf\r\n"
                           "FTPHomeDirectory=/public_html\r\nHTTPHomeDirectory=~alice\r\n"
                           "WWW=www.site.example\r\n\r\n"));

@@ -1,24 +1,14 @@
 #include "smallalbum.h"
 
 #include "ftpservers.h"
+#include "tests/support/testfiles.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <stdexcept>
+#include <gtest/gtest.h>
 
 using namespace ftptest;
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write " + path.toStdString());
-    f.write(bytes);
-}
+using testsupport::writeBytes;
 
 QByteArray randomBytes(qsizetype size)
 {
@@ -40,11 +30,11 @@ publish::UploadSettings smallAlbum(const QString &folder, const QString &host, q
     s.Naming.underscore = true;
     s.Now = QStringLiteral("now");
     s.Photos = {{folder + QStringLiteral("big.jpg"), {}}};
-    writeBytes(folder + QStringLiteral("big.jpg"), randomBytes(photoSize));
-    writeBytes(folder + QStringLiteral("jpg_big.htm"), "<html></html>\r\n");
-    writeBytes(folder + QStringLiteral("thumb_jpg_big.jpg"), randomBytes(500));
+    EXPECT_TRUE(writeBytes(folder + QStringLiteral("big.jpg"), randomBytes(photoSize)));
+    EXPECT_TRUE(writeBytes(folder + QStringLiteral("jpg_big.htm"), "<html></html>\r\n"));
+    EXPECT_TRUE(writeBytes(folder + QStringLiteral("thumb_jpg_big.jpg"), randomBytes(500)));
     s.IndexPageList = {folder + QStringLiteral("myalbum.htm")};
-    writeBytes(s.IndexPageList[0], "<html></html>\r\n");
+    EXPECT_TRUE(writeBytes(s.IndexPageList[0], "<html></html>\r\n"));
     for (auto [nav, name] : {std::pair{&s.NavHomeImage, "home"},
                              {&s.NavFirstImage, "first"},
                              {&s.NavPrevImage, "prev"},
@@ -52,7 +42,7 @@ publish::UploadSettings smallAlbum(const QString &folder, const QString &host, q
                              {&s.NavLastImage, "last"},
                              {&s.SpeakerImage, "speaker"}}) {
         *nav = folder + QStringLiteral("nav%1.gif").arg(QLatin1String(name));
-        writeBytes(*nav, randomBytes(100));
+        EXPECT_TRUE(writeBytes(*nav, randomBytes(100)));
     }
     return s;
 }

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-void writeBytes(const QString &path, const QByteArray &bytes);
 QByteArray randomBytes(qsizetype size);
 
 // A small album in folder for an upload to host: one photo (of photoSize

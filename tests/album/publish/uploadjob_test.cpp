@@ -4,6 +4,7 @@
 
 #include "album/publish/uploadjob.h"
 #include "album/publish/uploadsettings.h"
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ using namespace publish;
 using publish::UploadJob;
 using publish::UploadReport;
 using publish::UploadSettings;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 using Outcome = publish::UploadReport::Outcome;
 
 namespace {
@@ -84,16 +87,10 @@ QByteArray pictureBytes(int width, int height)
     return bytes;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // Pages travel as text: the server keeps them with its own line ends.
 QByteArray comparable(const QString &path)
 {
-    QByteArray bytes = readAll(path);
+    QByteArray bytes = readBytes(path);
     return UploadJob::IsTextFile(path) ? bytes.replace("\r\n", "\n") : bytes;
 }
 
@@ -132,14 +129,14 @@ public:
         for (const QString &name : names)
             album.photos.append(name, PhotoList::makeRecord(album.photosFolder() + name));
         const QString sound = root + QStringLiteral("sounds/my song.mp3");
-        writeBytes(sound, randomBytes(40000));
+        EXPECT_TRUE(writeBytes(sound, randomBytes(40000)));
         album.photos.record(0)->AudioFile = sound;
 
         album.settings.MultipleFrames = 0;
         album.settings.StyleSheet = 1;
         album.settings.StyleSheetPath = root + QStringLiteral("styles/my style.css");
         album.values.StyleSheetFile = album.settings.StyleSheetPath;
-        writeBytes(album.settings.StyleSheetPath, "BODY { color: black }\r\n");
+        EXPECT_TRUE(writeBytes(album.settings.StyleSheetPath, "BODY { color: black }\r\n"));
         album.settings.ButtonSelection = 1;
         album.settings.HomeButton = true;
         for (auto [value, name] : {std::pair{&album.values.ButtonIndexImage, "index"},
@@ -147,12 +144,12 @@ public:
                                    {&album.values.ButtonPrevImage, "prev"},
                                    {&album.values.ButtonHomeImage, "home"}}) {
             *value = root + QStringLiteral("buttons/set1/button %1.gif").arg(QLatin1String(name));
-            writeBytes(*value, pictureBytes(15, 20));
+            EXPECT_TRUE(writeBytes(*value, pictureBytes(15, 20)));
         }
         album.values.PhotoTileBgFileName = root + QStringLiteral("tiles/photo tile.gif");
         album.values.IndexPageBgFileName = root + QStringLiteral("tiles/index tile.gif");
-        writeBytes(album.values.PhotoTileBgFileName, pictureBytes(20, 20));
-        writeBytes(album.values.IndexPageBgFileName, pictureBytes(21, 21));
+        EXPECT_TRUE(writeBytes(album.values.PhotoTileBgFileName, pictureBytes(20, 20)));
+        EXPECT_TRUE(writeBytes(album.values.IndexPageBgFileName, pictureBytes(21, 21)));
         EXPECT_EQ(album.generate(), generate::GenerateJob::Outcome::Finished) << album.logged.join('\n').toStdString();
     }
 
@@ -246,7 +243,7 @@ TEST(AlbumUpload, ConsoleOfAWholeUpload)
     const QString host = QStringLiteral("127.0.0.1:%1").arg(daemon->port());
     const auto run = upload(generated.settings(host));
     const QString console = run->console.join(QLatin1Char('\n')).replace(host, QStringLiteral("127.0.0.1:PORT"));
-    const QString expected = QString::fromUtf8(readAll(QStringLiteral(TEST_SOURCE_DIR "/expected/console.txt")));
+    const QString expected = QString::fromUtf8(readBytes(QStringLiteral(TEST_SOURCE_DIR "/expected/console.txt")));
     EXPECT_EQ((console + QLatin1Char('\n')).toStdString(), expected.toStdString());
 }
 
@@ -374,14 +371,14 @@ TEST(AlbumUploadFaults, PhotoBrokenOffEarlierIsSentAgainEvenWhenListed)
     QTemporaryDir work;
     const QString home = work.path() + QStringLiteral("/home");
     const auto daemon = startPeer(Peer::Pyftpdlib, work.path(), home);
-    writeBytes(home + QStringLiteral("/MyAlbum/big.jpg"), "part of a photo");
+    ASSERT_TRUE(writeBytes(home + QStringLiteral("/MyAlbum/big.jpg"), "part of a photo"));
     UploadSettings s = smallAlbum(work.path() + QStringLiteral("/out/"),
                                   QStringLiteral("127.0.0.1:%1").arg(daemon->port()));
     s.OverwritePhotos = false;
     s.BrokenOff = {QStringLiteral("big.jpg")};
     const auto run = upload(s);
     EXPECT_TRUE(run->console.contains(QStringLiteral("PUT big.jpg")));
-    EXPECT_EQ(readAll(home + QStringLiteral("/MyAlbum/big.jpg")), readAll(s.Photos[0].WorkingPath));
+    EXPECT_EQ(readBytes(home + QStringLiteral("/MyAlbum/big.jpg")), readBytes(s.Photos[0].WorkingPath));
 }
 
 TEST(AlbumUploadFaults, LineBreakInTheUploadFolderIsNeverSent)

@@ -2,6 +2,7 @@
 
 #include "album/ui/buttonsetcombo.h"
 #include "album/ui/radiogroup.h"
+#include "tests/support/testfiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 using namespace albumui;
 using namespace document;
 using namespace ui;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
@@ -325,26 +328,15 @@ protected:
     {
         Preferences::SetUp();
         QDir().mkpath(folder + QLatin1String("ALBUMS"));
-        write(QLatin1String("ALBUMS/DEFAULT.DEF"), "[Size]\nThumbWidth=120\n");
-        write(QLatin1String("ALBUMS/DEFAULT.CFG"), "[Size]\nThumbWidth=64\n");
-    }
-    void write(const QString &name, const QByteArray &data)
-    {
-        QFile f(folder + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(data);
-    }
-    QByteArray read(const QString &name)
-    {
-        QFile f(folder + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        ASSERT_TRUE(writeBytes(folder + QLatin1String("ALBUMS/DEFAULT.DEF"), "[Size]\nThumbWidth=120\n"));
+        ASSERT_TRUE(writeBytes(folder + QLatin1String("ALBUMS/DEFAULT.CFG"), "[Size]\nThumbWidth=64\n"));
     }
 };
 
 TEST_F(RestoreDefaults, CopiesTheFactoryFileAndReadsIt)
 {
     frmCatalogPref->btnRestoreClick();
-    EXPECT_EQ(read(QLatin1String("ALBUMS/DEFAULT.CFG")), QByteArray("[Size]\nThumbWidth=120\n"));
+    EXPECT_EQ(readBytes(folder + QLatin1String("ALBUMS/DEFAULT.CFG")), QByteArray("[Size]\nThumbWidth=120\n"));
     EXPECT_EQ(control<QLineEdit>("edThumbWidth")->text(), QStringLiteral("120"));
     EXPECT_EQ(values->ThumbWidth, 120);
     EXPECT_TRUE(values->AlbumModified);
@@ -355,7 +347,7 @@ TEST_F(RestoreDefaults, WithoutAFactoryFileNothingHappens)
 {
     QFile::remove(folder + QLatin1String("ALBUMS/DEFAULT.DEF"));
     frmCatalogPref->btnRestoreClick();
-    EXPECT_EQ(read(QLatin1String("ALBUMS/DEFAULT.CFG")), QByteArray("[Size]\nThumbWidth=64\n"));
+    EXPECT_EQ(readBytes(folder + QLatin1String("ALBUMS/DEFAULT.CFG")), QByteArray("[Size]\nThumbWidth=64\n"));
     EXPECT_FALSE(values->AlbumModified);
     EXPECT_TRUE(dialogs.boxes().isEmpty());
 }

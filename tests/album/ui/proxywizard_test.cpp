@@ -9,6 +9,7 @@
 #include "album/ui/tfrmlog.h"
 #include "album/ui/tfrmwizard.h"
 #include "platform/ini/profile.h"
+#include "tests/support/testfiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,14 +34,9 @@ using namespace ftp;
 using namespace ini;
 using namespace publish;
 using namespace ui;
+using testsupport::readBytes;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void waitFor(const std::function<bool()> &condition)
 {
@@ -124,7 +120,7 @@ TEST_F(PublishDialogs, ProxySettingsGoThroughAlbumCfgAndComeBackAtTheNextStart)
     EXPECT_EQ(values->ProxyPassword, password);
 
     // The seven keys in their order, the password in its stored form, the file private.
-    const QByteArray bytes = fileBytes(cfg());
+    const QByteArray bytes = readBytes(cfg());
     const QByteArray section = bytes.mid(bytes.indexOf("[Proxy]"));
     QStringList keys;
     for (const QByteArray &line : section.split('\n'))
@@ -176,7 +172,7 @@ TEST_F(PublishDialogs, BadProxyPortLeavesAlbumCfgAndTheSettingsAlone)
         });
         ASSERT_EQ(dialogs.boxes().size(), 1) << port;
         EXPECT_EQ(dialogs.boxes()[0].text, QLatin1String(publish::BadProxyPortText));
-        EXPECT_EQ(fileBytes(cfg()), before) << port;
+        EXPECT_EQ(readBytes(cfg()), before) << port;
         EXPECT_EQ(values->ProxyName, QStringLiteral("old.example"));
         EXPECT_FALSE(values->ProxyEnabled);
     }

@@ -7,6 +7,7 @@
 #include "album/ui/selectphotospage.h"
 #include "album/ui/shellfilelist.h"
 #include "album/ui/tfrmfiletypes.h"
+#include "tests/support/testfiles.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -20,21 +21,10 @@
 using namespace albumui;
 using namespace document;
 using namespace ui;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-void writeFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(size, 'x'));
-}
-
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QStringLiteral("<none>");
-}
 
 QStringList albumTexts()
 {
@@ -77,7 +67,7 @@ TEST(PhotoFilter, SizesAtTheLimitsPassAndOneBytePastIsRefused)
     } cases[] = {{10239, false}, {10240, true}, {204800, true}, {204801, false}};
     for (const auto &c : cases) {
         const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(c.size));
-        writeFile(path, c.size);
+        ASSERT_TRUE(writeBytes(path, QByteArray(c.size, 'x')));
         const PhotoFileCheck check = checkPhotoFile(path, values);
         EXPECT_EQ(check.accepted, c.accepted) << c.size;
         EXPECT_EQ(check.refusedBySize, !c.accepted) << c.size;
@@ -103,7 +93,7 @@ TEST(AlbumOrder, DateSortIsStableAndMeasuresZeroDatesAgain)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.jpg"));
-    writeFile(path, 10);
+    ASSERT_TRUE(writeBytes(path, QByteArray(10, 'x')));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QFileDevice::FileModificationTime));
@@ -132,7 +122,7 @@ protected:
     QString photo(const QString &relative, qint64 size = 20000)
     {
         const QString path = folder + relative;
-        writeFile(path, size);
+        EXPECT_TRUE(writeBytes(path, QByteArray(size, 'x')));
         return path;
     }
 
@@ -286,9 +276,9 @@ TEST_F(SelectionTest, RemovingEntriesOneAndThreeOfFiveRenumbersTheCache)
     EXPECT_EQ(albumTexts(),
               (QStringList{QStringLiteral("p0.jpg"), QStringLiteral("p2.jpg"), QStringLiteral("p4.jpg")}));
     EXPECT_EQ(frmMain->Photos->record(1)->SourcePath, folder + QStringLiteral("p2.jpg"));
-    EXPECT_EQ(readFile(ThumbCacheFileName(folder, 0)), QStringLiteral("0"));
-    EXPECT_EQ(readFile(ThumbCacheFileName(folder, 1)), QStringLiteral("2"));
-    EXPECT_EQ(readFile(ThumbCacheFileName(folder, 2)), QStringLiteral("4"));
+    EXPECT_EQ(readBytes(ThumbCacheFileName(folder, 0)), "0");
+    EXPECT_EQ(readBytes(ThumbCacheFileName(folder, 1)), "2");
+    EXPECT_EQ(readBytes(ThumbCacheFileName(folder, 2)), "4");
     EXPECT_FALSE(QFile::exists(ThumbCacheFileName(folder, 3)));
     EXPECT_FALSE(QFile::exists(ThumbCacheFileName(folder, 4)));
     EXPECT_TRUE(values->AlbumModified);

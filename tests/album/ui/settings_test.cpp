@@ -2,6 +2,7 @@
 
 #include "album/document/settingskeys.h"
 #include "album/ui/formsettingscontrols.h"
+#include "tests/support/testfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 using namespace albumui;
 using namespace document;
 using namespace ui;
+using testsupport::readBytes;
 
 namespace {
 
@@ -24,11 +26,6 @@ protected:
     {
         FormFixture::SetUp();
         startAndShow();
-    }
-    QByteArray contents(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 
@@ -82,7 +79,7 @@ TEST_F(Settings, TemplateRoundTripGivesBackEveryControlAndMirror)
     frmMain->ReadConfigFile(first, false);
     frmMain->ReadConfigFile(first, true);
     frmMain->WriteConfigFile(second);
-    EXPECT_EQ(contents(second), contents(first));
+    EXPECT_EQ(readBytes(second), readBytes(first));
 
     const auto number = [](QLineEdit *e) { return e->text().toInt(); };
     EXPECT_NE(frmCatalogPref->edThumbWidth->text(), QStringLiteral("80"));

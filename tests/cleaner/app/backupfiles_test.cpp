@@ -4,6 +4,7 @@
 #include "cleaner/app/restorejob.h"
 #include "platform/ini/inifile.h"
 #include "testpaths.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 using namespace app;
 using namespace ini;
 using namespace scan;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
@@ -28,19 +31,6 @@ QString run(const QString &program, const QStringList &args, int *exitCode = nul
     if (exitCode)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 ProblemRecord record(const QString &name, const QString &value, const QString &path)
@@ -83,10 +73,10 @@ TEST(BackupNames, NeverReusesAnOldBackupOrArchive)
     const QTime t(0, 5, 0);
     const QString first = backupnames::freeBackupPath(dir.path(), t);
     EXPECT_EQ(first, dir.path() + "/SaltruneBK300.bkp");
-    writeFile(first, "old");
+    ASSERT_TRUE(writeBytes(first, "old"));
     const QString second = backupnames::freeBackupPath(dir.path(), t);
     EXPECT_EQ(second, dir.path() + "/SaltruneBK300_2.bkp");
-    writeFile(backupnames::archivePathFor(second), "old");
+    ASSERT_TRUE(writeBytes(backupnames::archivePathFor(second), "old"));
     EXPECT_EQ(backupnames::freeBackupPath(dir.path(), t), dir.path() + "/SaltruneBK300_3.bkp");
 }
 
@@ -141,10 +131,10 @@ TEST(BackupFile, OldBackupsCarryTheRowAcrossSectionsAndIgnoreUnknownKeys)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/SaltruneBK1.bkp";
-    writeFile(path, "[Backup Info]\r\nTime=12/11/2005 5:03:10 PM\r\n\r\n"
-                    "[Restore: 1]\r\nMainKey=-2147483647\r\nKeyName=Run\r\nColour=red\r\n\r\n"
-                    "[restore: 4]\r\nKeyValue=C:\\x.exe\r\nFullKeyPath=Software\\Run\r\n\r\n"
-                    "[Other]\r\nMainKey=ignored\r\n");
+    ASSERT_TRUE(writeBytes(path, "[Backup Info]\r\nTime=12/11/2005 5:03:10 PM\r\n\r\n"
+                                 "[Restore: 1]\r\nMainKey=-2147483647\r\nKeyName=Run\r\nColour=red\r\n\r\n"
+                                 "[restore: 4]\r\nKeyValue=C:\\x.exe\r\nFullKeyPath=Software\\Run\r\n\r\n"
+                                 "[Other]\r\nMainKey=ignored\r\n"));
     const backupfile::Contents back = backupfile::read(path);
     ASSERT_EQ(back.records.size(), 1);
     EXPECT_EQ(back.records[0].KeyName, "Run");
@@ -160,7 +150,7 @@ TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
     const TestPaths paths(driveC);
     const QByteArray a("L\0\0\0\x01\x14\x02\0binary\r\n\0", 17), b("second shortcut");
     const QString hostA = driveC + "/users/me/Desktop/Gone App.lnk", hostB = driveC + "/x.lnk";
-    ASSERT_TRUE(writeFile(hostA, a) && writeFile(hostB, b));
+    ASSERT_TRUE(writeBytes(hostA, a) && writeBytes(hostB, b));
 
     const QString zipPath = dir.path() + "/SaltruneBK1.zip";
     QString error;
@@ -181,8 +171,8 @@ TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
     const backuparchive::ExtractResult result = backuparchive::extract(zipPath, paths);
     EXPECT_EQ(result.restored, 2);
     EXPECT_TRUE(result.failures.isEmpty());
-    EXPECT_EQ(readFile(hostA), a);
-    EXPECT_EQ(readFile(hostB), b);
+    EXPECT_EQ(readBytes(hostA), a);
+    EXPECT_EQ(readBytes(hostB), b);
 }
 
 TEST(BackupArchive, RefusesNamesThatLeaveTheDrives)
@@ -206,20 +196,20 @@ TEST(BackupArchive, RefusesNamesThatLeaveTheDrives)
     EXPECT_EQ(result.restored, 1);
     EXPECT_EQ(result.failures.size(), qsizetype(std::size(names)) - 1);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/evil"));
-    EXPECT_EQ(readFile(driveC + "/ok.lnk"), "bad");
+    EXPECT_EQ(readBytes(driveC + "/ok.lnk"), "bad");
 }
 
 TEST(BackupList, ListsBackupsInTimeOrderAndDeletesOneWithItsArchive)
 {
     QTemporaryDir dir;
     const auto backup = [&](const QString &name, const QString &time) {
-        writeFile(dir.path() + "/" + name, ("[Backup Info]\r\nTime=" + time + "\r\n").toUtf8());
+        EXPECT_TRUE(writeBytes(dir.path() + "/" + name, ("[Backup Info]\r\nTime=" + time + "\r\n").toUtf8()));
     };
     backup("SaltruneBK300.bkp", "12/12/2026 12:05:00 AM");
     backup("saltrunebk9012.345.BKP", "12/11/2005 5:03:10 PM");
     backup(".SaltruneBK1.bkp", "not a date");
-    writeFile(dir.path() + "/SaltruneBK300.zip", "zip");
-    writeFile(dir.path() + "/notes.txt", "other");
+    ASSERT_TRUE(writeBytes(dir.path() + "/SaltruneBK300.zip", "zip"));
+    ASSERT_TRUE(writeBytes(dir.path() + "/notes.txt", "other"));
 
     const QList<BackupListing> rows = backuplist::list(dir.path(), QString());
     ASSERT_EQ(rows.size(), 3);

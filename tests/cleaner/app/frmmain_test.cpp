@@ -15,6 +15,7 @@
 #include "fakeinstallation.h"
 #include "platform/ui/scripteddialogs.h"
 #include "testpaths.h"
+#include "registrydata.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,18 +43,10 @@ using namespace winenv;
 
 namespace {
 
-constexpr qint32 HKLM = qint32(0x80000002u);
-
 ProblemRecord row(const QString &section, const QString &name)
 {
     return {QString::number(HKLM), name, "C:\\missing\\" + name + ".exe", section, "Software\\" + section,
             "HKEY_LOCAL_MACHINE",  false};
-}
-
-QByteArray sz(const QString &text)
-{
-    QByteArray b(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    return b.append(2, '\0');
 }
 
 class MainWindow : public ::testing::Test

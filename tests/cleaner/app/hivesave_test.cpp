@@ -8,6 +8,8 @@
 #include "platform/registry/registry.h"
 #include "testpaths.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/testfiles.h"
+#include "registrydata.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +22,10 @@
 using namespace app;
 using namespace registry;
 using namespace scan;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-constexpr qint32 HKCU = qint32(0x80000001u);
-constexpr qint32 HKLM = qint32(0x80000002u);
 
 const QByteArray kSystem = "WINE REGISTRY Version 2\n"
                            ";; All keys relative to REGISTRY\\\\Machine\n"
@@ -50,19 +51,6 @@ const QByteArray kUser = "WINE REGISTRY Version 2\n"
                          "\"Long\"=\""
                          + QByteArray(3000, 'n') + "\"\n";
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 ProblemRecord row(qint32 root, const QString &path, const QString &name)
 {
     return {QString::number(root),
@@ -82,8 +70,8 @@ class TwoHives : public ::testing::TestWithParam<Fault>
 protected:
     void SetUp() override
     {
-        writeAll(system(), kSystem);
-        writeAll(user(), kUser);
+        ASSERT_TRUE(writeBytes(system(), kSystem));
+        ASSERT_TRUE(writeBytes(user(), kUser));
         ASSERT_TRUE(registry.openPrefix(dir.path() + "/prefix")) << registry.errorString().toStdString();
         rows = {row(HKLM, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\gone.exe", "Path"),
                 row(HKCU, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Gone")};
@@ -135,8 +123,8 @@ TEST_P(TwoHives, AFailedRepairChangesNothingAndTheNextCanBeUndone)
         GTEST_SKIP() << "chattr +i is not available here";
     ASSERT_EQ(failed.stoppedAt, RepairReport::Stop::Registry);
     EXPECT_FALSE(failed.savedInPart);
-    EXPECT_EQ(readAll(system()), kSystem) << "system.reg saved without user.reg";
-    EXPECT_EQ(readAll(user()), kUser);
+    EXPECT_EQ(readBytes(system()), kSystem) << "system.reg saved without user.reg";
+    EXPECT_EQ(readBytes(user()), kUser);
     const QString message = failed.message();
     EXPECT_TRUE(message.startsWith("The registry could not be saved, so nothing was repaired: no registry file and "
                                    "no shortcut file was changed."))
@@ -149,8 +137,8 @@ TEST_P(TwoHives, AFailedRepairChangesNothingAndTheNextCanBeUndone)
     job.now = job.now.addSecs(60);
     const RepairReport repaired = job.run(rows);
     ASSERT_EQ(repaired.stoppedAt, RepairReport::Stop::None) << repaired.message().toStdString();
-    EXPECT_FALSE(readAll(system()).contains("\"Path\"="));
-    EXPECT_FALSE(readAll(user()).contains("\"Gone\"="));
+    EXPECT_FALSE(readBytes(system()).contains("\"Path\"="));
+    EXPECT_FALSE(readBytes(user()).contains("\"Gone\"="));
     const QList<BackupListing> backups = backuplist::list(backupFolder, dir.path() + "/prefix");
     ASSERT_FALSE(backups.isEmpty());
     RestoreJob restore(target, paths);
@@ -179,8 +167,8 @@ TEST_P(TwoHives, AFailedRestoreChangesNothingAndSaysSo)
         GTEST_SKIP() << "chattr +i is not available here";
     EXPECT_FALSE(report.succeeded());
     EXPECT_FALSE(report.savedInPart);
-    EXPECT_EQ(readAll(system()), kSystem);
-    EXPECT_EQ(readAll(user()), kUser);
+    EXPECT_EQ(readBytes(system()), kSystem);
+    EXPECT_EQ(readBytes(user()), kUser);
     EXPECT_TRUE(report.message().startsWith("The registry could not be saved, so nothing was restored: no registry "
                                             "file and no shortcut file was changed."))
         << report.message().toStdString();

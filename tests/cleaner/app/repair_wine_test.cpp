@@ -8,6 +8,8 @@
 #include "cleaner/app/restorejob.h"
 #include "cleaner/scan/wineprefixenvironment.h"
 #include "platform/registry/registry.h"
+#include "tests/support/testfiles.h"
+#include "registrydata.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +25,9 @@ using namespace app;
 using namespace registry;
 using namespace scan;
 using namespace winenv;
+using testsupport::readBytes;
 
 namespace {
-
-constexpr qint32 HKCU = qint32(0x80000001u);
-constexpr qint32 HKLM = qint32(0x80000002u);
 
 bool haveWine()
 {
@@ -35,12 +35,6 @@ bool haveWine()
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return false;
     return true;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 class WinePrefix
@@ -216,7 +210,7 @@ TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
     const QString hkcuBefore = prefix->query("HKCU\\Software\\SaltruneTest");
     const QString hklmBefore = prefix->query("HKLM\\Software\\SaltruneTest");
     ASSERT_TRUE(hkcuBefore.contains("REG_MULTI_SZ")) << hkcuBefore.toStdString();
-    const QByteArray one = readFile(links() + "/one.lnk"), two = readFile(links() + "/two words.lnk");
+    const QByteArray one = readBytes(links() + "/one.lnk"), two = readBytes(links() + "/two words.lnk");
     ASSERT_TRUE(one.startsWith(QByteArray("L\0\0\0", 4))) << "WScript.Shell made no shortcut";
 
     const QString backupFolder = prefix->dir.path() + "/program/Backup";
@@ -286,8 +280,8 @@ TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
 
     EXPECT_EQ(prefix->query("HKCU\\Software\\SaltruneTest").toStdString(), hkcuBefore.toStdString());
     EXPECT_EQ(prefix->query("HKLM\\Software\\SaltruneTest").toStdString(), hklmBefore.toStdString());
-    EXPECT_EQ(readFile(links() + "/one.lnk"), one);
-    EXPECT_EQ(readFile(links() + "/two words.lnk"), two);
+    EXPECT_EQ(readBytes(links() + "/one.lnk"), one);
+    EXPECT_EQ(readBytes(links() + "/two words.lnk"), two);
 }
 
 TEST_F(RepairOnWine, AHiveThatCannotBeSavedLeavesRegistryAndShortcutsAlone)

@@ -5,6 +5,8 @@
 #include "cleaner/app/restorejob.h"
 #include "fakeregistry.h"
 #include "testpaths.h"
+#include "tests/support/testfiles.h"
+#include "registrydata.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,17 +16,10 @@
 
 using namespace app;
 using namespace scan;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-constexpr qint32 HKLM = qint32(0x80000002u);
-constexpr qint32 HKCU = qint32(0x80000001u);
-
-QByteArray sz(const QString &text)
-{
-    QByteArray b(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    return b.append(2, '\0');
-}
 
 ProblemRecord reg(qint32 root, const QString &path, const QString &name, const QString &value)
 {
@@ -44,19 +39,6 @@ ProblemRecord shortcut(const QString &windowsPath)
             QString(), false};
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // Five problems of which rows 2, 3 and 5 are ticked: a DWORD, the unnamed value and a shortcut.
 class Repair : public ::testing::Test
 {
@@ -66,7 +48,7 @@ protected:
         driveC = dir.path() + "/drive_c";
         backupFolder = dir.path() + "/program/Backup"; // not there yet: the repair makes it
         shortcutHost = driveC + "/users/me/Desktop/Old.lnk";
-        ASSERT_TRUE(writeFile(shortcutHost, shortcutBytes));
+        ASSERT_TRUE(writeBytes(shortcutHost, shortcutBytes));
         registry.put(HKLM, "Software\\A", "Keep", 1, sz("C:\\keep.exe"));
         registry.put(HKLM, "Software\\A", "Count", 4, QByteArray("\x07\0\0\0", 4));
         registry.put(HKCU, "Software\\B", "", 2, sz("%WINDIR%\\x.dll,1"));
@@ -130,7 +112,7 @@ TEST_F(Repair, TicksDecideWhatChangesAndRestorePutsEverythingBack)
     EXPECT_TRUE(restored.succeeded()) << restored.message().toStdString();
     EXPECT_EQ(restored.message(), "Restore completed successfully.");
     EXPECT_EQ(registry.saved, before);
-    EXPECT_EQ(readFile(shortcutHost), shortcutBytes);
+    EXPECT_EQ(readBytes(shortcutHost), shortcutBytes);
 
     // A second repair at the same second never touches the first backup.
     rows[1].ticked = false;
@@ -158,14 +140,14 @@ TEST_F(Repair, AFailedStepStopsBeforeTheNextOne)
         registry.saved = before;
         registry.discardChanges();
         registry.failSave = false;
-        writeFile(shortcutHost, shortcutBytes);
+        ASSERT_TRUE(writeBytes(shortcutHost, shortcutBytes));
         const RepairReport report = repair([&](RepairStep s) {
             if (s != c.step)
                 return;
             switch (s) {
             case RepairStep::Backup: // a file where the folder should be
                 QDir(backupFolder).removeRecursively();
-                writeFile(backupFolder, "in the way");
+                EXPECT_TRUE(writeBytes(backupFolder, "in the way"));
                 break;
             case RepairStep::Archive: // something already at the archive's name
                 QDir().mkpath(backupFolder + "/SaltruneBK300.zip");
@@ -213,7 +195,7 @@ TEST_F(Repair, RefusedWhileWineRunsAndSkipsForgedRecords)
     report = repair();
     EXPECT_EQ(report.fixed, 2);
     EXPECT_EQ(report.notFixed, 1);
-    EXPECT_FALSE(readFile(report.backupPath).contains("Restore: 9"));
+    EXPECT_FALSE(readBytes(report.backupPath).contains("Restore: 9"));
     EXPECT_TRUE(QFileInfo::exists(shortcutHost));
 }
 

@@ -5,6 +5,7 @@
 #include "cleaner/app/environmentpaths.h"
 #include "cleaner/scan/wineprefixenvironment.h"
 #include "tests/support/handmadeprefix.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,21 +20,10 @@ using namespace app;
 using namespace registry;
 using namespace scan;
 using namespace winenv;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 bool makeArchive(const QString &path, const QStringList &names)
 {
@@ -56,7 +46,7 @@ protected:
         qputenv("HOME", QFile::encodeName(home));
         QDir().mkpath(home + "/Desktop");
         QDir().mkpath(outside);
-        ASSERT_TRUE(writeFile(outside + "/target.txt", "keep me"));
+        ASSERT_TRUE(writeBytes(outside + "/target.txt", "keep me"));
         QString error;
         environment = WinePrefixEnvironment::open(prefixMade.path(), &error);
         ASSERT_TRUE(environment) << error.toStdString();
@@ -181,22 +171,22 @@ TEST_F(Restore, WritesOnlyInsideThePrefixsOwnDrives)
     EXPECT_EQ(result.restored, 2) << result.failures.join('\n').toStdString();
     EXPECT_EQ(result.failures.size(), 5) << result.failures.join('\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(outside + "/z.lnk")) << "written to the host through Z:";
-    EXPECT_EQ(readFile(outside + "/target.txt"), "keep me") << "written through the link at the name";
+    EXPECT_EQ(readBytes(outside + "/target.txt"), "keep me") << "written through the link at the name";
     EXPECT_TRUE(QFileInfo(driveC() + "/link.lnk").isSymLink());
     EXPECT_FALSE(QFileInfo::exists(outside + "/deeper")) << "a refused entry made its folder";
     EXPECT_FALSE(QFileInfo::exists(driveC() + "/in.lnk")) << "a name with \"..\" was followed";
     EXPECT_FALSE(QFileInfo::exists(home + "/no.lnk")) << "written into the home folder";
-    EXPECT_EQ(readFile(home + "/Desktop/ok.lnk"), "restored") << "the desktop's own folder is the drive's";
-    EXPECT_EQ(readFile(driveC() + "/new/folder/made.lnk"), "restored");
+    EXPECT_EQ(readBytes(home + "/Desktop/ok.lnk"), "restored") << "the desktop's own folder is the drive's";
+    EXPECT_EQ(readBytes(driveC() + "/new/folder/made.lnk"), "restored");
 }
 
 TEST_F(Restore, EntriesClaimingHugeSizesAreRefusedWithTheirReason)
 {
     const QString zipPath = dir.path() + "/SaltruneBK2.zip";
-    ASSERT_TRUE(writeFile(zipPath, zipBytes({{"C:/huge64.lnk", "abc", quint64(1) << 60, true},
-                                             {"C:/four.lnk", "abc", 0xFFFFFFFEu, false},
-                                             {"C:/short.lnk", "abc", 5, false},
-                                             {"C:/fine.lnk", "abc", 3, false}})));
+    ASSERT_TRUE(writeBytes(zipPath, zipBytes({{"C:/huge64.lnk", "abc", quint64(1) << 60, true},
+                                              {"C:/four.lnk", "abc", 0xFFFFFFFEu, false},
+                                              {"C:/short.lnk", "abc", 5, false},
+                                              {"C:/fine.lnk", "abc", 3, false}})));
     const EnvironmentPaths paths(*environment);
     const backuparchive::ExtractResult result = backuparchive::extract(zipPath, paths);
     EXPECT_EQ(result.restored, 1);
@@ -207,7 +197,7 @@ TEST_F(Restore, EntriesClaimingHugeSizesAreRefusedWithTheirReason)
         << result.failures[1].toStdString();
     EXPECT_TRUE(result.failures[2].startsWith("C:/short.lnk: ")) << result.failures[2].toStdString();
     EXPECT_FALSE(result.failures[2].contains("No error")) << result.failures[2].toStdString();
-    EXPECT_EQ(readFile(driveC() + "/fine.lnk"), "abc");
+    EXPECT_EQ(readBytes(driveC() + "/fine.lnk"), "abc");
     for (const char *name : {"/huge64.lnk", "/four.lnk", "/short.lnk"})
         EXPECT_FALSE(QFileInfo::exists(driveC() + name)) << name;
 }

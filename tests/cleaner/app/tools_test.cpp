@@ -12,6 +12,7 @@
 #include "fakeinstallation.h"
 #include "platform/registry/settingsstore.h"
 #include "platform/ui/scripteddialogs.h"
+#include "tests/support/testfiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,14 +36,9 @@ using namespace registry;
 using namespace scan;
 using namespace ui;
 using namespace winenv;
+using testsupport::readBytes;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 class Tools : public ::testing::Test
 {
@@ -81,7 +77,7 @@ TEST_F(Tools, OptionsRoundTripWritesRewritesAndRemovesTheAutostartEntry)
     EXPECT_EQ(option("chkTakeBackup"), "False");
     EXPECT_EQ(option("chkRunAtStartup"), "True");
     EXPECT_EQ(option("chkMinimizeToSysTray"), "False");
-    EXPECT_TRUE(readAll(entry).contains("\nExec=\"/opt/salt/saltrune\" -Quick\n"));
+    EXPECT_TRUE(readBytes(entry).contains("\nExec=\"/opt/salt/saltrune\" -Quick\n"));
 
     {
         // Apply rewrites the entry for the program as it is now.
@@ -92,7 +88,7 @@ TEST_F(Tools, OptionsRoundTripWritesRewritesAndRemovesTheAutostartEntry)
         options.cmdApply_Click();
     }
     EXPECT_EQ(option("chkMinimizeToSysTray"), "True");
-    EXPECT_TRUE(readAll(entry).contains("\nExec=\"/opt/other/saltrune\" -Quick\n"));
+    EXPECT_TRUE(readBytes(entry).contains("\nExec=\"/opt/other/saltrune\" -Quick\n"));
 
     {
         frmOptionsAndSettings options(settings, "/opt/other/saltrune");
@@ -169,7 +165,7 @@ TEST_F(Tools, TheAutostartEntryStartsTheProgramWithQuickAsADesktopWould)
     for (int i = 0; i < 100 && !QFile::exists(record); ++i)
         QThread::msleep(50);
     QThread::msleep(100);
-    EXPECT_EQ(QString::fromUtf8(readAll(record)), program + "\n-Quick\n");
+    EXPECT_EQ(QString::fromUtf8(readBytes(record)), program + "\n-Quick\n");
 }
 
 TEST_F(Tools, AboutShowsProductVersionAndLinkAndOpensTheLink)
@@ -235,7 +231,7 @@ TEST_F(MainWindowTools, ProblemListIsAppendedAndAFailedWriteIsReported)
     ASSERT_EQ(dialogs.fileDialogs().size(), 2);
     EXPECT_EQ(dialogs.fileDialogs()[0].caption, "Saltrune - Save as");
     const QByteArray once = "Saltrune\r\n\r\n1->C:\\a.exe\r\n\r\n2->C:\\b.dll\r\n\r\n3->C:\\c.hlp\r\n\r\n";
-    EXPECT_EQ(readAll(file), once + once);
+    EXPECT_EQ(readBytes(file), once + once);
     ASSERT_EQ(dialogs.boxes().size(), 2);
     EXPECT_EQ(dialogs.boxes()[0].text, "File has been saved at :" + file);
 

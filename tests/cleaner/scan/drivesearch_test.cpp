@@ -6,6 +6,7 @@
 #include "cleaner/scan/shortcutsearch.h"
 #include "cleaner/scan/wineprefixenvironment.h"
 #include "tests/support/handmadeprefix.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 using namespace registry;
 using namespace scan;
 using namespace winenv;
+using testsupport::writeBytes;
 
 namespace {
 
@@ -45,12 +47,8 @@ private:
     QHash<QString, QString> m_targets;
 };
 
-bool writeFile(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write("L\0\0\0", 4) == 4;
-}
+// The first bytes of a shortcut file.
+const QByteArray ShortcutStart("L\0\0\0", 4);
 
 } // namespace
 
@@ -65,7 +63,7 @@ TEST(DriveSearch, ReportsOnlyMissingTargetsOnTheDriveAsWindowsSeesIt)
     for (const QString &file :
          {c + "/apps/gone.lnk", c + "/apps/short.lnk", c + "/apps/variable.lnk", c + "/apps/here.lnk",
           c + "/apps/here.txt", home + "/Desktop/desk.lnk", home + "/stray.lnk", outside + "/out.lnk"})
-        ASSERT_TRUE(writeFile(file)) << file.toStdString();
+        ASSERT_TRUE(writeBytes(file, ShortcutStart)) << file.toStdString();
     // Wine's user folders: the desktop has a folder of its own, the documents do not.
     ASSERT_TRUE(QFile::link(home + "/Desktop", c + "/users/me/Desktop"));
     ASSERT_TRUE(QFile::link(home, c + "/users/me/Documents"));
@@ -105,7 +103,8 @@ TEST(DriveSearch, TheWindowIsToldOfFilesAtMostTwentyTimesASecond)
     testsupport::HandMadePrefix made(dir.path() + "/prefix");
     ASSERT_TRUE(made.ok());
     for (int i = 0; i < 3000; ++i)
-        ASSERT_TRUE(writeFile(made.driveC() + QStringLiteral("/many/f%1/file%2.txt").arg(i / 100).arg(i)));
+        ASSERT_TRUE(
+            writeBytes(made.driveC() + QStringLiteral("/many/f%1/file%2.txt").arg(i / 100).arg(i), ShortcutStart));
     QString error;
     const auto prefix = WinePrefixEnvironment::open(made.path(), &error);
     ASSERT_TRUE(prefix) << error.toStdString();

@@ -1,5 +1,7 @@
 #include "wineprefix.h"
 
+#include "tests/support/testfiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -288,10 +290,7 @@ bool TestWinePrefix::regAddEmptyKey(const QString &key)
 
 bool TestWinePrefix::writeFile(const QString &driveCPath, const QByteArray &bytes)
 {
-    const QString path = driveC() + QLatin1Char('/') + driveCPath;
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return testsupport::writeBytes(driveC() + QLatin1Char('/') + driveCPath, bytes);
 }
 
 bool TestWinePrefix::removeFile(const QString &driveCPath)

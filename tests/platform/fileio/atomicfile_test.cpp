@@ -1,5 +1,6 @@
 #include "platform/fileio/atomicfile.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,21 +11,10 @@
 #include <sys/stat.h>
 
 using namespace fileio;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
 
 QStringList filesIn(const QTemporaryDir &dir)
 {
@@ -37,7 +27,7 @@ TEST(AtomicFile, FailedWriteLeavesOldFileWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("album.cat");
-    writeBytes(path, "old content\n");
+    ASSERT_TRUE(writeBytes(path, "old content\n"));
     QString error;
     {
         FileSizeLimit limit(4);
@@ -53,7 +43,7 @@ TEST(AtomicFile, KeepsModeAndLink)
     QTemporaryDir dir;
     const QString real = dir.filePath("real.prf");
     const QString link = dir.filePath("link.prf");
-    writeBytes(real, "old");
+    ASSERT_TRUE(writeBytes(real, "old"));
     QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     QFile::link(real, link);
     ASSERT_TRUE(fileio::replaceFile(link, "new", nullptr));
@@ -84,8 +74,8 @@ TEST(AtomicFile, CopyReplacesWholeOrNotAtAll)
     const QString from = dir.filePath("photo.jpg");
     const QString to = dir.filePath("web.jpg");
     const QByteArray big(3 << 20, 'p'); // more than one piece
-    writeBytes(from, big);
-    writeBytes(to, "old");
+    ASSERT_TRUE(writeBytes(from, big));
+    ASSERT_TRUE(writeBytes(to, "old"));
     QString error;
     EXPECT_FALSE(fileio::copyFileOver(dir.filePath("missing.jpg"), to, &error));
     EXPECT_TRUE(error.contains("missing.jpg")) << error.toStdString();

@@ -1,6 +1,7 @@
 // A set of files replaced as one: all new or all old, whatever step fails.
 #include "platform/fileio/atomicfile.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,29 +10,18 @@
 #include <gtest/gtest.h>
 
 using namespace fileio;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
 
 class FileSet : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        writeBytes(first(), "first old");
-        writeBytes(second(), "second old");
+        ASSERT_TRUE(writeBytes(first(), "first old"));
+        ASSERT_TRUE(writeBytes(second(), "second old"));
     }
     QString first() const { return dir.filePath("system.reg"); }
     QString second() const { return dir.filePath("user.reg"); }
@@ -97,7 +87,7 @@ TEST(AtomicFile, ALinkAtTheNameIsRefusedWhenAsked)
     QTemporaryDir dir;
     const QString outside = dir.filePath("outside.txt");
     const QString link = dir.filePath("in.lnk");
-    writeBytes(outside, "keep me");
+    ASSERT_TRUE(writeBytes(outside, "keep me"));
     QFile::link(outside, link);
     QString error;
     EXPECT_FALSE(fileio::replaceFile(link, "new", &error, fileio::LastLink::Refuse));

@@ -2,6 +2,7 @@
 
 #include "platform/ftp/ftpclient.h"
 #include "platform/ftp/ftperror.h"
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +20,10 @@ using Kind = ftp::FtpError::Kind;
 using namespace core;
 using namespace ftp;
 using namespace ftptest;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QByteArray pseudoRandomBytes(qsizetype size)
 {
@@ -175,8 +165,8 @@ TEST_P(FtpDaemonTest, MakesFoldersStoresAndListsFiles)
 
     const QByteArray photo = pseudoRandomBytes(3 * 1024 * 1024 + 17);
     const QByteArray page = "<html>\r\n<body>caf\xc3\xa9</body>\r\n</html>\r\n";
-    writeBytes(work.path() + QStringLiteral("/photo one.jpg"), photo);
-    writeBytes(work.path() + QStringLiteral("/page.htm"), page);
+    ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/photo one.jpg"), photo));
+    ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/page.htm"), page));
 
     qint64 lastProgress = 0;
     client.setTransferType(ftp::TransferType::Binary);
@@ -186,9 +176,9 @@ TEST_P(FtpDaemonTest, MakesFoldersStoresAndListsFiles)
     client.store(work.path() + QStringLiteral("/page.htm"), QStringLiteral("page.htm"));
     EXPECT_EQ(lastProgress, photo.size());
 
-    EXPECT_EQ(readAll(home + QStringLiteral("/album/photo_one.jpg")), photo);
+    EXPECT_EQ(readBytes(home + QStringLiteral("/album/photo_one.jpg")), photo);
     // In ASCII mode the server keeps text with its own line ends.
-    QByteArray stored = readAll(home + QStringLiteral("/album/page.htm"));
+    QByteArray stored = readBytes(home + QStringLiteral("/album/page.htm"));
     EXPECT_EQ(stored.replace("\r\n", "\n"), QByteArray(page).replace("\r\n", "\n"));
 
     QStringList names = client.nameList();
@@ -245,9 +235,9 @@ TEST(FtpProxy, UserSiteLoginThroughProftpdForwardProxy)
     client.settings.proxy = {ftp::ProxyType::UserSite, QStringLiteral("127.0.0.1"), proxy.port(), {}, {}};
     client.connect();
     const QByteArray bytes = pseudoRandomBytes(100000);
-    writeBytes(work.path() + QStringLiteral("/via-proxy.bin"), bytes);
+    ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/via-proxy.bin"), bytes));
     client.store(work.path() + QStringLiteral("/via-proxy.bin"), QStringLiteral("via-proxy.bin"));
-    EXPECT_EQ(readAll(home + QStringLiteral("/via-proxy.bin")), bytes) << proxy.output().toStdString();
+    EXPECT_EQ(readBytes(home + QStringLiteral("/via-proxy.bin")), bytes) << proxy.output().toStdString();
 }
 
 // Scripted peers
@@ -342,7 +332,7 @@ TEST(FtpFaults, DiskFullReplyToStoreIsAnError)
             }
         });
         QTemporaryDir work;
-        writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(50000));
+        ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(50000)));
         FtpClient client;
         client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
         client.connect();
@@ -386,7 +376,7 @@ TEST(FtpFaults, AbortInTheMiddleOfALargeFile)
     QDir().mkpath(home);
     Pyftpdlib server(home, {}, {QStringLiteral("elradfmw"), 2 * 1024 * 1024});
     const QByteArray big = pseudoRandomBytes(20 * 1024 * 1024);
-    writeBytes(work.path() + QStringLiteral("/big.jpg"), big);
+    ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/big.jpg"), big));
 
     FtpClient client;
     client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());

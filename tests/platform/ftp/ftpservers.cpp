@@ -1,6 +1,7 @@
 #include "ftpservers.h"
 
 #include "platform/ftp/ftperror.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,11 +39,9 @@ ftp::SocketAddress loopback(int port)
 
 void writeFile(const QString &path, const QByteArray &text, QFile::Permissions permissions)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+    if (!testsupport::writeBytes(path, text))
         throw std::runtime_error("cannot write " + path.toStdString());
-    f.close();
-    f.setPermissions(permissions);
+    QFile::setPermissions(path, permissions);
 }
 
 bool isRoot()

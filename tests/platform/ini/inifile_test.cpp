@@ -1,7 +1,8 @@
 #include "platform/ini/inierror.h"
 #include "platform/ini/inifile.h"
 
-#include "testfiles.h"
+#include "fixtures.h"
+#include "tests/support/testfiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 using namespace core;
 using namespace ini;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
@@ -52,7 +55,7 @@ class IniReadTest : public IniFileTest, public ::testing::WithParamInterface<Rea
 
 TEST_P(IniReadTest, ReadsTextAndNumbers)
 {
-    writeBytes(path(), kReadFile);
+    ASSERT_TRUE(writeBytes(path(), kReadFile));
     const IniFile ini(path());
     const ReadCase c = GetParam();
     EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), QString::fromUtf8(c.text));
@@ -112,7 +115,7 @@ TEST_F(IniFileTest, ChangeKeepsEveryUntouchedLineAndAppendsInPlace)
 
 TEST_F(IniFileTest, UnchangedFileIsNotRewritten)
 {
-    writeBytes(path(), "[A]\nx = 1\n"); // not our layout: a rewrite would show
+    ASSERT_TRUE(writeBytes(path(), "[A]\nx = 1\n")); // not our layout: a rewrite would show
     {
         IniFile ini(path());
         EXPECT_EQ(ini.ReadInteger("a", "X", 0), 1);
@@ -142,8 +145,8 @@ TEST_F(IniFileTest, NewFileLayout)
 
 TEST_F(IniFileTest, EraseSectionKeepsItsPlaceAndDropsItWhenLeftEmpty)
 {
-    writeBytes(path(), "[Directories]\nA=1\n\n[Files]\nSource_File_1=old1\nSource_File_2=old2\n; note\n\n"
-                       "[Files]\nSource_File_3=dup\n\n[Gone]\nK=v\n\n[Size]\nLeft=1\n\n");
+    ASSERT_TRUE(writeBytes(path(), "[Directories]\nA=1\n\n[Files]\nSource_File_1=old1\nSource_File_2=old2\n; note\n\n"
+                                   "[Files]\nSource_File_3=dup\n\n[Gone]\nK=v\n\n[Size]\nLeft=1\n\n"));
     {
         IniFile ini(path());
         ini.EraseSection("files");
@@ -191,7 +194,7 @@ TEST_F(IniFileTest, CutsAt255Bytes)
 
 TEST_F(IniFileTest, LongValueInForeignFileReadsCut)
 {
-    writeBytes(path(), "[A]\nK=" + QByteArray(400, 'x') + "\n");
+    ASSERT_TRUE(writeBytes(path(), "[A]\nK=" + QByteArray(400, 'x') + "\n"));
     const IniFile ini(path());
     EXPECT_EQ(ini.ReadString("A", "K", "").size(), 255);
 }
@@ -213,7 +216,7 @@ TEST_F(IniFileTest, UnreadableFileIsRefusedNotOverwritten)
 
 TEST_F(IniFileTest, FailedSaveIsReported)
 {
-    writeBytes(path(), "[A]\r\nK=old\r\n\r\n");
+    ASSERT_TRUE(writeBytes(path(), "[A]\r\nK=old\r\n\r\n"));
     IniFile ini(path());
     ini.WriteString("A", "K", "new");
     QFile::remove(path());
@@ -232,7 +235,7 @@ TEST_F(IniFileTest, FailedSaveIsReported)
 
 TEST_F(IniFileTest, WindowsAnsiLinesAreReadAsWindows1252AndWrittenAsUtf8)
 {
-    writeBytes(path(), "[Files]\r\nCaption_1=Caf\xe9 \x80 5\r\nCaption_2=Caf\xc3\xa9\r\n\r\n");
+    ASSERT_TRUE(writeBytes(path(), "[Files]\r\nCaption_1=Caf\xe9 \x80 5\r\nCaption_2=Caf\xc3\xa9\r\n\r\n"));
     {
         IniFile ini(path());
         EXPECT_EQ(ini.ReadString("Files", "Caption_1", ""), QString::fromUtf8("Café € 5"));
@@ -259,7 +262,7 @@ TEST_F(IniFileTest, RefusesNamesThatWouldReadBackAsOthers)
 
 TEST_F(IniFileTest, ByteOrderMarkIsKept)
 {
-    writeBytes(path(), "\xEF\xBB\xBF[A]\nK=1\n\n");
+    ASSERT_TRUE(writeBytes(path(), "\xEF\xBB\xBF[A]\nK=1\n\n"));
     {
         IniFile ini(path());
         EXPECT_EQ(ini.ReadSections(), QStringList({"A"}));
@@ -275,7 +278,7 @@ namespace {
 TEST_F(IniFileTest, LastLineEndingInABareCarriageReturnKeepsIt)
 {
     for (const QByteArray &eol : {QByteArray("\n"), QByteArray("\r\n")}) {
-        writeBytes(path(), "[A]" + eol + "K=1" + eol + "Last=x\r");
+        ASSERT_TRUE(writeBytes(path(), "[A]" + eol + "K=1" + eol + "Last=x\r"));
         for (int round = 0; round < 3; ++round) {
             IniFile ini(path());
             EXPECT_EQ(ini.ReadString("A", "Last", "none"), "x\r") << round;

@@ -1,6 +1,6 @@
 #include "platform/ini/profile.h"
 
-#include "testfiles.h"
+#include "tests/support/testfiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <ostream>
 
 using namespace ini;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
@@ -36,7 +38,7 @@ class ProfileTrimTest : public ProfileTest, public ::testing::WithParamInterface
 
 TEST_P(ProfileTrimTest, ValuesLoseBlanksAndOnePairOfQuotes)
 {
-    writeBytes(file, QByteArray("[Catalog]\r\n  last catalog  =") + GetParam().stored + "\r\n");
+    ASSERT_TRUE(writeBytes(file, QByteArray("[Catalog]\r\n  last catalog  =") + GetParam().stored + "\r\n"));
     EXPECT_EQ(ProfileString(file, " CATALOG ", "Last Catalog", "dflt"), QString::fromUtf8(GetParam().read));
 }
 
@@ -57,7 +59,7 @@ TEST_F(ProfileTest, MissingKeyOrFileGivesDefault)
 
 TEST_F(ProfileTest, IntegersAsWindowsReadsThem)
 {
-    writeBytes(file, "[Catalog]\nTop=-20\nLeft=12px\nWidth=wide\nHeight=\n");
+    ASSERT_TRUE(writeBytes(file, "[Catalog]\nTop=-20\nLeft=12px\nWidth=wide\nHeight=\n"));
     EXPECT_EQ(ProfileInt(file, "catalog", "top", 0), -20);
     EXPECT_EQ(ProfileInt(file, "catalog", "left", 0), 12);
     EXPECT_EQ(ProfileInt(file, "catalog", "width", 785), 0);
@@ -79,7 +81,7 @@ TEST_F(ProfileTest, EveryWriteReachesTheFile)
 
 TEST_F(ProfileTest, SeveralKeysOfASectionGoInOneWriteOrNotAtAll)
 {
-    writeBytes(file, "[Catalog]\r\nTop=1\r\n\r\n[Proxy]\r\nProxy Port=21\r\n");
+    ASSERT_TRUE(writeBytes(file, "[Catalog]\r\nTop=1\r\n\r\n[Proxy]\r\nProxy Port=21\r\n"));
     ASSERT_TRUE(WriteProfileStrings(file, "proxy", {{"Enable Proxy", "1"}, {"Proxy Port", "2121"}}));
     EXPECT_EQ(readBytes(file), "[Catalog]\r\nTop=1\r\n\r\n[Proxy]\r\nProxy Port=2121\r\nEnable Proxy=1\r\n\r\n");
     // A name that would not read back as itself stops the whole write.
@@ -91,7 +93,7 @@ TEST_F(ProfileTest, SeveralKeysOfASectionGoInOneWriteOrNotAtAll)
 
 TEST_F(ProfileTest, DeleteKeyAndSection)
 {
-    writeBytes(file, "; kept\n[A]\nX=1\nY=2\n\n[B]\nZ=3\n\n");
+    ASSERT_TRUE(writeBytes(file, "; kept\n[A]\nX=1\nY=2\n\n[B]\nZ=3\n\n"));
     EXPECT_TRUE(DeleteProfileKey(file, "a", "x"));
     EXPECT_TRUE(DeleteProfileSection(file, "b"));
     EXPECT_TRUE(DeleteProfileKey(file, "nowhere", "x"));

@@ -4,6 +4,7 @@
 
 #include "pspfixture.h"
 #include "testpictures.h"
+#include "tests/support/testfiles.h"
 
 #include <QImageReader>
 #include <QRandomGenerator>
@@ -13,19 +14,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace picture;
-
 using namespace core;
 using namespace picture;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
-class FormatReaders : public ::testing::Test
-{
-protected:
-    QTemporaryDir dir;
-    QString path(const QString &name) const { return dir.filePath(name); }
-};
+using FormatReaders = PictureFolderTest;
 
 struct ImageMagickCase
 {
@@ -241,13 +237,14 @@ TEST_F(FormatReaders, TargaOriginBitsPlaceRowsAndColumns)
             const QString name =
                 QStringLiteral("origin%1%2.tga").arg(descriptor, 2, 16, QLatin1Char('0')).arg(rle ? "rle" : "");
             const QByteArray bytes = handMadeTga(picture, topDown, rightToLeft, rle);
-            writeBytes(path(name), bytes);
+            ASSERT_TRUE(writeBytes(path(name), bytes));
             EXPECT_EQ(maxChannelDifference(LoadPicture(path(name)), picture), 0) << name.toStdString();
             // Qt's reader takes only uncompressed files with the version 2 footer, and it ignores
             // bit 4 (so does netpbm's; ImageMagick's -auto-orient honours it, as we do).
             if (rle || rightToLeft || !qtReadsTarga)
                 continue;
-            writeBytes(path("qt-" + name), bytes + QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 18));
+            ASSERT_TRUE(
+                writeBytes(path("qt-" + name), bytes + QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 18)));
             const QImage qt = QImageReader(path("qt-" + name), "tga").read().convertToFormat(QImage::Format_RGB32);
             EXPECT_EQ(maxChannelDifference(qt, picture), 0) << "Qt, " << name.toStdString();
         }
@@ -257,7 +254,7 @@ TEST_F(FormatReaders, TargaOriginBitsPlaceRowsAndColumns)
 TEST_F(FormatReaders, PspLayersAreComposedOverWhite)
 {
     const PspFixture fixture = makeLayeredPsp();
-    writeBytes(path("layers.psp"), fixture.bytes);
+    ASSERT_TRUE(writeBytes(path("layers.psp"), fixture.bytes));
     EXPECT_EQ(maxChannelDifference(LoadPicture(path("layers.psp")), fixture.expected), 0);
 }
 
@@ -266,7 +263,7 @@ TEST_F(FormatReaders, PspVariantsRead)
     const PspFixture fixtures[] = {makeVersion5RlePsp(), makePalettePsp(), makeChannelCompositePsp(),
                                    makeJpegCompositePsp()};
     for (const PspFixture &f : fixtures) {
-        writeBytes(path(f.name), f.bytes);
+        ASSERT_TRUE(writeBytes(path(f.name), f.bytes));
         EXPECT_EQ(maxChannelDifference(LoadPicture(path(f.name)), f.expected), 0) << f.name.toStdString();
     }
 }
@@ -323,7 +320,7 @@ TEST_F(FormatReaders, BrokenFilesGiveAClearError)
         {"huge.psp", withBytes(psp, 36 + 10 + 4, QByteArray("\x40\x9C\x00\x00", 4)), "size"},
     };
     for (const BrokenCase &c : cases) {
-        writeBytes(path(c.name), c.bytes);
+        ASSERT_TRUE(writeBytes(path(c.name), c.bytes));
         try {
             LoadPicture(path(c.name));
             ADD_FAILURE() << c.name << " loaded";

@@ -1,6 +1,7 @@
 #include "platform/picture/jpegcodec.h"
 
 #include "testpictures.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,19 +13,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace picture;
-
 using namespace core;
 using namespace picture;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
-class JpegCodec : public ::testing::Test
-{
-protected:
-    QTemporaryDir dir;
-    QString path(const QString &name) const { return dir.filePath(name); }
-};
+using JpegCodec = PictureFolderTest;
 
 // Every pixel's fourth byte must be 0xFF for Format_RGB32.
 bool allOpaque(const QImage &image)
@@ -250,7 +246,7 @@ TEST_F(JpegCodec, BrokenFilesThrowNamingTheFile)
         [](const QString &file) { decodeJpeg(readBytes(file), file); },
     };
     for (const Case &c : cases) {
-        writeBytes(path(c.name), c.bytes);
+        ASSERT_TRUE(writeBytes(path(c.name), c.bytes));
         for (const auto &read : readers) {
             try {
                 read(path(c.name));
@@ -272,7 +268,7 @@ TEST_F(JpegCodec, BrokenFilesThrowNamingTheFile)
 
 TEST_F(JpegCodec, FailedWriteLeavesTheOldFileWhole)
 {
-    writeBytes(path("old.jpg"), "old contents");
+    ASSERT_TRUE(writeBytes(path("old.jpg"), "old contents"));
     EXPECT_THROW(writeJpeg(QImage(), path("old.jpg"), 80), PictureError);
     EXPECT_EQ(readBytes(path("old.jpg")), QByteArray("old contents"));
 

@@ -2,24 +2,19 @@
 
 #include "platform/picture/jpegcodec.h"
 #include "testpictures.h"
+#include "tests/support/testfiles.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-using namespace picture;
-
 using namespace core;
 using namespace picture;
+using testsupport::writeBytes;
 
 namespace {
 
-class PictureLoader : public ::testing::Test
-{
-protected:
-    QTemporaryDir dir;
-    QString path(const QString &name) const { return dir.filePath(name); }
-};
+using PictureLoader = PictureFolderTest;
 
 TEST_F(PictureLoader, PhotoExtensionsAreTheListsElevenInOrder)
 {
@@ -79,8 +74,9 @@ TEST_F(PictureLoader, BrokenOrUnknownFilesThrowNamingTheFile)
 {
     const QStringList names = {"missing.png", "broken.png", "broken.bmp", "broken.gif", "broken.tif", "notes.txt"};
     for (const QString &name : names) {
-        if (name.startsWith("broken"))
-            writeBytes(path(name), QByteArray("\x89PNG\r\n\x1a\nxx", 10));
+        if (name.startsWith("broken")) {
+            ASSERT_TRUE(writeBytes(path(name), QByteArray("\x89PNG\r\n\x1a\nxx", 10)));
+        }
         try {
             LoadPicture(path(name));
             ADD_FAILURE() << name.toStdString() << " loaded";

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <optional>
 
@@ -23,5 +26,10 @@ QImage fromRawRgb(const QByteArray &bytes, int width, int height);
 // sizes differ.
 int maxChannelDifference(const QImage &a, const QImage &b);
 
-void writeBytes(const QString &fileName, const QByteArray &bytes);
-QByteArray readBytes(const QString &fileName);
+// A test with a temporary folder of its own for the picture files it writes and reads.
+class PictureFolderTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+};

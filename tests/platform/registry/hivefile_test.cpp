@@ -1,5 +1,6 @@
 #include "platform/registry/hivefile.h"
 #include "platform/registry/hiveformat.h"
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +9,12 @@
 #include <QTemporaryDir>
 
 using namespace registry;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
 const QString kFixture = QStringLiteral(TEST_SOURCE_DIR "/fixtures/every-form.reg");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 HiveFile::Key *keyAt(const HiveFile &hive, const QString &path)
 {
@@ -46,13 +36,13 @@ TEST(HiveFile, UnchangedFixtureSavesByteForByte)
 {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("every-form.reg"));
-    const QByteArray original = readAll(kFixture);
-    writeAll(copy, original);
+    const QByteArray original = readBytes(kFixture);
+    ASSERT_TRUE(writeBytes(copy, original));
     HiveFile hive;
     ASSERT_TRUE(hive.load(copy));
     EXPECT_EQ(hive.toBytes(), original);
     ASSERT_TRUE(hive.save()) << hive.errorString().toStdString();
-    EXPECT_EQ(readAll(copy), original);
+    EXPECT_EQ(readBytes(copy), original);
 }
 
 struct TypedCase
@@ -173,7 +163,7 @@ TEST(HiveFile, GarbageNeverCrashesTheReader)
 
 TEST(HiveFile, DamagedCopiesOfTheFixtureRoundTripAndTakeEdits)
 {
-    const QByteArray original = readAll(kFixture);
+    const QByteArray original = readBytes(kFixture);
     QRandomGenerator random(7);
     static const char alphabet[] = "[]\\\"@=:,#\n\r\x80\xe9 0aFx(";
     for (int round = 0; round < 500; ++round) {

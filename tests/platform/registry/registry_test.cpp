@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,10 @@
 #include <unistd.h>
 
 using namespace registry;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 const QByteArray kSystem = "WINE REGISTRY Version 2\n"
                            ";; All keys relative to REGISTRY\\\\Machine\n"
@@ -87,8 +77,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        writeAll(dir.filePath(QStringLiteral("system.reg")), kSystem);
-        writeAll(dir.filePath(QStringLiteral("user.reg")), kUser);
+        ASSERT_TRUE(writeBytes(dir.filePath(QStringLiteral("system.reg")), kSystem));
+        ASSERT_TRUE(writeBytes(dir.filePath(QStringLiteral("user.reg")), kUser));
         ASSERT_TRUE(reg.openPrefix(dir.path())) << reg.errorString().toStdString();
     }
     QString system() const { return dir.filePath(QStringLiteral("system.reg")); }
@@ -125,9 +115,9 @@ TEST_F(PrefixTest, ClassesRootWritesWhereTheKeyIsShown)
                                        RegValue::fromString(QStringLiteral("NullFile"), {})),
               RegResult::Success);
     ASSERT_EQ(reg.createKey(HKEY_CLASSES_ROOT, QStringLiteral("UserOnly\\Child")), RegResult::Success);
-    EXPECT_TRUE(readAll(user()).contains("\"From\"=\"user\"\n\"New\"=\"1\"\n"));
-    EXPECT_TRUE(readAll(system()).contains("[Software\\\\Classes\\\\.new\\\\ShellNew] "));
-    EXPECT_TRUE(readAll(user()).contains("[Software\\\\Classes\\\\UserOnly\\\\Child] "));
+    EXPECT_TRUE(readBytes(user()).contains("\"From\"=\"user\"\n\"New\"=\"1\"\n"));
+    EXPECT_TRUE(readBytes(system()).contains("[Software\\\\Classes\\\\.new\\\\ShellNew] "));
+    EXPECT_TRUE(readBytes(user()).contains("[Software\\\\Classes\\\\UserOnly\\\\Child] "));
 }
 
 TEST_F(PrefixTest, LinkKeysAreFollowed)
@@ -156,7 +146,7 @@ TEST(Registry, LinksResolveInHivesOfOlderWine)
     QTemporaryDir dir;
     QByteArray system = kSystem;
     system.replace(";; All keys relative to REGISTRY\\\\Machine", ";; All keys relative to \\\\Machine");
-    writeAll(dir.filePath(QStringLiteral("system.reg")), system);
+    ASSERT_TRUE(writeBytes(dir.filePath(QStringLiteral("system.reg")), system));
     Registry reg;
     ASSERT_TRUE(reg.openPrefix(dir.path()));
     EXPECT_TRUE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Classes\\Wow6432Node\\Both\\Shared")));
@@ -173,10 +163,10 @@ TEST_F(PrefixTest, ChangesAreWrittenAtOnceKeepingModeAndOtherKeys)
     };
     ASSERT_EQ(::stat(QFile::encodeName(system()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    const QByteArray text = readAll(system());
+    const QByteArray text = readBytes(system());
     EXPECT_FALSE(text.contains("tool.exe"));
     EXPECT_TRUE(text.startsWith(kSystem.left(kSystem.indexOf("[Software\\\\Microsoft"))));
-    EXPECT_EQ(readAll(user()), kUser);
+    EXPECT_EQ(readBytes(user()), kUser);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
 
     EXPECT_EQ(reg.deleteValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
@@ -191,11 +181,11 @@ TEST_F(PrefixTest, ChangesAreWrittenAtOnceKeepingModeAndOtherKeys)
 TEST_F(PrefixTest, AFileChangedByAnotherProgramIsReadAgainBeforeAChange)
 {
     QByteArray changed = kUser + "\n[Software\\\\Other] 1797100200\n#time=1dd8a6692d45dfc\n\"x\"=\"y\"\n";
-    writeAll(user(), changed);
+    ASSERT_TRUE(writeBytes(user(), changed));
     ASSERT_EQ(reg.createKeyAndSetValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Mine"),
                                        RegValue::fromString(QStringLiteral("a"), QStringLiteral("b"))),
               RegResult::Success);
-    const QByteArray text = readAll(user());
+    const QByteArray text = readBytes(user());
     EXPECT_TRUE(text.contains("[Software\\\\Other] 1797100200\n#time=1dd8a6692d45dfc\n\"x\"=\"y\"\n"));
     EXPECT_TRUE(text.contains("[Software\\\\Mine] "));
 }
@@ -204,9 +194,9 @@ TEST_F(PrefixTest, BatchedChangesWaitForFlush)
 {
     reg.setWriteThrough(false);
     ASSERT_EQ(reg.deleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both")), RegResult::Success);
-    EXPECT_EQ(readAll(user()), kUser);
+    EXPECT_EQ(readBytes(user()), kUser);
     ASSERT_EQ(reg.flush(), RegResult::Success);
-    const QByteArray text = readAll(user());
+    const QByteArray text = readBytes(user());
     EXPECT_FALSE(text.contains("Both"));
     EXPECT_TRUE(text.contains("[Software\\\\Classes\\\\UserOnly] 1797100104\n#time=1dd8a6692d45dfc\n@=\"u\"\n"));
 }
@@ -237,7 +227,7 @@ TEST(Registry, OwnHiveFileIsCreatedByTheFirstChange)
                   HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Morvane Software\\Thumbs\\LastProfile"),
                   RegValue::fromString(QStringLiteral("LastProfile"), QStringLiteral("default.prf"))),
               RegResult::Success);
-    const QByteArray text = readAll(file);
+    const QByteArray text = readBytes(file);
     EXPECT_TRUE(text.startsWith("WINE REGISTRY Version 2\n;; All keys relative to "
                                 "REGISTRY\\\\Machine\n\n[SOFTWARE\\\\Morvane Software\\\\Thumbs\\\\FileMask] "));
     EXPECT_TRUE(text.contains(
@@ -262,13 +252,13 @@ TEST(Registry, AFileNotInWineFormatIsNeverWritten)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("export.reg"));
     const QByteArray text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n\"a\"=\"b\"\n";
-    writeAll(file, text);
+    ASSERT_TRUE(writeBytes(file, text));
     Registry reg;
     ASSERT_TRUE(reg.openHiveFile(file));
     EXPECT_FALSE(reg.warnings().isEmpty());
     EXPECT_EQ(reg.createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\x")), RegResult::AccessDenied);
     EXPECT_TRUE(reg.errorString().contains(QStringLiteral("WINE REGISTRY Version 2")));
-    EXPECT_EQ(readAll(file), text);
+    EXPECT_EQ(readBytes(file), text);
 }
 
 using testsupport::FileSizeLimit;
@@ -277,7 +267,7 @@ TEST(Registry, AFailedSaveLeavesFileAndMemoryAsTheyWere)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("s.reg"));
-    writeAll(file, kUser);
+    ASSERT_TRUE(writeBytes(file, kUser));
     Registry reg;
     ASSERT_TRUE(reg.openHiveFile(file, HKEY_CURRENT_USER));
     {
@@ -286,7 +276,7 @@ TEST(Registry, AFailedSaveLeavesFileAndMemoryAsTheyWere)
                   RegResult::WriteFault);
     }
     EXPECT_FALSE(reg.errorString().isEmpty());
-    EXPECT_EQ(readAll(file), kUser);
+    EXPECT_EQ(readBytes(file), kUser);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("s.reg")}));
     EXPECT_TRUE(reg.keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both\\UserSub")));
 }
@@ -320,8 +310,8 @@ TEST_F(PrefixTest, AChangeToBothHivesIsSavedWholeOrNotAtAll)
             EXPECT_EQ(reg.flush(), RegResult::WriteFault);
         }
         EXPECT_TRUE(reg.errorString().contains(user())) << reg.errorString().toStdString();
-        EXPECT_EQ(readAll(system()), kSystem);
-        EXPECT_EQ(readAll(user()), kUser);
+        EXPECT_EQ(readBytes(system()), kSystem);
+        EXPECT_EQ(readBytes(user()), kUser);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList({QStringLiteral("system.reg"), QStringLiteral("user.reg")}));
         for (HiveFile *hive : reg.hives())
@@ -329,10 +319,10 @@ TEST_F(PrefixTest, AChangeToBothHivesIsSavedWholeOrNotAtAll)
 
         // Once the fault is gone the same changes reach both files.
         ASSERT_EQ(reg.flush(), RegResult::Success) << reg.errorString().toStdString();
-        EXPECT_FALSE(readAll(system()).contains("tool.exe"));
-        EXPECT_TRUE(readAll(user()).contains("\"Long\"="));
-        writeAll(system(), kSystem);
-        writeAll(user(), kUser);
+        EXPECT_FALSE(readBytes(system()).contains("tool.exe"));
+        EXPECT_TRUE(readBytes(user()).contains("\"Long\"="));
+        ASSERT_TRUE(writeBytes(system(), kSystem));
+        ASSERT_TRUE(writeBytes(user(), kUser));
     }
 }
 

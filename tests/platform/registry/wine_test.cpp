@@ -3,6 +3,7 @@
 // read back in Wine.
 #include "platform/registry/registry.h"
 #include "platform/registry/wineserver.h"
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,9 @@
 #include <map>
 
 using namespace registry;
+using testsupport::readBytes;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool haveWine()
 {
@@ -146,7 +142,7 @@ protected:
     static void expectRoundTrip(const QString &file)
     {
         SCOPED_TRACE(file.toStdString());
-        const QByteArray bytes = readAll(file);
+        const QByteArray bytes = readBytes(file);
         ASSERT_FALSE(bytes.isEmpty());
         HiveFile hive;
         ASSERT_TRUE(hive.load(file));
@@ -156,7 +152,7 @@ protected:
         // Written anew from what was read, every key and value comes out as Wine wrote it.
         EXPECT_TRUE(hive.toRegeneratedBytes() == bytes);
         ASSERT_TRUE(hive.save()) << hive.errorString().toStdString();
-        EXPECT_TRUE(readAll(file) == bytes);
+        EXPECT_TRUE(readBytes(file) == bytes);
     }
 
     static QTemporaryDir *s_dir;
@@ -328,14 +324,14 @@ TEST_F(WineServerTest, WritesAreRefusedWhileTheServerRuns)
 
     Registry reg;
     ASSERT_TRUE(reg.openPrefix(prefix));
-    const QByteArray before = readAll(prefix + QStringLiteral("/system.reg"));
+    const QByteArray before = readBytes(prefix + QStringLiteral("/system.reg"));
     QString why;
     EXPECT_FALSE(reg.canWrite(&why));
     EXPECT_TRUE(why.contains(QStringLiteral("Wine is running")));
     EXPECT_TRUE(why.contains(QStringLiteral("out of date")));
     EXPECT_EQ(reg.createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X")), RegResult::AccessDenied);
     EXPECT_EQ(reg.errorString(), why);
-    EXPECT_EQ(readAll(prefix + QStringLiteral("/system.reg")), before);
+    EXPECT_EQ(readBytes(prefix + QStringLiteral("/system.reg")), before);
     EXPECT_FALSE(reg.keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X")));
 
     // Found by its process alone when its socket folder cannot be told from the prefix.

@@ -1,4 +1,5 @@
 #include "platform/shelllink/shelllink.h"
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 using namespace shelllink;
+using testsupport::writeBytes;
 
 // Readable failures.
 void PrintTo(const QString &text, std::ostream *os)
@@ -211,12 +213,6 @@ const QByteArray NotepadIdList = idList(
 
 QString lnkinfoPath(const QString &file);
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // ---- Hand-built shortcuts --------------------------------------------------
 
 struct BuiltCase
@@ -247,7 +243,7 @@ TEST_P(BuiltLinks, TargetFollowsTheSourcesInOrder)
     // lnkinfo reads the same file the same way where it names one target.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("x.lnk"));
-    ASSERT_TRUE(writeFile(file, c.bytes));
+    ASSERT_TRUE(writeBytes(file, c.bytes));
     const QString peer = lnkinfoPath(file);
     if (!peer.isNull() && !c.target.isEmpty() && c.peerAgrees) {
         EXPECT_EQ(peer, c.target);
@@ -386,11 +382,11 @@ TEST(ShellLinkFiles, OnlyRegularFilesOfAtMostTheCapAreRead)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.lnk"));
-    ASSERT_TRUE(writeFile(good, GoodLink));
+    ASSERT_TRUE(writeBytes(good, GoodLink));
     EXPECT_EQ(ShellLink::fromFile(good).targetPath(), QStringLiteral("%ProgramFiles%\\App\\a.exe"));
 
     const QString big = dir.filePath(QStringLiteral("big.lnk"));
-    ASSERT_TRUE(writeFile(big, GoodLink + QByteArray(ShellLink::MaxFileSize, '\0')));
+    ASSERT_TRUE(writeBytes(big, GoodLink + QByteArray(ShellLink::MaxFileSize, '\0')));
     EXPECT_FALSE(ShellLink::fromFile(big).isValid());
 
     // A FIFO named like a shortcut must not block: nobody ever writes to it.
@@ -467,7 +463,7 @@ protected:
                       + "\"\r\nl.Arguments = \"/x\"\r\nl.Save\r\n";
         }
         const QString vbs = s_dir->filePath(QStringLiteral("make.vbs"));
-        writeFile(vbs, script);
+        ASSERT_TRUE(writeBytes(vbs, script));
         run(QStringLiteral("wine"), {QStringLiteral("cscript"), QStringLiteral("//nologo"),
                                      QStringLiteral("Z:") + QDir::toNativeSeparators(vbs).replace(u'/', u'\\')});
         run(QStringLiteral("wineserver"), {QStringLiteral("-w")});

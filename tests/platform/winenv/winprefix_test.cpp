@@ -1,6 +1,7 @@
 #include "platform/winenv/winprefix.h"
 
 #include "platform/registry/registry.h"
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,11 @@
 
 using namespace registry;
 using namespace winenv;
+using testsupport::writeBytes;
 
 void PrintTo(const QString &text, std::ostream *os);
 
 namespace {
-
-void writeText(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 void link(const QString &target, const QString &name)
 {
@@ -47,31 +41,31 @@ protected:
             link(QStringLiteral("../drive_%1").arg(QLatin1String(letter)),
                  root + QStringLiteral("/dosdevices/%1:").arg(QLatin1String(letter)));
         link(QStringLiteral("/dev/sr0"), root + QStringLiteral("/dosdevices/d::"));
-        writeText(root + QStringLiteral("/system.reg"),
-                  "WINE REGISTRY Version 2\n"
-                  ";; All keys relative to \\\\Machine\n\n"
-                  "#arch=win64\n\n"
-                  "[Software\\\\Wow6432Node] 1700000000\n\n"
-                  "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion] 1700000000\n"
-                  "#time=1d9\n"
-                  "\"CommonFilesDir\"=\"C:\\\\Program Files\\\\Common Files \"\n"
-                  "\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n"
-                  "\"ProgramFilesDir (x86)\"=\"C:\\\\Program Files (x86)\"\n\n"
-                  "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion] 1700000000\n"
-                  "\"SystemRoot\"=\"C:\\\\WINDOWS\"\n\n"
-                  "[Software\\\\Wine\\\\Drives] 1700000000\n"
-                  "\"d:\"=\"cdrom\"\n\"e:\"=\"network\"\n\"f:\"=\"floppy\"\n\"g:\"=\"ramdisk\"\n"
-                  "\"h:\"=\"hd\"\n\"y:\"=\"tape\"\n\n"
-                  "[System\\\\CurrentControlSet\\\\Control\\\\Session Manager\\\\Environment] 1700000000\n"
-                  "\"TEMP\"=str(2):\"%SystemRoot%\\\\temp\"\n"
-                  "\"AppHome\"=str(2):\"%MyBase%\\\\app\"\n"
-                  "\"MyBase\"=\"C:\\\\Caf\\x00e9\"\n"
-                  "\"Odd\"=hex(2):25,00,00,00\n"
-                  "\"Quoted\"=\"say \\\"hi\\\"\"\n");
-        writeText(root + QStringLiteral("/user.reg"), "WINE REGISTRY Version 2\n\n"
-                                                      "[Environment] 1700000000\n"
-                                                      "\"TEMP\"=\"C:\\\\users\\\\me\\\\Temp\"\n"
-                                                      "\"ToolDir\"=str(2):\"%ProgramFiles%\\\\Tool\"\n");
+        ASSERT_TRUE(writeBytes(root + QStringLiteral("/system.reg"),
+                               "WINE REGISTRY Version 2\n"
+                               ";; All keys relative to \\\\Machine\n\n"
+                               "#arch=win64\n\n"
+                               "[Software\\\\Wow6432Node] 1700000000\n\n"
+                               "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion] 1700000000\n"
+                               "#time=1d9\n"
+                               "\"CommonFilesDir\"=\"C:\\\\Program Files\\\\Common Files \"\n"
+                               "\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n"
+                               "\"ProgramFilesDir (x86)\"=\"C:\\\\Program Files (x86)\"\n\n"
+                               "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion] 1700000000\n"
+                               "\"SystemRoot\"=\"C:\\\\WINDOWS\"\n\n"
+                               "[Software\\\\Wine\\\\Drives] 1700000000\n"
+                               "\"d:\"=\"cdrom\"\n\"e:\"=\"network\"\n\"f:\"=\"floppy\"\n\"g:\"=\"ramdisk\"\n"
+                               "\"h:\"=\"hd\"\n\"y:\"=\"tape\"\n\n"
+                               "[System\\\\CurrentControlSet\\\\Control\\\\Session Manager\\\\Environment] 1700000000\n"
+                               "\"TEMP\"=str(2):\"%SystemRoot%\\\\temp\"\n"
+                               "\"AppHome\"=str(2):\"%MyBase%\\\\app\"\n"
+                               "\"MyBase\"=\"C:\\\\Caf\\x00e9\"\n"
+                               "\"Odd\"=hex(2):25,00,00,00\n"
+                               "\"Quoted\"=\"say \\\"hi\\\"\"\n"));
+        ASSERT_TRUE(writeBytes(root + QStringLiteral("/user.reg"), "WINE REGISTRY Version 2\n\n"
+                                                                   "[Environment] 1700000000\n"
+                                                                   "\"TEMP\"=\"C:\\\\users\\\\me\\\\Temp\"\n"
+                                                                   "\"ToolDir\"=str(2):\"%ProgramFiles%\\\\Tool\"\n"));
     }
 
     QTemporaryDir m_dir;
