@@ -157,7 +157,7 @@ public:
         const auto *strip = reinterpret_cast<const QRgb *>(m_strip.constBits());
         auto *turned = reinterpret_cast<QRgb *>(m_turned.bits());
         const qsizetype to = m_turned.bytesPerLine() / 4;
-        // As RotateBitmapLeft, RotateBitmapRight and RotateBitmap180 place each source pixel.
+        // Each source pixel goes where TurnedRows takes it from.
         for (int x = 0; x < w; ++x) {
             for (int i = 0; i < count; ++i) {
                 const int y = firstRow + i;
@@ -297,31 +297,6 @@ void DecodeResampleAndWrite(const QString &path, const QString &target, const Re
     picture::readJpegRows(path, sink);
     picture::writeJpegBytes(sink.FinishEncoded(), target);
     sink.KeepThumbnail();
-}
-
-// Rows [top, top + count) of the picture turned by rotation, into out (to pixels from one row to
-// the next), each pixel taken as RotateBitmapLeft, RotateBitmapRight and RotateBitmap180 take it.
-// Every row read from the picture is read for a strip of turned rows at once.
-void TurnedRows(const QImage &source, int rotation, int top, int count, QRgb *out, qsizetype to)
-{
-    const int w = source.width(), h = source.height();
-    const int width = rotation == 3 ? w : h;
-    auto sourceRow = [&](int y) { return reinterpret_cast<const QRgb *>(source.constScanLine(y)); };
-    if (rotation == 1) {
-        for (int x = 0; x < width; ++x)
-            for (int i = 0; i < count; ++i)
-                out[i * to + x] = sourceRow(x)[w - 1 - (top + i)] | 0xFF000000u;
-    } else if (rotation == 2) {
-        for (int x = 0; x < width; ++x)
-            for (int i = 0; i < count; ++i)
-                out[i * to + x] = sourceRow(h - 1 - x)[top + i] | 0xFF000000u;
-    } else {
-        for (int i = 0; i < count; ++i) {
-            const QRgb *row = sourceRow(h - 1 - (top + i));
-            for (int x = 0; x < w; ++x)
-                out[i * to + x] = row[w - 1 - x] | 0xFF000000u;
-        }
-    }
 }
 
 // The picture turned by rotation and encoded a strip of turned rows at a time, each read straight

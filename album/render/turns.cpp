@@ -6,33 +6,13 @@ namespace render {
 
 namespace {
 
-QImage AsRgb32(const QImage &image)
+void Turn(int rotation, const QImage &source, QImage &destination)
 {
-    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
-        return image;
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-inline QRgb Opaque(QRgb p)
-{
-    return p | 0xFF000000u;
-}
-
-// dst(x, y) := src(map(x, y)) over the whole destination.
-template <typename Map>
-void Turn(const QImage &source, QImage &destination, int dstW, int dstH, Map map)
-{
-    const QImage src = AsRgb32(source);
-    QImage dst(dstW, dstH, QImage::Format_RGB32);
-    const auto *bits = src.constBits();
-    const qsizetype stride = src.bytesPerLine();
-    for (int y = 0; y < dstH; ++y) {
-        auto *out = reinterpret_cast<QRgb *>(dst.scanLine(y));
-        for (int x = 0; x < dstW; ++x) {
-            const auto [sx, sy] = map(x, y);
-            out[x] = Opaque(reinterpret_cast<const QRgb *>(bits + sy * stride)[sx]);
-        }
-    }
+    const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+                           ? source
+                           : source.convertToFormat(QImage::Format_RGB32);
+    QImage dst(rotation == 3 ? src.size() : src.size().transposed(), QImage::Format_RGB32);
+    TurnedRows(src, rotation, 0, dst.height(), reinterpret_cast<QRgb *>(dst.bits()), dst.bytesPerLine() / 4);
     destination = dst;
 }
 
@@ -40,29 +20,44 @@ void Turn(const QImage &source, QImage &destination, int dstW, int dstH, Map map
 
 void RotateBitmapRight(const QImage &source, QImage &destination)
 {
-    const int h = source.height();
-    Turn(source, destination, h, source.width(), [h](int x, int y) { return std::pair{y, h - 1 - x}; });
+    Turn(2, source, destination);
 }
 
 void RotateBitmapLeft(const QImage &source, QImage &destination)
 {
-    const int w = source.width();
-    Turn(source, destination, source.height(), w, [w](int x, int y) { return std::pair{w - 1 - y, x}; });
+    Turn(1, source, destination);
 }
 
 void RotateBitmap180(const QImage &source, QImage &destination)
 {
-    const int w = source.width(), h = source.height();
-    Turn(source, destination, w, h, [w, h](int x, int y) { return std::pair{w - 1 - x, h - 1 - y}; });
+    Turn(3, source, destination);
 }
 
 void RotateBitmap(int rotation, const QImage &source, QImage &destination)
 {
-    switch (rotation) {
-    case 1: RotateBitmapLeft(source, destination); break;
-    case 2: RotateBitmapRight(source, destination); break;
-    case 3: RotateBitmap180(source, destination); break;
-    default: break;
+    if (rotation >= 1 && rotation <= 3)
+        Turn(rotation, source, destination);
+}
+
+void TurnedRows(const QImage &source, int rotation, int top, int count, QRgb *out, qsizetype to)
+{
+    const int w = source.width(), h = source.height();
+    const int width = rotation == 3 ? w : h;
+    auto sourceRow = [&](int y) { return reinterpret_cast<const QRgb *>(source.constScanLine(y)); };
+    if (rotation == 1) {
+        for (int x = 0; x < width; ++x)
+            for (int i = 0; i < count; ++i)
+                out[i * to + x] = sourceRow(x)[w - 1 - (top + i)] | 0xFF000000u;
+    } else if (rotation == 2) {
+        for (int x = 0; x < width; ++x)
+            for (int i = 0; i < count; ++i)
+                out[i * to + x] = sourceRow(h - 1 - x)[top + i] | 0xFF000000u;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const QRgb *row = sourceRow(h - 1 - (top + i));
+            for (int x = 0; x < w; ++x)
+                out[i * to + x] = row[w - 1 - x] | 0xFF000000u;
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QRgb>
+#include <QtGlobal>
+
 class QImage;
 
 namespace render {
@@ -11,5 +14,10 @@ void RotateBitmapLeft(const QImage &source, QImage &destination);  // 90 degrees
 void RotateBitmap180(const QImage &source, QImage &destination);
 // 1 left, 2 right, 3 half turn; any other value leaves the destination untouched.
 void RotateBitmap(int rotation, const QImage &source, QImage &destination);
+
+// Rows [top, top + count) of a 32-bit picture turned by rotation (1 to 3, as RotateBitmap), into
+// out, to pixels from one row to the next: what a picture too large to hold twice is turned by,
+// a strip at a time. Every row read from the picture is read for the whole strip at once.
+void TurnedRows(const QImage &source, int rotation, int top, int count, QRgb *out, qsizetype to);
 
 } // namespace render
