@@ -32,9 +32,9 @@ QString entryName(const StartupEntry &entry)
     return entry.subKey.isEmpty() ? entry.value.name() : entry.subKey + QLatin1Char('\\') + entry.value.name();
 }
 
-// Each key's values once, then its subkeys, depth first.
+// Each key's values once, then its subkeys, depth first; subKey has been entered.
 void walk(const Registry &registry, RegRoot root, const QString &base, const QString &subKey, bool parked,
-          QList<StartupEntry> &entries, const std::function<void()> &pump)
+          WalkedKeys &walked, QList<StartupEntry> &entries, const std::function<void()> &pump)
 {
     for (const RegValue &value : registry.values(root, below(base, subKey))) {
         StartupEntry entry{subKey, value, parked, commandAsListed(value), !parked};
@@ -45,8 +45,18 @@ void walk(const Registry &registry, RegRoot root, const QString &base, const QSt
     }
     // Not a scan: a cancelled scan (blnCancelScan) does not cut the list short.
     for (const QString &name : registry.subKeyNames(root, below(base, subKey))) {
-        walk(registry, root, base, subKey.isEmpty() ? name : subKey + QLatin1Char('\\') + name, parked, entries, pump);
+        const QString child = subKey.isEmpty() ? name : subKey + QLatin1Char('\\') + name;
+        if (walked.enter(root, below(base, child)))
+            walk(registry, root, base, child, parked, walked, entries, pump);
     }
+}
+
+void walkFrom(const Registry &registry, RegRoot root, const QString &base, bool parked, QList<StartupEntry> &entries,
+              const std::function<void()> &pump)
+{
+    WalkedKeys walked(registry);
+    if (walked.enter(root, base))
+        walk(registry, root, base, QString(), parked, walked, entries, pump);
 }
 
 } // namespace
@@ -65,8 +75,8 @@ QList<StartupEntry> listStartupEntries(const Registry &prefix, const SettingsSto
                                        const std::function<void()> &pump)
 {
     QList<StartupEntry> entries;
-    walk(prefix, RegRoot::LocalMachine, kRunKeyPath, QString(), false, entries, pump);
-    walk(store.registry(), SettingsStore::root(), parkedPath(QString()), QString(), true, entries, pump);
+    walkFrom(prefix, RegRoot::LocalMachine, kRunKeyPath, false, entries, pump);
+    walkFrom(store.registry(), SettingsStore::root(), parkedPath(QString()), true, entries, pump);
     return entries;
 }
 

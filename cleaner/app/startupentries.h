@@ -38,7 +38,8 @@ struct StartupEntry
 QString commandAsListed(const registry::RegValue &value);
 
 // Every value whose command names a path on a drive (":\"): those of the Run key and its
-// subkeys (ticked), then the parked ones (unticked). pump runs after each value.
+// subkeys (ticked), then the parked ones (unticked); a key that links lead to again is listed
+// once. pump runs after each value.
 QList<StartupEntry> listStartupEntries(const registry::Registry &prefix, const registry::SettingsStore &store,
                                        const std::function<void()> &pump = {});
 

@@ -12,6 +12,7 @@
 #include "fakeinstallation.h"
 #include "platform/registry/settingsstore.h"
 #include "platform/ui/scripteddialogs.h"
+#include "tests/support/linkloops.h"
 #include "tests/support/testfiles.h"
 
 #include <QAction>
@@ -339,6 +340,18 @@ TEST_F(Tools, StartupListIgnoresACancelledScanAndListsOnlyDrivePaths)
     EXPECT_EQ(entries[1].subKey, "A");
     EXPECT_TRUE(entries[1].parked);
     EXPECT_FALSE(entries[1].ticked);
+}
+
+TEST_F(Tools, StartupListListsEachKeyOnceWhereverLinksLead)
+{
+    const QString hive = dir.path() + "/system.reg";
+    ASSERT_TRUE(testsupport::writeBytes(hive, testsupport::runKeyWithLinkLoops()));
+    Registry machine;
+    machine.openHiveFile(hive, HKEY_LOCAL_MACHINE);
+    QStringList listed;
+    for (const StartupEntry &entry : listStartupEntries(machine, settings))
+        listed << entry.subKey + " " + entry.listed;
+    EXPECT_EQ(listed, QStringList({"App C:\\gone\\app.exe", "App\\Side C:\\gone\\other.exe"}));
 }
 
 TEST(CacheKeepList, CookieNamesKeysAndItems)
