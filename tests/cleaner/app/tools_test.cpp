@@ -351,7 +351,7 @@ TEST_F(Tools, StartupListListsEachKeyOnceWhereverLinksLead)
     QStringList listed;
     for (const StartupEntry &entry : listStartupEntries(machine, settings))
         listed << entry.subKey + " " + entry.listed;
-    EXPECT_EQ(listed, QStringList({"App C:\\gone\\app.exe", "App\\Side C:\\gone\\other.exe"}));
+    EXPECT_EQ(listed.join('\n').left(200).toStdString(), "App C:\\gone\\app.exe\nApp\\Side C:\\gone\\other.exe");
 }
 
 TEST(CacheKeepList, CookieNamesKeysAndItems)

@@ -162,5 +162,5 @@ TEST(RegistryWalk, EveryKeyIsWalkedOnceWhereverLinksLead)
     QStringList found;
     for (const ProblemRecord &record : records)
         found << record.KeyName + QStringLiteral(" in ") + record.FullKeyPath.mid(qstrlen(kRunKey));
-    EXPECT_EQ(found, QStringList({QStringLiteral("Gone in \\App"), QStringLiteral("Also in \\App\\Side")}));
+    EXPECT_EQ(found.join(QLatin1Char('\n')).left(200).toStdString(), "Gone in \\App\nAlso in \\App\\Side");
 }
