@@ -121,8 +121,9 @@ QList<StartupEntry> listStartupEntries(const Registry &prefix, const SettingsSto
     QList<StartupEntry> entries;
     walkFrom({prefix, RegRoot::LocalMachine, kRunKeyPath, false, false}, entries, pump);
     const QString section = parkedSection();
-    walkFrom({store.registry(), SettingsStore::root(), section + QLatin1Char('\\') + prefixKeyName(prefixDir), true, false},
-             entries, pump);
+    walkFrom(
+        {store.registry(), SettingsStore::root(), section + QLatin1Char('\\') + prefixKeyName(prefixDir), true, false},
+        entries, pump);
     walkFrom({store.registry(), SettingsStore::root(), section, true, true}, entries, pump);
     return entries;
 }

@@ -72,11 +72,11 @@ struct HiveFile::Key
     QString name;
     Key *parent = nullptr;
     std::vector<std::unique_ptr<Key>> children;
-    QHash<QString, Key *> childByName; // folded name
-    std::vector<Block *> blocks;       // normally one; more when the file repeats the key
-    std::vector<Line *> values;        // in Wine's order: by name, the unnamed value first
+    QHash<QString, Key *> childByName;  // folded name
+    std::vector<Block *> blocks;        // normally one; more when the file repeats the key
+    std::vector<Line *> values;         // in Wine's order: by name, the unnamed value first
     QHash<QString, Line *> valueByName; // folded name
-    std::vector<Line *> twins;         // earlier lines of a name that a later line overrides
+    std::vector<Line *> twins;          // earlier lines of a name that a later line overrides
 };
 
 struct HiveFile::Data
@@ -519,10 +519,9 @@ void HiveFile::setValue(Key *key, const RegValue &value)
     Line *added = line.get();
 
     // Keep Wine's order of values: by name, the unnamed value first.
-    const auto next = std::upper_bound(key->values.begin(), key->values.end(), value.name(),
-                                       [](const QString &name, const Line *v) {
-                                           return compareNames(name, v->value.name()) < 0;
-                                       });
+    const auto next = std::upper_bound(
+        key->values.begin(), key->values.end(), value.name(),
+        [](const QString &name, const Line *v) { return compareNames(name, v->value.name()) < 0; });
     auto &lines = block->lines;
     auto lineAt = lines.end();
     if (next != key->values.end())

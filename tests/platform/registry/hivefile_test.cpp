@@ -291,7 +291,10 @@ TEST(HiveFile, ChangingAValueOfAKeyWithoutATimeLine)
         SCOPED_TRACE(count);
         QByteArray text = "WINE REGISTRY Version 2\n[Software\\\\Big] 1797100104\n";
         for (int i = 0; i < count; ++i)
-            text += QStringLiteral("\"v%1\"=dword:%2\n").arg(i, 5, 10, QLatin1Char('0')).arg(i, 8, 16, QLatin1Char('0')).toLatin1();
+            text += QStringLiteral("\"v%1\"=dword:%2\n")
+                        .arg(i, 5, 10, QLatin1Char('0'))
+                        .arg(i, 8, 16, QLatin1Char('0'))
+                        .toLatin1();
         HiveFile hive;
         hive.parse(text, QStringLiteral("big.reg"));
         HiveFile::Key *big = keyAt(hive, QStringLiteral("Software\\Big"));
