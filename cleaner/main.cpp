@@ -1,6 +1,4 @@
 #include "cleaner/app/applicationsetup.h"
-#include "cleaner/app/frmmain.h"
-#include "cleaner/app/prefixinstallation.h"
 #include "cleaner/app/productname.h"
 #include "cleaner/app/programstart.h"
 #include "platform/fileio/programfolder.h"

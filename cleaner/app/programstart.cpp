@@ -1,8 +1,6 @@
 #include "cleaner/app/programstart.h"
 
-#include "cleaner/app/frmmain.h"
 #include "cleaner/app/frmsplash.h"
-#include "cleaner/app/prefixinstallation.h"
 
 namespace app {
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cleaner/app/frmmain.h"
+#include "cleaner/app/prefixinstallation.h"
+
 #include <QString>
 
 #include <memory>
@@ -9,9 +12,6 @@ class SettingsStore;
 }
 
 namespace app {
-
-class PrefixInstallation;
-class frmMain;
 
 struct StartedProgram
 {
