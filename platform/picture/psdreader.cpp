@@ -229,6 +229,13 @@ void finishPixels(QImage &image, const PsdHeader &h)
 
 } // namespace
 
+QSize readPsdSize(const QByteArray &data, const QString &fileName)
+{
+    ByteReader in(data, fileName);
+    const PsdHeader h = readHeader(in);
+    return QSize(h.width, h.height);
+}
+
 QImage readPsd(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);

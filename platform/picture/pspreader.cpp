@@ -493,19 +493,50 @@ bool drawComposite(Canvas &canvas, ByteReader bank, const Document &doc)
     return false;
 }
 
+// Refuses attributes whose picture the file (in, read from its start) is too short to hold: it
+// must have room for one channel of the samples, deflated as far as deflate goes.
+void expectRoomFor(const Attributes &a, const ByteReader &in)
+{
+    const qint64 channelBytes = (qint64(a.width) * sampleBits(a.bitDepth) + 7) / 8 * a.height;
+    if (in.size() < channelBytes / MaxDeflateRatio)
+        in.fail(tooShortForSize(a.width, a.height));
+}
+
+// The file header: the major version, with in left at the first block.
+int readVersion(ByteReader &in)
+{
+    if (!in.startsWith(Signature, SignatureLength))
+        in.fail(QStringLiteral("Not a Paint Shop Pro file"));
+    in.seek(32);
+    const int major = in.u16le();
+    in.skip(2); // minor version
+    if (major < FirstVersion)
+        in.fail(QStringLiteral("Paint Shop Pro file version %1 is not supported").arg(major));
+    return major;
+}
+
 } // namespace
+
+QSize readPspSize(const QByteArray &data, const QString &fileName)
+{
+    ByteReader in(data, fileName);
+    const int major = readVersion(in);
+    while (!in.atEnd()) {
+        const Block block = nextBlock(in, major);
+        if (block.id == ImageAttributesBlock) {
+            const Attributes a = readAttributes(block.data, major);
+            expectRoomFor(a, in);
+            return QSize(a.width, a.height);
+        }
+    }
+    in.fail(QStringLiteral("Paint Shop Pro file without image attributes"));
+}
 
 QImage readPsp(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);
-    if (!in.startsWith(Signature, SignatureLength))
-        in.fail(QStringLiteral("Not a Paint Shop Pro file"));
-    in.seek(32);
     Document doc;
-    doc.major = in.u16le();
-    in.skip(2); // minor version
-    if (doc.major < FirstVersion)
-        in.fail(QStringLiteral("Paint Shop Pro file version %1 is not supported").arg(doc.major));
+    doc.major = readVersion(in);
 
     bool haveAttributes = false;
     std::optional<ByteReader> layers, composite;
@@ -527,14 +558,9 @@ QImage readPsp(const QByteArray &data, const QString &fileName)
     if (!supportedDepth(doc.attributes.bitDepth))
         in.fail(QStringLiteral("Unsupported Paint Shop Pro bit depth %1").arg(doc.attributes.bitDepth));
 
-    // The least the file must hold for a picture of that size: one channel of the samples,
-    // deflated as far as deflate goes.
-    const Attributes &a = doc.attributes;
-    const qint64 channelBytes = (qint64(a.width) * sampleBits(a.bitDepth) + 7) / 8 * a.height;
-    if (data.size() < channelBytes / MaxDeflateRatio)
-        in.fail(tooShortForSize(a.width, a.height));
+    expectRoomFor(doc.attributes, in);
 
-    Canvas canvas(QSize(a.width, a.height), fileName);
+    Canvas canvas(QSize(doc.attributes.width, doc.attributes.height), fileName);
     if (composite && drawComposite(canvas, *composite, doc))
         return canvas.picture();
     if (!layers)
