@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+
 namespace testsupport {
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
@@ -38,5 +40,51 @@ inline qint64 peakMemoryGrowth(const std::function<void()> &work)
     work();
     return processStatusBytes("VmHWM") - before;
 }
+
+// Holds the process's address space to what it has now plus extra bytes while it lives, so that
+// a test of code that once allocated gigabytes fails with an allocation error instead of
+// exhausting the machine. Does nothing under AddressSanitizer, whose shadow memory already takes
+// more address space than any such ceiling allows.
+class AddressSpaceCeiling
+{
+public:
+    explicit AddressSpaceCeiling(qint64 extra)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        Q_UNUSED(extra);
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        Q_UNUSED(extra);
+#else
+        hold(extra);
+#endif
+#else
+        hold(extra);
+#endif
+    }
+    ~AddressSpaceCeiling()
+    {
+        if (m_held)
+            setrlimit(RLIMIT_AS, &m_old);
+    }
+    AddressSpaceCeiling(const AddressSpaceCeiling &) = delete;
+    AddressSpaceCeiling &operator=(const AddressSpaceCeiling &) = delete;
+
+private:
+    void hold(qint64 extra)
+    {
+        const qint64 now = processStatusBytes("VmSize");
+        if (now <= 0 || getrlimit(RLIMIT_AS, &m_old) != 0)
+            return;
+        rlimit ceiling = m_old;
+        ceiling.rlim_cur = rlim_t(now + extra);
+        if (m_old.rlim_max != RLIM_INFINITY && ceiling.rlim_cur > m_old.rlim_max)
+            return;
+        m_held = setrlimit(RLIMIT_AS, &ceiling) == 0;
+    }
+
+    rlimit m_old{};
+    bool m_held = false;
+};
 
 } // namespace testsupport
