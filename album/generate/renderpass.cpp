@@ -5,6 +5,7 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 #include "album/generate/renderqueue.h"
+#include "album/generate/unsyncedoutput.h"
 #include "album/render/resamplestream.h"
 #include "platform/fileio/atomicfile.h"
 #include "platform/core/numbers.h"
@@ -68,8 +69,8 @@ bool RenderPass::copyFile(PageContext &context, const QString &source, const QSt
     if (!context.mayWrite(target))
         return false;
     // Copied beside the target and renamed over it, so the old file stays
-    // whole until the new one is complete.
-    if (!fileio::copyFileOver(source, target, nullptr))
+    // whole until the new one is complete; the generation syncs it with the rest.
+    if (!fileio::copyFileOver(source, target, nullptr, fileio::Sync::Deferred))
         return false;
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
     return true;
@@ -178,7 +179,7 @@ RenderPass::Result RenderPass::RenderPhotos()
     PageContext &c = m_context;
     const GenerateSettings &s = c.settings;
     ProgramValues &v = c.values;
-    const bool renderAll = s.RenderPhotos && v.RenderNeeded;
+    const bool renderAll = (s.RenderPhotos && v.RenderNeeded) || c.remakeAll;
     if (renderAll) {
         c.progress(-1, QStringLiteral("Rendering photos.."));
         c.processEvents();
@@ -391,6 +392,8 @@ bool RenderPass::EmptyOutputFolder()
     for (const QString &f : files) {
         const QString path = folder + f;
         const QFileInfo info(path);
+        if (f == UnsyncedOutput::MarkName)
+            continue; // the generation's own, taken away at its end
         if (info.isSymLink() || !isGeneratedKind(f)) {
             ++left;
             continue;
