@@ -116,7 +116,7 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
         c.protectedFiles.add(source);
 
     // Output that can be made again is synced once, at the end, rather than file by file.
-    UnsyncedOutput unsynced(m_values.OutputFolder);
+    UnsyncedOutput unsynced(m_values.ProgramFolder, m_values.OutputFolder);
     c.remakeAll = unsynced.leftByEarlierRun();
     c.thumbnailCell = thumbnailCell(c);
     RenderPass pass(c, records);

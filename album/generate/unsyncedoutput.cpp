@@ -1,5 +1,6 @@
 #include "album/generate/unsyncedoutput.h"
 
+#include "album/generate/renderrecord.h"
 #include "platform/fileio/atomicfile.h"
 
 #include <QDir>
@@ -8,19 +9,27 @@
 
 namespace generate {
 
-const QString UnsyncedOutput::MarkName = QStringLiteral(".pixoria-unsynced");
-
-UnsyncedOutput::UnsyncedOutput(const QString &folder)
+QString UnsyncedOutput::markFor(const QString &programFolder, const QString &outputFolder)
 {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        m_finished = true; // nothing can be written there
+    return programFolder + QStringLiteral("temp/unsynced-") + RenderRecord::folderKey(outputFolder)
+           + QStringLiteral(".txt");
+}
+
+UnsyncedOutput::UnsyncedOutput(const QString &programFolder, const QString &outputFolder)
+{
+    if (outputFolder.isEmpty() || !QFileInfo(outputFolder).isDir()) {
+        m_finished = true;
         return;
     }
-    m_folder = folder;
-    const QString mark = QDir(folder).filePath(MarkName);
+    m_folder = outputFolder;
+    if (programFolder.isEmpty())
+        return; // nowhere to keep the mark: the sync at the end still comes
+    const QString mark = markFor(programFolder, outputFolder);
     m_leftBefore = QFileInfo::exists(mark);
-    if (fileio::replaceFile(mark, QByteArrayLiteral("A generation of this album is writing here.\n"), nullptr,
-                            fileio::LastLink::Refuse))
+    QDir().mkpath(QFileInfo(mark).absolutePath());
+    const QByteArray text = "A generation into " + QFile::encodeName(QFileInfo(outputFolder).absoluteFilePath())
+                            + " has not synced its files yet.\n";
+    if (fileio::replaceFile(mark, text, nullptr, fileio::LastLink::Refuse))
         m_mark = mark;
 }
 

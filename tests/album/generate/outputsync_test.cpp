@@ -34,7 +34,7 @@ TEST(OutputSync, AGenerationSyncsItsOutputOnceWhateverTheNumberOfPhotos)
         ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished) << album.logged.join('\n').toStdString();
         made.push_back(counter.made());
         EXPECT_EQ(made.back().fileSystems, 1);
-        EXPECT_FALSE(QFileInfo::exists(album.outputFolder() + UnsyncedOutput::MarkName));
+        EXPECT_FALSE(QFileInfo::exists(UnsyncedOutput::markFor(album.programFolder(), album.outputFolder())));
         EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + QStringLiteral("p%1.jpg").arg(photos)));
     }
     EXPECT_EQ(made[0], made[1]);
@@ -56,14 +56,14 @@ TEST(OutputSync, AMarkLeftBehindMakesEveryPhotoAgain)
         const QString cut = album.outputFolder() + QStringLiteral("b.jpg");
         const QByteArray whole = readBytes(cut);
         ASSERT_TRUE(writeBytes(cut, whole.left(40)));
+        const QString mark = UnsyncedOutput::markFor(album.programFolder(), album.outputFolder());
         if (marked)
-            ASSERT_TRUE(writeBytes(album.outputFolder() + UnsyncedOutput::MarkName, ""));
+            ASSERT_TRUE(writeBytes(mark, ""));
 
-        album.settings.DeleteFolder = true; // the mark is the generation's own, not a stray file
         album.boxes.clear();
         EXPECT_EQ(album.generate(), GenerateJob::Outcome::Finished);
         EXPECT_EQ(readBytes(cut), marked ? whole : whole.left(40));
-        EXPECT_FALSE(QFileInfo::exists(album.outputFolder() + UnsyncedOutput::MarkName));
+        EXPECT_FALSE(QFileInfo::exists(UnsyncedOutput::markFor(album.programFolder(), album.outputFolder())));
         EXPECT_TRUE(album.boxes.isEmpty()) << album.boxes.join('\n').toStdString();
     }
 }
