@@ -38,7 +38,7 @@ TEST(OutputSync, AGenerationSyncsItsOutputOnceWhateverTheNumberOfPhotos)
         EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + QStringLiteral("p%1.jpg").arg(photos)));
     }
     EXPECT_EQ(made[0], made[1]);
-    EXPECT_LE(made[0].files, 2); // the mark and its folder
+    EXPECT_LE(made[0].files, 4); // the mark and the render record, each with its folder
 }
 
 // A crash before the closing sync may leave a photo cut short under its final name. The mark the
