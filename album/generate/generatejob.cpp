@@ -12,6 +12,7 @@
 #include "album/generate/photopagewriter.h"
 #include "album/generate/renderpass.h"
 #include "album/generate/renderqueue.h"
+#include "album/generate/unsyncedoutput.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
 
@@ -123,6 +124,9 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
           v.NavLastImage, v.SpeakerImage, v.ProgramFolder + QStringLiteral("WINOPEN.EXE")})
         c.protectedFiles.add(source);
 
+    // Output that can be made again is synced once, at the end, rather than file by file.
+    UnsyncedOutput unsynced(m_values.ProgramFolder, m_values.OutputFolder);
+    c.remakeAll = unsynced.leftByEarlierRun();
     c.thumbnailCell = thumbnailCell(c);
     RenderPass pass(c, records);
     if (settings.DeleteFolder && settings.RenderPhotos)
@@ -154,6 +158,7 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
     }
     keepResults(c, written);
     reportProblems(c);
+    unsynced.finish();
     if (!written)
         return Outcome::Failed;
 

@@ -96,6 +96,9 @@ public:
     // Why a picture (what: "it", "its thumbnail of 80 x 80 pixels") cannot
     // be made within the budget, or an empty text when it can.
     QString memoryRefusal(qint64 need, const QString &what) const;
+    // An earlier generation into the output folder ended before its files
+    // were synced: any of them may be cut short, so every photo is made again.
+    bool remakeAll = false;
 
     // Problems reported once, at the end of the run: photos that could not be
     // rendered or given a thumbnail (by album position, the first reason
