@@ -5,10 +5,12 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 #include "album/generate/renderqueue.h"
+#include "album/generate/renderrecord.h"
 #include "album/render/resamplestream.h"
 #include "platform/fileio/atomicfile.h"
 #include "platform/core/numbers.h"
 #include "platform/picture/jpegcodec.h"
+#include "platform/picture/pictureloader.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,8 +70,8 @@ bool RenderPass::copyFile(PageContext &context, const QString &source, const QSt
     if (!context.mayWrite(target))
         return false;
     // Copied beside the target and renamed over it, so the old file stays
-    // whole until the new one is complete.
-    if (!fileio::copyFileOver(source, target, nullptr))
+    // whole until the new one is complete; the generation syncs it with the rest.
+    if (!fileio::copyFileOver(source, target, nullptr, fileio::Sync::Deferred))
         return false;
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
     return true;
@@ -132,7 +134,7 @@ namespace {
 
 // What the pass does with one photo, decided before any photo is made. A photo that is not
 // rendered still has its thumbnail's decode made here, on the pool.
-enum class PhotoStep { Nothing, Missing, Protected, Render };
+enum class PhotoStep { Nothing, Missing, Protected, TooLarge, Render };
 
 // What one photo's render said, kept until the pass reaches it in album order.
 struct PhotoOutcome
@@ -142,24 +144,42 @@ struct PhotoOutcome
     QString failure;
 };
 
-// The decoded size of a photo, and for a progressive JPEG the coefficients its decoder keeps
-// meanwhile: what making it may hold in memory.
-qint64 decodedBytes(const QString &path)
+// A photo's size from its header, and for a progressive JPEG the coefficients its decoder keeps
+// meanwhile; nothing for a photo that cannot be read, which its readers report.
+struct DecodeSize
 {
     QSize size;
-    qint64 scans = 0;
-    if (AsciiLower(path).contains(QLatin1String(".jp"))) {
-        try {
-            size = picture::readJpegSize(path);
-            scans = picture::readJpegScanBufferBytes(path);
-        } catch (const std::exception &) {
-        }
+    qint64 decoderBytes = 0;
+};
+
+DecodeSize decodeSize(const QString &path)
+{
+    DecodeSize d;
+    try {
+        d.size = picture::ReadPictureSize(path);
+        if (AsciiLower(path).contains(QLatin1String(".jp")))
+            d.decoderBytes = picture::readJpegScanBufferBytes(path);
+    } catch (const std::exception &) {
     }
-    if (size.isEmpty())
-        size = QImageReader(path).size();
-    if (size.isEmpty())
-        return QFileInfo(path).size() * 4; // a guess for what cannot be read ahead
-    return qint64(size.width()) * size.height() * 4 + scans;
+    return d;
+}
+
+// The most memory the pool's work on photo i holds at once: its rendering when render is set (the
+// thumbnail then comes from the same decode), else the decode for its thumbnail alone (a JPEG
+// strip by strip, any other format whole, with its opaque copy).
+qint64 memoryNeed(const PageContext &c, int i, const QString &source, bool render)
+{
+    const DecodeSize d = decodeSize(source);
+    if (d.size.isEmpty())
+        return 0;
+    const bool jpeg = AsciiLower(source).contains(QLatin1String(".jp"));
+    const qint64 thumbnail = jpeg ? d.decoderBytes : 2 * render::PictureBytes(d.size.width(), d.size.height());
+    if (!render)
+        return thumbnail;
+    const qint64 rendering = c.hooks.memoryNeed
+                                 ? c.hooks.memoryNeed(i, d.size, d.decoderBytes)
+                                 : render::PictureBytes(d.size.width(), d.size.height()) + d.decoderBytes;
+    return std::max(rendering, thumbnail);
 }
 
 // Photos whose output files share a name (up to the extension a conversion changes) are made in
@@ -178,7 +198,7 @@ RenderPass::Result RenderPass::RenderPhotos()
     PageContext &c = m_context;
     const GenerateSettings &s = c.settings;
     ProgramValues &v = c.values;
-    const bool renderAll = s.RenderPhotos && v.RenderNeeded;
+    const bool renderAll = (s.RenderPhotos && v.RenderNeeded) || c.remakeAll;
     if (renderAll) {
         c.progress(-1, QStringLiteral("Rendering photos.."));
         c.processEvents();
@@ -186,11 +206,11 @@ RenderPass::Result RenderPass::RenderPhotos()
     if (s.CDROM)
         writeAutorun();
 
-    const int rows = core::StrToInt(s.RowsPerPage);
-    const int perRow = core::StrToInt(s.ThumbsPerRow);
+    const qint64 rows = core::StrToInt(s.RowsPerPage);
+    const qint64 perRow = core::StrToInt(s.ThumbsPerRow);
     const int count = int(m_records.size());
     // Quick mode handles one photo more than a page of the basic album holds.
-    const int handled = s.quickMode() ? std::clamp(rows * perRow + 1, 0, count) : count;
+    const int handled = s.quickMode() ? int(std::clamp<qint64>(rows * perRow + 1, 0, count)) : count;
 
     // Which photos are made, decided up front; the results are taken in album order below.
     std::vector<PhotoStep> steps(size_t(count), PhotoStep::Nothing);
@@ -198,6 +218,9 @@ RenderPass::Result RenderPass::RenderPhotos()
     std::vector<RenderQueue::Photo> queued;
     std::map<QString, int> lastWith; // shared output name -> last photo queued with it
     QStringList planned;             // targets of the photos queued so far
+    // A photo whose source changed since it was rendered is rendered again, whatever the options.
+    RenderRecord record(v.ProgramFolder, v.OutputFolder);
+    std::vector<RenderRecord::Source> sources(static_cast<size_t>(count));
     // Each photo's thumbnail is made from the decode its rendering makes anyway, or from a decode
     // of its own on the pool when it is not rendered.
     c.thumbnailSources.assign(size_t(count), {});
@@ -209,24 +232,39 @@ RenderPass::Result RenderPass::RenderPhotos()
         t.Rotation = photo.Rotation;
         const QString target = v.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
         targets[size_t(i)] = target;
+        sources[size_t(i)] = RenderRecord::stateOf(photo.SourcePath);
+        const bool stale = !QFileInfo::exists(target)
+                           || (!isSameFile(photo.SourcePath, target) && record.isStale(target, sources[size_t(i)]));
         if (!QFileInfo(photo.SourcePath).isFile()) {
             steps[size_t(i)] = PhotoStep::Missing;
-        } else if (renderAll || (!QFileInfo::exists(target) && !planned.contains(target))) {
+        } else if (renderAll || (stale && !planned.contains(target))) {
             // A target that is the photo itself is the renderer's to judge: it
             // keeps the photo and says so when something should have changed.
             if (!isSameFile(photo.SourcePath, target) && c.protectedFiles.covers(target)) {
                 steps[size_t(i)] = PhotoStep::Protected;
             } else if (c.hooks.renderPhoto) {
                 steps[size_t(i)] = PhotoStep::Render;
-                const QString name = sharedName(target);
-                const auto before = lastWith.find(name);
-                queued.push_back({i, decodedBytes(photo.SourcePath), before == lastWith.end() ? -1 : before->second});
-                lastWith[name] = i;
-                planned << target;
             }
         }
-        if (steps[size_t(i)] != PhotoStep::Render && steps[size_t(i)] != PhotoStep::Missing && t.wanted())
-            queued.push_back({i, decodedBytes(photo.SourcePath), -1});
+        const bool render = steps[size_t(i)] == PhotoStep::Render;
+        if (!render && (steps[size_t(i)] == PhotoStep::Missing || !t.wanted()))
+            continue;
+        // A photo that alone would need more than the budget is left out of the album.
+        const qint64 need = memoryNeed(c, i, photo.SourcePath, render);
+        if (const QString refusal = c.memoryRefusal(need, QStringLiteral("it")); !refusal.isEmpty()) {
+            steps[size_t(i)] = PhotoStep::TooLarge;
+            c.tooLarge.emplace(i, refusal);
+            continue;
+        }
+        if (!render) {
+            queued.push_back({i, need, -1});
+            continue;
+        }
+        const QString name = sharedName(target);
+        const auto before = lastWith.find(name);
+        queued.push_back({i, need, before == lastWith.end() ? -1 : before->second});
+        lastWith[name] = i;
+        planned << target;
     }
     std::vector<char> onQueue(size_t(count), 0);
     for (const RenderQueue::Photo &p : queued)
@@ -261,7 +299,7 @@ RenderPass::Result RenderPass::RenderPhotos()
                 }
             }
         },
-        workers, RenderQueue::DefaultBudget);
+        workers, c.memoryBudget);
     queue.start(std::move(queued));
 
     // The label counts the photos as the pool finishes them, one by one, though it makes the
@@ -277,6 +315,15 @@ RenderPass::Result RenderPass::RenderPhotos()
         }
     };
     auto countMade = [&] { countUpTo(std::min(handled, unqueued + queue.finished() + 1)); };
+    // Cancel waits for the photos being made; the bar then shows every photo made up to then.
+    auto cancelled = [&] {
+        queue.cancel();
+        record.save();
+        const int done = std::min(handled, unqueued + queue.finished());
+        c.progress(-1, QStringLiteral("Rendering photo %1 of %2").arg(done).arg(count));
+        c.progress(int(done * 100LL / count), QString());
+        return Result::Cancelled;
+    };
 
     bool missing = false;
     for (int i = 0; i < count; ++i) {
@@ -285,20 +332,16 @@ RenderPass::Result RenderPass::RenderPhotos()
             break;
         }
         countMade();
-        if (v.CancelGenerate) {
-            queue.cancel();
-            return Result::Cancelled;
-        }
+        if (v.CancelGenerate)
+            return cancelled();
         c.processEvents();
 
         // The window stays live while the photo is made; Cancel stops the photos not yet begun.
         while (onQueue[size_t(i)] && !queue.waitFor(i, 50)) {
             countMade();
             c.processEvents();
-            if (v.CancelGenerate) {
-                queue.cancel();
-                return Result::Cancelled;
-            }
+            if (v.CancelGenerate)
+                return cancelled();
         }
         countUpTo(i + 1);
         const FileStorage &photo = *m_records[size_t(i)];
@@ -313,14 +356,19 @@ RenderPass::Result RenderPass::RenderPhotos()
             c.photoFailed(i, QStringLiteral("not rendered, since ") + target
                                  + QStringLiteral(" is another photo of the album"));
             break;
+        case PhotoStep::TooLarge: c.photoFailed(i, c.tooLarge.at(i)); break;
         case PhotoStep::Render: {
             const PhotoOutcome &o = outcomes[size_t(i)];
             for (const QString &path : o.refused)
                 c.mayWrite(path);
             for (const QString &message : o.said)
                 c.log(message);
-            if (!o.failure.isEmpty())
+            if (!o.failure.isEmpty()) {
                 c.photoFailed(i, o.failure);
+                record.forget(target);
+            } else {
+                record.rendered(target, sources[size_t(i)]);
+            }
             break;
         }
         case PhotoStep::Nothing: break;
@@ -328,6 +376,7 @@ RenderPass::Result RenderPass::RenderPhotos()
         if (!photo.AudioFile.isEmpty())
             copyOfKind(photo.AudioFile, Kind::Sound);
     }
+    record.save();
     c.progress(100, QString());
     copyShared();
     return missing ? Result::PhotoMissing : Result::Done;
