@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <zip.h>
 
@@ -216,9 +217,21 @@ QString restorableWindowsPath(const QString &entryName)
     return windows;
 }
 
-ExtractResult extract(const QString &path, const PrefixPaths &paths)
+namespace {
+
+bool isShortcutName(const QString &windowsPath)
+{
+    return windowsPath.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+ExtractResult extract(const QString &path, const PrefixPaths &paths, const QStringList &deletedShortcuts)
 {
     ExtractResult result;
+    QSet<QString> named;
+    for (const QString &windowsPath : deletedShortcuts)
+        named.insert(entryName(windowsPath).toCaseFolded());
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) {
@@ -231,12 +244,28 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths)
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
-        if (name.endsWith(QLatin1Char('/')))
-            continue; // a folder entry: folders are made for the files
+        const auto refuse = [&](const QString &why) { result.refused.append(name + QStringLiteral(": ") + why); };
         const QString windows = restorableWindowsPath(name);
-        const QString host = windows.isEmpty() ? QString() : paths.hostPath(windows);
+        if (windows.isEmpty()) {
+            refuse(QStringLiteral("refused, it does not name a file on the drives"));
+            continue;
+        }
+        if (!isShortcutName(windows)) {
+            refuse(QStringLiteral("refused, only shortcut files (.lnk) are restored"));
+            continue;
+        }
+        if (!named.contains(entryName(windows).toCaseFolded())) {
+            refuse(QStringLiteral("refused, the backup records no repair that deleted this file"));
+            continue;
+        }
+        const QString host = paths.hostPath(windows);
         if (host.isEmpty() || !lexicallyInsideDrives(host, roots)) {
-            result.failures.append(name + QStringLiteral(": refused, it does not name a place on the drives"));
+            refuse(QStringLiteral("refused, it does not name a file on the drives"));
+            continue;
+        }
+        struct stat st;
+        if (::lstat(QFile::encodeName(host).constData(), &st) == 0) {
+            result.leftAlone.append(windows);
             continue;
         }
         QString why;
@@ -245,9 +274,12 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths)
             result.failures.append(name + QStringLiteral(": ") + why);
             continue;
         }
-        // A link at the name itself is never written through.
-        if (!fileio::replaceFile(host, *data, &why, fileio::LastLink::Refuse)) {
-            result.failures.append(why);
+        bool existed = false;
+        if (!fileio::createFile(host, *data, &why, &existed)) {
+            if (existed)
+                result.leftAlone.append(windows);
+            else
+                result.failures.append(why);
             continue;
         }
         ++result.restored;

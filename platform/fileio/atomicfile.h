@@ -23,6 +23,12 @@ enum class LastLink {
 // the file and the reason.
 bool replaceFile(const QString &path, const QByteArray &data, QString *error, LastLink link = LastLink::Follow);
 
+// Creates a new file at path with data, written whole as replaceFile writes, but never in the
+// place of anything already there: a file, a folder or a link (even a dangling one) at path
+// leaves it untouched and the call fails with existed (when given) set. The new file gets 0666
+// less the umask.
+bool createFile(const QString &path, const QByteArray &data, QString *error, bool *existed = nullptr);
+
 struct NewContent
 {
     QString path;
