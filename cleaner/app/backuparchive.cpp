@@ -57,38 +57,40 @@ bool lexicallyInsideDrives(const QString &hostPath, const QStringList &roots)
     return false;
 }
 
+enum class Folder { Ready, Refused, Failed };
+
 // Makes the folder that will hold a restored file, checking first: the deepest folder that
 // exists, links resolved, must lie in the drives before anything is made below it, and the
 // whole folder once it is there.
-bool prepareFolder(const QString &folder, const DriveFolders &drives, QString *why)
+Folder prepareFolder(const QString &folder, const DriveFolders &drives, QString *why)
 {
     QString existing = QDir::cleanPath(folder);
     QStringList missing;
     while (!QFileInfo(existing).isDir()) {
         if (QFileInfo(existing).exists() || QFileInfo(existing).isSymLink()) {
             *why = QStringLiteral("%1 is in the way of the folder").arg(existing);
-            return false;
+            return Folder::Failed;
         }
         missing.prepend(QFileInfo(existing).fileName());
         existing = QFileInfo(existing).path();
     }
     if (!drives.contains(QFileInfo(existing).canonicalFilePath())) {
-        *why = QStringLiteral("refused, the folder %1 lies outside the drives").arg(existing);
-        return false;
+        *why = QStringLiteral("refused, the folder %1 lies outside the drives or leads to a home folder").arg(existing);
+        return Folder::Refused;
     }
     for (const QString &part : std::as_const(missing)) {
         existing += QLatin1Char('/') + part;
         if (::mkdir(QFile::encodeName(existing).constData(), 0777) != 0 && errno != EEXIST) {
             *why = QStringLiteral("the folder %1 cannot be made: %2")
                        .arg(existing, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
+            return Folder::Failed;
         }
     }
     if (!drives.contains(QFileInfo(folder).canonicalFilePath())) {
-        *why = QStringLiteral("refused, the folder %1 lies outside the drives").arg(folder);
-        return false;
+        *why = QStringLiteral("refused, the folder %1 lies outside the drives or leads to a home folder").arg(folder);
+        return Folder::Refused;
     }
-    return true;
+    return Folder::Ready;
 }
 
 // A shortcut file holds a few kilobytes; an entry claiming more is damaged or hostile, and
@@ -270,8 +272,13 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths, const QStri
         }
         QString why;
         const std::optional<QByteArray> data = readEntry(archive, zip_uint64_t(i), &why);
-        if (!data || !prepareFolder(QFileInfo(host).absolutePath(), drives, &why)) {
+        if (!data) {
             result.failures.append(name + QStringLiteral(": ") + why);
+            continue;
+        }
+        const Folder folder = prepareFolder(QFileInfo(host).absolutePath(), drives, &why);
+        if (folder != Folder::Ready) {
+            (folder == Folder::Refused ? result.refused : result.failures).append(name + QStringLiteral(": ") + why);
             continue;
         }
         bool existed = false;

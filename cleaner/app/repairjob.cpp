@@ -256,13 +256,9 @@ bool RepairJob::stillTheRead(const RegistryRead &read, RepairReport &report) con
     const QStringList changed = m_registry.changedSince(read);
     if (changed.isEmpty())
         return true;
-    QStringList files;
-    for (const QString &file : changed)
-        files.append(QDir::toNativeSeparators(file));
     report.stoppedAt = RepairReport::Stop::Refused;
-    report.reason = QStringLiteral("The registry changed since the scan: %1 was written after the scan read it. "
-                                   "Scan again, then repair the problems it finds.")
-                        .arg(files.join(QStringLiteral(", ")));
+    report.reason = registryChangedText(changed, QStringLiteral("since the scan"), QStringLiteral("after the scan"))
+                    + QStringLiteral(" Scan again, then repair the problems it finds.");
     return false;
 }
 

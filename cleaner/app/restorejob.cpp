@@ -104,19 +104,21 @@ QString otherPrefixesText(const QList<OtherPrefix> &others)
     for (const OtherPrefix &other : others) {
         backups += other.backups;
         if (named.size() < namedAtMost)
-            named.append(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(other.prefix), QString::number(other.backups)));
+            named.append(
+                QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(other.prefix), QString::number(other.backups)));
     }
     if (backups == 0)
         return QString();
     if (others.size() > namedAtMost)
-        named.append(QStringLiteral("and %1 more").arg(others.size() - namedAtMost));
-    const QString list = named.join(QStringLiteral(", "));
+        named.append(QStringLiteral("and %1 more prefixes").arg(others.size() - namedAtMost));
+    // One prefix a line: a long path wraps at its own slashes, never in the middle of another.
+    const QString list = named.join(QLatin1Char('\n'));
     if (backups == 1)
         return QStringLiteral("1 backup made for another Wine prefix (or for this one before it was moved) is not "
-                              "shown: %1.")
+                              "shown:\n%1")
             .arg(list);
     return QStringLiteral("%1 backups made for other Wine prefixes (or for this one before it was moved) are not "
-                          "shown: %2.")
+                          "shown:\n%2")
         .arg(QString::number(backups), list);
 }
 
@@ -149,9 +151,13 @@ QString RestoreReport::message() const
                                                                    : QStringLiteral("Restore completed with errors."))
                    + crlf() + crlf() + QStringLiteral("Values restored: ") + QString::number(valuesRestored) + crlf()
                    + QStringLiteral("Files restored: ") + QString::number(filesRestored);
+    bool afterLines = false;
     const auto group = [&](const QString &label, const QStringList &lines) {
-        if (!lines.isEmpty())
-            text += crlf() + label + QString::number(lines.size()) + crlf() + failureLines(lines);
+        if (lines.isEmpty())
+            return;
+        text += crlf() + (afterLines ? crlf() : QString()) + label + QString::number(lines.size()) + crlf()
+                + failureLines(lines);
+        afterLines = true;
     };
     group(QStringLiteral("Not restored: "), failures);
     group(QStringLiteral("Left alone, a file of that name is there now: "), leftAlone);
@@ -161,14 +167,11 @@ QString RestoreReport::message() const
 
 RestoreReport RestoreJob::changedWhileRestoring(const QStringList &files)
 {
-    QStringList shown;
-    for (const QString &file : files)
-        shown.append(QDir::toNativeSeparators(file));
     RestoreReport report;
     report.refused = true;
-    report.reason = QStringLiteral("The registry changed while the restore was writing it: %1 was written by "
-                                   "another program. Nothing was saved; restore the backup again.")
-                        .arg(shown.join(QStringLiteral(", ")));
+    report.reason = registryChangedText(files, QStringLiteral("while the restore was writing it"),
+                                        QStringLiteral("by another program"))
+                    + QStringLiteral(" Nothing was saved; restore the backup again.");
     return report;
 }
 

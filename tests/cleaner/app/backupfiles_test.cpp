@@ -168,8 +168,8 @@ TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
 
     QDir(driveC + "/users").removeRecursively();
     QFile::remove(hostB);
-    const backuparchive::ExtractResult result =
-        backuparchive::extract(zipPath, paths, {"C:\\users\\me\\Desktop\\Gone App.lnk", "C:\\x.lnk"});
+    const backuparchive::ExtractResult result = backuparchive::extract(
+        zipPath, paths, {"C:\\users\\me\\Desktop\\Gone App.lnk", "C:\\x.lnk"});
     EXPECT_EQ(result.restored, 2);
     EXPECT_TRUE(result.failures.isEmpty());
     EXPECT_EQ(readBytes(hostA), a);
@@ -251,12 +251,12 @@ TEST(BackupList, CountsTheBackupsOfOtherPrefixesItLeavesOut)
     EXPECT_EQ(others[0].prefix, "/moved/from/here");
     EXPECT_EQ(others[0].backups, 2);
     EXPECT_EQ(backuplist::otherPrefixesText(others),
-              "3 backups made for other Wine prefixes (or for this one before it was moved) are not shown: "
-              "/moved/from/here (2), /other/prefix (1).");
+              "3 backups made for other Wine prefixes (or for this one before it was moved) are not shown:\n"
+              "/moved/from/here (2)\n/other/prefix (1)");
 
     for (int i = 0; i < 5; ++i)
         backup(QString("SaltruneBK1%1.bkp").arg(i), QString("/p%1").arg(i));
     backuplist::list(dir.path(), prefix, &others);
-    EXPECT_TRUE(backuplist::otherPrefixesText(others).endsWith("/p2 (1), and 2 more.")) << others.size();
+    EXPECT_TRUE(backuplist::otherPrefixesText(others).endsWith("/p2 (1)\nand 2 more prefixes")) << others.size();
     EXPECT_TRUE(backuplist::otherPrefixesText({}).isEmpty());
 }

@@ -321,7 +321,7 @@ TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
         // The backup of the other prefix does not vanish without a word.
         EXPECT_FALSE(restore.lblOtherPrefixes->isHidden());
         EXPECT_EQ(restore.lblOtherPrefixes->text(), "1 backup made for another Wine prefix (or for this one before "
-                                                    "it was moved) is not shown: /somewhere/else (1).");
+                                                    "it was moved) is not shown:\n/somewhere/else (1)");
         restore.cmdOK->click();
         return int(QDialog::Accepted);
     });
@@ -499,8 +499,8 @@ TEST(SingleInstance, OnlyALockHeldByALiveProcessCounts)
     EXPECT_FALSE(SingleInstance(original).tryLock());
 
     // A file left by an instance that is gone, naming this very process.
-    ASSERT_TRUE(testsupport::writeBytes(left + "/.saltrune.lock", QByteArray::number(QCoreApplication::applicationPid())
-                                                                      + "\nhost\nsaltrune\n"));
+    ASSERT_TRUE(testsupport::writeBytes(left + "/.saltrune.lock",
+                                        QByteArray::number(QCoreApplication::applicationPid()) + "\nhost\nsaltrune\n"));
     SingleInstance afterCrash(left);
     EXPECT_TRUE(afterCrash.tryLock());
 

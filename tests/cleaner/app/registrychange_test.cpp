@@ -30,16 +30,12 @@ using testsupport::writeBytes;
 
 namespace {
 
-const QByteArray userHeader = "WINE REGISTRY Version 2\n"
-                              ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
-                              "#arch=win32\n\n";
-
 // user.reg with the Run key holding the given value lines.
 QByteArray userReg(const QByteArray &runValues)
 {
-    return userHeader
-           + "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run] 1700000000\n"
-             "#time=1d9\n"
+    return testsupport::HandMadePrefix::userHiveHeader
+           + QByteArray("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run] 1700000000\n"
+                        "#time=1d9\n")
            + runValues;
 }
 
@@ -156,8 +152,13 @@ TEST_F(RegistryChange, ARepairAfterTheHiveChangedIsRefusedAndTheNextScanRepairsO
 TEST_F(RegistryChange, AHiveWrittenWhileTheRepairWorksStopsItBeforeAnythingIsSaved)
 {
     const auto record = [](const QString &name) {
-        return ProblemRecord{QString::number(qint32(0x80000001u)), name, "C:\\gone\\" + name, "Windows Startup", run,
-                             "HKEY_CURRENT_USER", true};
+        return ProblemRecord{QString::number(qint32(0x80000001u)),
+                             name,
+                             "C:\\gone\\" + name,
+                             "Windows Startup",
+                             run,
+                             "HKEY_CURRENT_USER",
+                             true};
     };
     EnvironmentPaths paths(*installation->environment());
     RepairJob job(*installation->repairRegistry(), paths);

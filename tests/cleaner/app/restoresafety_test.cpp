@@ -197,8 +197,8 @@ TEST_F(Restore, EntriesClaimingHugeSizesAreRefusedWithTheirReason)
                                               {"C:/short.lnk", "abc", 5, false},
                                               {"C:/fine.lnk", "abc", 3, false}})));
     const EnvironmentPaths paths(*environment);
-    const backuparchive::ExtractResult result =
-        backuparchive::extract(zipPath, paths, {"C:\\huge64.lnk", "C:\\four.lnk", "C:\\short.lnk", "C:\\fine.lnk"});
+    const backuparchive::ExtractResult result = backuparchive::extract(
+        zipPath, paths, {"C:\\huge64.lnk", "C:\\four.lnk", "C:\\short.lnk", "C:\\fine.lnk"});
     EXPECT_EQ(result.restored, 1);
     ASSERT_EQ(result.failures.size(), 3) << result.failures.join('\n').toStdString();
     EXPECT_TRUE(result.failures[0].startsWith("C:/huge64.lnk: the entry claims 1152921504606846976 bytes"))

@@ -114,10 +114,10 @@ TEST(DriveFolders, AUserFolderLinkIsFollowedOnlyToAFolderOfItsOwnBelowAHome)
     ASSERT_NE(account, nullptr);
     const QString accountHome = QFile::decodeName(account->pw_dir);
     const QList<std::pair<QString, QString>> links = {{"Desktop", home + "/Desktop"},
-                                                       {"Documents", "/root"},
-                                                       {"Music", accountHome},
-                                                       {"Pictures", QFileInfo(accountHome).path()},
-                                                       {"Videos", home}};
+                                                      {"Documents", "/root"},
+                                                      {"Music", accountHome},
+                                                      {"Pictures", QFileInfo(accountHome).path()},
+                                                      {"Videos", home}};
     for (const auto &[name, target] : links)
         ASSERT_TRUE(QFile::link(target, me + "/" + name)) << name.toStdString();
 
