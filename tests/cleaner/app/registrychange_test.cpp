@@ -14,6 +14,7 @@
 #include "platform/ui/scripteddialogs.h"
 #include "tests/support/handmadeprefix.h"
 #include "tests/support/testfiles.h"
+#include "registrydata.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -180,7 +181,7 @@ TEST_F(RegistryChange, ARestoreWritesOntoTheFilesAsTheyAreAndSavesNothingWhenOne
     backupfile::Contents backup;
     backup.records = {{QString::number(qint32(0x80000001u)), "Back", "C:\\gone\\back.exe", "Windows Startup", run,
                        "HKEY_CURRENT_USER", false}};
-    backup.originals = {OriginalValue{true, 1, QByteArray("C\0:\0\\\0b\0\0\0", 12)}};
+    backup.originals = {OriginalValue{true, 1, sz("C:\\b")}};
     EnvironmentPaths paths(*installation->environment());
 
     // Written before the restore starts: the restore goes onto it.
