@@ -183,7 +183,7 @@ void UploadPage::btnFTPClick()
     settings.OverwritePhotos = cbOverwritePhotos->isChecked();
     settings.UploadAudio = cbUploadAudio->isChecked();
     settings.Now = ui::nowText();
-    settings.BrokenOff = m_values.BrokenOffUploads;
+    settings.UnfinishedFile = m_values.ProgramFolder + QLatin1String(publish::UnfinishedUploadsFile);
 
     m_values.CancelUpload = false;
     m_cancelled = false;
@@ -237,8 +237,6 @@ void UploadPage::uploadEnded(const publish::UploadReport &report)
     btnFTP->setEnabled(true);
     m_values.RemoteFileList = report.RemoteFileList;
     m_values.InitialRemoteDir = report.InitialRemoteDir;
-    if (!report.BrokenOff.isEmpty() && !m_values.BrokenOffUploads.contains(report.BrokenOff))
-        m_values.BrokenOffUploads << report.BrokenOff;
     emit uploadFinished();
     if (report.outcome == publish::UploadReport::Outcome::Failed)
         ui::showException(report.Reason);

@@ -381,6 +381,7 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
     // broken off, and nothing still queued here reaches the file.
     data.resetClose();
     QString failure;
+    bool inStep = false;
     if (!connected()) {
         failure = QStringLiteral("Not connected");
     } else {
@@ -411,10 +412,15 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
                 } catch (const FtpError &) {
                 }
             }
+            inStep = replies == (partialFile.isEmpty() ? 2 : 3);
         } catch (const FtpError &sendFailure) {
             failure = sendFailure.message();
         }
     }
+    // Every reply owed has come: the conversation is in step again and the
+    // connection serves on, unless the user stopped it.
+    if (inStep && error.kind() != Kind::Aborted)
+        throw error;
     disconnect();
     if (error.kind() == Kind::Aborted)
         throw FtpError(Kind::Aborted, failure.isEmpty()

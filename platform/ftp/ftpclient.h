@@ -120,8 +120,9 @@ private:
     Socket startTransfer(DataChannel &channel, const char *verb, const QString &argument, const char *what,
                          const QString &partialFile, bool *finished);
     // The end of a transfer that failed after its verb went out: the data
-    // connection reset, ABOR, and for a store DELE of what arrived; then the
-    // connection is closed and error thrown (an abort as "Transfer aborted").
+    // connection reset, ABOR, and for a store DELE of what arrived; then error
+    // is thrown (an abort as "Transfer aborted"). The connection is closed
+    // unless every reply owed came and the user did not abort.
     [[noreturn]] void abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error);
     // A reply read without regard to abort(), until deadline at the latest;
     // nullopt when none came.
