@@ -8,6 +8,21 @@
 
 namespace ui {
 
+namespace {
+
+QString &applicationTitle()
+{
+    static QString title;
+    return title;
+}
+
+} // namespace
+
+void setApplicationTitle(const QString &title)
+{
+    applicationTitle() = title;
+}
+
 QString defaultCaption(BoxKind kind)
 {
     switch (kind) {
@@ -17,7 +32,7 @@ QString defaultCaption(BoxKind kind)
     case BoxKind::Confirmation: return QStringLiteral("Confirm");
     case BoxKind::Plain: break;
     }
-    return QGuiApplication::applicationDisplayName();
+    return applicationTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : applicationTitle();
 }
 
 BoxAnswer messageBox(BoxKind kind, const QString &text, BoxButtons buttons, const QString &caption)
@@ -84,9 +99,9 @@ void showHelp(const QString &helpFile, const QString &topic)
     DialogSeam::current().showHelp(helpFile, topic);
 }
 
-bool openUrl(const QUrl &url)
+bool openUrl(const QUrl &url, const std::function<void()> &failedLater)
 {
-    return DialogSeam::current().openUrl(url);
+    return DialogSeam::current().openUrl(url, failedLater);
 }
 
 void beep()

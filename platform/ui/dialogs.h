@@ -12,9 +12,14 @@ class QUrl;
 // current DialogSeam, so tests script the answers and read what was shown.
 namespace ui {
 
+// The application's title: the caption of plain boxes and of the exception
+// box. Unlike Qt's display name, the window system never adds it to the
+// windows' own titles, which name the program themselves.
+void setApplicationTitle(const QString &title);
+
 // The caption a box gets when the caller gives none: "Warning", "Error",
 // "Information", "Confirm"; a plain box and the exception box show the
-// application's display name.
+// application's title, or its display name when it has no title.
 QString defaultCaption(BoxKind kind);
 
 // caption empty: defaultCaption(kind).
@@ -46,8 +51,9 @@ int showModal(QDialog &dialog);
 void showHelp(const QString &helpFile, const QString &topic = {});
 
 // A document or web address in the program the desktop associates with it; false when
-// none could be started.
-bool openUrl(const QUrl &url);
+// none could be started. When one was started but reports later that it could not open the
+// address (no viewer for it, say), failedLater runs then.
+bool openUrl(const QUrl &url, const std::function<void()> &failedLater = {});
 
 // The system's default beep.
 void beep();

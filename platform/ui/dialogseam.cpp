@@ -1,62 +1,28 @@
 #include "platform/ui/dialogseam.h"
 
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/messageboxdialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace ui {
 
 namespace {
 
-// Texts of the programs break lines with "\r\n" and sometimes "\n\r"; a label
-// shows a lone "\r" as a stray glyph, so every break becomes one "\n".
-QString displayText(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-QMessageBox::Icon iconOf(BoxKind kind)
-{
-    switch (kind) {
-    case BoxKind::Warning: return QMessageBox::Warning;
-    case BoxKind::Error: return QMessageBox::Critical;
-    case BoxKind::Information: return QMessageBox::Information;
-    case BoxKind::Confirmation: return QMessageBox::Question;
-    case BoxKind::Plain: break;
-    }
-    return QMessageBox::NoIcon;
-}
-
 class QtDialogSeam final : public DialogSeam
 {
 public:
     BoxAnswer messageBox(BoxKind kind, const QString &caption, const QString &text, BoxButtons buttons) override
     {
-        QMessageBox::StandardButtons standard = QMessageBox::Ok;
-        if (buttons == BoxButtons::YesNo)
-            standard = QMessageBox::Yes | QMessageBox::No;
-        else if (buttons == BoxButtons::YesNoCancel)
-            standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        QMessageBox box(iconOf(kind), caption, displayText(text), standard, QApplication::activeWindow());
-        // Messages quote file names and server replies; never read them as markup.
-        box.setTextFormat(Qt::PlainText);
-        const int chosen = box.exec();
-        if (buttons == BoxButtons::Ok)
-            return BoxAnswer::Ok;
-        if (chosen == QMessageBox::Yes)
-            return BoxAnswer::Yes;
-        // Closing a three-button box by its frame or Escape means Cancel.
-        return chosen == QMessageBox::No            ? BoxAnswer::No
-               : buttons == BoxButtons::YesNoCancel ? BoxAnswer::Cancel
-                                                    : BoxAnswer::No;
+        MessageBoxDialog box(kind, caption, text, buttons, QApplication::activeWindow());
+        box.exec();
+        return box.answer();
     }
 
     QString fileDialog(const FileDialogRequest &request) override
@@ -71,6 +37,7 @@ public:
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setDefaultSuffix(request.defaultSuffix);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
             break;
         case FileDialogRequest::Mode::Folder:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -92,7 +59,28 @@ public:
         HelpWindow::instance().showTopic(helpFile, topic);
     }
 
-    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl &url, const std::function<void()> &failedLater) override
+    {
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty())
+            return QDesktopServices::openUrl(url);
+        // Only xdg-open's exit code tells whether some program took the address, and it may wait
+        // for that program to end: its answer is taken when it comes, without waiting for it.
+        // Left running when the program ends, it is not killed (the viewer stays open).
+        auto *process = new QProcess;
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, failedLater](int code, QProcess::ExitStatus status) {
+                             process->deleteLater();
+                             if ((status != QProcess::NormalExit || code != 0) && failedLater)
+                                 failedLater();
+                         });
+        process->start(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+        if (process->waitForStarted())
+            return true;
+        delete process;
+        return false;
+    }
 
     void beep() override { QApplication::beep(); }
 };
