@@ -130,6 +130,9 @@ void Daemon::start(const QString &program, const QStringList &arguments, int por
     m_logFile = logFile;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // Not the test's own folder: forms under test change it, and a folder
+    // removed under a daemon breaks pyftpdlib's CWD.
+    m_process->setWorkingDirectory(QStringLiteral("/"));
     m_process->start(program, arguments);
     if (!m_process->waitForStarted(10000))
         throw std::runtime_error(program.toStdString() + " did not start");
