@@ -50,8 +50,7 @@ UploadJob::UploadJob(UploadSettings settings, QObject *parent)
     : QObject(parent), m_settings(std::move(settings)), m_client(std::make_unique<ftp::FtpClient>()),
       m_unfinished(m_settings.UnfinishedFile,
                    UnfinishedUploads::FolderKey(m_settings.FTPUser, m_settings.FTPHost,
-                                                JoinRemoteDir(m_settings.FTPHomeDirectory,
-                                                              m_settings.UploadDirectory)))
+                                                JoinRemoteDir(m_settings.FTPHomeDirectory, m_settings.UploadDirectory)))
 {
     static const int registered = qRegisterMetaType<publish::UploadReport>();
     Q_UNUSED(registered);

@@ -32,8 +32,8 @@ void checkArgument(const QString &text, const char *what)
             throw FtpError(Kind::BadArgument,
                            QStringLiteral("The %1 contains a line break; it was not sent").arg(QLatin1String(what)));
         if (c.isNull())
-            throw FtpError(Kind::BadArgument, QStringLiteral("The %1 contains a NUL character; it was not sent")
-                                                  .arg(QLatin1String(what)));
+            throw FtpError(Kind::BadArgument,
+                           QStringLiteral("The %1 contains a NUL character; it was not sent").arg(QLatin1String(what)));
     }
 }
 
@@ -131,8 +131,8 @@ Reply FtpClient::receiveReply()
         if (std::optional<Reply> reply = m_parser.next())
             return *reply;
         char buffer[4096];
-        const std::size_t n =
-            m_control.receive(buffer, sizeof buffer, settings.readTimeoutMs, m_waker, pace ? &*pace : nullptr);
+        const std::size_t n = m_control.receive(buffer, sizeof buffer, settings.readTimeoutMs, m_waker,
+                                                pace ? &*pace : nullptr);
         if (n == 0)
             throw FtpError(Kind::Socket, QStringLiteral("The server closed the connection"));
         if (!pace)
@@ -377,9 +377,14 @@ std::optional<Reply> FtpClient::quietReply(Clock::time_point deadline)
 
 void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error)
 {
-    // A reset, not a close: the server learns at once that the transfer is
-    // broken off, and nothing still queued here reaches the file.
-    data.resetClose();
+    // With bytes still queued here, a reset, not a close: the server learns
+    // at once that the transfer is broken off, and they never reach the file.
+    // With nothing queued a close says as much, and a server that has not yet
+    // taken up the connection is not met with a reset.
+    if (data.unsentBytes() > 1)
+        data.resetClose();
+    else
+        data.close();
     QString failure;
     bool inStep = false;
     if (!connected()) {
@@ -423,9 +428,9 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
         throw error;
     disconnect();
     if (error.kind() == Kind::Aborted)
-        throw FtpError(Kind::Aborted, failure.isEmpty()
-                                          ? QStringLiteral("Transfer aborted")
-                                          : QStringLiteral("Transfer aborted; ABOR could not be sent: %1").arg(failure));
+        throw FtpError(Kind::Aborted,
+                       failure.isEmpty() ? QStringLiteral("Transfer aborted")
+                                         : QStringLiteral("Transfer aborted; ABOR could not be sent: %1").arg(failure));
     m_lostReason = error.message();
     throw error;
 }

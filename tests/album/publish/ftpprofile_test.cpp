@@ -115,22 +115,23 @@ TEST(FtpProfile, EveryWindows1252PasswordCharacterReadsBackAsItself)
         EXPECT_EQ(ScramblePassword(QString(c)), QString(QChar(row.byte + 1)));
         // A profile and album.cfg written here read it back.
         const QString password = QStringLiteral("pw") + c + QStringLiteral("!");
-        WriteProfileFile(path, {QStringLiteral("ftp.site.example"), QStringLiteral("alice"), password,
-                                QStringLiteral("/"), {}, {}});
+        WriteProfileFile(
+            path, {QStringLiteral("ftp.site.example"), QStringLiteral("alice"), password, QStringLiteral("/"), {}, {}});
         EXPECT_EQ(ReadProfileFile(path).FTPPassword, password);
-        ProxySettings proxy{true, QStringLiteral("gate.example"), 21, QStringLiteral("User"), false,
-                            QStringLiteral("gate"), password};
+        ProxySettings proxy{true,  QStringLiteral("gate.example"), 21,      QStringLiteral("User"),
+                            false, QStringLiteral("gate"),         password};
         WriteProxySettings(cfg, proxy);
         ProgramValues values;
         ReadAlbumCfg(cfg, values);
         EXPECT_EQ(values.ProxyPassword, password);
         // A profile written on Windows holds the raised byte itself.
-        ASSERT_TRUE(testsupport::writeBytes(path, "[Directories]\r\nPassword=" + QByteArray(1, char(row.byte + 1))
-                                                      + "\r\n"));
+        ASSERT_TRUE(
+            testsupport::writeBytes(path, "[Directories]\r\nPassword=" + QByteArray(1, char(row.byte + 1)) + "\r\n"));
         EXPECT_EQ(ReadProfileFile(path).FTPPassword, QString(c));
     }
     // All 27 in one password, each at another position.
-    WriteProfileFile(path, {QStringLiteral("ftp.site.example"), QStringLiteral("alice"), all, QStringLiteral("/"), {}, {}});
+    WriteProfileFile(path,
+                     {QStringLiteral("ftp.site.example"), QStringLiteral("alice"), all, QStringLiteral("/"), {}, {}});
     EXPECT_EQ(ReadProfileFile(path).FTPPassword, all);
 }
 
@@ -139,14 +140,19 @@ TEST(FtpProfile, PasswordThatCannotBeStoredIsRefusedWithAMessage)
     // U+0080 would read back as the euro sign, which Windows stores as the same byte.
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/site.prf");
-    const FtpProfile profile{QStringLiteral("ftp.site.example"), QStringLiteral("alice"), QStringLiteral("pw\u0080"),
-                             QStringLiteral("/"), {}, {}};
+    const FtpProfile profile{QStringLiteral("ftp.site.example"),
+                             QStringLiteral("alice"),
+                             QStringLiteral("pw\u0080"),
+                             QStringLiteral("/"),
+                             {},
+                             {}};
     EXPECT_EQ(ProfileRefusal(profile), QStringLiteral("The FTP password cannot be stored as it is: one of its "
-                                                       "characters would be changed. Please choose another password."));
+                                                      "characters would be changed. Please choose another password."));
     EXPECT_THROW(WriteProfileFile(path, profile), core::Error);
     EXPECT_FALSE(QFile::exists(path));
     // Characters outside the code page are kept as they are.
-    EXPECT_TRUE(ProfileRefusal({QStringLiteral("h"), {}, QStringLiteral("\u0416\u4E2D\U0001F600"), {}, {}, {}}).isEmpty());
+    EXPECT_TRUE(
+        ProfileRefusal({QStringLiteral("h"), {}, QStringLiteral("\u0416\u4E2D\U0001F600"), {}, {}, {}}).isEmpty());
     EXPECT_TRUE(PasswordStorable(QStringLiteral("\u0416\u4E2D\U0001F600")));
 }
 

@@ -307,7 +307,8 @@ TEST(AlbumUploadFaults, FolderThatCannotBeMadeSkipsEveryGroupAndSaysSoOnce)
     EXPECT_FALSE(run->console.filter(QStringLiteral("PUT")).size());
     // It ends saying so, not "FTP finished.".
     EXPECT_EQ(run->report.outcome, Outcome::Incomplete);
-    EXPECT_EQ(run->statuses.last(), QStringLiteral("FTP incomplete: Change Directory failed:  MyAlbum; nothing was sent"));
+    EXPECT_EQ(run->statuses.last(),
+              QStringLiteral("FTP incomplete: Change Directory failed:  MyAlbum; nothing was sent"));
 }
 
 TEST(AlbumUploadFaults, EmptyUploadFolderUnderTheHomeFolderIsTheHomeFolder)
@@ -332,7 +333,7 @@ struct FakeServer
     QByteArray listing;
     bool nlstHangs = false;  // 150, then nothing until ABOR
     bool nlstCloses = false; // 150, then the connection closed
-    QString failingFile; // its store is answered with storeFailure
+    QString failingFile;     // its store is answered with storeFailure
     QString storeFailure;
 };
 
@@ -392,8 +393,7 @@ TEST(AlbumUploadFaults, DiskFullReplyToAStoreStopsTheUpload)
         smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port())));
     EXPECT_EQ(run->report.outcome, Outcome::Stopped);
     // The server's control characters reach the error box and error.log visibly.
-    EXPECT_EQ(run->failures,
-              QStringList{QStringLiteral("Error uploading file jpg_big.htm\r\n552 Disk\\x1B[2J full")});
+    EXPECT_EQ(run->failures, QStringList{QStringLiteral("Error uploading file jpg_big.htm\r\n552 Disk\\x1B[2J full")});
     EXPECT_EQ(run->console.filter(QRegularExpression(QStringLiteral("^PUT "))).size(), 2);
     EXPECT_EQ(run->console.last(), QStringLiteral("DISCONNECT"));
     EXPECT_EQ(run->statuses.last(),
@@ -417,7 +417,8 @@ TEST(AlbumUploadFaults, FailedListingSendsEveryPhotoAndSaysWhy)
     FakeServer hangs;
     hangs.nlstHangs = true;
     const QList<Case> cases = {
-        {replying(QStringLiteral("425 Cannot open data connection")), QStringLiteral("425 Cannot open data connection")},
+        {replying(QStringLiteral("425 Cannot open data connection")),
+         QStringLiteral("425 Cannot open data connection")},
         {replying(QStringLiteral("426 Connection closed; transfer aborted")),
          QStringLiteral("426 Connection closed; transfer aborted")},
         {replying(QStringLiteral("502 Command not implemented")), QStringLiteral("502 Command not implemented")},
@@ -427,8 +428,8 @@ TEST(AlbumUploadFaults, FailedListingSendsEveryPhotoAndSaysWhy)
         SCOPED_TRACE(c.message.toStdString());
         ScriptedServer server(fakeServer(c.server));
         QTemporaryDir work;
-        UploadSettings s =
-            smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"),
+                                      QStringLiteral("127.0.0.1:%1").arg(server.port()));
         s.OverwritePhotos = false;
         s.ReadTimeoutMs = 500;
         const auto run = upload(s);
@@ -447,8 +448,8 @@ TEST(AlbumUploadFaults, ListingThatDropsTheConnectionEndsWithItsOwnReason)
     f.nlstCloses = true;
     ScriptedServer server(fakeServer(f));
     QTemporaryDir work;
-    const auto run =
-        upload(smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    const auto run = upload(
+        smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port())));
     EXPECT_EQ(run->report.outcome, Outcome::Failed);
     EXPECT_FALSE(run->report.Reason.isEmpty());
     EXPECT_FALSE(run->report.Reason.contains(QLatin1String("Not connected"))) << run->report.Reason.toStdString();
@@ -472,8 +473,8 @@ TEST(AlbumUploadFaults, WithoutSizeUnfinishedPhotosAreSentAgainAfterARestart)
     ScriptedServer server([&answers](ScriptedSession &s) { fakeServer(answers)(s); });
     const auto uploadAgain = [&] {
         // Each job reads the list anew, as the program does after a restart.
-        UploadSettings s =
-            smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"),
+                                      QStringLiteral("127.0.0.1:%1").arg(server.port()));
         s.OverwritePhotos = false;
         s.UnfinishedFile = unfinished;
         return upload(s);

@@ -371,7 +371,8 @@ TEST(FtpFaults, LineBreaksInTextsAreRefusedAndNeverSent)
         EXPECT_TRUE(client.connected());
     }
     // A NUL is named as what it is.
-    const FtpError nul = caught([&] { client.makeDirectory(QStringLiteral("album") + QChar(0) + QStringLiteral("x")); });
+    const FtpError nul = caught(
+        [&] { client.makeDirectory(QStringLiteral("album") + QChar(0) + QStringLiteral("x")); });
     EXPECT_EQ(nul.kind(), Kind::BadArgument);
     EXPECT_EQ(nul.message(), QStringLiteral("The folder name contains a NUL character; it was not sent"));
     EXPECT_EQ(caught([&] { client.changeDirectory(QStringLiteral("a\nb")); }).message(),
@@ -463,8 +464,9 @@ TEST(FtpFaults, AbortWhileTheServerHoldsItsFinalReplySendsAborThenDele)
     client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
     client.connect();
     std::optional<FtpError> error;
-    std::thread upload(
-        [&] { error = caught([&] { client.store(work.path() + QStringLiteral("/p.jpg"), QStringLiteral("p.jpg")); }); });
+    std::thread upload([&] {
+        error = caught([&] { client.store(work.path() + QStringLiteral("/p.jpg"), QStringLiteral("p.jpg")); });
+    });
     while (!allReceived)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -525,7 +527,8 @@ INSTANTIATE_TEST_SUITE_P(Peers, AbortNearTheEnd, ::testing::Values(Peer::Proftpd
 // place of a minute) breaks it off.
 TEST(FtpFaults, TransfersThatMoveTooLittleAreBrokenOff)
 {
-    const QString tooSlow = QStringLiteral("The transfer moved less than 1 KB a second for 1 second; it was broken off");
+    const QString tooSlow = QStringLiteral(
+        "The transfer moved less than 1 KB a second for 1 second; it was broken off");
     const auto slowClient = [](int port) {
         auto client = std::make_unique<FtpClient>();
         client->settings.host = QStringLiteral("127.0.0.1:%1").arg(port);
@@ -577,8 +580,8 @@ TEST(FtpFaults, TransfersThatMoveTooLittleAreBrokenOff)
         client->settings.userName = Account().user;
         client->settings.password = Account().password;
         client->connect();
-        const FtpError error =
-            caught([&] { client->store(work.path() + QStringLiteral("/big.jpg"), QStringLiteral("big.jpg")); });
+        const FtpError error = caught(
+            [&] { client->store(work.path() + QStringLiteral("/big.jpg"), QStringLiteral("big.jpg")); });
         EXPECT_EQ(error.kind(), Kind::Timeout);
         EXPECT_EQ(error.message(), tooSlow);
         EXPECT_FALSE(QFile::exists(home + QStringLiteral("/big.jpg")));
