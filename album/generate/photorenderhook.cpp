@@ -25,6 +25,8 @@ QString OneLine(QString text)
 std::function<QString(int, const MayReplaceFunction &, const ReportFunction &, render::ThumbnailSource *)>
 RenderPhotoHook(PhotoList &photos, render::RenderSettings settings)
 {
+    // The generation that calls the hook syncs its whole output folder once, at its end.
+    settings.OutputSync = fileio::Sync::Deferred;
     return [&photos, settings = std::move(settings)](int index, const MayReplaceFunction &mayReplace,
                                                      const ReportFunction &log, render::ThumbnailSource *thumbnail) {
         QStringList said;
@@ -43,6 +45,13 @@ RenderPhotoHook(PhotoList &photos, render::RenderSettings settings)
         if (!said.isEmpty())
             return OneLine(said.join(QLatin1Char(' ')));
         return QStringLiteral("the photo could not be rendered");
+    };
+}
+
+std::function<qint64(int, QSize, qint64)> RenderMemoryHook(PhotoList &photos, render::RenderSettings settings)
+{
+    return [&photos, settings = std::move(settings)](int index, QSize size, qint64 decoderBytes) {
+        return render::RenderMemoryNeed(*photos.record(index), size, decoderBytes, settings);
     };
 }
 

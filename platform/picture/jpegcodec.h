@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileio/atomicfile.h"
 #include "platform/picture/pictureerror.h"
 
 #include <QByteArray>
@@ -14,8 +15,10 @@
 // (bytes blue, green, red, 0xFF). Every libjpeg failure is thrown as PictureError.
 namespace picture {
 
-// Width and height from the frame header; no pixel is decoded.
+// Width and height from the frame header; no pixel is decoded. Every reader here refuses, before
+// anything is allocated, a header whose picture the file is too short to hold.
 QSize readJpegSize(const QString &fileName);
+QSize readJpegSize(const QByteArray &data, const QString &fileName);
 // What decoding the file holds besides rows of pixels, in bytes, from its headers: the whole
 // coefficient image of a file of several scans (a progressive one), which the decoder keeps until
 // the last scan; 0 for a single-scan file, which decodes strip by strip.
@@ -92,9 +95,10 @@ private:
 };
 
 // Bytes of encodeJpeg or JpegRowEncoder written as writeJpeg writes them.
-void writeJpegBytes(const QByteArray &bytes, const QString &fileName);
+void writeJpegBytes(const QByteArray &bytes, const QString &fileName, fileio::Sync sync = fileio::Sync::EachFile);
 // encodeJpeg written atomically: the bytes go to a temporary file in the same folder that is
-// synced and renamed over fileName, so a failed write leaves any old file whole.
-void writeJpeg(const QImage &image, const QString &fileName, int quality);
+// synced (unless sync defers it) and renamed over fileName, so a failed write leaves any old file
+// whole.
+void writeJpeg(const QImage &image, const QString &fileName, int quality, fileio::Sync sync = fileio::Sync::EachFile);
 
 } // namespace picture
