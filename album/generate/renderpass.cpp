@@ -69,8 +69,8 @@ bool RenderPass::copyFile(PageContext &context, const QString &source, const QSt
     if (!context.mayWrite(target))
         return false;
     // Copied beside the target and renamed over it, so the old file stays
-    // whole until the new one is complete.
-    if (!fileio::copyFileOver(source, target, nullptr))
+    // whole until the new one is complete; the generation syncs it with the rest.
+    if (!fileio::copyFileOver(source, target, nullptr, fileio::Sync::Deferred))
         return false;
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
     return true;
@@ -179,7 +179,7 @@ RenderPass::Result RenderPass::RenderPhotos()
     PageContext &c = m_context;
     const GenerateSettings &s = c.settings;
     ProgramValues &v = c.values;
-    const bool renderAll = s.RenderPhotos && v.RenderNeeded;
+    const bool renderAll = (s.RenderPhotos && v.RenderNeeded) || c.remakeAll;
     if (renderAll) {
         c.progress(-1, QStringLiteral("Rendering photos.."));
         c.processEvents();

@@ -30,11 +30,15 @@ QString nameOf(const QString &path)
 
 } // namespace
 
-QString RenderRecord::fileFor(const QString &programFolder, const QString &outputFolder)
+QString RenderRecord::folderKey(const QString &outputFolder)
 {
     const QByteArray key = QCryptographicHash::hash(canonicalFolder(outputFolder).toUtf8(), QCryptographicHash::Sha1);
-    return programFolder + QStringLiteral("temp/rendered-") + QString::fromLatin1(key.toHex().left(20))
-           + QStringLiteral(".txt");
+    return QString::fromLatin1(key.toHex().left(20));
+}
+
+QString RenderRecord::fileFor(const QString &programFolder, const QString &outputFolder)
+{
+    return programFolder + QStringLiteral("temp/rendered-") + folderKey(outputFolder) + QStringLiteral(".txt");
 }
 
 RenderRecord::RenderRecord(const QString &programFolder, const QString &outputFolder)
