@@ -37,6 +37,10 @@ struct GenerateHooks
     std::function<QString(int index, const MayReplaceFunction &mayReplace, const ReportFunction &report,
                           render::ThumbnailSource *thumbnail)>
         renderPhoto;
+    // What renderPhoto holds in memory at once for the photo at index, in
+    // bytes: the pass makes only as many photos at once as fit its budget.
+    // Left empty, a photo counts what decoding it for its thumbnail holds.
+    std::function<qint64(int index)> renderFootprint;
     // Template albums fit the thumbnail size to their picture; the window
     // writes the numbers into edThumbWidth and edThumbHeight.
     std::function<void(int thumbWidth, int thumbHeight)> thumbSizeFitted;

@@ -48,4 +48,11 @@ RenderPhotoHook(PhotoList &photos, render::RenderSettings settings)
     };
 }
 
+std::function<qint64(int)> RenderFootprintHook(PhotoList &photos, render::RenderSettings settings)
+{
+    return [&photos, settings = std::move(settings)](int index) {
+        return render::RenderFootprint(*photos.record(index), settings);
+    };
+}
+
 } // namespace generate

@@ -9,7 +9,6 @@
 #include "album/render/resamplestream.h"
 #include "platform/fileio/atomicfile.h"
 #include "platform/core/numbers.h"
-#include "platform/picture/jpegcodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +22,6 @@
 using namespace core;
 using namespace document;
 using namespace fileio;
-using namespace picture;
 using namespace render;
 
 namespace generate {
@@ -143,26 +141,6 @@ struct PhotoOutcome
     QString failure;
 };
 
-// The decoded size of a photo, and for a progressive JPEG the coefficients its decoder keeps
-// meanwhile: what making it may hold in memory.
-qint64 decodedBytes(const QString &path)
-{
-    QSize size;
-    qint64 scans = 0;
-    if (AsciiLower(path).contains(QLatin1String(".jp"))) {
-        try {
-            size = picture::readJpegSize(path);
-            scans = picture::readJpegScanBufferBytes(path);
-        } catch (const std::exception &) {
-        }
-    }
-    if (size.isEmpty())
-        size = QImageReader(path).size();
-    if (size.isEmpty())
-        return QFileInfo(path).size() * 4; // a guess for what cannot be read ahead
-    return qint64(size.width()) * size.height() * 4 + scans;
-}
-
 // Photos whose output files share a name (up to the extension a conversion changes) are made in
 // album order, so the last one's file is the one that stays, as when they are made one by one.
 QString sharedName(const QString &target)
@@ -227,13 +205,15 @@ RenderPass::Result RenderPass::RenderPhotos()
                 steps[size_t(i)] = PhotoStep::Render;
                 const QString name = sharedName(target);
                 const auto before = lastWith.find(name);
-                queued.push_back({i, decodedBytes(photo.SourcePath), before == lastWith.end() ? -1 : before->second});
+                const qint64 bytes = c.hooks.renderFootprint ? c.hooks.renderFootprint(i)
+                                                             : render::ThumbnailFootprint(photo.SourcePath);
+                queued.push_back({i, bytes, before == lastWith.end() ? -1 : before->second});
                 lastWith[name] = i;
                 planned << target;
             }
         }
         if (steps[size_t(i)] != PhotoStep::Render && steps[size_t(i)] != PhotoStep::Missing && t.wanted())
-            queued.push_back({i, decodedBytes(photo.SourcePath), -1});
+            queued.push_back({i, render::ThumbnailFootprint(photo.SourcePath), -1});
     }
     std::vector<char> onQueue(size_t(count), 0);
     for (const RenderQueue::Photo &p : queued)

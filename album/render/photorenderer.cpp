@@ -14,7 +14,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTransform>
 
 #include <algorithm>
@@ -416,6 +418,73 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     return {RenderOutcome::Rendered, target, {}};
 }
 
+// What a picture file holds once decoded, read from its headers: its size, and for a JPEG of
+// several scans the coefficients the decoder keeps until the last one.
+struct DecodeFacts
+{
+    QSize size;
+    qint64 scans = 0;
+    bool jpeg = false;
+    qint64 pixels() const { return qint64(size.width()) * size.height(); }
+};
+
+DecodeFacts FactsOf(const QString &path)
+{
+    DecodeFacts facts;
+    facts.jpeg = AsciiLower(path).contains(QLatin1String(".jp"));
+    if (facts.jpeg) {
+        try {
+            facts.size = picture::readJpegSize(path);
+            facts.scans = picture::readJpegScanBufferBytes(path);
+        } catch (const std::exception &) {
+            facts.jpeg = false;
+        }
+    }
+    if (facts.size.isEmpty())
+        facts.size = QImageReader(path).size();
+    if (facts.size.isEmpty()) // a picture rarely has fewer pixels than its file has bytes
+        facts.size = QSize(int(std::min<qint64>(QFileInfo(path).size(), 1LL << 30)), 1);
+    return facts;
+}
+
+// Bytes a pixel: a Format_RGB32 picture; an encoder with optimised Huffman tables, which keeps
+// the whole picture's coefficients (3 bytes a pixel at 4:2:0) and the file it makes twice over.
+constexpr qint64 kPictureBytes = 4;
+constexpr qint64 kEncoderBytes = 5;
+// Bytes a source column: the decoder's strip of rows and libjpeg's own row buffers.
+constexpr qint64 kRowBytes = 256;
+// Whatever the size: the coder's tables and buffers, a copy's piece of the file.
+constexpr qint64 kFixedBytes = 2 * 1024 * 1024;
+
+qint64 DecodeFootprint(const DecodeFacts &in)
+{
+    if (!in.jpeg)
+        return 2 * kPictureBytes * in.pixels(); // a reader's own buffers beside the picture
+    return in.scans + kRowBytes * in.size.width();
+}
+
+// The full route: decoded (streamed into the resampler, or whole), then resized, edged, turned
+// and marked, then encoded.
+qint64 FullRouteFootprint(const DecodeFacts &in, int rotation, const RenderSettings &s)
+{
+    const qint64 out = [&] {
+        const QSize size = RenderedSize(in.size, rotation, s);
+        return qint64(size.width()) * size.height();
+    }();
+    const qint64 decode = DecodeFootprint(in);
+    const qint64 encode = kEncoderBytes * out;
+    if (s.Resample) {
+        // Photos made several at once give each stream one helper.
+        const qint64 stream = ResampleStream::MemoryFor(in.size, RenderedSize(in.size, rotation, s), 1);
+        if (NothingAfterResampling(rotation, s))
+            return decode + stream + encode;
+        // The resampled picture, the mask or watermark or turned rows drawn beside it, the encoder.
+        return std::max(decode + stream, 2 * kPictureBytes * out + encode);
+    }
+    const qint64 whole = kPictureBytes * in.pixels();
+    return std::max(decode + whole, whole + 2 * kPictureBytes * out + encode);
+}
+
 QString ErrorText(const std::exception &e)
 {
     if (const auto *p = dynamic_cast<const picture::PictureError *>(&e))
@@ -443,6 +512,37 @@ QSize RenderedSize(QSize original, int rotation, const RenderSettings &s)
     }
     // A box or percentage that rounds a side to nothing still gives a picture.
     return {std::max(1, w), std::max(1, h)};
+}
+
+qint64 ThumbnailFootprint(const QString &path)
+{
+    return kFixedBytes + DecodeFootprint(FactsOf(path));
+}
+
+qint64 RenderFootprint(const FileStorage &photo, const RenderSettings &s)
+{
+    const QString &source = photo.SourcePath;
+    DecodeFacts in = FactsOf(source);
+    const int rotation = photo.Rotation;
+    const bool turn = rotation >= 1 && rotation <= 3;
+    qint64 conversion = 0;
+    const bool converted = !IsWebPicture(source);
+    if (converted) {
+        conversion = DecodeFootprint(in) + kPictureBytes * in.pixels() + kEncoderBytes * in.pixels();
+        in.jpeg = true; // the route then reads the baseline JPEG just written
+        in.scans = 0;
+    }
+    const bool plain = !s.CompressJPEG && !s.SoftEdge && s.Watermark.Kind <= 0 && s.RemoteResize <= 0;
+    qint64 route;
+    if (!plain && (in.jpeg || converted))
+        route = FullRouteFootprint(in, rotation, s);
+    else if (!turn)
+        route = ThumbnailFootprint(source); // a copy: only the thumbnail's decode
+    else if (in.jpeg)
+        route = std::max(DecodeFootprint(in), kEncoderBytes * in.pixels()) + kPictureBytes * in.pixels();
+    else
+        route = 3 * kPictureBytes * in.pixels(); // a PNG turned: the picture, its turn, the file
+    return kFixedBytes + std::max(conversion, route);
 }
 
 RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const LogFunction &log,

@@ -92,4 +92,13 @@ RenderResult GraphicToJPEG(document::FileStorage &photo, const RenderSettings &s
 // The size a photo of w0 x h0 gets under the resize settings (rotation 1 and 2 swap the box).
 QSize RenderedSize(QSize original, int rotation, const RenderSettings &settings);
 
+// What rendering the photo holds in memory at once, at most, in bytes, worked out from its
+// headers for the route the settings give it: the coefficients a progressive JPEG's decoder keeps,
+// the pictures and rows the route keeps, and the encoder's. A photo that is only copied counts
+// the decode its thumbnail gets instead. A size that cannot be read ahead is guessed from the
+// file's size.
+qint64 RenderFootprint(const document::FileStorage &photo, const RenderSettings &settings);
+// What decoding the picture at path for its thumbnail alone holds at once, in bytes.
+qint64 ThumbnailFootprint(const QString &path);
+
 } // namespace render

@@ -315,6 +315,16 @@ struct ResampleStream::Private
     }
 };
 
+qint64 ResampleStream::MemoryFor(QSize sourceSize, QSize destinationSize, int helpers)
+{
+    const QSize destination = destinationSize.expandedTo(QSize(1, 1));
+    const qint64 work = qint64(WorkStride(destination.width())) * sourceSize.height();
+    // As many ring slots as StartRing makes.
+    const qint64 ringSlots = std::max(1, helpers) + 3;
+    const qint64 ring = ringSlots * kChunkRows * ((qint64(sourceSize.width()) * 4 + 63) & ~qint64(63));
+    return work + ring + qint64(destination.width()) * destination.height() * 4;
+}
+
 ResampleStream::HelperLimit::HelperLimit(int helpers) : m_previous(tHelperLimit)
 {
     tHelperLimit = std::max(0, helpers);

@@ -11,12 +11,19 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <random>
+#include <thread>
 
 using namespace document;
 using namespace picture;
@@ -504,4 +511,101 @@ TEST(RenderPhoto, EachRotationPutsTheTopLeftCornerWhereItBelongs)
             }
         }
     }
+}
+
+namespace {
+
+// The most the heap held above its level at the start while work ran, sampled as it ran; large
+// blocks go back to the system when freed, as in a generation.
+qint64 PeakHeld(const std::function<void()> &work)
+{
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    malloc_trim(0);
+    const auto held = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    const qint64 before = held();
+    std::atomic<bool> done{false};
+    std::atomic<qint64> peak{before};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), held());
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    return std::max(peak.load(), held()) - before;
+}
+
+} // namespace
+
+// A render pass runs as many photos at once as their footprints fit its budget: each footprint
+// must cover what rendering the photo (and decoding it for its thumbnail) really holds, on every
+// route, for a progressive photo (whose decoder keeps all its coefficients) as for a plain one.
+TEST(RenderFootprint, CoversWhatEachRouteHolds)
+{
+    Fixture f;
+    const QString out = f.folder + "out/";
+    QDir().mkpath(out);
+    QImage picture = Gradient(2400, 1600);
+    const QString plain = f.folder + "plain.jpg", progressive = f.folder + "progressive.jpg";
+    ASSERT_TRUE(picture.save(plain, "JPEG", 92));
+    QImageWriter writer(progressive, "jpeg");
+    writer.setQuality(92);
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(picture));
+    ASSERT_GT(readJpegScanBufferBytes(progressive), 0);
+
+    struct Route
+    {
+        const char *name;
+        int rotation;
+        std::function<void(RenderSettings &)> set;
+    };
+    const Route routes[] = {
+        {"copied", 0, [](RenderSettings &) {}},
+        {"turned whole", 1, [](RenderSettings &) {}},
+        {"resampled", 0,
+         [](RenderSettings &s) {
+             s.RemoteResize = 1;
+             s.RemotePhotoWidth = 640;
+             s.RemotePhotoHeight = 480;
+             s.Resample = true;
+         }},
+        {"resampled, turned and marked", 2,
+         [](RenderSettings &s) {
+             s.RemoteResize = 1;
+             s.Resample = true;
+             s.Watermark.Kind = 1;
+             s.Watermark.Text = "(c)";
+         }},
+        {"stretched at whole size", 3,
+         [](RenderSettings &s) {
+             s.CompressJPEG = true;
+             s.RemoteResize = 2;
+         }},
+    };
+    for (const QString &source : {plain, progressive})
+        for (const Route &route : routes) {
+            SCOPED_TRACE(QFileInfo(source).fileName().toStdString() + ", " + route.name);
+            RenderSettings s = f.Settings(out);
+            route.set(s);
+            FileStorage photo;
+            photo.SourcePath = photo.WorkingPath = source;
+            photo.Rotation = route.rotation;
+            const qint64 footprint = RenderFootprint(photo, s);
+            const qint64 held = PeakHeld([&] {
+                ThumbnailSource thumbnail;
+                thumbnail.Cell = QSize(80, 80);
+                ASSERT_TRUE(RenderPhoto(photo, s, f.log, {}, &thumbnail).ok());
+                if (thumbnail.Picture.isNull()) // a copy: the pass decodes it for its thumbnail
+                    DecodeForThumbnail(source, true, thumbnail);
+            });
+            EXPECT_LE(held, footprint);
+            if (source == progressive)
+                EXPECT_GE(footprint, readJpegScanBufferBytes(progressive));
+        }
 }
