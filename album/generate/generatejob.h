@@ -58,6 +58,10 @@ public:
     // Photos rendered at once; 0 (the default) for as many as the machine's
     // worker pool runs. The output is the same either way.
     void setWorkers(int workers) { m_workers = workers; }
+    // The most memory one photo or thumbnail may need, in bytes; one that
+    // alone needs more is reported and left out. The photos being made hold
+    // no more than this, nor than the render queue's budget, at once.
+    void setMemoryBudget(qint64 bytes) { m_memoryBudget = bytes; }
 
 private:
     Outcome run(PageContext &context);
@@ -79,6 +83,7 @@ private:
     QString m_framePageFile;
     int m_mapNumber = -1;
     int m_workers = 0;
+    qint64 m_memoryBudget;
     bool m_running = false;
 };
 

@@ -17,7 +17,8 @@ namespace generate {
 std::function<QString(int, const MayReplaceFunction &, const ReportFunction &, render::ThumbnailSource *)>
 RenderPhotoHook(document::PhotoList &photos, render::RenderSettings settings);
 
-// The renderFootprint hook that goes with RenderPhotoHook and the same settings.
-std::function<qint64(int)> RenderFootprintHook(document::PhotoList &photos, render::RenderSettings settings);
+// The memoryNeed hook of the same run: render::RenderMemoryNeed of the photo.
+std::function<qint64(int, QSize, qint64)> RenderMemoryHook(document::PhotoList &photos,
+                                                           render::RenderSettings settings);
 
 } // namespace generate

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -418,71 +419,53 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     return {RenderOutcome::Rendered, target, {}};
 }
 
-// What a picture file holds once decoded, read from its headers: its size, and for a JPEG of
-// several scans the coefficients the decoder keeps until the last one.
-struct DecodeFacts
-{
-    QSize size;
-    qint64 scans = 0;
-    bool jpeg = false;
-    qint64 pixels() const { return qint64(size.width()) * size.height(); }
-};
-
-DecodeFacts FactsOf(const QString &path)
-{
-    DecodeFacts facts;
-    facts.jpeg = AsciiLower(path).contains(QLatin1String(".jp"));
-    if (facts.jpeg) {
-        try {
-            facts.size = picture::readJpegSize(path);
-            facts.scans = picture::readJpegScanBufferBytes(path);
-        } catch (const std::exception &) {
-            facts.jpeg = false;
-        }
-    }
-    if (facts.size.isEmpty())
-        facts.size = QImageReader(path).size();
-    if (facts.size.isEmpty()) // a picture rarely has fewer pixels than its file has bytes
-        facts.size = QSize(int(std::min<qint64>(QFileInfo(path).size(), 1LL << 30)), 1);
-    return facts;
-}
-
 // Bytes a pixel: a Format_RGB32 picture; an encoder with optimised Huffman tables, which keeps
 // the whole picture's coefficients (3 bytes a pixel at 4:2:0) and the file it makes twice over.
-constexpr qint64 kPictureBytes = 4;
-constexpr qint64 kEncoderBytes = 5;
+constexpr double kPictureBytes = 4;
+constexpr double kEncoderBytes = 5;
 // Bytes a source column: the decoder's strip of rows and libjpeg's own row buffers.
 constexpr qint64 kRowBytes = 256;
 // Whatever the size: the coder's tables and buffers, a copy's piece of the file.
 constexpr qint64 kFixedBytes = 2 * 1024 * 1024;
+// Far beyond any memory: sums and products saturate there.
+constexpr qint64 kMostBytes = qint64(9e18);
 
-qint64 DecodeFootprint(const DecodeFacts &in)
+qint64 Bytes(QSize size, double perPixel)
 {
-    if (!in.jpeg)
-        return 2 * kPictureBytes * in.pixels(); // a reader's own buffers beside the picture
-    return in.scans + kRowBytes * in.size.width();
+    const double bytes = double(std::max(size.width(), 0)) * double(std::max(size.height(), 0)) * perPixel;
+    return bytes >= double(kMostBytes) ? kMostBytes : qint64(bytes);
 }
 
-// The full route: decoded (streamed into the resampler, or whole), then resized, edged, turned
-// and marked, then encoded.
-qint64 FullRouteFootprint(const DecodeFacts &in, int rotation, const RenderSettings &s)
+qint64 Plus(qint64 a, qint64 b)
 {
-    const qint64 out = [&] {
-        const QSize size = RenderedSize(in.size, rotation, s);
-        return qint64(size.width()) * size.height();
-    }();
-    const qint64 decode = DecodeFootprint(in);
-    const qint64 encode = kEncoderBytes * out;
+    return a > kMostBytes - b ? kMostBytes : a + b;
+}
+
+qint64 DecodeNeed(QSize size, qint64 decoderBytes, bool jpeg)
+{
+    if (!jpeg)
+        return Bytes(size, 2 * kPictureBytes); // the picture read and its opaque copy
+    return Plus(decoderBytes, kRowBytes * std::max(size.width(), 0));
+}
+
+// The full route: decoded (streamed into the resampler, or whole), then resized, edged, turned and
+// marked, then encoded.
+qint64 FullRouteNeed(QSize original, qint64 decoderBytes, int rotation, const RenderSettings &s)
+{
+    const QSize out = RenderedSize(original, rotation, s);
+    const qint64 decode = DecodeNeed(original, decoderBytes, true);
+    const qint64 encode = Bytes(out, kEncoderBytes);
+    // The picture made, and the mask, watermark band or turned rows beside it.
+    const qint64 made = Bytes(out, 2 * kPictureBytes);
     if (s.Resample) {
         // Photos made several at once give each stream one helper.
-        const qint64 stream = ResampleStream::MemoryFor(in.size, RenderedSize(in.size, rotation, s), 1);
+        const qint64 stream = ResampleStream::MemoryFor(original, out, 1);
         if (NothingAfterResampling(rotation, s))
-            return decode + stream + encode;
-        // The resampled picture, the mask or watermark or turned rows drawn beside it, the encoder.
-        return std::max(decode + stream, 2 * kPictureBytes * out + encode);
+            return Plus(Plus(decode, stream), encode);
+        return std::max(Plus(decode, stream), Plus(made, encode));
     }
-    const qint64 whole = kPictureBytes * in.pixels();
-    return std::max(decode + whole, whole + 2 * kPictureBytes * out + encode);
+    const qint64 whole = Bytes(original, kPictureBytes);
+    return std::max(Plus(decode, whole), Plus(Plus(whole, made), encode));
 }
 
 QString ErrorText(const std::exception &e)
@@ -494,55 +477,83 @@ QString ErrorText(const std::exception &e)
 
 } // namespace
 
+namespace {
+
+// The integer part of a side worked out in floating point. A box or percentage that rounds a side
+// to nothing still gives a picture; one from a file made elsewhere can ask for more than an int
+// holds (or for no number at all), which is held at the largest int, where the memory check
+// refuses it.
+int Side(double v)
+{
+    if (!(v >= 1))
+        return 1;
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
+}
+
+} // namespace
+
 QSize RenderedSize(QSize original, int rotation, const RenderSettings &s)
 {
     const int w0 = original.width(), h0 = original.height();
     int bw = s.RemotePhotoWidth, bh = s.RemotePhotoHeight;
     if (rotation == 1 || rotation == 2)
         std::swap(bw, bh);
-    int w = w0, h = h0;
+    double w = w0, h = h0;
     if (s.RemoteResize == 1) {
         const float scale = static_cast<float>(std::min(static_cast<double>(bw) / w0, static_cast<double>(bh) / h0));
-        w = static_cast<int>(w0 * static_cast<double>(scale));
-        h = static_cast<int>(h0 * static_cast<double>(scale));
+        w = w0 * static_cast<double>(scale);
+        h = h0 * static_cast<double>(scale);
     } else if (s.RemoteResize == 2) {
         const double p = s.PhotoResizePercentage;
-        w = static_cast<int>((w0 * p) * 0.01);
-        h = static_cast<int>((h0 * p) * 0.01);
+        w = (w0 * p) * 0.01;
+        h = (h0 * p) * 0.01;
     }
-    // A box or percentage that rounds a side to nothing still gives a picture.
-    return {std::max(1, w), std::max(1, h)};
+    return {Side(w), Side(h)};
 }
 
-qint64 ThumbnailFootprint(const QString &path)
+qint64 PictureBytes(qint64 width, qint64 height)
 {
-    return kFixedBytes + DecodeFootprint(FactsOf(path));
+    const double bytes = double(std::max<qint64>(width, 0)) * double(std::max<qint64>(height, 0)) * 4;
+    return bytes >= 9e18 ? qint64(9e18) : qint64(bytes);
 }
 
-qint64 RenderFootprint(const FileStorage &photo, const RenderSettings &s)
+qint64 RenderMemoryNeed(const FileStorage &photo, QSize original, qint64 decoderBytes, const RenderSettings &s)
 {
     const QString &source = photo.SourcePath;
-    DecodeFacts in = FactsOf(source);
     const int rotation = photo.Rotation;
     const bool turn = rotation >= 1 && rotation <= 3;
-    qint64 conversion = 0;
+    const bool jpeg = AsciiLower(source).contains(QLatin1String(".jp"));
+    // A conversion holds the picture read, its opaque copy and the encoder; the JPEG it writes is
+    // then rendered as any baseline JPEG, after the conversion has let go of all three.
     const bool converted = !IsWebPicture(source);
-    if (converted) {
-        conversion = DecodeFootprint(in) + kPictureBytes * in.pixels() + kEncoderBytes * in.pixels();
-        in.jpeg = true; // the route then reads the baseline JPEG just written
-        in.scans = 0;
-    }
+    const qint64 conversion = converted ? Plus(DecodeNeed(original, 0, false), Bytes(original, kEncoderBytes)) : 0;
+    if (converted)
+        decoderBytes = 0;
     const bool plain = !s.CompressJPEG && !s.SoftEdge && s.Watermark.Kind <= 0 && s.RemoteResize <= 0;
-    qint64 route;
-    if (!plain && (in.jpeg || converted))
-        route = FullRouteFootprint(in, rotation, s);
-    else if (!turn)
-        route = ThumbnailFootprint(source); // a copy: only the thumbnail's decode
-    else if (in.jpeg)
-        route = std::max(DecodeFootprint(in), kEncoderBytes * in.pixels()) + kPictureBytes * in.pixels();
-    else
-        route = 3 * kPictureBytes * in.pixels(); // a PNG turned: the picture, its turn, the file
-    return kFixedBytes + std::max(conversion, route);
+    qint64 route = 0;
+    if (!plain && (jpeg || converted)) {
+        route = FullRouteNeed(original, decoderBytes, rotation, s);
+        if (s.Watermark.Kind == 2) {
+            const QSize mark = QImageReader(s.WatermarkImage).size();
+            route = Plus(route, PictureBytes(mark.width(), mark.height()));
+        }
+    } else if (!turn) {
+        route = DecodeNeed(original, decoderBytes, jpeg); // a copy: only its thumbnail's decode
+    } else if (jpeg) {
+        // Decoded straight into its turned picture, which is then encoded whole.
+        route = Plus(std::max(DecodeNeed(original, decoderBytes, true), Bytes(original, kEncoderBytes)),
+                     Bytes(original, kPictureBytes));
+    } else {
+        route = Bytes(original, 3 * kPictureBytes); // a PNG turned: the picture, its turn, the file
+    }
+    return Plus(kFixedBytes, std::max(conversion, route));
+}
+
+qint64 ThumbnailMemoryNeed(QSize size, qint64 decoderBytes, bool jpeg)
+{
+    return Plus(kFixedBytes, DecodeNeed(size, decoderBytes, jpeg));
 }
 
 RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const LogFunction &log,

@@ -90,15 +90,22 @@ RenderResult GraphicToJPEG(document::FileStorage &photo, const RenderSettings &s
                            const MayReplaceFunction &mayReplace = {}, ThumbnailSource *thumbnail = nullptr);
 
 // The size a photo of w0 x h0 gets under the resize settings (rotation 1 and 2 swap the box).
+// Each side is at least 1 and, however large the box or percentage, no more than fits an int.
 QSize RenderedSize(QSize original, int rotation, const RenderSettings &settings);
 
-// What rendering the photo holds in memory at once, at most, in bytes, worked out from its
-// headers for the route the settings give it: the coefficients a progressive JPEG's decoder keeps,
-// the pictures and rows the route keeps, and the encoder's. A photo that is only copied counts
-// the decode its thumbnail gets instead. A size that cannot be read ahead is guessed from the
-// file's size.
-qint64 RenderFootprint(const document::FileStorage &photo, const RenderSettings &settings);
-// What decoding the picture at path for its thumbnail alone holds at once, in bytes.
-qint64 ThumbnailFootprint(const QString &path);
+// Bytes of a 32-bit picture of width x height, saturating far beyond any memory.
+qint64 PictureBytes(qint64 width, qint64 height);
+
+// The most memory RenderPhoto holds at once for the photo, in bytes, from the photo's decoded
+// size (original) and what its decoder keeps besides the rows (decoderBytes, the coefficients of
+// a progressive JPEG), for the route the settings give it: the decoder's rows, the resampler's
+// rows or the whole decoded photo, the pictures it makes, the watermark picture, the encoder's
+// coefficients and file, and the picture a conversion reads. A photo that is only copied needs
+// what decoding it for its thumbnail needs.
+qint64 RenderMemoryNeed(const document::FileStorage &photo, QSize original, qint64 decoderBytes,
+                        const RenderSettings &settings);
+// The most memory decoding a picture of size for its thumbnail alone holds at once, in bytes: a
+// JPEG strip by strip beside its decoder's coefficients, any other format whole.
+qint64 ThumbnailMemoryNeed(QSize size, qint64 decoderBytes, bool jpeg);
 
 } // namespace render

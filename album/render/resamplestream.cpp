@@ -318,11 +318,12 @@ struct ResampleStream::Private
 qint64 ResampleStream::MemoryFor(QSize sourceSize, QSize destinationSize, int helpers)
 {
     const QSize destination = destinationSize.expandedTo(QSize(1, 1));
-    const qint64 work = qint64(WorkStride(destination.width())) * sourceSize.height();
+    const double work = double((destination.width() + 7LL) / 8 * 8 * 4) * std::max(sourceSize.height(), 0);
     // As many ring slots as StartRing makes.
-    const qint64 ringSlots = std::max(1, helpers) + 3;
-    const qint64 ring = ringSlots * kChunkRows * ((qint64(sourceSize.width()) * 4 + 63) & ~qint64(63));
-    return work + ring + qint64(destination.width()) * destination.height() * 4;
+    const double ring = double(std::max(1, helpers) + 3) * kChunkRows
+                        * (double(std::max(sourceSize.width(), 0)) * 4 + 63);
+    const double bytes = work + ring + double(destination.width()) * destination.height() * 4;
+    return bytes >= 9e18 ? qint64(9e18) : qint64(bytes);
 }
 
 ResampleStream::HelperLimit::HelperLimit(int helpers) : m_previous(tHelperLimit)

@@ -262,7 +262,7 @@ GenerateHooks GeneratePage::hooks() const
     h.processEvents = [] { QCoreApplication::processEvents(); };
     const render::RenderSettings render = readRenderSettings();
     h.renderPhoto = RenderPhotoHook(m_photos, render);
-    h.renderFootprint = RenderFootprintHook(m_photos, render);
+    h.memoryNeed = RenderMemoryHook(m_photos, render);
     h.thumbSizeFitted = [](int width, int height) {
         frmCatalogPref->edThumbWidth->setText(QString::number(width));
         frmCatalogPref->edThumbHeight->setText(QString::number(height));

@@ -5,6 +5,7 @@
 #include "album/render/turns.h"
 #include "album/render/watermark.h"
 #include "platform/picture/jpegcodec.h"
+#include "tests/support/memoryuse.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <random>
-#include <thread>
 
 using namespace document;
 using namespace picture;
@@ -513,39 +511,10 @@ TEST(RenderPhoto, EachRotationPutsTheTopLeftCornerWhereItBelongs)
     }
 }
 
-namespace {
-
-// The most the heap held above its level at the start while work ran, sampled as it ran; large
-// blocks go back to the system when freed, as in a generation.
-qint64 PeakHeld(const std::function<void()> &work)
-{
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-    malloc_trim(0);
-    const auto held = [] {
-        const struct mallinfo2 m = mallinfo2();
-        return qint64(m.uordblks + m.hblkhd);
-    };
-    const qint64 before = held();
-    std::atomic<bool> done{false};
-    std::atomic<qint64> peak{before};
-    std::thread sampler([&] {
-        while (!done) {
-            peak = std::max(peak.load(), held());
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-    });
-    work();
-    done = true;
-    sampler.join();
-    return std::max(peak.load(), held()) - before;
-}
-
-} // namespace
-
-// A render pass runs as many photos at once as their footprints fit its budget: each footprint
-// must cover what rendering the photo (and decoding it for its thumbnail) really holds, on every
-// route, for a progressive photo (whose decoder keeps all its coefficients) as for a plain one.
-TEST(RenderFootprint, CoversWhatEachRouteHolds)
+// A render pass runs as many photos at once as their needs fit its budget: each need must cover
+// what rendering the photo (and decoding it for its thumbnail) really holds, on every route, for
+// a progressive photo (whose decoder keeps all its coefficients) as for a plain one.
+TEST(RenderMemoryNeed, CoversWhatEachRouteHolds)
 {
     Fixture f;
     const QString out = f.folder + "out/";
@@ -596,8 +565,10 @@ TEST(RenderFootprint, CoversWhatEachRouteHolds)
             FileStorage photo;
             photo.SourcePath = photo.WorkingPath = source;
             photo.Rotation = route.rotation;
-            const qint64 footprint = RenderFootprint(photo, s);
-            const qint64 held = PeakHeld([&] {
+            const qint64 footprint = RenderMemoryNeed(photo, readJpegSize(source), readJpegScanBufferBytes(source), s);
+            // Large blocks go back to the system when freed, as in a render pass.
+            mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+            const qint64 held = testsupport::peakMemoryGrowth([&] {
                 ThumbnailSource thumbnail;
                 thumbnail.Cell = QSize(80, 80);
                 ASSERT_TRUE(RenderPhoto(photo, s, f.log, {}, &thumbnail).ok());
