@@ -455,8 +455,10 @@ qint64 FullRouteNeed(QSize original, qint64 decoderBytes, int rotation, const Re
     const QSize out = RenderedSize(original, rotation, s);
     const qint64 decode = DecodeNeed(original, decoderBytes, true);
     const qint64 encode = Bytes(out, kEncoderBytes);
-    // The picture made, and the mask, watermark band or turned rows beside it.
-    const qint64 made = Bytes(out, 2 * kPictureBytes);
+    // The picture made, and the mask, watermark band or turned rows drawn beside it.
+    const bool beside = s.SoftEdge || s.Watermark.Kind == 1 || s.Watermark.Kind == 2
+                        || (rotation >= 1 && rotation <= 3);
+    const qint64 made = Bytes(out, (beside ? 2 : 1) * kPictureBytes);
     if (s.Resample) {
         // Photos made several at once give each stream one helper.
         const qint64 stream = ResampleStream::MemoryFor(original, out, 1);
