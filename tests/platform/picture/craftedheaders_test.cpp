@@ -58,18 +58,24 @@ TEST(CraftedHeaders, AreRefusedBeforeThePictureIsAllocated)
 {
     for (const Crafted &c : CraftedFiles) {
         const QString path = fixture(c.file);
-        expectRefused(c, [&] { LoadPicture(path); }, "LoadPicture");
+        expectRefused(
+            c, [&] { LoadPicture(path); }, "LoadPicture");
         if (c.sizeRefused)
-            expectRefused(c, [&] { ReadPictureSize(path); }, "ReadPictureSize");
+            expectRefused(
+                c, [&] { ReadPictureSize(path); }, "ReadPictureSize");
         if (!path.endsWith(QLatin1String(".jpg")))
             continue;
-        expectRefused(c, [&] { readJpegRows(path, [](const uchar *, qsizetype, int, int) {}); }, "readJpegRows");
-        expectRefused(c, [&] { LoadPictureForSize(path, QSize(100, 100)); }, "LoadPictureForSize");
+        expectRefused(
+            c, [&] { readJpegRows(path, [](const uchar *, qsizetype, int, int) {}); }, "readJpegRows");
+        expectRefused(
+            c, [&] { LoadPictureForSize(path, QSize(100, 100)); }, "LoadPictureForSize");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        expectRefused(c, [&] { decodeJpeg(bytes, path); }, "decodeJpeg");
-        expectRefused(c, [&] { readJpegScanBufferBytes(path); }, "readJpegScanBufferBytes");
+        expectRefused(
+            c, [&] { decodeJpeg(bytes, path); }, "decodeJpeg");
+        expectRefused(
+            c, [&] { readJpegScanBufferBytes(path); }, "readJpegScanBufferBytes");
     }
 }
 
