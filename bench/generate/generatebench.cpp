@@ -11,6 +11,8 @@
 //   generate_bench --ours [--turned] folder              one generation, with its breakdown
 //   generate_bench --peer djpeg|vips|magick folder       one peer over the folder on all cores
 //
+// BENCH_WORKERS=N in the environment makes our generation make N photos at once.
+//
 // Without a folder, 24 photos of 4000 x 3000 are made with ImageMagick. The output goes to a
 // temporary folder beside the system's others (on a disk, so the writes' syncs count).
 
