@@ -22,6 +22,7 @@
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
+#include "platform/core/memory.h"
 #include "platform/picture/jpegcodec.h"
 
 #include "bench/benchalbum.h"
@@ -380,6 +381,7 @@ int compare(const QString &folder, int rounds)
 
 int main(int argc, char **argv)
 {
+    core::useOneHeap(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
