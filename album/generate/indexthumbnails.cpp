@@ -229,9 +229,9 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
     // The bitmap, the picture it is decorated into (as large as the cell) and the shadow's work
     // copy, each with the shadow's 16 pixels.
     const QSize made = s.Aspect ? fit.Thumbnail.expandedTo(QSize(1, 1)) : QSize(std::max(1, tw), std::max(1, th));
-    const qint64 need = 3
-                        * render::PictureBytes(qint64(std::max(made.width(), tw)) + 16,
-                                               qint64(std::max(made.height(), th)) + 16);
+    const qint64 width = qint64(std::max(made.width(), tw)) + 16;
+    const qint64 height = qint64(std::max(made.height(), th)) + 16;
+    const qint64 need = 3 * render::PictureBytes(width, height);
     const QString refusal = c.memoryRefusal(
         need, QStringLiteral("its thumbnail of %1 x %2 pixels").arg(made.width()).arg(made.height()));
     if (!refusal.isEmpty()) {
