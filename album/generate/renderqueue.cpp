@@ -1,5 +1,7 @@
 #include "album/generate/renderqueue.h"
 
+#include "platform/core/memory.h"
+
 #include <QThreadPool>
 
 #include <algorithm>
@@ -10,6 +12,10 @@ namespace generate {
 RenderQueue::RenderQueue(std::function<void(int)> work, int workers, qint64 budget)
     : m_work(std::move(work)), m_pool(QThreadPool::globalInstance()), m_workers(workersFor(workers)), m_budget(budget)
 {
+    // A photo's pictures and its decoder's coefficients live for one photo: kept by the C library
+    // once freed, they would make the process grow far past what the budget lets photos hold.
+    static std::once_flag once;
+    std::call_once(once, [] { core::returnLargeBlocksWhenFreed(); });
 }
 
 RenderQueue::~RenderQueue()
