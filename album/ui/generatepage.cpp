@@ -12,7 +12,7 @@
 #include "album/ui/formsettingscontrols.h"
 #include "album/ui/logmessage.h"
 #include "album/ui/pagewidgets.h"
-#include "album/ui/tfrmcatalogpref.h"
+#include "album/ui/livesettings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/core/error.h"
 #include "platform/ui/guard.h"
@@ -218,14 +218,19 @@ void GeneratePage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void GeneratePage::setSettings(const LiveSettings &settings)
+{
+    m_settings = &settings;
+}
+
 GenerateSettings GeneratePage::readSettings() const
 {
-    return ReadGenerateSettings(FormSettingsControls(frmCatalogPref, window()));
+    return ReadGenerateSettings(m_settings->controls());
 }
 
 render::RenderSettings GeneratePage::readRenderSettings() const
 {
-    const FormSettingsControls c(frmCatalogPref, window());
+    const FormSettingsControls c = m_settings->controls();
     auto text = [&](const char *name) { return c.text(QLatin1String(name)); };
     const ProgramValues &v = m_values;
     render::RenderSettings s;
@@ -263,9 +268,10 @@ GenerateHooks GeneratePage::hooks() const
     const render::RenderSettings render = readRenderSettings();
     h.renderPhoto = RenderPhotoHook(m_photos, render);
     h.memoryNeed = RenderMemoryHook(m_photos, render);
-    h.thumbSizeFitted = [](int width, int height) {
-        frmCatalogPref->edThumbWidth->setText(QString::number(width));
-        frmCatalogPref->edThumbHeight->setText(QString::number(height));
+    h.thumbSizeFitted = [settings = m_settings](int width, int height) {
+        FormSettingsControls c = settings->controls();
+        c.setText(QStringLiteral("edThumbWidth"), QString::number(width));
+        c.setText(QStringLiteral("edThumbHeight"), QString::number(height));
     };
     return h;
 }

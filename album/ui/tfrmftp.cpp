@@ -4,8 +4,6 @@
 #include "album/document/programvalues.h"
 #include "album/publish/ftpprofile.h"
 #include "album/ui/pagewidgets.h"
-#include "album/ui/tfrmfirewall.h"
-#include "album/ui/tfrmwizard.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -164,18 +162,12 @@ void TfrmFTP::btnSaveClick()
 
 void TfrmFTP::btnFirewallClick()
 {
-    if (!frmFirewall)
-        return;
-    frmFirewall->FormShow();
-    ui::showModal(*frmFirewall);
+    emit firewallRequested();
 }
 
 void TfrmFTP::btnWizardClick()
 {
-    if (!frmWizard)
-        return;
-    frmWizard->Open();
-    ui::showModal(*frmWizard);
+    emit wizardRequested();
 }
 
 void TfrmFTP::btnClearClick()

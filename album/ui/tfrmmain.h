@@ -4,6 +4,7 @@
 #include "album/document/programvalues.h"
 #include "album/ui/forms.h"
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <array>
@@ -185,6 +186,8 @@ private:
     QWidget *m_client = nullptr;
     CommandLock *m_lock = nullptr;
     std::unique_ptr<LiveSettings> m_settings;
+    QImage m_background; // the picture tiled over the window
+    bool m_backgroundRead = false;
 };
 
 extern TfrmMain *frmMain;
