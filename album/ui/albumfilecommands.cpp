@@ -33,7 +33,6 @@
 
 using namespace document;
 using namespace ini;
-using namespace ui;
 
 namespace albumui {
 

@@ -37,8 +37,6 @@
 #include <functional>
 
 using namespace document;
-using namespace generate;
-using namespace publish;
 
 namespace albumui {
 

@@ -34,10 +34,8 @@
 #include <QTimer>
 #include <QUrl>
 
-using namespace core;
 using namespace document;
 using namespace generate;
-using namespace render;
 using namespace ui;
 
 namespace albumui {

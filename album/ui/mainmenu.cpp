@@ -13,9 +13,6 @@
 #include <QMenuBar>
 #include <QUrl>
 
-using namespace document;
-using namespace ui;
-
 namespace albumui {
 
 MainMenu::MainMenu(QMenuBar *bar, QMenu *file, QObject *parent) : QObject(parent), File1(file)

@@ -18,7 +18,6 @@
 #include <QPushButton>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

@@ -15,8 +15,6 @@
 #include <QPushButton>
 
 using namespace document;
-using namespace publish;
-using namespace ui;
 
 namespace albumui {
 

@@ -56,12 +56,8 @@
 
 #include <algorithm>
 
-using namespace core;
 using namespace document;
-using namespace ftp;
-using namespace generate;
 using namespace ini;
-using namespace publish;
 using namespace ui;
 
 namespace albumui {
