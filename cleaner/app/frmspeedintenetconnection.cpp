@@ -58,7 +58,9 @@ frmSpeedIntenetConnection::frmSpeedIntenetConnection(Installation &installation,
     const std::pair<QRadioButton *, const char *> options[] = {{optDialUpInternetAccess, "DialUpInternetAccess"},
                                                                {optCableInternetAccess, "CableInternetAccess"},
                                                                {optDSL, "DSL"}};
-    for (const auto &[option, key] : options) {
+    for (const auto &[button, name] : options) {
+        QRadioButton *option = button; // clang before 16 cannot capture a structured binding
+        const char *key = name;
         m_connection->addButton(option);
         tuningLayout->addWidget(option);
         connect(option, &QRadioButton::toggled, this, ui::guarded([this, option, key](bool on) {

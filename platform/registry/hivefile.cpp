@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <sys/stat.h>
 
@@ -28,6 +29,13 @@ QString foldName(const QString &name)
 int compareNames(const QString &a, const QString &b)
 {
     return foldName(a).compare(foldName(b), Qt::CaseSensitive);
+}
+
+// Every read and every save of any hive gets a number of its own.
+quint64 nextReadStamp()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
 }
 
 QByteArrayView withoutLineEnd(QByteArrayView line)
@@ -94,6 +102,7 @@ void HiveFile::clear()
     m_error.clear();
     m_wineFormat = true;
     m_modified = false;
+    m_readStamp = nextReadStamp();
 }
 
 bool HiveFile::load(const QString &path, const QString &rootPath)
@@ -697,6 +706,7 @@ void HiveFile::markSaved()
         block->touched = false;
     }
     m_modified = false;
+    m_readStamp = nextReadStamp();
     rememberDiskState();
 }
 

@@ -105,6 +105,39 @@ bool Registry::reload()
     return ok;
 }
 
+bool Registry::reloadChanged()
+{
+    bool ok = true;
+    for (auto &hive : m_hives) {
+        if (hive->isModified() || !hive->changedOnDisk())
+            continue;
+        if (!hive->load(hive->path(), hive->rootPath())) {
+            m_error = hive->errorString();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+QList<quint64> Registry::readStamp() const
+{
+    QList<quint64> stamp;
+    for (const auto &hive : m_hives)
+        stamp.append(hive->readStamp());
+    return stamp;
+}
+
+QStringList Registry::changedSince(const QList<quint64> &stamp) const
+{
+    QStringList changed;
+    for (size_t i = 0; i < m_hives.size(); ++i) {
+        const HiveFile &hive = *m_hives[i];
+        if (qsizetype(i) >= stamp.size() || stamp[qsizetype(i)] != hive.readStamp() || hive.changedOnDisk())
+            changed.append(hive.path());
+    }
+    return changed;
+}
+
 QList<HiveWarning> Registry::warnings() const
 {
     QList<HiveWarning> all;

@@ -64,6 +64,16 @@ public:
     bool openHiveFile(const QString &file, RegRoot root = RegRoot::LocalMachine);
     // Reads every hive file again, dropping changes not yet written.
     bool reload();
+    // Reads again each hive file that changed on disk since it was read or saved, so what is
+    // looked at next is what the files hold now; a hive with changes not yet written is kept.
+    // False, with errorString(), when a file cannot be read.
+    bool reloadChanged();
+    // Names the reads the hives' contents come from, one number per hive (HiveFile::readStamp()):
+    // equal stamps mean nothing was read again or saved in between.
+    QList<quint64> readStamp() const;
+    // The hive files whose content is no longer the read `stamp` names, or whose file changed on
+    // disk since it was read.
+    QStringList changedSince(const QList<quint64> &stamp) const;
 
     QString prefixDir() const { return m_prefixDir; }
     // The problem of the last call that failed, in words for the user.

@@ -16,6 +16,7 @@
 #include "platform/ui/scripteddialogs.h"
 #include "testpaths.h"
 #include "registrydata.h"
+#include "tests/support/testfiles.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QMenu>
@@ -316,6 +318,10 @@ TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
         EXPECT_EQ(restore.lvwBackups->topLevelItem(0)->text(0), "SaltruneBK2.bkp");
         EXPECT_EQ(restore.lvwBackups->topLevelItem(0)->text(1), "Dec 11, 2005 at 05:03:10 PM (prefix not recorded)");
         EXPECT_EQ(restore.lvwBackups->currentItem(), restore.lvwBackups->topLevelItem(1)) << "the newest is chosen";
+        // The backup of the other prefix does not vanish without a word.
+        EXPECT_FALSE(restore.lblOtherPrefixes->isHidden());
+        EXPECT_EQ(restore.lblOtherPrefixes->text(), "1 backup made for another Wine prefix (or for this one before "
+                                                    "it was moved) is not shown:\n/somewhere/else (1)");
         restore.cmdOK->click();
         return int(QDialog::Accepted);
     });
@@ -475,4 +481,37 @@ TEST(SingleInstance, OneLockPerPrefixWhereverTheProgramRuns)
     EXPECT_TRUE(none.lockFilePath().startsWith(runtime + "/")) << none.lockFilePath().toStdString();
     EXPECT_TRUE(other.tryLock());
     EXPECT_FALSE(SingleInstance(dir.path() + "/missing", runtime).tryLock());
+}
+
+TEST(SingleInstance, OnlyALockHeldByALiveProcessCounts)
+{
+    QTemporaryDir dir;
+    const QString original = dir.path() + "/original", copy = dir.path() + "/copy", left = dir.path() + "/left";
+    for (const QString &folder : {original, copy, left})
+        QDir().mkpath(folder);
+
+    // A prefix copied while the program runs on the original carries the lock file along.
+    SingleInstance running(original);
+    ASSERT_TRUE(running.tryLock());
+    ASSERT_TRUE(QFile::copy(running.lockFilePath(), copy + "/.saltrune.lock"));
+    SingleInstance onCopy(copy);
+    EXPECT_TRUE(onCopy.tryLock()) << "the copied lock file was taken for a running instance";
+    EXPECT_FALSE(SingleInstance(original).tryLock());
+
+    // A file left by an instance that is gone, naming this very process.
+    ASSERT_TRUE(testsupport::writeBytes(left + "/.saltrune.lock",
+                                        QByteArray::number(QCoreApplication::applicationPid()) + "\nhost\nsaltrune\n"));
+    SingleInstance afterCrash(left);
+    EXPECT_TRUE(afterCrash.tryLock());
+
+    // Held by another live process.
+    const QString held = dir.path() + "/held";
+    QDir().mkpath(held);
+    QProcess holder;
+    holder.start("flock", {held + "/.saltrune.lock", "sh", "-c", "echo held; cat"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    EXPECT_FALSE(SingleInstance(held).tryLock());
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_TRUE(SingleInstance(held).tryLock());
 }
