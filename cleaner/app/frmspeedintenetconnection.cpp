@@ -63,7 +63,7 @@ frmSpeedIntenetConnection::frmSpeedIntenetConnection(Installation &installation,
         const char *key = name;
         m_connection->addButton(option);
         tuningLayout->addWidget(option);
-        connect(option, &QRadioButton::toggled, this, ui::guarded([this, option, key](bool on) {
+        connect(option, &QRadioButton::toggled, this, ui::guarded([this, option = option, key = key](bool on) {
                     if (on)
                         saveConnectionType(option, key);
                 }));

@@ -108,6 +108,8 @@ private:
     void rememberDiskState();
     Block *ensureBlock(Key *key);
     void touch(Block *block);
+    Block *blockHolding(const Key *key, const Line *line) const;
+    bool eraseLine(Block *block, const Line *line);
     void insertBlockSorted(std::unique_ptr<Block> block);
     void removeBlocksOf(Key *key);
     QByteArray lineBytes(const Block &block, const Line &line, bool regenerate) const;

@@ -336,6 +336,25 @@ std::optional<QString> Registry::className(RegRoot root, const QString &path) co
     return found->hive->className(found->key);
 }
 
+Registry::KeyIdentity Registry::keyIdentity(RegRoot root, const QString &path) const
+{
+    const QStringList parts = splitPath(path);
+    KeyIdentity identity;
+    bool found = false;
+    for (const Base &base : basesOf(root)) {
+        const auto location = resolve(base.hive, base.path + parts, true);
+        identity.push_back(location ? location->key : nullptr);
+        found = found || location.has_value();
+    }
+    return found ? identity : KeyIdentity{};
+}
+
+bool WalkedKeys::enter(RegRoot root, const QString &path)
+{
+    Registry::KeyIdentity identity = m_registry.keyIdentity(root, path);
+    return !identity.empty() && m_entered.insert(std::move(identity)).second;
+}
+
 RegResult Registry::fail(RegResult result, const QString &message) const
 {
     m_error = message;

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace registry {
@@ -90,6 +91,12 @@ public:
     std::optional<RegValue> queryValue(RegRoot root, const QString &path, const QString &name) const;
     std::optional<QString> className(RegRoot root, const QString &path) const;
 
+    // The keys a path leads to once links are followed, one per hive the root's view is made
+    // of (null where that hive lacks the key). Two paths that lead to the same key have the
+    // same identity. Empty when the key does not exist.
+    using KeyIdentity = std::vector<const HiveFile::Key *>;
+    KeyIdentity keyIdentity(RegRoot root, const QString &path) const;
+
     // Creates the key and its missing parents (an existing key is left as it is).
     RegResult createKey(RegRoot root, const QString &path);
     // Writes one value into an existing key.
@@ -135,6 +142,21 @@ private:
     QString m_prefixDir;
     mutable QString m_error;
     bool m_writeThrough = true;
+};
+
+// The keys one walk has entered. A link that leads back to a key walked before (its own
+// parent, say) is not walked again, so a walk enters every key once and always ends.
+class WalkedKeys
+{
+public:
+    explicit WalkedKeys(const Registry &registry) : m_registry(registry) {}
+    // True the first time a walk comes to the key; false when it came there before by another
+    // path, or when the key does not exist.
+    bool enter(RegRoot root, const QString &path);
+
+private:
+    const Registry &m_registry;
+    std::set<Registry::KeyIdentity> m_entered;
 };
 
 } // namespace registry

@@ -3,6 +3,7 @@
 #include "cleaner/app/commandcolumn.h"
 #include "cleaner/app/frmmain.h"
 #include "cleaner/app/frmrestore.h"
+#include "cleaner/app/frmsplash.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/app/resultspage.h"
 #include "cleaner/app/resultstree.h"
@@ -447,6 +448,29 @@ TEST_F(MainWindow, StartsMinimisedWhenAskedAndStaysReachableWithoutATray)
     minimised.showAtStart();
     EXPECT_TRUE(minimised.isMinimized());
     EXPECT_EQ(minimised.isVisible(), !clsTray::isAvailable());
+}
+
+// Reading a large prefix takes a while: it starts only once the splash is painted.
+TEST(Splash, WorkBehindItStartsOnlyOnceItIsPainted)
+{
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    dialogs.queueModal([](QDialog &dialog) { return dialog.exec(); });
+    frmSplash splash(dir.path());
+    splash.installEventFilter(&counter);
+    int paintsBefore = -1;
+    splash.showWhile([&] { paintsBefore = counter.paints; });
+    EXPECT_GT(paintsBefore, 0);
+    EXPECT_EQ(dialogs.modalDialogs(), QStringList({"frmSplash"}));
 }
 
 TEST(SingleInstance, ASecondLockIsRefusedUntilTheFirstGoes)
