@@ -783,10 +783,11 @@ void TfrmMain::focusWindowChanged(QWindow *now)
     const bool mine = now == windowHandle();
     // Back from a dialog, a message box or the splash: the window becomes the
     // application's active window again. Back from another program, where no
-    // window of the application was active meanwhile, it does not.
-    if (mine && m_otherWindowWasActive)
+    // window of the application was active meanwhile, it does not; nor from
+    // the help window, which stands beside the program as a help viewer would.
+    if (mine && m_dialogWasActive)
         FormActivate();
-    m_otherWindowWasActive = !mine;
+    m_dialogWasActive = !mine && now->modality() != Qt::NonModal;
 }
 
 void TfrmMain::focusMoved(QWidget *old, QWidget *now)

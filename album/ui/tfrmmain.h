@@ -186,8 +186,8 @@ private:
 
     document::ProgramValues &m_values;
     int m_highlighted = 1;
-    // The last window of the application to become active was not this one.
-    bool m_otherWindowWasActive = false;
+    // The last window of the application to become active was a dialog.
+    bool m_dialogWasActive = false;
     // The window was placed before its frame was known.
     bool m_fitWhenFramed = false;
     QWidget *m_client = nullptr;

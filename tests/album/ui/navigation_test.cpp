@@ -157,7 +157,7 @@ TEST_F(Navigation, LabelsPanelsAndPictures)
 
 // The window shows step 1 again when it becomes the program's active window
 // after one of the program's dialogs or boxes; coming back from another
-// program, or from a menu, keeps the step that was shown.
+// program, the help window or a menu keeps the step that was shown.
 TEST_F(Navigation, StepOneAgainOnlyAfterAnotherWindowOfTheProgram)
 {
     addPhoto(QStringLiteral("a.jpg"));
@@ -179,7 +179,13 @@ TEST_F(Navigation, StepOneAgainOnlyAfterAnotherWindowOfTheProgram)
     frmMain->focusWindowChanged(window);
     EXPECT_EQ(page(), 2);
 
+    QWindow help; // beside the program, as a help viewer is
+    frmMain->focusWindowChanged(&help);
+    frmMain->focusWindowChanged(window);
+    EXPECT_EQ(page(), 2);
+
     QWindow box;
+    box.setModality(Qt::ApplicationModal);
     frmMain->focusWindowChanged(&box);
     frmMain->focusWindowChanged(nullptr); // between the box and the window, for a moment no window
     frmMain->focusWindowChanged(window);
