@@ -1,6 +1,6 @@
 #include "formfixture.h"
 
-#include "album/ui/placeholderforms.h"
+#include "album/ui/tfrmselectdir.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/helpwindow.h"
