@@ -1,3 +1,4 @@
+#include "cleaner/app/applicationsetup.h"
 #include "cleaner/app/frmmain.h"
 #include "cleaner/app/productname.h"
 #include "cleaner/app/frmsplash.h"
@@ -32,10 +33,7 @@ bool quickScanAsked()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(productName);
-    QApplication::setApplicationDisplayName(productName);
-    // The window hides into the notification area; only the exit roads end the program.
-    QApplication::setQuitOnLastWindowClosed(false);
+    setUpApplication();
 
     const QString programFolder = fileio::resolveProgramFolder(QCoreApplication::applicationDirPath(),
                                                                QStringLiteral("Saltrune"));

@@ -103,18 +103,24 @@ void frmBootingSpeed::Form_Load()
         return;
     }
     readAfresh(environment->registry());
-    m_entries = listStartupEntries(environment->registry(), m_settings, [] { QCoreApplication::processEvents(); });
+    m_entries = listStartupEntries(environment->registry(), m_settings, prefixDir(),
+                                   [] { QCoreApplication::processEvents(); });
     for (const StartupEntry &entry : m_entries) {
-        auto *row = new QTreeWidgetItem(lvwWindowsStartupFiles,
-                                        {entry.listed, entry.subKey.isEmpty()
-                                                           ? entry.value.name()
-                                                           : entry.subKey + QLatin1Char('\\') + entry.value.name()});
+        // Ticking such an entry puts it into this prefix: the user decides, knowing it.
+        const QString name = entry.prefixUnrecorded ? entry.name() + QStringLiteral(" (prefix not recorded)")
+                                                    : entry.name();
+        auto *row = new QTreeWidgetItem(lvwWindowsStartupFiles, {entry.listed, name});
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, entry.ticked ? Qt::Checked : Qt::Unchecked);
         row->setToolTip(0, commandAsListed(entry.value) == entry.value.toText() ? QString() : entry.value.toText());
     }
     cmdDone->setEnabled(true);
     lvwWindowsStartupFiles->setEnabled(true);
+}
+
+QString frmBootingSpeed::prefixDir() const
+{
+    return m_installation.paths() ? m_installation.paths()->prefixFolder() : QString();
 }
 
 void frmBootingSpeed::cmdDone_Click()
@@ -129,7 +135,13 @@ void frmBootingSpeed::cmdDone_Click()
         lvwWindowsStartupFiles->setEnabled(false);
         for (int i = 0; i < lvwWindowsStartupFiles->topLevelItemCount(); ++i)
             m_entries[i].ticked = lvwWindowsStartupFiles->topLevelItem(i)->checkState(0) == Qt::Checked;
-        report = applyStartupTicks(m_entries, *m_installation.repairRegistry(), m_settings);
+        report = applyStartupTicks(m_entries, *m_installation.repairRegistry(), m_settings, prefixDir(),
+                                   [](const StartupEntry &parked, const QString &current) {
+                                       return confirm(QStringLiteral("The start-up list already holds %1 with "
+                                                                     "\"%2\".\r\n\r\nReplace it with the parked "
+                                                                     "\"%3\"?")
+                                                          .arg(parked.name(), current, dataText(parked.value)));
+                                   });
         cmdDone->setEnabled(true);
         lvwWindowsStartupFiles->setEnabled(true);
     });

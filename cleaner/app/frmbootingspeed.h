@@ -35,6 +35,8 @@ public:
 
 private:
     void Form_Load();
+    // The prefix whose entries the manager lists and parks.
+    QString prefixDir() const;
 
     Installation &m_installation;
     registry::SettingsStore &m_settings;

@@ -28,8 +28,9 @@ bool readsAsYes(const QString &text)
 
 } // namespace
 
-frmOptionsAndSettings::frmOptionsAndSettings(SettingsStore &settings, const QString &programPath, QWidget *parent)
-    : QDialog(parent), m_settings(settings), m_programPath(programPath)
+frmOptionsAndSettings::frmOptionsAndSettings(SettingsStore &settings, const QString &programPath,
+                                             const QString &prefixDir, QWidget *parent)
+    : QDialog(parent), m_settings(settings), m_programPath(programPath), m_prefixDir(prefixDir)
 {
     setObjectName(QStringLiteral("frmOptionsAndSettings"));
     setWindowTitle(QStringLiteral("Options"));
@@ -77,8 +78,9 @@ void frmOptionsAndSettings::Form_Load()
     };
     chkTakeBackup->setChecked(stored("chkTakeBackup", "True"));
     chkMinimizeToSysTray->setChecked(stored("chkMinimizeToSysTray", "False"));
-    // The box says whether the program really is registered, whatever the store says.
-    chkRunAtStartup->setChecked(autostart::exists());
+    // The box says whether the program really is registered for this prefix, whatever the
+    // store says (one store serves every prefix).
+    chkRunAtStartup->setChecked(autostart::exists(m_prefixDir));
     cmdApply->setEnabled(false);
 }
 
@@ -100,13 +102,14 @@ void frmOptionsAndSettings::cmdApply_Click()
     // The entry is written or removed on every Apply; the box then shows what is there.
     QString error;
     const bool wanted = chkRunAtStartup->isChecked();
-    const bool done = wanted ? autostart::write(m_programPath, &error) : autostart::remove(&error);
+    const bool done = wanted ? autostart::write(m_programPath, m_prefixDir, &error)
+                             : autostart::remove(m_prefixDir, &error);
     if (!done)
         failures << (wanted ? QStringLiteral("Saltrune could not be registered to run at start-up: ")
                             : QStringLiteral("Saltrune could not be removed from the start-up programs: "))
                         + error;
     const QSignalBlocker quiet(chkRunAtStartup);
-    chkRunAtStartup->setChecked(autostart::exists());
+    chkRunAtStartup->setChecked(autostart::exists(m_prefixDir));
     saveOption("chkRunAtStartup", chkRunAtStartup->isChecked(), failures);
 
     saveOption("chkMinimizeToSysTray", chkMinimizeToSysTray->isChecked(), failures);

@@ -12,14 +12,15 @@ class SettingsStore;
 namespace app {
 
 // The cleaner's three options, kept in the settings store, and the start-up registration
-// (the autostart entry) that "Run at Start-up" stands for.
+// (the autostart entry of one Wine prefix) that "Run at Start-up" stands for.
 class frmOptionsAndSettings : public QDialog
 {
     Q_OBJECT
 
 public:
-    // programPath: the program the start-up entry starts.
-    frmOptionsAndSettings(registry::SettingsStore &settings, const QString &programPath, QWidget *parent = nullptr);
+    // programPath: the program the start-up entry starts; prefixDir: the prefix it serves.
+    frmOptionsAndSettings(registry::SettingsStore &settings, const QString &programPath, const QString &prefixDir,
+                          QWidget *parent = nullptr);
 
     void cmdApply_Click();
 
@@ -33,6 +34,7 @@ private:
 
     registry::SettingsStore &m_settings;
     QString m_programPath;
+    QString m_prefixDir;
 };
 
 } // namespace app

@@ -8,15 +8,14 @@
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/registrywrappers.h"
 #include "platform/registry/settingsstore.h"
+#include "platform/ui/datetexts.h"
 #include "platform/ui/guard.h"
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,14 +55,17 @@ frmSpeedIntenetConnection::frmSpeedIntenetConnection(Installation &installation,
     optDSL->setObjectName(QStringLiteral("optDSL"));
     m_connection = new QButtonGroup(this);
     auto *tuningLayout = new QVBoxLayout(tuning);
-    for (QRadioButton *option : {optDialUpInternetAccess, optCableInternetAccess, optDSL}) {
+    const std::pair<QRadioButton *, const char *> options[] = {{optDialUpInternetAccess, "DialUpInternetAccess"},
+                                                               {optCableInternetAccess, "CableInternetAccess"},
+                                                               {optDSL, "DSL"}};
+    for (const auto &[option, key] : options) {
         m_connection->addButton(option);
         tuningLayout->addWidget(option);
+        connect(option, &QRadioButton::toggled, this, ui::guarded([this, option, key](bool on) {
+                    if (on)
+                        saveConnectionType(option, key);
+                }));
     }
-    connect(m_connection, &QButtonGroup::buttonToggled, this, ui::guarded([this](QAbstractButton *, bool on) {
-                if (on)
-                    saveConnectionType();
-            }));
     cmdOptimize = new QPushButton(QStringLiteral("Optimize"), tuning);
     cmdOptimize->setObjectName(QStringLiteral("cmdOptimize"));
     cmdSetToDefault = new QPushButton(QStringLiteral("Set To Default"), tuning);
@@ -134,8 +136,7 @@ void frmSpeedIntenetConnection::Form_Load()
     };
     const bool dialUp = stored("DialUpInternetAccess", "True"), cable = stored("CableInternetAccess", "False"),
                dsl = stored("DSL", "False");
-    // In this order, so the last of them that is set wins; what is stored stays as it is.
-    const QSignalBlocker quiet(m_connection);
+    // In this order, so the last of them that is set wins; each one selected saves its key.
     if (dialUp)
         optDialUpInternetAccess->setChecked(true);
     if (cable)
@@ -144,17 +145,11 @@ void frmSpeedIntenetConnection::Form_Load()
         optDSL->setChecked(true);
 }
 
-void frmSpeedIntenetConnection::saveConnectionType()
+void frmSpeedIntenetConnection::saveConnectionType(QRadioButton *option, const char *key)
 {
-    trapErrors(QStringLiteral("optDialUpInternetAccess_Click of frmSpeedIntenetConnection"), [this] {
-        // All three every time, so only the chosen one reads "True" next time.
-        const auto save = [this](const char *key, QRadioButton *option) {
-            m_settings.saveSetting(productName, formSection, QString::fromLatin1(key),
-                                   option->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-        };
-        save("DialUpInternetAccess", optDialUpInternetAccess);
-        save("CableInternetAccess", optCableInternetAccess);
-        save("DSL", optDSL);
+    // Only the chosen option's key: those that lose the selection keep what they hold.
+    trapErrors(QStringLiteral("%1_Click of frmSpeedIntenetConnection").arg(option->objectName()), [&] {
+        m_settings.saveSetting(productName, formSection, QString::fromLatin1(key), QStringLiteral("True"));
     });
 }
 
@@ -211,8 +206,7 @@ void frmSpeedIntenetConnection::cmdOptimize_Click()
             message = QStringLiteral("Nothing was changed.\r\n\r\n") + report.failure;
             return;
         }
-        m_settings.saveSetting(productName, QStringLiteral("Optimization"), QStringLiteral("LastTime"),
-                               QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        m_settings.saveSetting(productName, QStringLiteral("Optimization"), QStringLiteral("LastTime"), ui::nowText());
         ProgressBar();
         message = QStringLiteral("For the changes to take effect, you must restart your computer.");
     });

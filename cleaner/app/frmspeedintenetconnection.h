@@ -42,7 +42,7 @@ public:
 
 private:
     void Form_Load();
-    void saveConnectionType();
+    void saveConnectionType(QRadioButton *option, const char *key);
     void ProgressBar();
     // The buttons and pointer while a command works, and back.
     void setWorking(bool working);

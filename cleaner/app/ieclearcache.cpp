@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+#include <cctype>
+
 using namespace fileio;
 
 namespace app {
@@ -14,6 +17,26 @@ namespace app {
 namespace {
 
 constexpr int kHelperIdleTimeoutMs = 120000;
+// The longest URL the helper takes in one request line.
+constexpr qsizetype kHelperMaxUrlBytes = 65536;
+constexpr quint32 kErrorFileNotFound = 2;
+constexpr quint32 kErrorInvalidParameter = 87;
+
+bool isHex(const QByteArray &text)
+{
+    return !text.isEmpty() && text.size() % 2 == 0
+           && std::all_of(text.cbegin(), text.cend(), [](char c) { return std::isxdigit(uchar(c)); });
+}
+
+// The decimal number of an answer; nothing for any other text.
+std::optional<quint32> answerNumber(const QByteArray &text)
+{
+    if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const quint32 number = text.toUInt(&ok);
+    return ok ? std::optional<quint32>(number) : std::nullopt;
+}
 
 QString urlText(const QByteArray &bytes)
 {
@@ -82,8 +105,8 @@ bool keepsEntry(const QString &url, const QStringList &keys)
     return false;
 }
 
-UrlCache::UrlCache(QString helperPath, QString prefixDir)
-    : m_helperPath(std::move(helperPath)), m_prefixDir(std::move(prefixDir))
+UrlCache::UrlCache(QString helperPath, QString prefixDir, QString launcher)
+    : m_helperPath(std::move(helperPath)), m_prefixDir(std::move(prefixDir)), m_launcher(std::move(launcher))
 {
 }
 
@@ -119,7 +142,7 @@ bool UrlCache::start(QString *error)
     environment.insert(QStringLiteral("WINEPREFIX"), m_prefixDir);
     environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
     m_helper->setProcessEnvironment(environment);
-    m_helper->start(QStringLiteral("wine"), {m_helperPath, QStringLiteral("serve")});
+    m_helper->start(m_launcher, {m_helperPath, QStringLiteral("serve")});
     if (!m_helper->waitForStarted()) {
         *error = QStringLiteral("Wine could not be started: %1").arg(m_helper->errorString());
         m_helper.reset();
@@ -184,19 +207,26 @@ std::optional<QList<QByteArray>> UrlCache::urls(QString *error)
     lines.removeLast();
     QList<QByteArray> found;
     for (const QByteArray &line : lines)
-        found.append(QByteArray::fromHex(line));
+        if (line.startsWith("url ") && isHex(line.mid(4)))
+            found.append(QByteArray::fromHex(line.mid(4)));
     return found;
 }
 
-QList<quint32> UrlCache::deleteEntries(const QList<QByteArray> &urls, QString *error)
+QList<std::optional<quint32>> UrlCache::deleteEntries(const QList<QByteArray> &urls, QString *error)
 {
-    QList<quint32> results;
+    QList<std::optional<quint32>> results;
     for (const QByteArray &url : urls) {
+        if (url.size() > kHelperMaxUrlBytes) {
+            results.append(kErrorInvalidParameter); // the helper could not take it in one line
+            continue;
+        }
+        const QByteArray hex = url.toHex();
+        const QByteArray named = hex + ' ';
         QList<QByteArray> answer;
         if (!ask(
-                "delete " + url.toHex(), [](const QByteArray &) { return true; }, &answer, error))
+                "delete " + hex, [&](const QByteArray &line) { return line.startsWith(named); }, &answer, error))
             break;
-        results.append(answer.last().toUInt());
+        results.append(answerNumber(answer.last().mid(named.size())));
     }
     return results;
 }
@@ -247,13 +277,15 @@ CacheReport clearCache(UrlCache &cache, const QString &keepListPath)
     }
     if (doomed.isEmpty())
         return report;
-    const QList<quint32> results = cache.deleteEntries(doomed, &report.failure);
+    const QList<std::optional<quint32>> results = cache.deleteEntries(doomed, &report.failure);
     for (qsizetype i = 0; i < results.size(); ++i) {
-        // An entry that is already gone is not there any more: that is what was asked.
-        if (results[i] == 0 || results[i] == 2)
+        if (!results[i])
+            report.notDeleted
+                << QStringLiteral("%1 (the cache helper's answer could not be read)").arg(urlText(doomed[i]));
+        else if (*results[i] == 0)
             ++report.deleted;
-        else
-            report.notDeleted << QStringLiteral("%1 (error %2)").arg(urlText(doomed[i])).arg(results[i]);
+        else if (*results[i] != kErrorFileNotFound) // gone already: not there, as asked, though not by us
+            report.notDeleted << QStringLiteral("%1 (error %2)").arg(urlText(doomed[i])).arg(*results[i]);
     }
     return report;
 }

@@ -35,19 +35,22 @@ bool keepsEntry(const QString &url, const QStringList &keys);
 
 // The helper program under wine on one prefix, started at the first request and kept running
 // for the next ones (one Wine start for a whole walk). Each request waits for its answer,
-// letting pending window messages through meanwhile.
+// letting pending window messages through meanwhile; an answer is taken only from a line that
+// names what was asked, so a stray line of output is passed over.
 class UrlCache
 {
 public:
-    UrlCache(QString helperPath, QString prefixDir);
+    // launcher runs the helper ("wine"; tests run a stand-in of their own).
+    UrlCache(QString helperPath, QString prefixDir, QString launcher = QStringLiteral("wine"));
     virtual ~UrlCache();
 
     // The source URLs of every entry, as the cache keeps them (narrow bytes); nothing, with
     // the reason in *error, when the cache could not be read whole.
     virtual std::optional<QList<QByteArray>> urls(QString *error);
-    // Deletes the entries; the error number for each URL (0: deleted). Fewer numbers than
-    // URLs when the helper stopped, with the reason in *error.
-    virtual QList<quint32> deleteEntries(const QList<QByteArray> &urls, QString *error);
+    // Deletes the entries; for each URL, in order, the error number the helper gave for it (0:
+    // deleted), or nothing when its answer could not be read. Fewer answers than URLs when the
+    // helper stopped, with the reason in *error.
+    virtual QList<std::optional<quint32>> deleteEntries(const QList<QByteArray> &urls, QString *error);
     // Ends the helper (the next request starts it again), so Wine stops running on the prefix.
     void finish();
 
@@ -60,6 +63,7 @@ private:
 
     QString m_helperPath;
     QString m_prefixDir;
+    QString m_launcher;
     std::unique_ptr<QProcess> m_helper;
     QByteArray m_unread;
 };
@@ -67,7 +71,7 @@ private:
 struct CacheReport
 {
     QString failure; // the walk could not be done; nothing or not everything was deleted
-    int deleted = 0;
+    int deleted = 0; // only those the cache said it deleted
     int kept = 0;
     QStringList notDeleted; // entries that stay against the user's wish, with the reason
 

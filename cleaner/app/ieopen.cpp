@@ -3,6 +3,7 @@
 #include "cleaner/scan/errorlog.h"
 #include "platform/ui/dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -41,10 +42,19 @@ bool OpenWith(QWidget *frm, const QString &sFileName, const QString &FileExt)
             }
             target = QUrl::fromLocalFile(QFileInfo(sFileName).absoluteFilePath());
         }
-        opened = ui::openUrl(target);
-        if (!opened)
-            ui::showWarning(QStringLiteral("Could not find associated application!"),
+        // Where the page is, so the user can open it some other way.
+        const QString where = target.isLocalFile()
+                                  ? QStringLiteral("It is here:\r\n") + QDir::toNativeSeparators(target.toLocalFile())
+                                  : QStringLiteral("Its address:\r\n") + target.toString();
+        const auto notOpened = [where] {
+            ui::showWarning(QStringLiteral("Could not find associated application!\r\n\r\nThe page could not be "
+                                           "opened. ")
+                                + where,
                             QStringLiteral("Browser Not Found"));
+        };
+        opened = ui::openUrl(target, notOpened);
+        if (!opened)
+            notOpened();
     });
     return opened;
 }

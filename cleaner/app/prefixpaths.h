@@ -29,4 +29,8 @@ public:
 // links resolved, or the cleaned absolute path when it is not there.
 QString prefixIdentity(const QString &prefixDir);
 
+// A short name for a prefix that any file name can hold: 16 hexadecimal digits made from its
+// identity.
+QString prefixKey(const QString &prefixDir);
+
 } // namespace app

@@ -2,7 +2,6 @@
 
 #include "cleaner/app/prefixpaths.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -30,9 +29,8 @@ SingleInstance::SingleInstance(const QString &prefixDir, const QString &runtimeF
     if (folder.isDir() && folder.isWritable()) {
         m_path = prefix + QStringLiteral("/.saltrune.lock");
     } else {
-        const QByteArray key = QCryptographicHash::hash(prefix.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
         m_path = (runtimeFolder.isEmpty() ? userRuntimeFolder() : runtimeFolder) + QStringLiteral("/saltrune-")
-                 + QString::number(::getuid()) + QLatin1Char('-') + QString::fromLatin1(key) + QStringLiteral(".lock");
+                 + QString::number(::getuid()) + QLatin1Char('-') + prefixKey(prefix) + QStringLiteral(".lock");
     }
     m_lock = std::make_unique<QLockFile>(m_path);
     m_lock->setStaleLockTime(0); // only a dead owner makes a lock stale, never its age

@@ -1,11 +1,13 @@
 #include "cleaner/app/startupentries.h"
 #include "cleaner/app/productname.h"
 
+#include "cleaner/app/prefixpaths.h"
 #include "cleaner/app/repairregistry.h"
 #include "cleaner/scan/pathhelpers.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/settingsstore.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace registry;
@@ -22,51 +24,96 @@ QString below(const QString &base, const QString &subKey)
     return subKey.isEmpty() ? base : base + QLatin1Char('\\') + subKey;
 }
 
-QString parkedPath(const QString &subKey)
+QString parkedSection()
 {
-    return below(SettingsStore::applicationKeyPath(productName) + QStringLiteral("\\Run"), subKey);
+    return SettingsStore::applicationKeyPath(productName) + QStringLiteral("\\Run");
 }
 
-QString entryName(const StartupEntry &entry)
+// A prefix's folder as a key name: a path is absolute, so its key starts with "/", which no
+// subkey of a Run key parked without a prefix is taken to do. "\" would split the name.
+QString prefixKeyName(const QString &prefixDir)
 {
-    return entry.subKey.isEmpty() ? entry.value.name() : entry.subKey + QLatin1Char('\\') + entry.value.name();
+    QString name = prefixIdentity(prefixDir);
+    return name.replace(QLatin1Char('%'), QStringLiteral("%25")).replace(QLatin1Char('\\'), QStringLiteral("%5C"));
 }
+
+bool isPrefixKey(const QString &name)
+{
+    return name.startsWith(QLatin1Char('/'));
+}
+
+// Where a parked entry lies in the store (or goes when it is parked now).
+QString parkedPath(const StartupEntry &entry, const QString &prefixDir)
+{
+    return below(entry.prefixUnrecorded ? parkedSection()
+                                        : parkedSection() + QLatin1Char('\\') + prefixKeyName(prefixDir),
+                 entry.subKey);
+}
+
+struct WalkOf
+{
+    const Registry &registry;
+    RegRoot root;
+    QString base;
+    bool parked;
+    bool prefixUnrecorded;
+};
 
 // Each key's values once, then its subkeys, depth first.
-void walk(const Registry &registry, RegRoot root, const QString &base, const QString &subKey, bool parked,
-          QList<StartupEntry> &entries, const std::function<void()> &pump)
+void walk(const WalkOf &of, const QString &subKey, QList<StartupEntry> &entries, const std::function<void()> &pump)
 {
-    for (const RegValue &value : registry.values(root, below(base, subKey))) {
-        StartupEntry entry{subKey, value, parked, commandAsListed(value), !parked};
+    for (const RegValue &value : of.registry.values(of.root, below(of.base, subKey))) {
+        StartupEntry entry{subKey, value, of.parked, of.prefixUnrecorded, commandAsListed(value), !of.parked};
         if (entry.listed.contains(kDriveRoot, Qt::CaseInsensitive))
             entries.append(entry);
         if (pump)
             pump();
     }
     // Not a scan: a cancelled scan (blnCancelScan) does not cut the list short.
-    for (const QString &name : registry.subKeyNames(root, below(base, subKey))) {
-        walk(registry, root, base, subKey.isEmpty() ? name : subKey + QLatin1Char('\\') + name, parked, entries, pump);
+    for (const QString &name : of.registry.subKeyNames(of.root, below(of.base, subKey))) {
+        // The parked entries of each prefix lie in keys of their own beside those parked without one.
+        if (of.prefixUnrecorded && subKey.isEmpty() && isPrefixKey(name))
+            continue;
+        walk(of, subKey.isEmpty() ? name : subKey + QLatin1Char('\\') + name, entries, pump);
     }
+}
+
+bool sameAddress(const StartupEntry &a, const StartupEntry &b)
+{
+    return a.subKey.compare(b.subKey, Qt::CaseInsensitive) == 0
+           && a.value.name().compare(b.value.name(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-QString commandAsListed(const RegValue &value)
+QString StartupEntry::name() const
 {
-    QString text;
-    if (value.isText())
-        text = value.toText();
-    else if (const std::optional<quint32> number = value.toDWord(); number && value.type() == REG_DWORD)
-        text = QString::number(static_cast<qint32>(*number));
-    return RemoveBackSlashandComma(text).trimmed();
+    return subKey.isEmpty() ? value.name() : subKey + QLatin1Char('\\') + value.name();
 }
 
-QList<StartupEntry> listStartupEntries(const Registry &prefix, const SettingsStore &store,
+QString dataText(const RegValue &value)
+{
+    if (value.isText())
+        return value.toText();
+    if (const std::optional<quint32> number = value.toDWord(); number && value.type() == REG_DWORD)
+        return QString::number(static_cast<qint32>(*number));
+    return QString();
+}
+
+QString commandAsListed(const RegValue &value)
+{
+    return RemoveBackSlashandComma(dataText(value)).trimmed();
+}
+
+QList<StartupEntry> listStartupEntries(const Registry &prefix, const SettingsStore &store, const QString &prefixDir,
                                        const std::function<void()> &pump)
 {
     QList<StartupEntry> entries;
-    walk(prefix, RegRoot::LocalMachine, kRunKeyPath, QString(), false, entries, pump);
-    walk(store.registry(), SettingsStore::root(), parkedPath(QString()), QString(), true, entries, pump);
+    walk({prefix, RegRoot::LocalMachine, kRunKeyPath, false, false}, QString(), entries, pump);
+    const QString section = parkedSection();
+    walk({store.registry(), SettingsStore::root(), section + QLatin1Char('\\') + prefixKeyName(prefixDir), true, false},
+         QString(), entries, pump);
+    walk({store.registry(), SettingsStore::root(), section, true, true}, QString(), entries, pump);
     return entries;
 }
 
@@ -80,7 +127,8 @@ QString StartupReport::message() const
     return notes.join(QStringLiteral("\r\n"));
 }
 
-StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegistry &prefix, SettingsStore &store)
+StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegistry &prefix, SettingsStore &store,
+                                const QString &prefixDir, const ReplaceQuestion &replace)
 {
     StartupReport report;
     QList<StartupEntry> toPark, toRestore;
@@ -96,38 +144,65 @@ StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegist
     if (!report.refusal.isEmpty())
         return report;
 
+    // A parked entry never replaces unasked what the Run key holds now under its name, unless
+    // that value is being parked in the same go.
+    for (qsizetype i = 0; i < toRestore.size();) {
+        const StartupEntry &entry = toRestore[i];
+        const OriginalValue now = prefix.value(kLocalMachine, below(kRunKeyPath, entry.subKey), entry.value.name());
+        const RegValue current(entry.value.name(), now.type, now.data);
+        const bool parkedNow = std::any_of(toPark.cbegin(), toPark.cend(),
+                                           [&](const StartupEntry &other) { return sameAddress(other, entry); });
+        const bool differs = now.existed && (now.type != entry.value.type() || now.data != entry.value.data());
+        if (differs && !parkedNow) {
+            const QString text = dataText(current);
+            if (!replace || !replace(entry, text)) {
+                report.notes << QStringLiteral("%1 stays parked: the start-up list holds \"%2\" under that name now.")
+                                    .arg(entry.name(), text);
+                toRestore.removeAt(i);
+                continue;
+            }
+        }
+        ++i;
+    }
+    if (toPark.isEmpty() && toRestore.isEmpty())
+        return report;
+
     Registry &parking = store.registry();
     const RegRoot storeRoot = SettingsStore::root();
-    // What each parked copy replaced, so a failure can put the store back as it was.
-    QList<std::pair<StartupEntry, std::optional<RegValue>>> replaced;
+    struct Copy
+    {
+        QString path, name;
+        std::optional<RegValue> previous; // what the copy replaced, to put the store back on failure
+    };
+    QList<Copy> copies;
     const auto undoCopies = [&] {
-        for (const auto &[entry, previous] : replaced) {
-            if (previous)
-                parking.createKeyAndSetValue(storeRoot, parkedPath(entry.subKey), *previous);
+        for (const Copy &copy : copies) {
+            if (copy.previous)
+                parking.createKeyAndSetValue(storeRoot, copy.path, *copy.previous);
             else
-                parking.deleteValue(storeRoot, parkedPath(entry.subKey), entry.value.name());
+                parking.deleteValue(storeRoot, copy.path, copy.name);
         }
     };
 
     for (const StartupEntry &entry : toPark) {
-        const QString path = parkedPath(entry.subKey);
+        const QString path = parkedPath(entry, prefixDir);
         const std::optional<RegValue> previous = parking.queryValue(storeRoot, path, entry.value.name());
         if (parking.createKeyAndSetValue(storeRoot, path, entry.value) != RegResult::Success) {
             report.failures << QStringLiteral("%1 could not be parked in the settings: %2")
-                                   .arg(entryName(entry), parking.errorString());
+                                   .arg(entry.name(), parking.errorString());
             undoCopies();
             return report;
         }
-        replaced.append({entry, previous});
+        copies.append({path, entry.value.name(), previous});
     }
 
     for (const StartupEntry &entry : toPark)
         if (!prefix.deleteValue(kLocalMachine, below(kRunKeyPath, entry.subKey), entry.value.name()))
-            report.failures << QStringLiteral("%1 could not be removed from the start-up list.").arg(entryName(entry));
+            report.failures << QStringLiteral("%1 could not be removed from the start-up list.").arg(entry.name());
     for (const StartupEntry &entry : toRestore)
         if (!prefix.setValue(kLocalMachine, below(kRunKeyPath, entry.subKey), entry.value.name(), entry.value.type(),
                              entry.value.data(), true))
-            report.failures << QStringLiteral("%1 could not be put back into the start-up list.").arg(entryName(entry));
+            report.failures << QStringLiteral("%1 could not be put back into the start-up list.").arg(entry.name());
     QString error;
     if (report.failures.isEmpty() && prefix.save(&error) != RepairRegistry::Saved::All)
         report.failures << error;
@@ -139,9 +214,15 @@ StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegist
     report.parked = int(toPark.size());
 
     for (const StartupEntry &entry : toRestore) {
-        if (parking.deleteValue(storeRoot, parkedPath(entry.subKey), entry.value.name()) != RegResult::Success)
+        const QString path = parkedPath(entry, prefixDir);
+        // Swapped in the same go: the slot now holds the entry parked in its place.
+        const bool refilled = std::any_of(copies.cbegin(), copies.cend(), [&](const Copy &copy) {
+            return copy.path.compare(path, Qt::CaseInsensitive) == 0
+                   && copy.name.compare(entry.value.name(), Qt::CaseInsensitive) == 0;
+        });
+        if (!refilled && parking.deleteValue(storeRoot, path, entry.value.name()) != RegResult::Success)
             report.notes << QStringLiteral("%1 is back in the start-up list but still listed as parked: %2")
-                                .arg(entryName(entry), parking.errorString());
+                                .arg(entry.name(), parking.errorString());
         ++report.unparked;
     }
     return report;

@@ -19,28 +19,36 @@ class RepairRegistry;
 
 // The start-up programs of the installation: the values of the machine's Run key and of its
 // subkeys, and those the user parked. A parked entry lies in the settings store's section
-// "Run" under the same subkey path, with its name, type and data exactly as they were, so
-// putting it back restores it byte for byte.
+// "Run", below a key named for the prefix it came from (its folder, as prefixIdentity() gives
+// it), under the same subkey path, with its name, type and data exactly as they were, so putting
+// it back restores it byte for byte. One store serves every prefix; each lists only its own.
+// Entries an earlier version parked straight into section "Run" record no prefix.
 
 inline const QString kRunKeyPath = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
 
 struct StartupEntry
 {
-    QString subKey; // the path below the Run key (or below the parked section); empty for the key itself
+    QString subKey; // the path below the Run key (or below the parked key); empty for the key itself
     registry::RegValue value;
     bool parked = false;
-    QString listed;      // the command as listed
-    bool ticked = false; // runs at start-up (wanted to)
+    bool prefixUnrecorded = false; // parked by an earlier version, for a prefix nobody knows
+    QString listed;                // the command as listed
+    bool ticked = false;           // runs at start-up (wanted to)
+
+    // The entry's name below the Run key, subkeys included ("Sub\\Name").
+    QString name() const;
 };
 
-// The value's text (strings as stored, variables unexpanded; a DWORD in decimal) cut at its
-// first "/" or "," and trimmed.
+// The value's text: strings as stored, variables unexpanded; a DWORD in decimal.
+QString dataText(const registry::RegValue &value);
+// Its text cut at its first "/" or "," and trimmed.
 QString commandAsListed(const registry::RegValue &value);
 
 // Every value whose command names a path on a drive (":\"): those of the Run key and its
-// subkeys (ticked), then the parked ones (unticked). pump runs after each value.
+// subkeys (ticked), then those parked from the prefix at prefixDir, then those parked without a
+// recorded prefix (both unticked). pump runs after each value.
 QList<StartupEntry> listStartupEntries(const registry::Registry &prefix, const registry::SettingsStore &store,
-                                       const std::function<void()> &pump = {});
+                                       const QString &prefixDir, const std::function<void()> &pump = {});
 
 struct StartupReport
 {
@@ -55,10 +63,17 @@ struct StartupReport
     QString message() const;
 };
 
-// Parks every unticked entry of the Run key and puts back every ticked parked one: the parked
-// copies are written first, then the registry is saved in one go, and only then do entries
-// put back leave the store. A failure undoes the whole change.
+// Asked before a parked entry replaces a different value of the same name that the Run key
+// holds now (current: its data as text); true to replace it.
+using ReplaceQuestion = std::function<bool(const StartupEntry &parked, const QString &current)>;
+
+// Parks every unticked entry of the Run key (for the prefix at prefixDir) and puts back every
+// ticked parked one: the parked copies are written first, then the registry is saved in one go,
+// and only then do entries put back leave the store. A failure undoes the whole change. A
+// parked entry whose name the Run key holds now with other data is put back only when
+// replace says so (never without it); otherwise it stays parked, and the report says why.
 StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegistry &prefix,
-                                registry::SettingsStore &store);
+                                registry::SettingsStore &store, const QString &prefixDir,
+                                const ReplaceQuestion &replace = {});
 
 } // namespace app

@@ -12,10 +12,12 @@
 #include "cleaner/app/installation.h"
 #include "cleaner/app/problemlist.h"
 #include "platform/ui/dialogs.h"
+#include "platform/winenv/winprefix.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 using namespace core;
@@ -68,9 +70,15 @@ ToolMenus::ToolMenus(QWidget *window, const ToolMenuItems &items, Installation &
                 [this] { mnuHelpAboutThisProgram_Click(); });
 }
 
+QString ToolMenus::prefixDir() const
+{
+    // Without a prefix the program still serves this path; the entry names it for the day it exists.
+    return m_installation.paths() ? m_installation.paths()->prefixFolder() : prefixIdentity(WinPrefix::defaultPath());
+}
+
 void ToolMenus::mnuTOptionsAndSettings_Click()
 {
-    frmOptionsAndSettings dialog(m_settings, programPath, m_window);
+    frmOptionsAndSettings dialog(m_settings, programPath, prefixDir(), m_window);
     ui::showModal(dialog);
 }
 
@@ -97,8 +105,13 @@ void ToolMenus::mnuFilePrintListofErrors_Click()
     ui::FileDialogRequest request;
     request.caption = productName + QStringLiteral(" - Save as");
     request.filter = QStringLiteral("Rich Text Format (*.doc)");
+    request.confirmOverwrite = false; // the list is added to an existing file, never replaces it
     const QString path = ui::saveFileDialog(request).trimmed();
     if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path)
+        && !confirm(QDir::toNativeSeparators(path)
+                    + QStringLiteral(" already exists.\r\n\r\nAdd the list to the end of it?")))
         return;
     QString error;
     if (problemlist::append(path, rows, &error))

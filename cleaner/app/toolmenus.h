@@ -60,6 +60,9 @@ public:
     void mnuHelpAboutThisProgram_Click();
 
 private:
+    // The prefix the tools serve, as prefixIdentity() gives it.
+    QString prefixDir() const;
+
     QWidget *m_window;
     Installation &m_installation;
     registry::SettingsStore &m_settings;

@@ -2,12 +2,15 @@
  * runs this small Windows program under wine as "saltrune-cache serve" and speaks to it
  * line by line, so one Wine start serves the whole walk:
  *
- *   list           one line per cache entry: its source URL in hexadecimal bytes; then the
- *                  line "end", or "error <number>" when the cache could not be read whole
- *   delete <hex>   deletes the entry of that URL; answers "0" or the Windows error number
+ *   list           one line "url <hex>" per cache entry, its source URL in hexadecimal bytes;
+ *                  then the line "end", or "error <number>" when the cache could not be read
+ *                  whole
+ *   delete <hex>   deletes the entry of that URL; answers "<hex> <number>": the request's own
+ *                  hexadecimal text, then 0 or the Windows error number
  *
- * Hexadecimal keeps any byte of a URL (line breaks included) intact on the way. The program
- * ends at the end of its input. */
+ * Hexadecimal keeps any byte of a URL (line breaks included) intact on the way. Each answer
+ * names what it answers, so a stray line (from a DLL, say) is never taken for an answer. The
+ * program ends at the end of its input. */
 #include <windows.h>
 #include <wininet.h>
 
@@ -17,8 +20,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-static void put_hex(const char *text)
+static void put_url(const char *text)
 {
+    fputs("url ", stdout);
     for (const unsigned char *p = (const unsigned char *)text; *p; ++p)
         printf("%02x", *p);
     putchar('\n');
@@ -59,7 +63,7 @@ static void list(void)
     INTERNET_CACHE_ENTRY_INFOA *buffer = malloc(capacity);
     while (buffer && next_entry(&find, &buffer, &capacity, &error)) {
         if (buffer->lpszSourceUrlName)
-            put_hex(buffer->lpszSourceUrlName);
+            put_url(buffer->lpszSourceUrlName);
     }
     if (find)
         FindCloseUrlCache(find);
@@ -95,12 +99,10 @@ static void delete_entry(const char *hex)
             url[n++] = (char)(high * 16 + low);
     }
     url[n] = 0;
-    if (bad)
-        printf("%lu\n", (unsigned long)ERROR_INVALID_PARAMETER);
-    else if (DeleteUrlCacheEntryA(url))
-        printf("0\n");
-    else
-        printf("%lu\n", (unsigned long)GetLastError());
+    unsigned long result = ERROR_INVALID_PARAMETER;
+    if (!bad)
+        result = DeleteUrlCacheEntryA(url) ? 0 : GetLastError();
+    printf("%s %lu\n", hex, result);
     fflush(stdout);
 }
 

@@ -84,9 +84,9 @@ void showHelp(const QString &helpFile, const QString &topic)
     DialogSeam::current().showHelp(helpFile, topic);
 }
 
-bool openUrl(const QUrl &url)
+bool openUrl(const QUrl &url, const std::function<void()> &failedLater)
 {
-    return DialogSeam::current().openUrl(url);
+    return DialogSeam::current().openUrl(url, failedLater);
 }
 
 void beep()

@@ -46,8 +46,9 @@ int showModal(QDialog &dialog);
 void showHelp(const QString &helpFile, const QString &topic = {});
 
 // A document or web address in the program the desktop associates with it; false when
-// none could be started.
-bool openUrl(const QUrl &url);
+// none could be started. When one was started but reports later that it could not open the
+// address (no viewer for it, say), failedLater runs then.
+bool openUrl(const QUrl &url, const std::function<void()> &failedLater = {});
 
 // The system's default beep.
 void beep();

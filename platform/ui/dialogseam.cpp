@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace ui {
@@ -71,6 +73,7 @@ public:
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setDefaultSuffix(request.defaultSuffix);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
             break;
         case FileDialogRequest::Mode::Folder:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -92,7 +95,28 @@ public:
         HelpWindow::instance().showTopic(helpFile, topic);
     }
 
-    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl &url, const std::function<void()> &failedLater) override
+    {
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty())
+            return QDesktopServices::openUrl(url);
+        // Only xdg-open's exit code tells whether some program took the address, and it may wait
+        // for that program to end: its answer is taken when it comes, without waiting for it.
+        // Left running when the program ends, it is not killed (the viewer stays open).
+        auto *process = new QProcess;
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, failedLater](int code, QProcess::ExitStatus status) {
+                             process->deleteLater();
+                             if ((status != QProcess::NormalExit || code != 0) && failedLater)
+                                 failedLater();
+                         });
+        process->start(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+        if (process->waitForStarted())
+            return true;
+        delete process;
+        return false;
+    }
 
     void beep() override { QApplication::beep(); }
 };

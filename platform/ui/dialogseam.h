@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDialog;
 class QUrl;
 
@@ -29,6 +31,9 @@ struct FileDialogRequest
     QString fileName;      // name proposed in the name field
     QString filter;        // Qt form: "Photo albums (*.cat);;All files (*)"
     QString defaultSuffix; // added by a save dialog when the user types none
+    // A save dialog asks before it names a file that exists; off for a caller that asks its own
+    // question (one that adds to the file rather than replacing it).
+    bool confirmOverwrite = true;
 };
 
 // Everything that would stop a test to wait for a person, or reach outside the
@@ -48,8 +53,9 @@ public:
     virtual int execModal(QDialog &dialog) = 0;
     // topic empty: the contents.
     virtual void showHelp(const QString &helpFile, const QString &topic) = 0;
-    // False when no program could be started for it.
-    virtual bool openUrl(const QUrl &url) = 0;
+    // False when no program could be started for it. When one was started but reports later
+    // that it could not open the address, failedLater (when given) runs then, on this thread.
+    virtual bool openUrl(const QUrl &url, const std::function<void()> &failedLater) = 0;
     virtual void beep() = 0;
 
     static DialogSeam &current();

@@ -91,9 +91,11 @@ void ScriptedDialogs::showHelp(const QString &helpFile, const QString &topic)
     m_helpRequests.append({helpFile, topic});
 }
 
-bool ScriptedDialogs::openUrl(const QUrl &url)
+bool ScriptedDialogs::openUrl(const QUrl &url, const std::function<void()> &failedLater)
 {
     m_openedUrls.append(url);
+    if (m_openUrlResult && m_openUrlFailsLater && failedLater)
+        failedLater();
     return m_openUrlResult;
 }
 

@@ -59,6 +59,8 @@ public:
     int beeps() const { return m_beeps; }
     // What openUrl answers from now on (true at first: a program was started).
     void setOpenUrlResult(bool opened) { m_openUrlResult = opened; }
+    // From now on, a program started for an address reports at once that it could not open it.
+    void setOpenUrlFailsLater(bool fails) { m_openUrlFailsLater = fails; }
     // Queued answers, paths and handlers nobody used yet.
     int pendingAnswers() const;
 
@@ -68,7 +70,7 @@ public:
     QString fileDialog(const FileDialogRequest &request) override;
     int execModal(QDialog &dialog) override;
     void showHelp(const QString &helpFile, const QString &topic) override;
-    bool openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url, const std::function<void()> &failedLater) override;
     void beep() override;
 
 private:
@@ -83,6 +85,7 @@ private:
     QList<QUrl> m_openedUrls;
     int m_beeps = 0;
     bool m_openUrlResult = true;
+    bool m_openUrlFailsLater = false;
 };
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "cleaner/app/frmoptionsandsettings.h"
 #include "cleaner/app/frmspeedintenetconnection.h"
 #include "cleaner/app/ieclearcache.h"
+#include "cleaner/app/prefixpaths.h"
 #include "cleaner/app/startupentries.h"
 #include "cleaner/scan/scancontext.h"
 #include "cleaner/app/toolmenus.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -60,10 +62,11 @@ protected:
 
 TEST_F(Tools, OptionsRoundTripWritesRewritesAndRemovesTheAutostartEntry)
 {
-    const QString entry = dir.path() + "/config/autostart/saltrune.desktop";
-    ASSERT_EQ(autostart::entryPath(), entry);
+    const QString prefix = prefixIdentity(dir.path() + "/prefix");
+    const QString entry = autostart::entryPath(prefix);
+    ASSERT_TRUE(entry.startsWith(dir.path() + "/config/autostart/saltrune-")) << entry.toStdString();
     {
-        frmOptionsAndSettings options(settings, "/opt/salt/saltrune");
+        frmOptionsAndSettings options(settings, "/opt/salt/saltrune", prefix);
         EXPECT_TRUE(options.chkTakeBackup->isChecked());
         EXPECT_FALSE(options.chkRunAtStartup->isChecked()) << "no entry exists before the first Apply";
         EXPECT_FALSE(options.chkMinimizeToSysTray->isChecked());
@@ -77,21 +80,23 @@ TEST_F(Tools, OptionsRoundTripWritesRewritesAndRemovesTheAutostartEntry)
     EXPECT_EQ(option("chkTakeBackup"), "False");
     EXPECT_EQ(option("chkRunAtStartup"), "True");
     EXPECT_EQ(option("chkMinimizeToSysTray"), "False");
-    EXPECT_TRUE(readBytes(entry).contains("\nExec=\"/opt/salt/saltrune\" -Quick\n"));
+    EXPECT_TRUE(
+        readBytes(entry).contains("\nExec=env \"WINEPREFIX=" + prefix.toUtf8() + "\" \"/opt/salt/saltrune\" -Quick\n"))
+        << readBytes(entry).toStdString();
 
     {
         // Apply rewrites the entry for the program as it is now.
-        frmOptionsAndSettings options(settings, "/opt/other/saltrune");
+        frmOptionsAndSettings options(settings, "/opt/other/saltrune", prefix);
         EXPECT_TRUE(options.chkRunAtStartup->isChecked());
         EXPECT_FALSE(options.chkTakeBackup->isChecked());
         options.chkMinimizeToSysTray->setChecked(true);
         options.cmdApply_Click();
     }
     EXPECT_EQ(option("chkMinimizeToSysTray"), "True");
-    EXPECT_TRUE(readBytes(entry).contains("\nExec=\"/opt/other/saltrune\" -Quick\n"));
+    EXPECT_TRUE(readBytes(entry).contains("\" \"/opt/other/saltrune\" -Quick\n"));
 
     {
-        frmOptionsAndSettings options(settings, "/opt/other/saltrune");
+        frmOptionsAndSettings options(settings, "/opt/other/saltrune", prefix);
         options.chkRunAtStartup->setChecked(false);
         options.cmdApply_Click();
         options.cmdApply_Click(); // unticked again: nothing to remove, nothing to say
@@ -99,6 +104,44 @@ TEST_F(Tools, OptionsRoundTripWritesRewritesAndRemovesTheAutostartEntry)
     EXPECT_FALSE(QFile::exists(entry));
     EXPECT_EQ(option("chkRunAtStartup"), "False");
     EXPECT_TRUE(dialogs.boxes().isEmpty());
+}
+
+// One settings store serves every prefix; each prefix has its own entry, and the entry an earlier
+// version wrote without a prefix belongs to ~/.wine, the prefix it starts at log-on.
+TEST_F(Tools, EachPrefixHasItsOwnStartupEntry)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.path() + "/home"));
+    const QString a = prefixIdentity(dir.path() + "/a"), b = prefixIdentity(dir.path() + "/b");
+    const QString homeWine = prefixIdentity(dir.path() + "/home/.wine");
+    QString error;
+    ASSERT_TRUE(autostart::write("/opt/saltrune", a, &error)) << error.toStdString();
+    EXPECT_TRUE(autostart::exists(a));
+    EXPECT_FALSE(autostart::exists(b));
+    EXPECT_FALSE(frmOptionsAndSettings(settings, "/opt/saltrune", b).chkRunAtStartup->isChecked());
+    ASSERT_TRUE(autostart::write("/opt/saltrune", b, &error));
+    ASSERT_TRUE(autostart::remove(a, &error));
+    EXPECT_FALSE(autostart::exists(a));
+    EXPECT_TRUE(readBytes(autostart::entryPath(b)).contains("WINEPREFIX=" + b.toUtf8() + "\""));
+
+    ASSERT_TRUE(testsupport::writeBytes(autostart::unnamedEntryPath(),
+                                        "[Desktop Entry]\nType=Application\nExec=\"/opt/saltrune\" -Quick\n"));
+    EXPECT_TRUE(autostart::exists(homeWine));
+    EXPECT_FALSE(autostart::exists(a));
+    EXPECT_TRUE(frmOptionsAndSettings(settings, "/opt/saltrune", homeWine).chkRunAtStartup->isChecked());
+    ASSERT_TRUE(autostart::write("/opt/saltrune", homeWine, &error));
+    EXPECT_FALSE(QFile::exists(autostart::unnamedEntryPath())) << "two entries would start two instances";
+    EXPECT_TRUE(autostart::exists(homeWine));
+    ASSERT_TRUE(testsupport::writeBytes(autostart::unnamedEntryPath(), "[Desktop Entry]\n"));
+    ASSERT_TRUE(autostart::remove(homeWine, &error));
+    EXPECT_FALSE(autostart::exists(homeWine));
+    EXPECT_TRUE(autostart::exists(b));
+
+    // env would take such a path for a variable and never start the program.
+    EXPECT_FALSE(autostart::write("/opt/a=b/saltrune", a, &error));
+    EXPECT_TRUE(error.contains("\"=\"")) << error.toStdString();
+    EXPECT_FALSE(autostart::exists(a));
+    qputenv("HOME", home);
 }
 
 TEST_F(Tools, AnAutostartEntryThatCannotBeWrittenIsReportedAndTheBoxFollowsWhatExists)
@@ -124,7 +167,7 @@ TEST_F(Tools, AnAutostartEntryThatCannotBeWrittenIsReportedAndTheBoxFollowsWhatE
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
         dialogs.clear();
-        frmOptionsAndSettings options(settings, "/opt/salt/saltrune");
+        frmOptionsAndSettings options(settings, "/opt/salt/saltrune", dir.path() + "/prefix");
         options.chkRunAtStartup->setChecked(true);
         options.cmdApply_Click();
         ASSERT_EQ(dialogs.boxes().size(), 1);
@@ -136,36 +179,45 @@ TEST_F(Tools, AnAutostartEntryThatCannotBeWrittenIsReportedAndTheBoxFollowsWhatE
     }
 }
 
+// The quoted text itself: a launcher that accepts a sloppy form would not tell.
+TEST(AutostartExecLine, ArgumentsAreQuotedByTheDesktopEntryRules)
+{
+    EXPECT_EQ(autostart::execArgument("/opt/salt/saltrune"), "\"/opt/salt/saltrune\"");
+    // Reserved characters get a backslash, then every backslash is doubled as a string value's.
+    EXPECT_EQ(autostart::execArgument("/a b/$x`y\"z\\w"), R"("/a b/\\$x\\`y\\"z\\\\w")");
+    EXPECT_EQ(autostart::execArgument("/a%b/%f"), "\"/a%%b/%%f\"") << "a field code never stands in a path";
+    EXPECT_EQ(autostart::execArgument("/a\nb\tc"), R"("/a\nb\tc")");
+    EXPECT_EQ(autostart::execArgument("/it's"), "\"/it's\"");
+}
+
 // The desktop session's own launcher runs the Exec line: the program gets -Quick as its one
-// argument, however odd its path.
-TEST_F(Tools, TheAutostartEntryStartsTheProgramWithQuickAsADesktopWould)
+// argument and the prefix in WINEPREFIX, however odd either path.
+TEST_F(Tools, TheAutostartEntryStartsTheProgramOnItsPrefixAsADesktopWould)
 {
     if (QStandardPaths::findExecutable("gio").isEmpty())
         GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
-    // GLib looks for the program before it expands %% (a "%" in the program's path fails there),
-    // so the percent sign is checked on its own.
-    EXPECT_EQ(autostart::execArgument("/a%b"), "\"/a%%b\"");
-    const QString folder = dir.path() + "/odd $name \"with\" `quotes` \\ and 'more'";
+    const QString folder = dir.path() + "/odd $name \"with\" `quotes` \\ 100% and 'more'";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString program = folder + "/saltrune";
+    const QString prefix = prefixIdentity(dir.path() + "/my prefix \"%u\" $HOME");
+    ASSERT_TRUE(QDir().mkpath(prefix));
     const QString record = dir.path() + "/arguments";
-    {
-        QFile script(program);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + QFile::encodeName(record) + "'\n");
-    }
+    ASSERT_TRUE(testsupport::writeBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" \"$WINEPREFIX\" > '"
+                                                     + QFile::encodeName(record) + "'\n"));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QString error;
-    ASSERT_TRUE(autostart::write(program, &error)) << error.toStdString();
+    ASSERT_TRUE(autostart::write(program, prefix, &error)) << error.toStdString();
 
     QProcess gio;
-    gio.start("gio", {"launch", autostart::entryPath()});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WINEPREFIX", "/somewhere/else"); // the session's own says nothing
+    gio.setProcessEnvironment(environment);
+    gio.start("gio", {"launch", autostart::entryPath(prefix)});
     ASSERT_TRUE(gio.waitForFinished(30000));
     ASSERT_EQ(gio.exitCode(), 0) << gio.readAllStandardError().toStdString();
-    for (int i = 0; i < 100 && !QFile::exists(record); ++i)
+    for (int i = 0; i < 100 && readBytes(record).count('\n') < 3; ++i)
         QThread::msleep(50);
-    QThread::msleep(100);
-    EXPECT_EQ(QString::fromUtf8(readBytes(record)), program + "\n-Quick\n");
+    EXPECT_EQ(QString::fromUtf8(readBytes(record)), program + "\n-Quick\n" + prefix + "\n");
 }
 
 TEST_F(Tools, AboutShowsProductVersionAndLinkAndOpensTheLink)
@@ -186,7 +238,8 @@ TEST_F(Tools, AboutShowsProductVersionAndLinkAndOpensTheLink)
     again.lblURL_Click();
     EXPECT_EQ(dialogs.openedUrls().last(), QUrl("https://example.org/Saltrune"));
     ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes()[0].text, "Could not find associated application!");
+    EXPECT_EQ(dialogs.boxes()[0].text, "Could not find associated application!\r\n\r\nThe page could not be "
+                                       "opened. Its address:\r\nhttps://example.org/Saltrune");
     EXPECT_EQ(dialogs.boxes()[0].caption, "Browser Not Found");
 }
 
@@ -207,7 +260,7 @@ protected:
     ToolMenus *tools = nullptr;
 };
 
-TEST_F(MainWindowTools, HelpOpensThePageAsItIsNamed)
+TEST_F(MainWindowTools, HelpOpensThePageAsItIsNamedOrSaysWhereItIs)
 {
     const QString page = dir.path() + "/SaltruneHelp.htm";
     QFile(page).open(QIODevice::WriteOnly);
@@ -215,6 +268,15 @@ TEST_F(MainWindowTools, HelpOpensThePageAsItIsNamed)
     ASSERT_EQ(dialogs.openedUrls().size(), 1);
     EXPECT_EQ(dialogs.openedUrls()[0], QUrl::fromLocalFile(page)) << "whole path, letter case kept";
     EXPECT_TRUE(dialogs.boxes().isEmpty());
+
+    // The desktop's opener started, then found nothing to show the page with.
+    dialogs.setOpenUrlFailsLater(true);
+    form.mnuHOnlineHelp->trigger();
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes()[0].text, "Could not find associated application!\r\n\r\nThe page could not be "
+                                       "opened. It is here:\r\n"
+                                           + page);
+    EXPECT_EQ(dialogs.boxes()[0].caption, "Browser Not Found");
 }
 
 TEST_F(MainWindowTools, ProblemListIsAppendedAndAFailedWriteIsReported)
@@ -226,14 +288,27 @@ TEST_F(MainWindowTools, ProblemListIsAppendedAndAFailedWriteIsReported)
     const QString file = dir.path() + "/List.doc";
     dialogs.queueFile(" " + file + " ");
     form.mnuFilePrintListofErrors->trigger();
+    // An existing file: the list is added to its end, so the question is ours and says so (the
+    // dialog's own "replace it?" would promise the opposite).
     dialogs.queueFile(file);
+    dialogs.queueAnswer(BoxAnswer::Yes);
     form.mnuFilePrintListofErrors->trigger();
     ASSERT_EQ(dialogs.fileDialogs().size(), 2);
     EXPECT_EQ(dialogs.fileDialogs()[0].caption, "Saltrune - Save as");
+    EXPECT_FALSE(dialogs.fileDialogs()[1].confirmOverwrite);
     const QByteArray once = "Saltrune\r\n\r\n1->C:\\a.exe\r\n\r\n2->C:\\b.dll\r\n\r\n3->C:\\c.hlp\r\n\r\n";
     EXPECT_EQ(readBytes(file), once + once);
-    ASSERT_EQ(dialogs.boxes().size(), 2);
+    ASSERT_EQ(dialogs.boxes().size(), 3);
     EXPECT_EQ(dialogs.boxes()[0].text, "File has been saved at :" + file);
+    EXPECT_EQ(dialogs.boxes()[1].text, file + " already exists.\r\n\r\nAdd the list to the end of it?");
+    EXPECT_EQ(dialogs.boxes()[1].buttons, BoxButtons::YesNo);
+
+    dialogs.clear();
+    dialogs.queueFile(file);
+    dialogs.queueAnswer(BoxAnswer::No);
+    form.mnuFilePrintListofErrors->trigger();
+    EXPECT_EQ(readBytes(file), once + once) << "No leaves the file as it was";
+    EXPECT_EQ(dialogs.boxes().size(), 1);
 
     dialogs.clear();
     dialogs.queueFile(dir.path() + "/no such folder/List.doc");
@@ -290,17 +365,20 @@ TEST_F(MainWindowTools, DormantToolsOpenFromTheirHiddenMenus)
                                    "frmOptionsAndSettings: Options", "frmAbout: About - Saltrune v 1.25"}));
 }
 
-TEST_F(Tools, ConnectionTypeKeysAreWrittenAllThreeAndTuningReportsFailure)
+TEST_F(Tools, ChoosingAConnectionSavesOnlyItsOwnKeyAndTuningReportsFailure)
 {
-    QString cache;
+    const auto key = [this](const char *name) {
+        return settings.getSetting("Saltrune", "frmSpeedIntenetConnection", name, "<none>");
+    };
     {
         settings.saveSetting("Saltrune", "frmSpeedIntenetConnection", "CableInternetAccess", "True");
         frmSpeedIntenetConnection form(installation, settings, dir.path(), std::make_unique<UrlCache>("", ""));
         EXPECT_TRUE(form.optCableInternetAccess->isChecked()) << "the last key that reads True wins";
+        EXPECT_EQ(key("DialUpInternetAccess"), "True") << "selected by default on opening, so saved";
         form.optDialUpInternetAccess->setChecked(true);
-        EXPECT_EQ(settings.getSetting("Saltrune", "frmSpeedIntenetConnection", "DialUpInternetAccess"), "True");
-        EXPECT_EQ(settings.getSetting("Saltrune", "frmSpeedIntenetConnection", "CableInternetAccess"), "False");
-        EXPECT_EQ(settings.getSetting("Saltrune", "frmSpeedIntenetConnection", "DSL"), "False");
+        EXPECT_EQ(key("DialUpInternetAccess"), "True");
+        EXPECT_EQ(key("CableInternetAccess"), "True") << "the option that loses the selection keeps its key";
+        EXPECT_EQ(key("DSL"), "<none>");
 
         installation.registry.refusal = "Wine is running on the prefix.";
         form.cmdOptimize_Click();
@@ -313,9 +391,20 @@ TEST_F(Tools, ConnectionTypeKeysAreWrittenAllThreeAndTuningReportsFailure)
         EXPECT_TRUE(installation.registry.saved.isEmpty());
         EXPECT_TRUE(form.cmdOptimize->isEnabled());
         EXPECT_TRUE(form.cmdClose->isVisibleTo(&form));
+        EXPECT_EQ(settings.getSetting("Saltrune", "Optimization", "LastTime", "<none>"), "<none>");
+
+        installation.registry.failSave = false;
+        form.cmdOptimize_Click();
+        EXPECT_EQ(dialogs.boxes().last().text, "For the changes to take effect, you must restart your computer.");
+        EXPECT_EQ(installation.registry.saved.size(), 4);
+        // The general date text, as backups write it: "12/11/2026 3:04:05 PM".
+        const QString lastTime = settings.getSetting("Saltrune", "Optimization", "LastTime");
+        EXPECT_TRUE(
+            QRegularExpression("^\\d{1,2}/\\d{1,2}/\\d{4}( \\d{1,2}:\\d{2}:\\d{2} [AP]M)?$").match(lastTime).hasMatch())
+            << lastTime.toStdString();
     }
     frmSpeedIntenetConnection again(installation, settings, dir.path(), std::make_unique<UrlCache>("", ""));
-    EXPECT_TRUE(again.optDialUpInternetAccess->isChecked());
+    EXPECT_TRUE(again.optCableInternetAccess->isChecked()) << "both keys read True; cable comes later";
 }
 
 // The manager is no scan: a scan cancelled earlier does not hide the entries of subkeys.
@@ -330,7 +419,7 @@ TEST_F(Tools, StartupListIgnoresACancelledScanAndListsOnlyDrivePaths)
                                              SettingsStore::applicationKeyPath("Saltrune") + "\\Run\\A",
                                              RegValue::fromString("Parked", "C:\\p.exe"));
     blnCancelScan = true;
-    const QList<StartupEntry> entries = listStartupEntries(machine, settings);
+    const QList<StartupEntry> entries = listStartupEntries(machine, settings, dir.path() + "/prefix");
     blnCancelScan = false;
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].subKey, "A\\B");
@@ -338,6 +427,7 @@ TEST_F(Tools, StartupListIgnoresACancelledScanAndListsOnlyDrivePaths)
     EXPECT_TRUE(entries[0].ticked);
     EXPECT_EQ(entries[1].subKey, "A");
     EXPECT_TRUE(entries[1].parked);
+    EXPECT_TRUE(entries[1].prefixUnrecorded) << "parked straight into section Run, as an earlier version did";
     EXPECT_FALSE(entries[1].ticked);
 }
 
@@ -370,10 +460,10 @@ public:
         }
         return entries;
     }
-    QList<quint32> deleteEntries(const QList<QByteArray> &urls, QString *) override
+    QList<std::optional<quint32>> deleteEntries(const QList<QByteArray> &urls, QString *) override
     {
         deleted = urls;
-        QList<quint32> results;
+        QList<std::optional<quint32>> results;
         for (const QByteArray &url : urls)
             results << (url.contains("locked") ? 5u : 0u);
         return results;

@@ -10,6 +10,10 @@
 #include <QApplication>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -17,6 +21,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace core;
 using namespace ini;
@@ -196,3 +202,51 @@ TEST(QtDialogSeam, ShowsThePlainTextWithOneBreakPerLineAndAnswers)
     EXPECT_EQ(shownText, QStringLiteral("<b>a</b>\nb\nc "));
     EXPECT_EQ(shownIcon, QMessageBox::Warning);
 }
+
+namespace {
+
+// The program's own opener: xdg-open, found in PATH, whose exit code says whether some program
+// took the address. A stand-in plays it here.
+TEST(BuiltInOpener, ReportsAnOpenerThatFindsNothingToOpenWith)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.path() + "/ran";
+    {
+        QFile opener(dir.path() + "/xdg-open");
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(marker)
+                     + "'\ncase \"$1\" in *nothing*) exit 3 ;; esac\n");
+    }
+    QFile::setPermissions(dir.path() + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + path);
+
+    int failures = 0;
+    const auto lines = [&] {
+        QFile file(marker);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    // Until the stand-in has run and its end has been seen (a finished opener says nothing more).
+    const auto settle = [&](const std::function<bool()> &done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            QThread::msleep(10);
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < 20; ++i) {
+            QThread::msleep(10);
+            QCoreApplication::processEvents();
+        }
+    };
+    EXPECT_TRUE(openUrl(QUrl::fromLocalFile("/pages/help page.htm"), [&] { ++failures; }));
+    settle([&] { return lines() >= 1; });
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(openUrl(QUrl("https://example.org/nothing"), [&] { ++failures; }));
+    settle([&] { return failures > 0; });
+    EXPECT_EQ(failures, 1);
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "/pages/help page.htm\nhttps://example.org/nothing\n") << "a path passed whole";
+    qputenv("PATH", path);
+}
+
+} // namespace
