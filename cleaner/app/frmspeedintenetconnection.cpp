@@ -58,7 +58,10 @@ frmSpeedIntenetConnection::frmSpeedIntenetConnection(Installation &installation,
     const std::pair<QRadioButton *, const char *> options[] = {{optDialUpInternetAccess, "DialUpInternetAccess"},
                                                                {optCableInternetAccess, "CableInternetAccess"},
                                                                {optDSL, "DSL"}};
-    for (const auto &[option, key] : options) {
+    for (const auto &entry : options) {
+        // clang cannot capture a structured binding.
+        QRadioButton *option = entry.first;
+        const char *key = entry.second;
         m_connection->addButton(option);
         tuningLayout->addWidget(option);
         connect(option, &QRadioButton::toggled, this, ui::guarded([this, option, key](bool on) {
