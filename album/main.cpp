@@ -4,6 +4,7 @@
 #include "album/document/programvalues.h"
 #include "album/ui/forms.h"
 #include "album/ui/tfrmmain.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <QApplication>
@@ -19,7 +20,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixoria"));
-    QApplication::setApplicationDisplayName(program().ProgramTitle);
+    // The windows' titles name the program themselves; a display name would be added to each.
+    ui::setApplicationTitle(program().ProgramTitle);
     // An exception that escapes the start is shown, then the program ends.
     ui::guard([&] {
         const QString folder = withSlash(

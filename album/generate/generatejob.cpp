@@ -10,6 +10,7 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/photopagewriter.h"
 #include "album/generate/renderpass.h"
+#include "album/generate/unsyncedoutput.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
 
@@ -114,6 +115,9 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
           v.NavLastImage, v.SpeakerImage, v.ProgramFolder + QStringLiteral("WINOPEN.EXE")})
         c.protectedFiles.add(source);
 
+    // Output that can be made again is synced once, at the end, rather than file by file.
+    UnsyncedOutput unsynced(m_values.ProgramFolder, m_values.OutputFolder);
+    c.remakeAll = unsynced.leftByEarlierRun();
     c.thumbnailCell = thumbnailCell(c);
     RenderPass pass(c, records);
     if (settings.DeleteFolder && settings.RenderPhotos)
@@ -145,6 +149,7 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
     }
     keepResults(c, written);
     reportProblems(c);
+    unsynced.finish();
     if (!written)
         return Outcome::Failed;
 

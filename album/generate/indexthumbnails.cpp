@@ -245,7 +245,7 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
             return false;
         }
         try {
-            render::SaveThumbnail(thumb, file);
+            render::SaveThumbnail(thumb, file, fileio::Sync::Deferred);
         } catch (const picture::PictureError &error) {
             *reason = error.message();
             return false;
@@ -268,7 +268,7 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
 bool IndexThumbnails::saveComposite(PageContext &c, const QString &path, QString *reason)
 {
     try {
-        picture::writeJpeg(m_page, path, c.values.Compression1);
+        picture::writeJpeg(m_page, path, c.values.Compression1, fileio::Sync::Deferred);
         return true;
     } catch (const picture::PictureError &error) {
         *reason = error.message();

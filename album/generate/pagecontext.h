@@ -87,6 +87,9 @@ public:
     // Photos made at once by the render pass; 0 for as many as the machine's
     // worker pool runs.
     int workers = 0;
+    // An earlier generation into the output folder ended before its files
+    // were synced: any of them may be cut short, so every photo is made again.
+    bool remakeAll = false;
 
     // Problems reported once, at the end of the run: photos that could not be
     // rendered or given a thumbnail (by album position, the first reason

@@ -141,7 +141,7 @@ PageValue PageWriter::literal(const char *text)
 
 bool PageWriter::save(const QString &path, QString *error) const
 {
-    if (!fileio::replaceFile(path, m_bytes, error))
+    if (!fileio::replaceFile(path, m_bytes, error, fileio::LastLink::Follow, fileio::Sync::Deferred))
         return false;
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
     return true;

@@ -58,9 +58,10 @@ public:
 
     const QByteArray &bytes() const { return m_bytes; }
 
-    // Writes the page atomically (a crash leaves the old page or the new one,
-    // never a part) and gives it read and write permission. False, with the
-    // reason in error, when it could not be written.
+    // Writes the page under a temporary name renamed into place, unsynced:
+    // the generation syncs its whole output once, at its end (UnsyncedOutput).
+    // Gives it read and write permission. False, with the reason in error,
+    // when it could not be written.
     bool save(const QString &path, QString *error = nullptr) const;
 
 private:

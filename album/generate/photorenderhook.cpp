@@ -25,6 +25,8 @@ QString OneLine(QString text)
 std::function<QString(int, const MayReplaceFunction &, const ReportFunction &, render::ThumbnailSource *)>
 RenderPhotoHook(PhotoList &photos, render::RenderSettings settings)
 {
+    // The generation that calls the hook syncs its whole output folder once, at its end.
+    settings.OutputSync = fileio::Sync::Deferred;
     return [&photos, settings = std::move(settings)](int index, const MayReplaceFunction &mayReplace,
                                                      const ReportFunction &log, render::ThumbnailSource *thumbnail) {
         QStringList said;

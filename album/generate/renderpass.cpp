@@ -5,6 +5,7 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 #include "album/generate/renderqueue.h"
+#include "album/generate/renderrecord.h"
 #include "album/render/resamplestream.h"
 #include "platform/fileio/atomicfile.h"
 #include "platform/core/numbers.h"
@@ -68,8 +69,8 @@ bool RenderPass::copyFile(PageContext &context, const QString &source, const QSt
     if (!context.mayWrite(target))
         return false;
     // Copied beside the target and renamed over it, so the old file stays
-    // whole until the new one is complete.
-    if (!fileio::copyFileOver(source, target, nullptr))
+    // whole until the new one is complete; the generation syncs it with the rest.
+    if (!fileio::copyFileOver(source, target, nullptr, fileio::Sync::Deferred))
         return false;
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
     return true;
@@ -178,7 +179,7 @@ RenderPass::Result RenderPass::RenderPhotos()
     PageContext &c = m_context;
     const GenerateSettings &s = c.settings;
     ProgramValues &v = c.values;
-    const bool renderAll = s.RenderPhotos && v.RenderNeeded;
+    const bool renderAll = (s.RenderPhotos && v.RenderNeeded) || c.remakeAll;
     if (renderAll) {
         c.progress(-1, QStringLiteral("Rendering photos.."));
         c.processEvents();
@@ -198,6 +199,9 @@ RenderPass::Result RenderPass::RenderPhotos()
     std::vector<RenderQueue::Photo> queued;
     std::map<QString, int> lastWith; // shared output name -> last photo queued with it
     QStringList planned;             // targets of the photos queued so far
+    // A photo whose source changed since it was rendered is rendered again, whatever the options.
+    RenderRecord record(v.ProgramFolder, v.OutputFolder);
+    std::vector<RenderRecord::Source> sources(static_cast<size_t>(count));
     // Each photo's thumbnail is made from the decode its rendering makes anyway, or from a decode
     // of its own on the pool when it is not rendered.
     c.thumbnailSources.assign(size_t(count), {});
@@ -209,9 +213,12 @@ RenderPass::Result RenderPass::RenderPhotos()
         t.Rotation = photo.Rotation;
         const QString target = v.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
         targets[size_t(i)] = target;
+        sources[size_t(i)] = RenderRecord::stateOf(photo.SourcePath);
+        const bool stale = !QFileInfo::exists(target)
+                           || (!isSameFile(photo.SourcePath, target) && record.isStale(target, sources[size_t(i)]));
         if (!QFileInfo(photo.SourcePath).isFile()) {
             steps[size_t(i)] = PhotoStep::Missing;
-        } else if (renderAll || (!QFileInfo::exists(target) && !planned.contains(target))) {
+        } else if (renderAll || (stale && !planned.contains(target))) {
             // A target that is the photo itself is the renderer's to judge: it
             // keeps the photo and says so when something should have changed.
             if (!isSameFile(photo.SourcePath, target) && c.protectedFiles.covers(target)) {
@@ -277,6 +284,15 @@ RenderPass::Result RenderPass::RenderPhotos()
         }
     };
     auto countMade = [&] { countUpTo(std::min(handled, unqueued + queue.finished() + 1)); };
+    // Cancel waits for the photos being made; the bar then shows every photo made up to then.
+    auto cancelled = [&] {
+        queue.cancel();
+        record.save();
+        const int done = std::min(handled, unqueued + queue.finished());
+        c.progress(-1, QStringLiteral("Rendering photo %1 of %2").arg(done).arg(count));
+        c.progress(int(done * 100LL / count), QString());
+        return Result::Cancelled;
+    };
 
     bool missing = false;
     for (int i = 0; i < count; ++i) {
@@ -285,20 +301,16 @@ RenderPass::Result RenderPass::RenderPhotos()
             break;
         }
         countMade();
-        if (v.CancelGenerate) {
-            queue.cancel();
-            return Result::Cancelled;
-        }
+        if (v.CancelGenerate)
+            return cancelled();
         c.processEvents();
 
         // The window stays live while the photo is made; Cancel stops the photos not yet begun.
         while (onQueue[size_t(i)] && !queue.waitFor(i, 50)) {
             countMade();
             c.processEvents();
-            if (v.CancelGenerate) {
-                queue.cancel();
-                return Result::Cancelled;
-            }
+            if (v.CancelGenerate)
+                return cancelled();
         }
         countUpTo(i + 1);
         const FileStorage &photo = *m_records[size_t(i)];
@@ -319,8 +331,12 @@ RenderPass::Result RenderPass::RenderPhotos()
                 c.mayWrite(path);
             for (const QString &message : o.said)
                 c.log(message);
-            if (!o.failure.isEmpty())
+            if (!o.failure.isEmpty()) {
                 c.photoFailed(i, o.failure);
+                record.forget(target);
+            } else {
+                record.rendered(target, sources[size_t(i)]);
+            }
             break;
         }
         case PhotoStep::Nothing: break;
@@ -328,6 +344,7 @@ RenderPass::Result RenderPass::RenderPhotos()
         if (!photo.AudioFile.isEmpty())
             copyOfKind(photo.AudioFile, Kind::Sound);
     }
+    record.save();
     c.progress(100, QString());
     copyShared();
     return missing ? Result::PhotoMissing : Result::Done;

@@ -2,10 +2,28 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace render {
+
+namespace {
+
+// Whole rows a 16-bit sum of bytes takes before it could overflow: 257 x 255 = 65535.
+constexpr int kWholeRowsAtOnce = 257;
+
+// Where each channel lies within a Format_RGB32 pixel's four bytes.
+constexpr int kBlue = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0 : 3;
+constexpr int kGreen = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 2;
+constexpr int kRed = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 2 : 1;
+
+} // namespace
 
 // Source column x covers [x * ow, (x + 1) * ow) and output column o covers [o * sw, (o + 1) * sw):
 // every overlap is a whole number, and each output column's overlaps add up to sw. Rows likewise.
+// Summing down the columns first and across them at the end of each output row adds the same
+// whole numbers as summing across each row first, so the means are the same to the last bit.
 AreaReducer::AreaReducer(QSize source, QSize wanted)
     : m_source(source.expandedTo(QSize(1, 1))),
       m_out(std::clamp(wanted.width(), 1, m_source.width()), std::clamp(wanted.height(), 1, m_source.height()))
@@ -23,50 +41,62 @@ AreaReducer::AreaReducer(QSize source, QSize wanted)
         m_end[size_t(o)] = int(last);
         m_leftWeight[size_t(o)] = int(first * ow - start);
     }
-    m_line.assign(columns * 3, 0);
-    m_sums.assign(columns * 3, 0);
+    m_whole.assign(size_t(sw) * 4, 0);
+    m_column.assign(size_t(sw) * 4, 0);
     m_picture = QImage(m_out, QImage::Format_RGB32);
+}
+
+void AreaReducer::addWholeRow(const uchar *row)
+{
+    const size_t n = m_whole.size();
+    std::uint16_t *sums = m_whole.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i));
+        auto *lo = reinterpret_cast<__m128i *>(sums + i);
+        auto *hi = reinterpret_cast<__m128i *>(sums + i + 8);
+        _mm_storeu_si128(lo, _mm_add_epi16(_mm_loadu_si128(lo), _mm_unpacklo_epi8(bytes, zero)));
+        _mm_storeu_si128(hi, _mm_add_epi16(_mm_loadu_si128(hi), _mm_unpackhi_epi8(bytes, zero)));
+    }
+#endif
+    for (; i < n; ++i)
+        sums[i] = std::uint16_t(sums[i] + row[i]);
+    if (++m_wholeRows == kWholeRowsAtOnce)
+        settleWholeRows();
+}
+
+void AreaReducer::addPartOfRow(const uchar *row, std::uint32_t weight)
+{
+    std::uint64_t *sums = m_column.data();
+    for (size_t i = 0, n = m_column.size(); i < n; ++i)
+        sums[i] += weight * row[i];
+}
+
+// Whole rows weigh the output row's whole height each.
+void AreaReducer::settleWholeRows()
+{
+    if (m_wholeRows == 0)
+        return;
+    const auto weight = std::uint64_t(m_out.height());
+    for (size_t i = 0; i < m_column.size(); ++i)
+        m_column[i] += weight * m_whole[i];
+    std::fill(m_whole.begin(), m_whole.end(), 0);
+    m_wholeRows = 0;
 }
 
 void AreaReducer::addRow(const uchar *row)
 {
-    const auto *px = reinterpret_cast<const QRgb *>(row);
-    const std::uint32_t ow = std::uint32_t(m_out.width()), sw = std::uint32_t(m_source.width());
-    for (int o = 0; o < m_out.width(); ++o) {
-        std::uint32_t r = 0, g = 0, b = 0;
-        for (int x = m_first[size_t(o)], end = m_end[size_t(o)]; x < end; ++x) {
-            r += qRed(px[x]);
-            g += qGreen(px[x]);
-            b += qBlue(px[x]);
-        }
-        r *= ow;
-        g *= ow;
-        b *= ow;
-        if (const std::uint32_t left = std::uint32_t(m_leftWeight[size_t(o)]); left > 0) {
-            const QRgb p = px[m_first[size_t(o)] - 1];
-            r += left * qRed(p);
-            g += left * qGreen(p);
-            b += left * qBlue(p);
-        }
-        const std::uint32_t whole = std::uint32_t(m_end[size_t(o)] - m_first[size_t(o)]) * ow;
-        if (const std::uint32_t right = sw - whole - std::uint32_t(m_leftWeight[size_t(o)]); right > 0) {
-            const QRgb p = px[m_end[size_t(o)]];
-            r += right * qRed(p);
-            g += right * qGreen(p);
-            b += right * qBlue(p);
-        }
-        m_line[size_t(o) * 3] = r;
-        m_line[size_t(o) * 3 + 1] = g;
-        m_line[size_t(o) * 3 + 2] = b;
-    }
-
     // The row's height, oh, is shared out among the output rows it overlaps (one or two).
     const qint64 oh = m_out.height(), sh = m_source.height();
     qint64 left = oh;
     while (left > 0 && m_outRow < m_out.height()) {
         const qint64 take = std::min(left, sh - m_filled);
-        for (size_t i = 0; i < m_sums.size(); ++i)
-            m_sums[i] += std::uint64_t(m_line[i]) * std::uint64_t(take);
+        if (take == oh)
+            addWholeRow(row);
+        else
+            addPartOfRow(row, std::uint32_t(take));
         m_filled += take;
         left -= take;
         if (m_filled == sh)
@@ -77,13 +107,30 @@ void AreaReducer::addRow(const uchar *row)
 
 void AreaReducer::emitRow()
 {
+    settleWholeRows();
     const std::uint64_t area = std::uint64_t(m_source.width()) * std::uint64_t(m_source.height());
+    const std::uint64_t ow = std::uint64_t(m_out.width()), sw = std::uint64_t(m_source.width());
+    const std::uint64_t *column = m_column.data();
     auto *out = reinterpret_cast<QRgb *>(m_picture.scanLine(m_outRow));
     for (int o = 0; o < m_out.width(); ++o) {
-        auto mean = [&](int c) { return int((m_sums[size_t(o) * 3 + size_t(c)] + area / 2) / area); };
-        out[o] = qRgb(mean(0), mean(1), mean(2));
+        const int first = m_first[size_t(o)], end = m_end[size_t(o)];
+        std::uint64_t sum[4] = {0, 0, 0, 0}; // by byte of the pixel
+        for (int x = first; x < end; ++x)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += column[size_t(x) * 4 + size_t(c)];
+        const auto left = std::uint64_t(m_leftWeight[size_t(o)]);
+        const std::uint64_t right = sw - std::uint64_t(end - first) * ow - left;
+        for (int c = 0; c < 4; ++c) {
+            sum[c] *= ow;
+            if (left > 0)
+                sum[c] += left * column[size_t(first - 1) * 4 + size_t(c)];
+            if (right > 0)
+                sum[c] += right * column[size_t(end) * 4 + size_t(c)];
+        }
+        auto mean = [&](int c) { return int((sum[c] + area / 2) / area); };
+        out[o] = qRgb(mean(kRed), mean(kGreen), mean(kBlue));
     }
-    std::fill(m_sums.begin(), m_sums.end(), 0);
+    std::fill(m_column.begin(), m_column.end(), 0);
     m_filled = 0;
     ++m_outRow;
 }
@@ -97,11 +144,8 @@ void AreaReducer::addRows(const uchar *bits, qsizetype stride, int count)
 QImage AreaReducer::finish()
 {
     // Rows that never came stay as they were made: white.
-    while (m_outRow < m_out.height()) {
-        std::fill(m_sums.begin(), m_sums.end(),
-                  std::uint64_t(255) * std::uint64_t(m_source.width()) * std::uint64_t(m_source.height()));
-        emitRow();
-    }
+    for (; m_outRow < m_out.height(); ++m_outRow)
+        std::fill_n(reinterpret_cast<QRgb *>(m_picture.scanLine(m_outRow)), m_out.width(), qRgb(255, 255, 255));
     return m_picture;
 }
 

@@ -26,17 +26,25 @@ public:
 
 private:
     void addRow(const uchar *row);
+    void addWholeRow(const uchar *row);
+    void addPartOfRow(const uchar *row, std::uint32_t weight);
+    void settleWholeRows();
     void emitRow();
 
     QSize m_source, m_out;
-    int m_row = 0;                     // source rows taken
-    int m_outRow = 0;                  // output rows made
-    qint64 m_filled = 0;               // of the current output row's height, in units of 1 / out height
-    std::vector<int> m_first;          // by output column: first source column wholly inside it
-    std::vector<int> m_end;            // by output column: one past its last wholly inside
-    std::vector<int> m_leftWeight;     // by output column: share of the column left of m_first
-    std::vector<std::uint32_t> m_line; // one source row reduced across: 3 sums per output column
-    std::vector<std::uint64_t> m_sums; // the current output row: 3 sums per output column
+    int m_row = 0;                 // source rows taken
+    int m_outRow = 0;              // output rows made
+    qint64 m_filled = 0;           // of the current output row's height, in units of 1 / out height
+    std::vector<int> m_first;      // by output column: first source column wholly inside it
+    std::vector<int> m_end;        // by output column: one past its last wholly inside
+    std::vector<int> m_leftWeight; // by output column: share of the column left of m_first
+    // The current output row summed down each source column first, 4 bytes a source pixel: rows
+    // lying wholly inside it are added up plainly (m_whole, until m_wholeRows could overflow it),
+    // and enter m_column with their common weight; the rows it shares with its neighbours enter
+    // m_column with their own weight.
+    std::vector<std::uint16_t> m_whole;
+    int m_wholeRows = 0;
+    std::vector<std::uint64_t> m_column;
     QImage m_picture;
 };
 

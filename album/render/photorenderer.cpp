@@ -74,21 +74,21 @@ void AllowReadWrite(const QString &file)
 }
 
 // Copies through a temporary file renamed over the target, so a failed copy keeps the old one.
-void CopyFileOver(const QString &from, const QString &to)
+void CopyFileOver(const QString &from, const QString &to, fileio::Sync sync)
 {
     QString error;
-    if (!fileio::copyFileOver(from, to, &error))
+    if (!fileio::copyFileOver(from, to, &error, sync))
         throw RenderError(error.toStdString());
 }
 
-void SavePng(const QImage &image, const QString &to)
+void SavePng(const QImage &image, const QString &to, fileio::Sync sync)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     QString error;
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         throw RenderError(QStringLiteral("Cannot write %1: the picture cannot be saved as PNG").arg(to).toStdString());
-    if (!fileio::replaceFile(to, bytes, &error))
+    if (!fileio::replaceFile(to, bytes, &error, fileio::LastLink::Follow, sync))
         throw RenderError(error.toStdString());
 }
 
@@ -112,7 +112,8 @@ bool Refused(const MayReplaceFunction &mayReplace, const QString &target)
 }
 
 // A PNG keeps its transparency through the turn; a GIF cannot be written back.
-RenderResult TurnWebPicture(const QString &path, const QString &target, int rotation, const LogFunction &log)
+RenderResult TurnWebPicture(const QString &path, const QString &target, int rotation, const LogFunction &log,
+                            fileio::Sync sync)
 {
     RenderResult result{RenderOutcome::Turned, target, {}};
     if (AsciiLower(path).contains(QLatin1String(".png"))) {
@@ -120,10 +121,10 @@ RenderResult TurnWebPicture(const QString &path, const QString &target, int rota
         if (image.isNull())
             throw RenderError(QStringLiteral("Cannot read the PNG picture %1").arg(path).toStdString());
         const qreal angle = rotation == 1 ? -90 : rotation == 2 ? 90 : 180;
-        SavePng(image.transformed(QTransform().rotate(angle)), target);
+        SavePng(image.transformed(QTransform().rotate(angle)), target, sync);
         return result;
     }
-    CopyFileOver(path, target);
+    CopyFileOver(path, target, sync);
     result.Outcome = RenderOutcome::CopiedUnturned;
     result.Message =
         QStringLiteral("The photo [%1] was copied without turning it: GIF pictures cannot be written.").arg(path);
@@ -195,14 +196,14 @@ RenderResult CopyOrTurn(const QString &source, const QString &path, const QStrin
         return skipped;
     }
     if (rotation <= 0 || rotation > 3) {
-        CopyFileOver(path, target);
+        CopyFileOver(path, target, s.OutputSync);
         return {RenderOutcome::Copied, target, {}};
     }
     if (!AsciiLower(path).contains(QLatin1String(".jp")))
-        return TurnWebPicture(path, target, rotation, log);
+        return TurnWebPicture(path, target, rotation, log, s.OutputSync);
     TurningSink sink(rotation, thumbnail);
     picture::readJpegRows(path, sink);
-    picture::writeJpeg(sink.TakeTurned(), target, s.CompressionRatio);
+    picture::writeJpeg(sink.TakeTurned(), target, s.CompressionRatio, s.OutputSync);
     sink.KeepThumbnail();
     return {RenderOutcome::Turned, target, {}};
 }
@@ -295,7 +296,7 @@ void DecodeResampleAndWrite(const QString &path, const QString &target, const Re
 {
     ResamplingSink sink(0, s, thumbnail, target);
     picture::readJpegRows(path, sink);
-    picture::writeJpegBytes(sink.FinishEncoded(), target);
+    picture::writeJpegBytes(sink.FinishEncoded(), target, s.OutputSync);
     sink.KeepThumbnail();
 }
 
@@ -303,12 +304,12 @@ void DecodeResampleAndWrite(const QString &path, const QString &target, const Re
 // from the unturned picture: the same file as turning it first, without a second full-size
 // picture. Rows [bandTop, bandTop + band height) come from band instead (the turned rows a
 // watermark was drawn on).
-void WriteTurned(const QImage &picture, int rotation, const QString &target, int quality, const QImage &band = {},
-                 int bandTop = 0)
+void WriteTurned(const QImage &picture, int rotation, const QString &target, const RenderSettings &s,
+                 const QImage &band = {}, int bandTop = 0)
 {
     const QImage source = picture.convertToFormat(QImage::Format_RGB32);
     const QSize size = rotation == 3 ? source.size() : source.size().transposed();
-    picture::JpegRowEncoder encoder(size, quality, target);
+    picture::JpegRowEncoder encoder(size, s.CompressionRatio, target);
     constexpr int kStrip = 16;
     QImage strip(size.width(), kStrip, QImage::Format_RGB32);
     for (int top = 0; top < size.height(); top += kStrip) {
@@ -321,7 +322,7 @@ void WriteTurned(const QImage &picture, int rotation, const QString &target, int
         }
         encoder.writeRows(strip.constBits(), strip.bytesPerLine(), count);
     }
-    picture::writeJpegBytes(encoder.finish(), target);
+    picture::writeJpegBytes(encoder.finish(), target, s.OutputSync);
 }
 
 // A quarter-turned picture with its watermark, written without a second full-size picture: only
@@ -346,7 +347,7 @@ void WriteTurnedWithWatermark(const QImage &picture, int rotation, const RenderS
         DrawTextWatermark(band, turned, first, s.Watermark);
     else
         DrawPictureWatermark(band, turned, first, mark, s.Watermark.Orientation);
-    WriteTurned(source, rotation, target, s.CompressionRatio, band, first);
+    WriteTurned(source, rotation, target, s, band, first);
 }
 
 // RotateBitmap180 within the picture's own pixels: a half turn reverses the order of them all.
@@ -398,7 +399,7 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     const bool turn = rotation >= 1 && rotation <= 3;
     const bool watermark = s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
     if (turn && !watermark) {
-        WriteTurned(output, rotation, target, s.CompressionRatio);
+        WriteTurned(output, rotation, target, s);
         return {RenderOutcome::Rendered, target, {}};
     }
     if (turn && rotation != 3) {
@@ -411,7 +412,7 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
         DrawTextWatermark(output, s.Watermark);
     else if (s.Watermark.Kind == 2)
         DrawPictureWatermark(output, picture::LoadPicture(s.WatermarkImage), s.Watermark.Orientation);
-    picture::writeJpeg(output, target, s.CompressionRatio);
+    picture::writeJpeg(output, target, s.CompressionRatio, s.OutputSync);
     return {RenderOutcome::Rendered, target, {}};
 }
 
@@ -474,7 +475,7 @@ RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const Lo
         QFile::remove(target);
         if (image.isNull())
             throw RenderError("no picture was read");
-        picture::writeJpeg(image, target, s.Compression2);
+        picture::writeJpeg(image, target, s.Compression2, s.OutputSync);
     } catch (const std::exception &e) {
         const QString message = QStringLiteral("Error converting [") + source + QStringLiteral("] to JPEG \n\r")
                                 + ErrorText(e);

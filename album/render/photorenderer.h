@@ -4,6 +4,7 @@
 #include "album/render/colorref.h"
 #include "album/render/thumbnail.h"
 #include "album/render/watermark.h"
+#include "platform/fileio/atomicfile.h"
 
 #include <QImage>
 #include <QSize>
@@ -35,6 +36,8 @@ struct RenderSettings
     QString ProgramFolder;               // ends in "/"; holds mask.jpg
     QString OutputFolder;                // ends in "/"
     document::NamingOptions Naming;      // cbUnderscore, cbLowercase
+    // Output files are synced one by one, unless the caller syncs the whole output at its end.
+    fileio::Sync OutputSync = fileio::Sync::EachFile;
 };
 
 // LogMessage of the main window: an error box and a line in error.log.

@@ -306,11 +306,11 @@ void DecorateThumbnail(const QImage *background, int x, int y, const QRect &cell
     thumbnail = picture;
 }
 
-void SaveThumbnail(const QImage &thumbnail, const QString &file)
+void SaveThumbnail(const QImage &thumbnail, const QString &file, fileio::Sync sync)
 {
     if (QFile::exists(file))
         QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOwner | QFile::WriteOwner);
-    picture::writeJpeg(thumbnail, file, 80);
+    picture::writeJpeg(thumbnail, file, 80, sync);
 }
 
 } // namespace render

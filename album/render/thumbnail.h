@@ -2,6 +2,7 @@
 
 #include "album/render/areareduction.h"
 #include "album/render/colorref.h"
+#include "platform/fileio/atomicfile.h"
 
 #include <QImage>
 #include <QRect>
@@ -106,6 +107,6 @@ void DecorateThumbnail(const QImage *background, int x, int y, const QRect &cell
 
 // The basic album's thumbnail file: JPEG quality 80, written atomically over a read-only file too.
 // Raises picture::PictureError when it cannot be written.
-void SaveThumbnail(const QImage &thumbnail, const QString &file);
+void SaveThumbnail(const QImage &thumbnail, const QString &file, fileio::Sync sync);
 
 } // namespace render

@@ -78,15 +78,19 @@ namespace {
 // Where the text cell's top-left corner goes on a photo of size.
 QPoint TextPlace(QSize size, const WatermarkSettings &settings, const QFont &font, const QPaintDevice *device)
 {
-    const int tw = QFontMetrics(font, device).horizontalAdvance(settings.Text);
+    const QFontMetrics metrics(font, device);
+    const int tw = metrics.horizontalAdvance(settings.Text);
     const int w = size.width(), h = size.height();
+    // At the bottom the cell starts 30 pixels above the edge, or higher when
+    // the text and its outline would not end inside the photo.
+    const int low = std::max(0, std::min(h - kTextBottomMargin, h - metrics.height() - 1 - kTopMargin));
     int x = kSideMargin, y = kTopMargin;
     switch (settings.Orientation) {
-    case 1: y = h - kTextBottomMargin; break;
+    case 1: y = low; break;
     case 2: x = w - tw - kSideMargin < 0 ? kSideMargin : w - tw - kSideMargin; break;
     case 3:
         x = w - kSideMargin - tw < 0 ? kSideMargin : w - kSideMargin - tw;
-        y = h - kTextBottomMargin;
+        y = low;
         break;
     default: break;
     }

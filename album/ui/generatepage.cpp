@@ -174,6 +174,8 @@ void GeneratePage::buildProgress()
 
     BitBtn2 = named(new QPushButton(QStringLiteral("Cancel"), this), "BitBtn2");
     BitBtn2->setGeometry(610, 233, 75, 26);
+    // There is something to cancel only while a generation runs.
+    BitBtn2->setEnabled(false);
     connect(BitBtn2, &QPushButton::clicked, this, ui::guarded([this] { BitBtn2Click(); }));
     // The Cancel button answers Esc anywhere on the step.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -296,12 +298,14 @@ void GeneratePage::imgGenerateClick()
 GenerateReport GeneratePage::generate(const GenerateSettings &settings)
 {
     emit generationStarted();
+    BitBtn2->setEnabled(true);
     GenerateTimer->start();
     struct Finish
     {
         GeneratePage &page;
         ~Finish()
         {
+            page.BitBtn2->setEnabled(false);
             emit page.generationFinished();
             page.GenerateTimer->stop();
             page.imgGenerate->show();
@@ -347,7 +351,9 @@ void GeneratePage::imgBrowserClick()
 
 void GeneratePage::BitBtn2Click()
 {
-    m_values.CancelGenerate = true;
+    // Esc reaches here too; with no run, there is nothing to stop.
+    if (isRunning())
+        m_values.CancelGenerate = true;
 }
 
 void GeneratePage::tsFourShow()

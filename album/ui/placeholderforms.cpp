@@ -7,7 +7,7 @@ TfrmSelectDir *frmSelectDir = nullptr;
 TfrmSelectDir::TfrmSelectDir(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelectDir"));
-    setWindowTitle(QStringLiteral("Select Folder"));
+    setWindowTitle(QStringLiteral("Select Directory"));
 }
 
 } // namespace albumui

@@ -115,10 +115,11 @@ void TfrmFileTypes::FormShow()
     };
     for (const Switch &s : formatSwitches())
         load(s.setting, [&s](const QString &v) { s.box->setChecked(v == QLatin1String("1")); });
-    load("SmallFileSize", [this](const QString &v) { edSmallFileSize->setText(v); });
-    load("LargeFileSize", [this](const QString &v) { edLargeFileSize->setText(v); });
-    load("SkipSmallFiles", [this](const QString &v) { cbIgnoreSmallFiles->setChecked(v == QLatin1String("1")); });
-    load("SkipLargeFiles", [this](const QString &v) { cbIgnoreLargeFiles->setChecked(v == QLatin1String("1")); });
+    // The size filter shows what is in force, also before any setting is stored.
+    cbIgnoreSmallFiles->setChecked(m_values.SkipSmallFiles);
+    edSmallFileSize->setText(QString::number(m_values.SmallFileSize));
+    cbIgnoreLargeFiles->setChecked(m_values.SkipLargeFiles);
+    edLargeFileSize->setText(QString::number(m_values.LargeFileSize));
 }
 
 void TfrmFileTypes::btnSaveClick()

@@ -53,6 +53,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+#include <QWindow>
 
 using namespace core;
 using namespace document;
@@ -155,6 +156,8 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *old, QWidget *now) { ui::guard([&] { focusMoved(old, now); }); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this,
+            [this](QWindow *now) { ui::guard([&] { focusWindowChanged(now); }); });
 
     startUp(machine);
     Menu = new MainMenu(menuBar(), file, this);
@@ -273,6 +276,8 @@ void TfrmMain::buildPages(QWidget *client)
         PageControl1->addTab(pages[k], QString::fromLatin1(PageCaptions[k]));
     tsTwo->setMouseTracking(true);
     tsTwo->installEventFilter(this);
+    // The highlight always names the step whose page is shown, whoever changed the page.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { HighlightStep(index + 1); });
 }
 
 void TfrmMain::connectPages()
@@ -587,7 +592,9 @@ void TfrmMain::pnlStepOneClick()
 void TfrmMain::PanelStep1Click()
 {
     if (m_values.PhotosAdded) {
+        // The page goes with the highlight, so the two never name different steps.
         HighlightStep(2);
+        goToPage(tsTwo);
         return;
     }
     refuse(true);
@@ -719,9 +726,31 @@ void TfrmMain::tsThreeExit()
     recomputeFlags();
 }
 
+bool TfrmMain::runInProgress() const
+{
+    return (tsFour && tsFour->isRunning()) || (tsFive && tsFive->isUploading());
+}
+
 void TfrmMain::FormActivate()
 {
+    // A generation or an upload keeps its page, where its Cancel button is.
+    if (runInProgress())
+        return;
     goToPage(tsOne);
+}
+
+void TfrmMain::focusWindowChanged(QWindow *now)
+{
+    // Menus and tool tips never take the activation from the window.
+    if (!now || now->type() == Qt::Popup || now->type() == Qt::ToolTip)
+        return;
+    const bool mine = now == windowHandle();
+    // Back from a dialog, a message box or the splash: the window becomes the
+    // application's active window again. Back from another program, where no
+    // window of the application was active meanwhile, it does not.
+    if (mine && m_otherWindowWasActive)
+        FormActivate();
+    m_otherWindowWasActive = !mine;
 }
 
 void TfrmMain::focusMoved(QWidget *old, QWidget *now)
@@ -746,15 +775,9 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmMain::event(QEvent *event)
 {
-    // While a generation runs, a message box closed during the run must not
-    // take the window away from step 4, where the Cancel button is; closing
-    // the window stops the run at its next photo.
-    if (tsFour && tsFour->isRunning()) {
-        if (event->type() == QEvent::ActivationChange)
-            return true;
-        if (event->type() == QEvent::Close)
-            m_values.CancelGenerate = true;
-    }
+    // Closing the window during a generation stops the run at its next photo.
+    if (tsFour && tsFour->isRunning() && event->type() == QEvent::Close)
+        m_values.CancelGenerate = true;
     return QMainWindow::event(event);
 }
 
@@ -764,13 +787,6 @@ void TfrmMain::showEvent(QShowEvent *event)
     applyMinimumSize();
     if (!m_values.FormShownOnce)
         QTimer::singleShot(0, this, ui::guarded([this] { FormShow(); }));
-}
-
-void TfrmMain::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
 }
 
 void TfrmMain::keyReleaseEvent(QKeyEvent *event)
@@ -803,13 +819,14 @@ bool TfrmMain::FormClose()
     WriteProfileString(cfg, catalog, QStringLiteral("Width"), QString::number(outer.width()));
     WriteProfileString(cfg, catalog, QStringLiteral("Height"), QString::number(outer.height()));
     WriteProfileString(cfg, catalog, QStringLiteral("LastDirectory"), tsOne->treeFolder());
-    // With the album closed, the last album of the File menu is kept for the next start.
-    if (!m_values.CatalogName.isEmpty())
-        WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"),
-                           withSlash(AlbumFiles->SaveCatalogFolder) + m_values.CatalogName);
-    else if (!m_values.LastCatalogPath.isEmpty())
+    if (!AlbumFiles->FormCloseQuery())
+        return false;
+    // The last album saved or opened (also by the question just answered) is
+    // the File menu's last album at the next start; an album named by File >
+    // New but never saved has no file to offer.
+    if (!m_values.LastCatalogPath.isEmpty())
         WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"), m_values.LastCatalogPath);
-    return AlbumFiles->FormCloseQuery();
+    return true;
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QFrame;
+class QWindow;
 class QLabel;
 
 namespace document {
@@ -101,7 +102,13 @@ public:
     bool PageControl1Changing(int index);
     void tsTwoEnter();
     void tsThreeExit();
+    // The window has become the application's active window again: step 1,
+    // unless a generation or an upload runs.
     void FormActivate();
+    // A generation or an upload is running.
+    bool runInProgress() const;
+    // The application's active window changed to now (null: another program's).
+    void focusWindowChanged(QWindow *now);
 
     // Shows msg in an error box and appends it to error.log.
     void LogMessage(const QString &msg);
@@ -146,7 +153,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -174,6 +180,8 @@ private:
 
     document::ProgramValues &m_values;
     int m_highlighted = 1;
+    // The last window of the application to become active was not this one.
+    bool m_otherWindowWasActive = false;
     QWidget *m_client = nullptr;
     CommandLock *m_lock = nullptr;
     std::unique_ptr<LiveSettings> m_settings;

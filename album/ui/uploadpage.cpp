@@ -42,6 +42,8 @@ UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent)
     btnFTP->setToolTip(QStringLiteral("Upload"));
     btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
     btnCancel->setGeometry(16, 96, 90, 26);
+    // There is something to cancel only while an upload runs.
+    btnCancel->setEnabled(false);
     label(this, "lblUploadDirectoryCaption", QStringLiteral("Upload Directory"), 130, 20);
     edUploadDirectory = named(new QLineEdit(QStringLiteral("MyAlbum"), this), "edUploadDirectory");
     edUploadDirectory->setGeometry(260, 16, 200, 24);

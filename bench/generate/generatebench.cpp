@@ -1,14 +1,18 @@
-// Generates an album from a folder of photos with the usual web settings (fit
-// into 640 x 480 with Lanczos3, quality 90, 80-pixel thumbnails) and prints,
-// from the same run, the whole generation beside three peers run over the same
-// photos on all cores: djpeg (a plain decode: the floor), vipsthumbnail and
-// ImageMagick. Then the peak memory of a generation of the folder's largest
-// photos (20 Mpx and more), measured in a child process of its own, for those settings and for
-// the photos only turned, at whole size.
+// A whole generation of an album of real photos with the usual web settings (fit into 640 x 480
+// with Lanczos3, quality 90, 80-pixel thumbnails), beside three peers over the same photos on all
+// cores: djpeg (a plain decode: the floor), vipsthumbnail and ImageMagick. Each is a process of
+// its own, run in turns (ours, djpeg, vips, ImageMagick, then starting one further along), so that
+// a load that comes and goes falls on all alike; the report gives each one's median wall time,
+// the median of ours / peer taken round by round, and the peak resident memory of our generation
+// (the largest of its runs). Then the peak of a generation whose photos are only turned (whole
+// size), and our run's breakdown.
 //
-//   generate_bench [folder of JPEG photos]
+//   generate_bench [--runs N] [folder of JPEG photos]    the comparison (5 rounds by default)
+//   generate_bench --ours [--turned] folder              one generation, with its breakdown
+//   generate_bench --peer djpeg|vips|magick folder       one peer over the folder on all cores
 //
-// Without a folder, 24 photos of 4000 x 3000 are made with ImageMagick.
+// Without a folder, 24 photos of 4000 x 3000 are made with ImageMagick. The output goes to a
+// temporary folder beside the system's others (on a disk, so the writes' syncs count).
 
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
@@ -30,12 +34,21 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <list>
 #include <memory>
+#include <vector>
+
+extern char **environ;
 
 using namespace core;
 using namespace document;
@@ -87,25 +100,27 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
-double cpuSeconds()
+double cpuSeconds(const rusage &usage)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-struct Generation
+QStringList jpegsIn(const QString &folder)
 {
-    qint64 total = 0, render = 0, thumbnails = 0;
-    double cpu = 0;
-    bool ok = false;
-};
+    QStringList photos;
+    const QDir dir(folder);
+    for (const QString &f : dir.entryList(
+             {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
+             QDir::Files, QDir::Name))
+        photos << dir.absoluteFilePath(f);
+    return photos;
+}
 
 // One whole generation of photos into out with the usual web settings, or with every photo only
-// turned a quarter (no resizing: the route that decodes and encodes whole-size pictures).
-Generation generateAlbum(const QStringList &photos, const QString &programFolder, const QString &out,
-                         bool turnedOnly = false)
+// turned a quarter (no resizing: the route that decodes and encodes whole-size pictures). Prints
+// its breakdown.
+bool generateAlbum(const QStringList &photos, const QString &programFolder, const QString &out, bool turnedOnly)
 {
     ProgramValues values = BenchAlbumValues(programFolder, out);
     PhotoList list;
@@ -131,35 +146,44 @@ Generation generateAlbum(const QStringList &photos, const QString &programFolder
     TimedThumbnails pictures;
     GenerateJob generator(values, list, pictures);
     QElapsedTimer clock;
-    Generation g;
+    qint64 render = 0;
     GenerateHooks hooks;
     hooks.progress = [&](int, const QString &label) {
         if (label == QLatin1String("Generating Photo Album"))
-            g.render = clock.nsecsElapsed();
+            render = clock.nsecsElapsed();
     };
     hooks.renderPhoto = RenderPhotoHook(list, renderSettings);
     generator.setHooks(hooks);
+    if (qEnvironmentVariableIsSet("BENCH_WORKERS"))
+        generator.setWorkers(qEnvironmentVariableIntValue("BENCH_WORKERS"));
 
-    const double cpuBefore = cpuSeconds();
     clock.start();
     const GenerateReport report = generator.generate(settings);
-    g.total = clock.nsecsElapsed();
-    g.cpu = cpuSeconds() - cpuBefore;
-    g.thumbnails = pictures.nanoseconds;
+    const qint64 total = clock.nsecsElapsed();
     for (const GenerateMessage &message : report.messages)
         std::fprintf(stderr, "%s\n", qPrintable(message.text));
-    g.ok = report.outcome == GenerateJob::Outcome::Finished;
-    return g;
+    std::printf("    render-and-copy pass                       %9.1f ms\n", ms(render));
+    std::printf("    thumbnails                                 %9.1f ms\n", ms(pictures.nanoseconds));
+    std::printf("    pages and the closing sync                 %9.1f ms\n", ms(total - render - pictures.nanoseconds));
+    return report.outcome == GenerateJob::Outcome::Finished;
 }
 
-// Runs program once per photo, as many at once as the machine has cores; the wall time, or -1
-// when the program is missing or a run fails.
-qint64 runOnAllCores(const QString &name, const QStringList &photos,
-                     const std::function<QStringList(const QString &photo, int i)> &arguments)
+int ours(const QStringList &photos, bool turnedOnly)
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + QStringLiteral("/out/");
+    QDir().mkpath(out);
+    return generateAlbum(photos, dir.path() + QStringLiteral("/"), out, turnedOnly) ? 0 : 1;
+}
+
+// Runs program once per photo, as many at once as the machine has cores; 0, or 1 when the program
+// is missing or a run fails.
+int runOnAllCores(const QString &name, const QStringList &photos,
+                  const std::function<QStringList(const QString &photo, int i)> &arguments)
 {
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty())
-        return -1;
+        return 1;
     const int cores = std::max(1, QThread::idealThreadCount());
     std::list<std::unique_ptr<QProcess>> running;
     bool failed = false;
@@ -174,8 +198,6 @@ qint64 runOnAllCores(const QString &name, const QStringList &photos,
             }
         }
     };
-    QElapsedTimer clock;
-    clock.start();
     for (int i = 0; i < photos.size(); ++i) {
         while (int(running.size()) >= cores) {
             running.front()->waitForFinished(2);
@@ -188,28 +210,167 @@ qint64 runOnAllCores(const QString &name, const QStringList &photos,
         running.push_back(std::move(p));
     }
     reap(true);
-    return failed ? -1 : clock.nsecsElapsed();
+    return failed ? 1 : 0;
 }
 
-void printPeer(const char *what, qint64 peer, qint64 ours)
-{
-    if (peer < 0)
-        std::printf("  %-44s  (not run: program missing or failed)\n", what);
-    else
-        std::printf("  %-44s %9.1f ms   ours / peer = %.2f\n", what, ms(peer), double(ours) / double(peer));
-}
-
-// The child's part: one generation of photos, then its own peak resident memory.
-int peakOfGeneration(const QStringList &photos, bool turnedOnly)
+int peer(const QString &which, const QStringList &photos)
 {
     QTemporaryDir dir;
-    const QString out = dir.path() + QStringLiteral("/out/");
-    QDir().mkpath(out);
-    const Generation g = generateAlbum(photos, dir.path() + QStringLiteral("/"), out, turnedOnly);
+    const QString out = dir.path() + QStringLiteral("/");
+    if (which == QLatin1String("djpeg"))
+        return runOnAllCores(QStringLiteral("djpeg"), photos, [](const QString &photo, int) {
+            return QStringList{QStringLiteral("-outfile"), QProcess::nullDevice(), photo};
+        });
+    if (which == QLatin1String("vips"))
+        return runOnAllCores(QStringLiteral("vipsthumbnail"), photos, [&](const QString &photo, int i) {
+            return QStringList{photo, QStringLiteral("-s"), QStringLiteral("640x480"), QStringLiteral("-o"),
+                               out + QStringLiteral("vips%1.jpg[Q=90]").arg(i)};
+        });
+    if (which == QLatin1String("magick"))
+        return runOnAllCores(QStringLiteral("convert"), photos, [&](const QString &photo, int i) {
+            return QStringList{photo,
+                               QStringLiteral("-filter"),
+                               QStringLiteral("Lanczos"),
+                               QStringLiteral("-resize"),
+                               QStringLiteral("640x480"),
+                               QStringLiteral("-quality"),
+                               QStringLiteral("90"),
+                               out + QStringLiteral("magick%1.jpg").arg(i)};
+        });
+    std::fprintf(stderr, "No peer %s.\n", qPrintable(which));
+    return 2;
+}
+
+// One finished child process: its wall time, processor time and peak resident memory.
+struct Run
+{
+    double wall = 0; // seconds
+    double cpu = 0;  // seconds, all its threads and children
+    double peakMiB = 0;
+    bool ok = false;
+};
+
+// Runs this program with arguments as a child of its own, its standard output into output (or
+// nowhere), and measures it as the kernel accounted it.
+Run runChild(const QStringList &arguments, const QString &output = {})
+{
+    std::vector<QByteArray> storage{QFile::encodeName(QCoreApplication::applicationFilePath())};
+    for (const QString &a : arguments)
+        storage.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray out = QFile::encodeName(output.isEmpty() ? QStringLiteral("/dev/null") : output);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Run run;
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld\n", usage.ru_maxrss);
-    return g.ok ? 0 : 1;
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    run.wall = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+    run.cpu = cpuSeconds(usage);
+    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+int compare(const QString &folder, int rounds)
+{
+    struct Contender
+    {
+        const char *title;
+        QStringList arguments;
+        std::vector<Run> runs;
+    };
+    std::vector<Contender> contenders{
+        {"our whole generation", {QStringLiteral("--ours"), folder}, {}},
+        {"djpeg of every photo (the floor)", {QStringLiteral("--peer"), QStringLiteral("djpeg"), folder}, {}},
+        {"vipsthumbnail -s 640x480", {QStringLiteral("--peer"), QStringLiteral("vips"), folder}, {}},
+        {"convert -filter Lanczos -resize 640x480", {QStringLiteral("--peer"), QStringLiteral("magick"), folder}, {}},
+    };
+    const QStringList photos = jpegsIn(folder);
+    qint64 pixels = 0;
+    for (const QString &photo : photos) {
+        const QSize size = picture::readJpegSize(photo);
+        pixels += qint64(size.width()) * size.height();
+    }
+    std::printf("%lld photos, %.0f Mpx in all; fit 640x480, Lanczos3, quality 90, 80-px thumbnails; %d cores\n",
+                qlonglong(photos.size()), double(pixels) / 1e6, QThread::idealThreadCount());
+    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    std::fflush(stdout);
+
+    // A warm-up round puts the photos and programs in the page cache; it is not counted.
+    for (Contender &c : contenders)
+        runChild(c.arguments);
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t k = 0; k < contenders.size(); ++k) {
+            Contender &c = contenders[(size_t(r) + k) % contenders.size()];
+            c.runs.push_back(runChild(c.arguments));
+        }
+    }
+    std::printf("load average after:  %s\n", qPrintable(loadAverage()));
+    std::printf("%d interleaved rounds; median wall (min - max), CPU, peak resident memory:\n", rounds);
+    for (const Contender &c : contenders) {
+        std::vector<double> wall, cpu;
+        double peak = 0;
+        bool ok = true;
+        for (const Run &run : c.runs) {
+            wall.push_back(run.wall);
+            cpu.push_back(run.cpu);
+            peak = std::max(peak, run.peakMiB);
+            ok = ok && run.ok;
+        }
+        std::printf("  %-42s %8.0f ms (%5.0f - %5.0f)  %5.1f s CPU  %5.0f MiB%s\n", c.title, median(wall) * 1e3,
+                    *std::min_element(wall.begin(), wall.end()) * 1e3,
+                    *std::max_element(wall.begin(), wall.end()) * 1e3, median(cpu), peak, ok ? "" : "  (a run failed)");
+    }
+    std::printf("ours / peer, the median of the rounds' ratios (min - max):\n");
+    for (size_t k = 1; k < contenders.size(); ++k) {
+        std::vector<double> ratios;
+        for (int r = 0; r < rounds; ++r)
+            ratios.push_back(contenders[0].runs[size_t(r)].wall / contenders[k].runs[size_t(r)].wall);
+        std::printf("  ours / %-36s %6.2f (%.2f - %.2f)\n", contenders[k].title, median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    }
+
+    const Run turned = runChild({QStringLiteral("--ours"), QStringLiteral("--turned"), folder});
+    std::printf("peak resident memory of a generation with the photos only turned (whole size): %.0f MiB%s\n",
+                turned.peakMiB, turned.ok ? "" : "  (failed)");
+    QTemporaryDir dir;
+    const QString breakdown = dir.path() + QStringLiteral("/breakdown.txt");
+    const Run last = runChild({QStringLiteral("--ours"), folder}, breakdown);
+    QFile file(breakdown);
+    file.open(QIODevice::ReadOnly);
+    std::printf("one more generation, %.0f ms:\n%s", last.wall * 1e3, file.readAll().constData());
+    return 0;
 }
 
 } // namespace
@@ -218,83 +379,29 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() > 2 && (args[1] == QLatin1String("--peak") || args[1] == QLatin1String("--peak-turned")))
-        return peakOfGeneration(args.mid(2), args[1] == QLatin1String("--peak-turned"));
-
-    QTemporaryDir dir;
-    QStringList photos;
-    if (args.size() > 1) {
-        const QDir folder(args[1]);
-        for (const QString &f : folder.entryList(
-                 {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
-                 QDir::Files, QDir::Name))
-            photos << folder.absoluteFilePath(f);
-    } else {
-        QDir().mkpath(dir.path() + QStringLiteral("/photos"));
-        photos = MakeBenchPhotos(dir.path() + QStringLiteral("/photos/"), 24, 4000, 3000);
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--ours")) {
+        const bool turned = args.value(1) == QLatin1String("--turned");
+        return ours(jpegsIn(args.value(turned ? 2 : 1)), turned);
     }
-    if (photos.isEmpty()) {
+    if (args.value(0) == QLatin1String("--peer"))
+        return peer(args.value(1), jpegsIn(args.value(2)));
+
+    int rounds = 5;
+    if (args.value(0) == QLatin1String("--runs")) {
+        rounds = std::clamp(args.value(1).toInt(), 1, 100);
+        args = args.mid(2);
+    }
+    QTemporaryDir dir;
+    QString folder = args.value(0);
+    if (folder.isEmpty()) {
+        folder = dir.path() + QStringLiteral("/photos/");
+        QDir().mkpath(folder);
+        MakeBenchPhotos(folder, 24, 4000, 3000);
+    }
+    if (jpegsIn(folder).isEmpty()) {
         std::fprintf(stderr, "No photos.\n");
         return 1;
     }
-    qint64 pixels = 0;
-    QStringList large;
-    for (const QString &photo : photos) {
-        const QSize size = picture::readJpegSize(photo);
-        pixels += qint64(size.width()) * size.height();
-        if (qint64(size.width()) * size.height() >= 20'000'000)
-            large << photo;
-    }
-
-    const QString out = dir.path() + QStringLiteral("/out/");
-    QDir().mkpath(out);
-    const Generation g = generateAlbum(photos, dir.path() + QStringLiteral("/"), out);
-
-    const QString peers = dir.path() + QStringLiteral("/peers/");
-    QDir().mkpath(peers);
-    const qint64 djpeg = runOnAllCores(QStringLiteral("djpeg"), photos, [](const QString &photo, int) {
-        return QStringList{QStringLiteral("-outfile"), QProcess::nullDevice(), photo};
-    });
-    const qint64 vips = runOnAllCores(QStringLiteral("vipsthumbnail"), photos, [&](const QString &photo, int i) {
-        return QStringList{photo, QStringLiteral("-s"), QStringLiteral("640x480"), QStringLiteral("-o"),
-                           peers + QStringLiteral("vips%1.jpg[Q=90]").arg(i)};
-    });
-    const qint64 magick = runOnAllCores(QStringLiteral("convert"), photos, [&](const QString &photo, int i) {
-        return QStringList{photo,
-                           QStringLiteral("-filter"),
-                           QStringLiteral("Lanczos"),
-                           QStringLiteral("-resize"),
-                           QStringLiteral("640x480"),
-                           QStringLiteral("-quality"),
-                           QStringLiteral("90"),
-                           peers + QStringLiteral("magick%1.jpg").arg(i)};
-    });
-
-    std::printf("%lld photos, %.0f Mpx in all; fit 640x480, Lanczos3, quality 90, 80-px thumbnails; %d cores\n",
-                qlonglong(photos.size()), double(pixels) / 1e6, QThread::idealThreadCount());
-    std::printf("  our whole generation                         %9.1f ms   (%.1f s CPU: %.1f cores busy)%s\n",
-                ms(g.total), g.cpu, g.cpu / (double(g.total) / 1e9), g.ok ? "" : "  NOT FINISHED");
-    std::printf("    render-and-copy pass                       %9.1f ms\n", ms(g.render));
-    std::printf("    thumbnails                                 %9.1f ms\n", ms(g.thumbnails));
-    std::printf("    pages                                      %9.1f ms\n", ms(g.total - g.render - g.thumbnails));
-    printPeer("djpeg of every photo on all cores (floor)", djpeg, g.total);
-    printPeer("vipsthumbnail -s 640x480 on all cores", vips, g.total);
-    printPeer("convert -filter Lanczos -resize 640x480", magick, g.total);
-
-    if (large.isEmpty()) {
-        std::printf("  peak memory: no photo of 20 Mpx or more in the folder\n");
-    } else {
-        auto peak = [&](const QString &mode) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(), QStringList{mode} + large);
-            child.waitForFinished(-1);
-            return QString::fromLatin1(child.readAllStandardOutput()).trimmed().toLong() / 1024.0;
-        };
-        std::printf("  peak memory of a generation of %lld photos of 20 Mpx or more: %.0f MiB resident;\n"
-                    "    with the photos only turned (whole size): %.0f MiB\n",
-                    qlonglong(large.size()), peak(QStringLiteral("--peak")), peak(QStringLiteral("--peak-turned")));
-    }
-    return g.ok ? 0 : 1;
+    return compare(folder, rounds);
 }

@@ -110,8 +110,8 @@ public:
         return writeAll(m_fd, data, size) || fail(QStringLiteral("Cannot write"));
     }
 
-    // The new content complete on disk, still under its temporary name.
-    bool finish()
+    // The new content complete (on disk unless deferred), still under its temporary name.
+    bool finish(Sync sync = Sync::EachFile)
     {
         struct stat old
         {
@@ -123,7 +123,7 @@ public:
             if (::fchmod(m_fd, old.st_mode & 07777) != 0)
                 return fail(QStringLiteral("Cannot set the mode of"));
         }
-        if (::fsync(m_fd) != 0)
+        if (sync == Sync::EachFile && ::fsync(m_fd) != 0)
             return fail(QStringLiteral("Cannot flush"));
         const int closed = ::close(m_fd);
         m_fd = -1;
@@ -142,11 +142,12 @@ public:
         return true;
     }
 
-    bool commit()
+    bool commit(Sync sync)
     {
-        if (!finish() || !rename())
+        if (!finish(sync) || !rename())
             return false;
-        syncFolder(folderOf(m_target));
+        if (sync == Sync::EachFile)
+            syncFolder(folderOf(m_target));
         return true;
     }
 
@@ -254,12 +255,12 @@ private:
 
 } // namespace
 
-bool replaceFile(const QString &path, const QByteArray &data, QString *error, LastLink link)
+bool replaceFile(const QString &path, const QByteArray &data, QString *error, LastLink link, Sync sync)
 {
     if (link == LastLink::Refuse && isLink(path))
         return report(QStringLiteral("\"%1\" is a symbolic link; it is not replaced").arg(path), error);
     Replacement file(path, link);
-    if (file.open() && file.write(data.constData(), data.size()) && file.commit())
+    if (file.open() && file.write(data.constData(), data.size()) && file.commit(sync))
         return true;
     return report(file.error(), error);
 }
@@ -297,7 +298,7 @@ bool replaceFiles(const QList<NewContent> &files, QString *error, QStringList *l
     return true;
 }
 
-bool copyFileOver(const QString &from, const QString &to, QString *error)
+bool copyFileOver(const QString &from, const QString &to, QString *error, Sync sync)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
@@ -315,7 +316,18 @@ bool copyFileOver(const QString &from, const QString &to, QString *error)
         if (!file.write(chunk.constData(), n))
             return report(file.error(), error);
     }
-    return file.commit() || report(file.error(), error);
+    return file.commit(sync) || report(file.error(), error);
+}
+
+bool syncFileSystem(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return report(failure(QStringLiteral("Cannot open"), path, errno), error);
+    const bool synced = ::syncfs(fd) == 0;
+    const int why = errno;
+    ::close(fd);
+    return synced || report(failure(QStringLiteral("Cannot flush the disk of"), path, why), error);
 }
 
 } // namespace fileio

@@ -13,15 +13,25 @@ enum class LastLink {
     Refuse, // nothing is written; a link that appears meanwhile is replaced, never written through
 };
 
+// When the bytes of a replacement are made safe on disk.
+enum class Sync {
+    EachFile, // the new file before it is renamed over the old one, and its folder after
+    // None here: the new file is renamed into place unsynced, and the caller syncs the whole set
+    // once with syncFileSystem. Until then a crash may leave the new file empty or cut short
+    // under its final name, so only output that can be made again is written so.
+    Deferred,
+};
+
 // Replaces the file at path with data so that a crash or a full disk leaves either the old file
 // or the new one whole, never a part: the bytes go to a temporary file in the same folder, which
-// is synced, renamed over the old file, and the folder synced. An existing file keeps its mode
+// is synced, renamed over the old file, and the folder synced (with Sync::Deferred, see there). An existing file keeps its mode
 // (and its owner where that may be set); a new file gets 0666 less the umask. A symbolic link is
 // followed, so the link stays a link and a dangling one gets the file it names, unless link is
 // LastLink::Refuse.
 // On failure the old file is unchanged, no temporary file is left, and error (when given) names
 // the file and the reason.
-bool replaceFile(const QString &path, const QByteArray &data, QString *error, LastLink link = LastLink::Follow);
+bool replaceFile(const QString &path, const QByteArray &data, QString *error, LastLink link = LastLink::Follow,
+                 Sync sync = Sync::EachFile);
 
 struct NewContent
 {
@@ -37,6 +47,10 @@ struct NewContent
 bool replaceFiles(const QList<NewContent> &files, QString *error, QStringList *leftReplaced = nullptr);
 
 // Copies the file from over the file to in the same way, a piece at a time.
-bool copyFileOver(const QString &from, const QString &to, QString *error);
+bool copyFileOver(const QString &from, const QString &to, QString *error, Sync sync = Sync::EachFile);
+
+// Flushes everything written so far to the file system that holds path (a file or a folder) to
+// its disk: the one sync of a set written with Sync::Deferred.
+bool syncFileSystem(const QString &path, QString *error);
 
 } // namespace fileio

@@ -516,16 +516,16 @@ QByteArray encodeJpeg(const QImage &image, int quality, const QString &fileName)
     return encoder.finish();
 }
 
-void writeJpegBytes(const QByteArray &bytes, const QString &fileName)
+void writeJpegBytes(const QByteArray &bytes, const QString &fileName, fileio::Sync sync)
 {
     QString error;
-    if (!fileio::replaceFile(fileName, bytes, &error))
+    if (!fileio::replaceFile(fileName, bytes, &error, fileio::LastLink::Follow, sync))
         throw PictureError(fileName, error);
 }
 
-void writeJpeg(const QImage &image, const QString &fileName, int quality)
+void writeJpeg(const QImage &image, const QString &fileName, int quality, fileio::Sync sync)
 {
-    writeJpegBytes(encodeJpeg(image, quality, fileName), fileName);
+    writeJpegBytes(encodeJpeg(image, quality, fileName), fileName, sync);
 }
 
 } // namespace picture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileio/atomicfile.h"
 #include "platform/picture/pictureerror.h"
 
 #include <QByteArray>
@@ -92,9 +93,10 @@ private:
 };
 
 // Bytes of encodeJpeg or JpegRowEncoder written as writeJpeg writes them.
-void writeJpegBytes(const QByteArray &bytes, const QString &fileName);
+void writeJpegBytes(const QByteArray &bytes, const QString &fileName, fileio::Sync sync = fileio::Sync::EachFile);
 // encodeJpeg written atomically: the bytes go to a temporary file in the same folder that is
-// synced and renamed over fileName, so a failed write leaves any old file whole.
-void writeJpeg(const QImage &image, const QString &fileName, int quality);
+// synced (unless sync defers it) and renamed over fileName, so a failed write leaves any old file
+// whole.
+void writeJpeg(const QImage &image, const QString &fileName, int quality, fileio::Sync sync = fileio::Sync::EachFile);
 
 } // namespace picture

@@ -8,6 +8,21 @@
 
 namespace ui {
 
+namespace {
+
+QString &applicationTitle()
+{
+    static QString title;
+    return title;
+}
+
+} // namespace
+
+void setApplicationTitle(const QString &title)
+{
+    applicationTitle() = title;
+}
+
 QString defaultCaption(BoxKind kind)
 {
     switch (kind) {
@@ -17,7 +32,7 @@ QString defaultCaption(BoxKind kind)
     case BoxKind::Confirmation: return QStringLiteral("Confirm");
     case BoxKind::Plain: break;
     }
-    return QGuiApplication::applicationDisplayName();
+    return applicationTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : applicationTitle();
 }
 
 BoxAnswer messageBox(BoxKind kind, const QString &text, BoxButtons buttons, const QString &caption)

@@ -12,9 +12,14 @@ class QUrl;
 // current DialogSeam, so tests script the answers and read what was shown.
 namespace ui {
 
+// The application's title: the caption of plain boxes and of the exception
+// box. Unlike Qt's display name, the window system never adds it to the
+// windows' own titles, which name the program themselves.
+void setApplicationTitle(const QString &title);
+
 // The caption a box gets when the caller gives none: "Warning", "Error",
 // "Information", "Confirm"; a plain box and the exception box show the
-// application's display name.
+// application's title, or its display name when it has no title.
 QString defaultCaption(BoxKind kind);
 
 // caption empty: defaultCaption(kind).

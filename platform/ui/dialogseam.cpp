@@ -1,12 +1,12 @@
 #include "platform/ui/dialogseam.h"
 
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/messageboxdialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -15,50 +15,14 @@ namespace ui {
 
 namespace {
 
-// Texts of the programs break lines with "\r\n" and sometimes "\n\r"; a label
-// shows a lone "\r" as a stray glyph, so every break becomes one "\n".
-QString displayText(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-QMessageBox::Icon iconOf(BoxKind kind)
-{
-    switch (kind) {
-    case BoxKind::Warning: return QMessageBox::Warning;
-    case BoxKind::Error: return QMessageBox::Critical;
-    case BoxKind::Information: return QMessageBox::Information;
-    case BoxKind::Confirmation: return QMessageBox::Question;
-    case BoxKind::Plain: break;
-    }
-    return QMessageBox::NoIcon;
-}
-
 class QtDialogSeam final : public DialogSeam
 {
 public:
     BoxAnswer messageBox(BoxKind kind, const QString &caption, const QString &text, BoxButtons buttons) override
     {
-        QMessageBox::StandardButtons standard = QMessageBox::Ok;
-        if (buttons == BoxButtons::YesNo)
-            standard = QMessageBox::Yes | QMessageBox::No;
-        else if (buttons == BoxButtons::YesNoCancel)
-            standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        QMessageBox box(iconOf(kind), caption, displayText(text), standard, QApplication::activeWindow());
-        // Messages quote file names and server replies; never read them as markup.
-        box.setTextFormat(Qt::PlainText);
-        const int chosen = box.exec();
-        if (buttons == BoxButtons::Ok)
-            return BoxAnswer::Ok;
-        if (chosen == QMessageBox::Yes)
-            return BoxAnswer::Yes;
-        // Closing a three-button box by its frame or Escape means Cancel.
-        return chosen == QMessageBox::No            ? BoxAnswer::No
-               : buttons == BoxButtons::YesNoCancel ? BoxAnswer::Cancel
-                                                    : BoxAnswer::No;
+        MessageBoxDialog box(kind, caption, text, buttons, QApplication::activeWindow());
+        box.exec();
+        return box.answer();
     }
 
     QString fileDialog(const FileDialogRequest &request) override

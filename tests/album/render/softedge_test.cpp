@@ -75,6 +75,48 @@ TEST(Watermark, WideTextAtTheTopRightStartsAtThirty)
     EXPECT_EQ(ChangedColumnsFrom(before, photo), 29); // the outline reaches one pixel left of 30
 }
 
+int ChangedPixels(const QImage &before, const QImage &after, int *lastRow)
+{
+    int changed = 0;
+    *lastRow = -1;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                ++changed;
+                *lastRow = y;
+            }
+    return changed;
+}
+
+// A text in a bottom corner is drawn whole, as much of it as at the top, at
+// every size; a small one keeps its place 30 pixels above the bottom edge.
+TEST(Watermark, BottomTextIsDrawnWholeInsideThePicture)
+{
+    const QImage before = filled(420, 160, qRgb(40, 40, 40));
+    for (const char *size : {"8", "14", "24", "36"}) {
+        WatermarkSettings s;
+        s.Kind = 1;
+        s.Text = "Pixoria gjpq";
+        s.FontSize = size;
+        s.Orientation = 0;
+        QImage top = before;
+        DrawTextWatermark(top, s);
+        int lastRow = -1;
+        const int whole = ChangedPixels(before, top, &lastRow);
+        ASSERT_GT(whole, 0);
+        for (int corner : {1, 3}) {
+            SCOPED_TRACE(std::string(size) + " pt, corner " + std::to_string(corner));
+            s.Orientation = corner;
+            QImage photo = before;
+            DrawTextWatermark(photo, s);
+            EXPECT_EQ(ChangedPixels(before, photo, &lastRow), whole);
+            EXPECT_LT(lastRow, photo.height() - 1);
+            if (std::string(size) == "8")
+                EXPECT_GE(lastRow, photo.height() - 30);
+        }
+    }
+}
+
 TEST(Watermark, NonNumericFontSizeRaises)
 {
     WatermarkSettings s;

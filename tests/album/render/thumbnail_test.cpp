@@ -152,7 +152,7 @@ TEST(Thumbnail, BasicAlbumDefaultsFrameAndShadow)
     // Far corner of the shadow: the page colour untouched; under the bar: darkened page colour.
     EXPECT_EQ(thumb.pixel(55, 45), qRgb(0, 255, 0));
     QTemporaryDir dir;
-    SaveThumbnail(thumb, dir.filePath("thumb_jpg_a.jpg"));
+    SaveThumbnail(thumb, dir.filePath("thumb_jpg_a.jpg"), fileio::Sync::Deferred);
     EXPECT_EQ(QImage(dir.filePath("thumb_jpg_a.jpg")).size(), QSize(56, 46));
     const QRgb shade = thumb.pixel(41, 20);
     EXPECT_EQ(qRed(shade), 0);
@@ -212,4 +212,49 @@ TEST(Thumbnail, AreaReductionTakesTheMeanOfTheAreaEachPixelCovers)
         sum += qRed(photo.pixel(8, y)) * (301.0 - 8 * 37);
     }
     EXPECT_EQ(qRed(reduced.pixel(0, 0)), int(sum / (301.0 * 7) + 0.5));
+}
+
+// The means stay exact where hundreds of rows, or of columns, meet in one pixel, wherever the
+// strips of rows begin and end.
+TEST(Thumbnail, AreaReductionOfTallAndWidePicturesStaysExact)
+{
+    struct Case
+    {
+        QSize photo, wanted;
+        int strip;
+    };
+    for (const Case &c : {Case{{3, 2000}, {2, 3}, 7}, Case{{2000, 3}, {3, 2}, 1}, Case{{517, 1031}, {13, 2}, 64},
+                          Case{{1, 700}, {1, 1}, 700}}) {
+        SCOPED_TRACE(c.photo.height());
+        QImage photo(c.photo, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, (x + y) % 5 ? qRgb(255, 255, 255) : qRgb((x * 31) % 256, y % 256, 7));
+        AreaReducer reducer(photo.size(), c.wanted);
+        for (int y = 0; y < photo.height(); y += c.strip)
+            reducer.addRows(photo.constScanLine(y), photo.bytesPerLine(), std::min(c.strip, photo.height() - y));
+        const QImage reduced = reducer.finish();
+        ASSERT_EQ(reduced.size(), c.wanted);
+        // Column x covers [x * ow, (x + 1) * ow) and output column o covers [o * sw, (o + 1) * sw).
+        const qint64 sw = c.photo.width(), sh = c.photo.height(), ow = c.wanted.width(), oh = c.wanted.height();
+        auto overlap = [](qint64 a0, qint64 a1, qint64 b0, qint64 b1) {
+            return std::max<qint64>(0, std::min(a1, b1) - std::max(a0, b0));
+        };
+        for (int o = 0; o < ow; ++o)
+            for (int r = 0; r < oh; ++r) {
+                qint64 sums[3] = {0, 0, 0};
+                for (int y = 0; y < sh; ++y)
+                    for (int x = 0; x < sw; ++x) {
+                        const qint64 w = overlap(x * ow, (x + 1) * ow, o * sw, (o + 1) * sw)
+                                         * overlap(y * oh, (y + 1) * oh, r * sh, (r + 1) * sh);
+                        const QRgb p = photo.pixel(x, y);
+                        sums[0] += w * qRed(p);
+                        sums[1] += w * qGreen(p);
+                        sums[2] += w * qBlue(p);
+                    }
+                const qint64 area = sw * sh;
+                auto mean = [&](int i) { return int((sums[i] + area / 2) / area); };
+                EXPECT_EQ(reduced.pixel(o, r), qRgb(mean(0), mean(1), mean(2))) << o << "," << r;
+            }
+    }
 }

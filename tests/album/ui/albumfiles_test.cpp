@@ -156,6 +156,45 @@ TEST_F(AlbumFiles, SaveCloseRestartAndReopenFromTheLastAlbumItem)
     EXPECT_TRUE(values->PhotosAdded && values->OutputFolderOK);
 }
 
+// File > New names an album that has no file until it is saved: quitting
+// without saving it keeps the last saved album for the next start.
+TEST_F(AlbumFiles, NewAlbumLeftUnsavedKeepsTheLastSavedAlbum)
+{
+    startAndShow();
+    addPhotos();
+    saveAs(QStringLiteral("trip.CAT"));
+    dialogs.queueModal([](QDialog &dialog) {
+        auto &form = static_cast<TfrmNewCatalog &>(dialog);
+        form.edCatalogName->setText(QStringLiteral("later"));
+        form.btnOK->click();
+        return form.result();
+    });
+    frmMain->Menu->NewCatalog1->trigger();
+    ASSERT_EQ(values->CatalogName, QStringLiteral("later.CAT"));
+    frmMain->close();
+    DestroyForms();
+
+    startAndShow();
+    ASSERT_TRUE(frmMain->AlbumFiles->LastCatalogMenuItem);
+    EXPECT_EQ(frmMain->AlbumFiles->LastCatalogMenuItem->text(), QStringLiteral("trip.CAT"));
+    EXPECT_EQ(values->LastCatalogPath, folder + QStringLiteral("trip.CAT"));
+
+    // Saved at the question on the way out, the new album is the last one.
+    dialogs.queueModal([](QDialog &dialog) {
+        auto &form = static_cast<TfrmNewCatalog &>(dialog);
+        form.edCatalogName->setText(QStringLiteral("later"));
+        form.btnOK->click();
+        return form.result();
+    });
+    frmMain->Menu->NewCatalog1->trigger();
+    values->AlbumModified = true;
+    dialogs.queueAnswer(BoxAnswer::Yes);
+    frmMain->close();
+    DestroyForms();
+    startAndShow();
+    EXPECT_EQ(values->LastCatalogPath, folder + QStringLiteral("later.CAT"));
+}
+
 // Every road that puts the album away asks first while it has unsaved
 // changes; Cancel keeps it as it is.
 TEST_F(AlbumFiles, UnsavedChangesAreNeverLostWithoutAQuestion)

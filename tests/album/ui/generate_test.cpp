@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -105,8 +106,16 @@ protected:
 
 TEST_F(GenerateStep, GenerateWritesTheAlbumAndLocksTheWindowMeanwhile)
 {
+    EXPECT_FALSE(command().BitBtn2->isEnabled()); // nothing to cancel yet
+    frmMain->createWinId();
     bool sawRun = false;
     generate([&](int) {
+        // Back from a box of the program, the window stays on step 4 while the run goes on.
+        QWindow box;
+        frmMain->focusWindowChanged(&box);
+        frmMain->focusWindowChanged(frmMain->windowHandle());
+        EXPECT_EQ(frmMain->PageControl1->currentWidget(), frmMain->tsFour);
+        EXPECT_EQ(frmMain->highlightedStep(), 4);
         sawRun = true;
         EXPECT_FALSE(frmMain->tsFour->pnlGenerate->isEnabled());
         EXPECT_FALSE(frmMain->tsOne->isEnabled());
@@ -120,6 +129,7 @@ TEST_F(GenerateStep, GenerateWritesTheAlbumAndLocksTheWindowMeanwhile)
 
     EXPECT_TRUE(sawRun);
     EXPECT_FALSE(command().isRunning());
+    EXPECT_FALSE(command().BitBtn2->isEnabled());
     EXPECT_EQ(frmMain->tsFour->lblGenerate->text(), Finished);
     EXPECT_EQ(frmMain->tsFour->lblPerc->text(), QStringLiteral("100%"));
     EXPECT_TRUE(values->AlbumGenerated);
@@ -161,6 +171,15 @@ TEST_F(GenerateStep, CancelStopsTheRunWithoutFinishedMessage)
 
         EXPECT_FALSE(command().isRunning());
         EXPECT_EQ(frmMain->tsFour->lblGenerate->text(), QStringLiteral("Failure or User Cancellation occurred"));
+        if (cancelAt == 1) {
+            // The bar counts the photos made up to the moment the run stopped.
+            int made = 0;
+            for (int i = 1; i <= 3; ++i)
+                made += QFile::exists(output + QStringLiteral("photo%1.jpg").arg(i)) ? 1 : 0;
+            EXPECT_EQ(frmMain->tsFour->ProgressBar1->value(), made * 100 / 3);
+            EXPECT_EQ(frmMain->tsFour->lblPerc->text(),
+                      made == 3 ? QStringLiteral("100%") : QStringLiteral("%1 %").arg(made * 100 / 3));
+        }
         EXPECT_FALSE(values->AlbumGenerated);
         EXPECT_FALSE(values->CancelGenerate);
         EXPECT_TRUE(values->RenderNeeded);
@@ -235,8 +254,12 @@ TEST_F(GenerateStep, StepFourControls)
     EXPECT_TRUE(values->RenderNeeded);
     EXPECT_TRUE(frmMain->tsFour->cbDeleteFolder->isEnabled());
 
-    click(command().BitBtn2);
-    EXPECT_TRUE(values->CancelGenerate);
+    // Cancel is there only while a generation runs; Esc stops nothing meanwhile.
+    EXPECT_FALSE(command().BitBtn2->isEnabled());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(command().BitBtn2, &escape);
+    command().BitBtn2Click();
+    EXPECT_FALSE(values->CancelGenerate);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 using namespace albumui;
 using namespace document;
@@ -120,9 +121,10 @@ TEST_F(Navigation, LabelsPanelsAndPictures)
     EXPECT_TRUE(values->StepRefused);
 
     addPhoto(QStringLiteral("a.jpg"));
-    frmMain->PanelStep1Click(); // highlights step 2 without changing the page
+    frmMain->PanelStep1Click(); // step 2: its highlight and its page
     EXPECT_EQ(frmMain->highlightedStep(), 2);
-    EXPECT_EQ(page(), 0);
+    EXPECT_EQ(page(), 1);
+    frmMain->lblStep1Click();
 
     frmMain->lblStep4Click();
     expectRefusal(ui::BoxKind::Error, M2);
@@ -147,9 +149,55 @@ TEST_F(Navigation, LabelsPanelsAndPictures)
     frmMain->lblStep5Click();
     expectRefusal(ui::BoxKind::Warning, M3);
 
-    frmMain->FormActivate(); // every activation shows step 1, the highlight stays
+    frmMain->FormActivate(); // step 1, page and highlight together
     EXPECT_EQ(page(), 0);
-    EXPECT_EQ(frmMain->highlightedStep(), 4);
+    EXPECT_EQ(frmMain->highlightedStep(), 1);
+}
+
+// The window shows step 1 again when it becomes the program's active window
+// after one of the program's dialogs or boxes; coming back from another
+// program, or from a menu, keeps the step that was shown.
+TEST_F(Navigation, StepOneAgainOnlyAfterAnotherWindowOfTheProgram)
+{
+    addPhoto(QStringLiteral("a.jpg"));
+    frmMain->createWinId();
+    QWindow *window = frmMain->windowHandle();
+    ASSERT_NE(window, nullptr);
+    frmMain->focusWindowChanged(window);
+    frmMain->lblStep3Click();
+    ASSERT_EQ(page(), 2);
+
+    frmMain->focusWindowChanged(nullptr); // another program
+    frmMain->focusWindowChanged(window);
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(frmMain->highlightedStep(), 3);
+
+    QWindow menu;
+    menu.setFlags(Qt::Popup);
+    frmMain->focusWindowChanged(&menu);
+    frmMain->focusWindowChanged(window);
+    EXPECT_EQ(page(), 2);
+
+    QWindow box;
+    frmMain->focusWindowChanged(&box);
+    frmMain->focusWindowChanged(nullptr); // between the box and the window, for a moment no window
+    frmMain->focusWindowChanged(window);
+    EXPECT_EQ(page(), 0);
+    EXPECT_EQ(frmMain->highlightedStep(), 1);
+}
+
+// Every way the page changes brings the highlight along.
+TEST_F(Navigation, HighlightFollowsThePage)
+{
+    addPhoto(QStringLiteral("a.jpg"));
+    values->OutputFolderOK = true;
+    values->AlbumGenerated = true;
+    for (int step = 1; step <= 5; ++step) {
+        frmMain->PageControl1->setCurrentIndex(step - 1);
+        EXPECT_EQ(frmMain->highlightedStep(), step);
+    }
+    clickTab(1);
+    EXPECT_EQ(frmMain->highlightedStep(), 2);
 }
 
 TEST_F(Navigation, ClicksOnPanelsCaptionsAndPicturesReachTheirGates)

@@ -4,6 +4,7 @@
 
 #include "album/publish/ftpprofile.h"
 #include "album/ui/mainmenu.h"
+#include "album/ui/steppagecontrol.h"
 #include "album/ui/tfrmftp.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -146,6 +148,7 @@ protected:
     void upload(const publish::UploadSettings &album)
     {
         frmMain->tsFive->albumSettings = [album] { return album; };
+        EXPECT_FALSE(frmMain->tsFive->btnCancel->isEnabled()); // nothing to cancel yet
         bool finished = false;
         QObject::connect(frmMain->tsFive, &UploadPage::uploadFinished, frmMain, [&finished] { finished = true; });
         frmMain->tsFive->btnFTP->click();
@@ -191,6 +194,34 @@ TEST_F(UploadStep, UploadShowsTheConsoleAndTheStatusAndGivesTheButtonsBack)
     EXPECT_FALSE(frmMain->tsFive->btnCancel->isEnabled());
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/MyAlbum/big.jpg")));
     EXPECT_TRUE(dialogs.boxes().isEmpty());
+}
+
+// Coming back from another window of the program shows step 1, but not
+// while an upload runs: its page, with Cancel, stays.
+TEST_F(UploadStep, StepFiveStaysWhileTheUploadRuns)
+{
+    start();
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    ftptest::Pyftpdlib daemon(home, {}, {QStringLiteral("elradfmw"), 2 * 1024 * 1024});
+    frmMain->PageControl1->setCurrentWidget(frmMain->tsFive);
+    frmMain->createWinId();
+    QWindow dialog;
+    onConsoleLine = QStringLiteral("PUT big.jpg");
+    onConsole = [&dialog] {
+        frmMain->focusWindowChanged(&dialog);
+        frmMain->focusWindowChanged(frmMain->windowHandle());
+        EXPECT_EQ(frmMain->PageControl1->currentWidget(), frmMain->tsFive);
+        EXPECT_EQ(frmMain->highlightedStep(), 5);
+        frmMain->tsFive->btnCancel->click();
+    };
+    upload(smallAlbum(work.path() + QStringLiteral("/out/"), QStringLiteral("127.0.0.1:%1").arg(daemon.port()),
+                      20 * 1024 * 1024));
+    frmMain->focusWindowChanged(&dialog);
+    frmMain->focusWindowChanged(frmMain->windowHandle());
+    EXPECT_EQ(frmMain->PageControl1->currentWidget(), frmMain->tsOne);
+    EXPECT_EQ(frmMain->highlightedStep(), 1);
 }
 
 TEST_F(UploadStep, CancelInTheMiddleOfAFileEndsTheConsoleWithAbortAndDisconnect)

@@ -393,11 +393,18 @@ TEST_F(SelectionTest, OpeningAPhotoOpensItsSourceAndAnEmptyListDoesNothing)
     EXPECT_EQ(dialogs.openedUrls()[0].toLocalFile(), folder + QStringLiteral("x.jpg"));
 }
 
-TEST_F(SelectionTest, FormatsDialogFirstOkTurnsTheSmallFilterOnAndMendsBadSizes)
+TEST_F(SelectionTest, FormatsDialogShowsTheFilterInForceAndMendsBadSizes)
 {
+    // A machine without settings: the size filter is off, and the dialog says so.
     EXPECT_FALSE(values->SkipSmallFiles);
     frmFileTypes->FormShow();
-    EXPECT_TRUE(frmFileTypes->cbIgnoreSmallFiles->isChecked());
+    EXPECT_FALSE(frmFileTypes->cbIgnoreSmallFiles->isChecked());
+    EXPECT_EQ(frmFileTypes->edSmallFileSize->text(), QStringLiteral("10"));
+    frmFileTypes->btnSaveClick();
+    EXPECT_FALSE(values->SkipSmallFiles);
+    EXPECT_EQ(machine.values.value(QStringLiteral("SkipSmallFiles")), QStringLiteral("0"));
+
+    frmFileTypes->cbIgnoreSmallFiles->setChecked(true);
     frmFileTypes->edSmallFileSize->setText(QStringLiteral("abc"));
     frmFileTypes->cbPSD->setChecked(true);
     frmFileTypes->btnSaveClick();
@@ -409,10 +416,14 @@ TEST_F(SelectionTest, FormatsDialogFirstOkTurnsTheSmallFilterOnAndMendsBadSizes)
     EXPECT_EQ(machine.values.value(QStringLiteral("PSD")), QStringLiteral("1"));
     EXPECT_EQ(machine.values.value(QStringLiteral("BMP")), QStringLiteral("0"));
 
-    machine.values.insert(QStringLiteral("LargeFileSize"), QStringLiteral("300"));
+    // Edits left by Cancel give way to what is in force at the next showing;
+    // the format switches come from the stored settings.
     machine.values.insert(QStringLiteral("PSD"), QStringLiteral("0"));
     frmFileTypes->edLargeFileSize->setText(QStringLiteral("999"));
+    frmFileTypes->cbIgnoreLargeFiles->setChecked(true);
     frmFileTypes->FormShow();
-    EXPECT_EQ(frmFileTypes->edLargeFileSize->text(), QStringLiteral("300"));
+    EXPECT_EQ(frmFileTypes->edLargeFileSize->text(), QStringLiteral("200"));
+    EXPECT_FALSE(frmFileTypes->cbIgnoreLargeFiles->isChecked());
+    EXPECT_TRUE(frmFileTypes->cbIgnoreSmallFiles->isChecked());
     EXPECT_FALSE(frmFileTypes->cbPSD->isChecked());
 }

@@ -1,5 +1,6 @@
 #include "platform/fileio/atomicfile.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/synccount.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -83,6 +84,39 @@ TEST(AtomicFile, CopyReplacesWholeOrNotAtAll)
     ASSERT_TRUE(fileio::copyFileOver(from, to, &error)) << error.toStdString();
     EXPECT_EQ(readBytes(to), big);
     EXPECT_EQ(filesIn(dir), QStringList({"photo.jpg", "web.jpg"}));
+}
+
+// Album files, settings, hives and backups: the file before its rename, its folder after. Output
+// that can be made again: renamed into place unsynced, and its whole disk synced once at the end.
+TEST(AtomicFile, DeferredReplacementsAreSyncedOnceBySyncFileSystem)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath("page.htm");
+    const QString copy = dir.filePath("web.jpg");
+    ASSERT_TRUE(writeBytes(page, "old"));
+    QString error;
+    {
+        testsupport::SyncCounter counter;
+        ASSERT_TRUE(fileio::replaceFile(page, "settings", &error)) << error.toStdString();
+        EXPECT_EQ(counter.made(), testsupport::SyncCount({2, 0}));
+    }
+    {
+        testsupport::SyncCounter counter;
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(
+                fileio::replaceFile(page, "page " + QByteArray::number(i), &error, LastLink::Follow, Sync::Deferred))
+                << error.toStdString();
+        ASSERT_TRUE(fileio::copyFileOver(page, copy, &error, Sync::Deferred)) << error.toStdString();
+        EXPECT_EQ(counter.made(), testsupport::SyncCount({0, 0}));
+        ASSERT_TRUE(fileio::syncFileSystem(dir.path(), &error)) << error.toStdString();
+        EXPECT_EQ(counter.made(), testsupport::SyncCount({0, 1}));
+    }
+    EXPECT_EQ(readBytes(page), "page 4");
+    EXPECT_EQ(readBytes(copy), "page 4");
+    EXPECT_EQ(filesIn(dir), QStringList({"page.htm", "web.jpg"}));
+
+    EXPECT_FALSE(fileio::syncFileSystem(dir.filePath("gone"), &error));
+    EXPECT_TRUE(error.contains("gone")) << error.toStdString();
 }
 
 } // namespace

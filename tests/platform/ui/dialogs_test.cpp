@@ -5,6 +5,7 @@
 #include "platform/ini/inierror.h"
 #include "platform/picture/pictureerror.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/messageboxdialog.h"
 #include "platform/ui/scripteddialogs.h"
 
 #include <QApplication>
@@ -15,7 +16,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QDialog>
-#include <QMessageBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QPushButton>
 #include <QUrl>
@@ -190,17 +196,63 @@ TEST(DialogSeamNesting, TheInnerScriptGivesTheOuterOneBack)
 TEST(QtDialogSeam, ShowsThePlainTextWithOneBreakPerLineAndAnswers)
 {
     QString shownText;
-    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    bool hasIcon = false;
     QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        auto *box = qobject_cast<MessageBoxDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         shownText = box->text();
-        shownIcon = box->icon();
-        box->button(QMessageBox::Yes)->click();
+        hasIcon = box->findChild<QLabel *>(QStringLiteral("boxIcon")) != nullptr;
+        box->button(BoxAnswer::Yes)->click();
     });
     EXPECT_TRUE(askYesNo(BoxKind::Warning, QStringLiteral("<b>a</b>\r\nb\n\rc ")));
     EXPECT_EQ(shownText, QStringLiteral("<b>a</b>\nb\nc "));
-    EXPECT_EQ(shownIcon, QMessageBox::Warning);
+    EXPECT_TRUE(hasIcon);
+}
+
+TEST(QtDialogSeam, EscapeAnswersTheBoxesLeastDoingButton)
+{
+    const struct
+    {
+        BoxButtons buttons;
+        BoxAnswer answer;
+    } cases[] = {{BoxButtons::Ok, BoxAnswer::Ok},
+                 {BoxButtons::YesNo, BoxAnswer::No},
+                 {BoxButtons::YesNoCancel, BoxAnswer::Cancel}};
+    for (const auto &c : cases) {
+        QTimer::singleShot(0, [] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::activeModalWidget(), &escape);
+        });
+        EXPECT_EQ(messageBox(BoxKind::Information, QStringLiteral("?"), c.buttons), c.answer);
+    }
+}
+
+// A box listing many files fits the screen: the list scrolls and OK stays in
+// reach. A short text needs no scrolling.
+TEST(QtDialogSeam, LongListScrollsInsideABoxThatFitsTheScreen)
+{
+    QStringList lines{QStringLiteral("These files could not be written:")};
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("/home/user/Pictures/album/output/photo_%1.jpg - permission denied").arg(i);
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    MessageBoxDialog box(BoxKind::Error, QStringLiteral("Error"), text, BoxButtons::Ok);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_LE(box.height(), screen.height());
+    EXPECT_LE(box.width(), screen.width());
+    EXPECT_TRUE(box.textArea()->verticalScrollBar()->isVisible());
+    const QAbstractButton *ok = box.button(BoxAnswer::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size())));
+    EXPECT_EQ(box.text(), lines.join(QLatin1Char('\n')));
+
+    MessageBoxDialog shortBox(BoxKind::Warning, QStringLiteral("Warning"), lines.first(), BoxButtons::Ok);
+    shortBox.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(shortBox.textArea()->verticalScrollBar()->isVisible());
+    EXPECT_LT(shortBox.height(), screen.height() / 2);
 }
 
 namespace {

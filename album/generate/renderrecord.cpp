@@ -1,0 +1,119 @@
+#include "album/generate/renderrecord.h"
+
+#include "platform/fileio/atomicfile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace generate {
+
+namespace {
+
+// A record is a line per photo; anything larger is not one of ours.
+constexpr qint64 MaxRecordBytes = 8 * 1024 * 1024;
+const QByteArray Header = "Pixoria rendered photos 1\n";
+
+// An output folder by the path it has now, links resolved where it exists.
+QString canonicalFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+}
+
+QString nameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+QString RenderRecord::folderKey(const QString &outputFolder)
+{
+    const QByteArray key = QCryptographicHash::hash(canonicalFolder(outputFolder).toUtf8(), QCryptographicHash::Sha1);
+    return QString::fromLatin1(key.toHex().left(20));
+}
+
+QString RenderRecord::fileFor(const QString &programFolder, const QString &outputFolder)
+{
+    return programFolder + QStringLiteral("temp/rendered-") + folderKey(outputFolder) + QStringLiteral(".txt");
+}
+
+RenderRecord::RenderRecord(const QString &programFolder, const QString &outputFolder)
+    : m_file(fileFor(programFolder, outputFolder)), m_folder(canonicalFolder(outputFolder))
+{
+    QFile file(m_file);
+    if (QFileInfo(file).isSymLink() || file.size() > MaxRecordBytes || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = file.read(MaxRecordBytes);
+    // The header, then the output folder the record is for: a record of another folder is none.
+    const QByteArray folderLine = m_folder.toUtf8() + '\n';
+    if (!data.startsWith(Header) || !data.mid(Header.size()).startsWith(folderLine))
+        return;
+    // name TAB size TAB time TAB source path, one photo a line
+    for (const QByteArray &line : data.mid(Header.size() + folderLine.size()).split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 4)
+            continue;
+        bool sizeOk = false, timeOk = false;
+        Source s{QString::fromUtf8(fields[3]), fields[1].toLongLong(&sizeOk), fields[2].toLongLong(&timeOk)};
+        const QString name = QString::fromUtf8(fields[0]);
+        if (sizeOk && timeOk && !name.isEmpty() && !s.path.isEmpty())
+            m_entries.insert(name, s);
+    }
+}
+
+RenderRecord::Source RenderRecord::stateOf(const QString &source)
+{
+    const QFileInfo info(source);
+    return {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+bool RenderRecord::isStale(const QString &target, const Source &source) const
+{
+    const auto entry = m_entries.constFind(nameOf(target));
+    if (entry == m_entries.constEnd())
+        return source.modified > QFileInfo(target).lastModified().toMSecsSinceEpoch();
+    return *entry != source;
+}
+
+void RenderRecord::rendered(const QString &target, const Source &source)
+{
+    auto entry = m_entries.find(nameOf(target));
+    if (entry != m_entries.end() && *entry == source)
+        return;
+    m_entries.insert(nameOf(target), source);
+    m_changed = true;
+}
+
+void RenderRecord::forget(const QString &target)
+{
+    if (m_entries.remove(nameOf(target)) > 0)
+        m_changed = true;
+}
+
+bool RenderRecord::save()
+{
+    if (!m_changed)
+        return true;
+    if (m_folder.contains(QLatin1Char('\n')))
+        return false;
+    QByteArray data = Header + m_folder.toUtf8() + '\n';
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        // A name or path with a tab or line break cannot be recorded; its photo is judged by times.
+        const QString fields = it.key() + it->path;
+        if (fields.contains(QLatin1Char('\t')) || fields.contains(QLatin1Char('\n')))
+            continue;
+        data += it.key().toUtf8() + '\t' + QByteArray::number(it->size) + '\t' + QByteArray::number(it->modified) + '\t'
+                + it->path.toUtf8() + '\n';
+    }
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    if (!fileio::replaceFile(m_file, data, nullptr, fileio::LastLink::Refuse))
+        return false;
+    m_changed = false;
+    return true;
+}
+
+} // namespace generate

@@ -1,0 +1,50 @@
+#include "album/generate/unsyncedoutput.h"
+
+#include "album/generate/renderrecord.h"
+#include "platform/fileio/atomicfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace generate {
+
+QString UnsyncedOutput::markFor(const QString &programFolder, const QString &outputFolder)
+{
+    return programFolder + QStringLiteral("temp/unsynced-") + RenderRecord::folderKey(outputFolder)
+           + QStringLiteral(".txt");
+}
+
+UnsyncedOutput::UnsyncedOutput(const QString &programFolder, const QString &outputFolder)
+{
+    if (outputFolder.isEmpty() || !QFileInfo(outputFolder).isDir()) {
+        m_finished = true;
+        return;
+    }
+    m_folder = outputFolder;
+    if (programFolder.isEmpty())
+        return; // nowhere to keep the mark: the sync at the end still comes
+    const QString mark = markFor(programFolder, outputFolder);
+    m_leftBefore = QFileInfo::exists(mark);
+    QDir().mkpath(QFileInfo(mark).absolutePath());
+    const QByteArray text = "A generation into " + QFile::encodeName(QFileInfo(outputFolder).absoluteFilePath())
+                            + " has not synced its files yet.\n";
+    if (fileio::replaceFile(mark, text, nullptr, fileio::LastLink::Refuse))
+        m_mark = mark;
+}
+
+UnsyncedOutput::~UnsyncedOutput()
+{
+    finish();
+}
+
+void UnsyncedOutput::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (fileio::syncFileSystem(m_folder, nullptr) && !m_mark.isEmpty())
+        QFile::remove(m_mark);
+}
+
+} // namespace generate
