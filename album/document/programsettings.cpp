@@ -20,8 +20,10 @@ int wholeNumber(const MachineSettings &settings, const char *name, int defaultVa
     return core::parseInt(*text).value_or(defaultValue);
 }
 
-// The byte a character read from a Windows-1252 file stood for: profiles
-// written on Windows hold the scrambled codes as single bytes.
+// The transform works on the bytes of the Windows code page, as the profiles
+// written on Windows hold them. The byte a character stands for: its code up
+// to 0xFF, or its Windows-1252 byte (the euro sign is 0x80); -1 for a
+// character the code page does not hold.
 int byteCode(QChar c)
 {
     if (c.unicode() <= 0xFF)
@@ -30,17 +32,21 @@ int byteCode(QChar c)
         if (fileio::windows1252Char(uchar(b)) == c.unicode())
             return b;
     }
-    return c.unicode();
+    return -1;
 }
 
+// Stored characters are written as the Latin-1 character of their byte, so a
+// profile file of ours reads back byte for byte; one written on Windows holds
+// the bytes themselves, which read as their Windows-1252 characters.
 QString shiftCodes(const QString &text, int direction)
 {
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
-        const int code = direction < 0 ? byteCode(out[i]) : out[i].unicode();
-        if (code > 0xFF)
-            continue; // the transform is defined on byte codes only
-        out[i] = QChar((code + direction * int(i + 1)) & 0xFF);
+        const int code = byteCode(out[i]);
+        if (code < 0)
+            continue; // outside the code page: kept as it is, both ways
+        const uchar shifted = uchar((code + direction * int(i + 1)) & 0xFF);
+        out[i] = direction > 0 ? QChar(shifted) : QChar(fileio::windows1252Char(shifted));
     }
     return out;
 }
@@ -100,6 +106,11 @@ QString ScramblePassword(const QString &plain)
 QString UnscramblePassword(const QString &stored)
 {
     return shiftCodes(stored, -1);
+}
+
+bool PasswordStorable(const QString &plain)
+{
+    return UnscramblePassword(ScramblePassword(plain)) == plain;
 }
 
 } // namespace document

@@ -44,9 +44,15 @@ void ReadMachineSettings(MachineSettings &settings, ProgramValues &values);
 // Returns the [Catalog] LastDirectory value (empty when missing).
 QString ReadAlbumCfg(const QString &fileName, ProgramValues &values);
 
-// The stored-password transform: each character's code raised (scramble) or
-// lowered (unscramble) by its 1-based position, modulo 256.
+// The stored-password transform: each character's Windows-1252 byte raised
+// (scramble) or lowered (unscramble) by its 1-based position, modulo 256;
+// characters the code page does not hold are kept as they are. A password
+// reads back as itself exactly when PasswordStorable says so.
 QString ScramblePassword(const QString &plain);
 QString UnscramblePassword(const QString &stored);
+// The C1 control characters at the places of the code page's own characters
+// (U+0080 for the euro sign's 0x80, and so on) cannot be told from them once
+// stored; nothing else is lost.
+bool PasswordStorable(const QString &plain);
 
 } // namespace document

@@ -34,8 +34,7 @@ struct ProgramValues
     QStringList IndexPageList;
     QStringList IndexPictureList;
     QStringList RemoteFileList;
-    QString InitialRemoteDir;     // the remote folder of the last upload's login
-    QStringList BrokenOffUploads; // remote names whose transfer an upload of this run broke off
+    QString InitialRemoteDir; // the remote folder of the last upload's login
 
     // Navigation and audio pictures of the photo pages
     QString NavHomeImage, NavFirstImage, NavPrevImage, NavNextImage, NavLastImage, SpeakerImage;

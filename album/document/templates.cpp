@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace document {
 
@@ -40,8 +41,9 @@ QStringList ListTemplates(const QString &programFolder)
 TemplateGrid ComputeTemplateGrid(const TemplateGridInput &in)
 {
     TemplateGrid grid;
-    const int stepX = in.thumbWidth + in.spacingCols;
-    const int stepY = in.thumbHeight + in.spacingRows;
+    // In 64 bits: the numbers may come from a file made elsewhere, and no sum may wrap.
+    const qint64 stepX = qint64(in.thumbWidth) + in.spacingCols;
+    const qint64 stepY = qint64(in.thumbHeight) + in.spacingRows;
     if (stepX <= 0 || stepY <= 0) {
         grid.error = QStringLiteral("The thumbnail grid of the template cannot be computed: the thumbnail %1 plus "
                                     "the spacing between %2 is %3.\r\nPlease correct the thumbnail settings.")
@@ -50,8 +52,18 @@ TemplateGrid ComputeTemplateGrid(const TemplateGridInput &in)
                          .arg(stepX <= 0 ? stepX : stepY);
         return grid;
     }
-    grid.ThumbsPerRow = (in.pictureWidth - in.marginLeft - in.marginRight) / stepX;
-    grid.RowsPerPage = (in.pictureHeight - in.marginTop - in.marginBottom) / stepY;
+    const qint64 across = (qint64(in.pictureWidth) - in.marginLeft - in.marginRight) / stepX;
+    const qint64 down = (qint64(in.pictureHeight) - in.marginTop - in.marginBottom) / stepY;
+    if (across > std::numeric_limits<int>::max() || across < std::numeric_limits<int>::min()
+        || down > std::numeric_limits<int>::max() || down < std::numeric_limits<int>::min()) {
+        grid.error = QStringLiteral("The thumbnail grid of the template cannot be computed: its margins leave room "
+                                    "for %1 x %2 thumbnails.\r\nPlease correct the thumbnail settings.")
+                         .arg(across)
+                         .arg(down);
+        return grid;
+    }
+    grid.ThumbsPerRow = int(across);
+    grid.RowsPerPage = int(down);
     return grid;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -37,6 +38,11 @@ struct GenerateHooks
     std::function<QString(int index, const MayReplaceFunction &mayReplace, const ReportFunction &report,
                           render::ThumbnailSource *thumbnail)>
         renderPhoto;
+    // The most memory rendering the photo at index holds at once, in bytes,
+    // given its decoded size and what its decoder keeps besides the rows;
+    // a photo that needs more than the run's memory budget is left out.
+    // Left empty, a photo is taken to need its decoded picture.
+    std::function<qint64(int index, QSize size, qint64 decoderBytes)> memoryNeed;
     // Template albums fit the thumbnail size to their picture; the window
     // writes the numbers into edThumbWidth and edThumbHeight.
     std::function<void(int thumbWidth, int thumbHeight)> thumbSizeFitted;

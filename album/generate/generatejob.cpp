@@ -6,10 +6,12 @@
 #include "album/document/templates.h"
 #include "album/generate/indexpagewriter.h"
 #include "album/generate/indexpictures.h"
+#include "album/generate/pagegrid.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/photopagewriter.h"
 #include "album/generate/renderpass.h"
+#include "album/generate/renderqueue.h"
 #include "album/generate/unsyncedoutput.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
@@ -60,27 +62,33 @@ QString withJpgExtension(const QString &name)
     return (d > 0 ? name.left(d - 1) : name) + QLatin1String(".jpg");
 }
 
+// A size worked out in 64 bits, held where the grid check still sees it as too large.
+int heldSize(qint64 size)
+{
+    return int(std::clamp(size, -MaxLayoutPixels - 1, MaxLayoutPixels + 1));
+}
+
 // TW x TH of a template picture of pictureSize holding the settings' rows and columns, labels of
 // labelHeight above each row but the first; empty when the settings ask for no grid.
 QSize templateThumbSize(const GenerateSettings &s, QSize pictureSize, int labelHeight)
 {
-    const int rows = core::StrToInt(s.RowsPerPage);
-    const int columns = core::StrToInt(s.ThumbsPerRow);
+    const qint64 rows = core::StrToInt(s.RowsPerPage);
+    const qint64 columns = core::StrToInt(s.ThumbsPerRow);
     if (rows <= 0 || columns <= 0)
         return {};
-    const int width = (pictureSize.width() - core::StrToInt(s.Left) - core::StrToInt(s.Right)
-                       - core::StrToInt(s.SpacingCols) * (columns - 1))
-                      / columns;
-    const int height = (pictureSize.height() - core::StrToInt(s.Top) - core::StrToInt(s.Bottom)
-                        - (core::StrToInt(s.SpacingRows) + labelHeight) * (rows - 1))
-                       / rows;
-    return {width, height};
+    const qint64 width = (qint64(pictureSize.width()) - core::StrToInt(s.Left) - core::StrToInt(s.Right)
+                          - core::StrToInt(s.SpacingCols) * (columns - 1))
+                         / columns;
+    const qint64 height = (qint64(pictureSize.height()) - core::StrToInt(s.Top) - core::StrToInt(s.Bottom)
+                           - (qint64(core::StrToInt(s.SpacingRows)) + labelHeight) * (rows - 1))
+                          / rows;
+    return {heldSize(width), heldSize(height)};
 }
 
 } // namespace
 
 GenerateJob::GenerateJob(ProgramValues &values, PhotoList &photos, IndexPictures &pictures)
-    : m_values(values), m_photos(photos), m_pictures(pictures)
+    : m_values(values), m_photos(photos), m_pictures(pictures), m_memoryBudget(RenderQueue::DefaultBudget)
 {
 }
 
@@ -93,6 +101,7 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
     RunningFlag running(m_running);
     PageContext c(settings, m_values, m_hooks);
     c.workers = m_workers;
+    c.memoryBudget = m_memoryBudget;
     const Outcome outcome = run(c);
     return {outcome, c.messages};
 }
@@ -242,22 +251,20 @@ bool GenerateJob::fitTemplate(PageContext &c, int *rows, int *columns)
         if (c.hooks.thumbSizeFitted)
             c.hooks.thumbSizeFitted(l.ThumbWidth, l.ThumbHeight);
     }
-    l.ThumbsAreaWidth = l.PictureWidth - l.MarginRight;
-    l.ThumbsAreaHeight = l.PictureHeight - l.MarginBottom;
+    l.ThumbsAreaWidth = heldSize(qint64(l.PictureWidth) - l.MarginRight);
+    l.ThumbsAreaHeight = heldSize(qint64(l.PictureHeight) - l.MarginBottom);
 
-    // The same walk that places the thumbnails.
+    // The same walk that places the thumbnails, counted.
     *rows = 0;
     *columns = 0;
-    const int stepX = l.ThumbWidth + l.SpacingCols;
-    const int stepY = l.ThumbHeight + l.SpacingRows + l.LabelHeight;
+    const qint64 stepX = qint64(l.ThumbWidth) + l.SpacingCols;
+    const qint64 stepY = qint64(l.ThumbHeight) + l.SpacingRows + l.LabelHeight;
     if (wantedRows > 0 && wantedColumns > 0 && l.ThumbWidth > 0 && l.ThumbHeight > 0 && stepX > 0 && stepY > 0) {
-        for (int y = l.MarginTop; y + l.ThumbHeight <= l.ThumbsAreaHeight; y += stepY) {
-            for (int x = l.MarginLeft; x + l.ThumbWidth <= l.ThumbsAreaWidth; x += stepX) {
-                if (*rows == 0)
-                    ++*columns;
-            }
-            ++*rows;
-        }
+        const qint64 down = WalkCount(l.MarginTop, l.ThumbHeight, qint64(l.PictureHeight) - l.MarginBottom, stepY);
+        const qint64 across = WalkCount(l.MarginLeft, l.ThumbWidth, qint64(l.PictureWidth) - l.MarginRight, stepX);
+        // A row of no position still counts as a row.
+        *rows = int(std::min(down, MaxGridLines + 1));
+        *columns = down > 0 ? int(std::min(across, MaxGridLines + 1)) : 0;
     }
     return true;
 }
@@ -299,19 +306,23 @@ bool GenerateJob::GenerateHTML(PageContext &c)
     } else {
         rows = l.RowsPerPage;
         columns = l.ThumbsPerRow;
-        if (l.ThumbWidth + l.SpacingCols <= 0 || l.ThumbHeight + l.SpacingRows + l.LabelHeight <= 0)
+        if (qint64(l.ThumbWidth) + l.SpacingCols <= 0 || qint64(l.ThumbHeight) + l.SpacingRows + l.LabelHeight <= 0)
             rows = 0;
     }
     if (rows <= 0 || columns <= 0) {
         c.error(QStringLiteral("An error was detecting - Album is not large enough to display thumbnails"));
         return false;
     }
+    if (const QString refusal = GridRefusal(l, s.Labels, !s.templateAlbum()); !refusal.isEmpty()) {
+        c.error(refusal);
+        return false;
+    }
 
-    const int perPage = rows * columns;
+    const qint64 perPage = qint64(rows) * columns;
     const int count = c.count();
     m_values.IndexPageList.clear();
     m_values.IndexPictureList.clear();
-    const int pageCount = s.quickMode() ? (count > 0 ? 1 : 0) : (count + perPage - 1) / perPage;
+    const int pageCount = s.quickMode() ? (count > 0 ? 1 : 0) : int((count + perPage - 1) / perPage);
     auto pageName = [&](int n) {
         return n == 1 ? c.paths.IndexPageName : NumberedName(c.paths.IndexPageName, n, ".htm");
     };
@@ -322,7 +333,8 @@ bool GenerateJob::GenerateHTML(PageContext &c)
 
     IndexPageWriter writer(c, m_pictures);
     writer.setMapNumber(m_mapNumber);
-    for (int n = 1, first = 0; first < count; ++n, first += perPage) {
+    int n = 1;
+    for (qint64 first = 0; first < count; ++n, first += perPage) {
         const QString page = pageName(n);
         const QString previous = n == 1 ? QString() : pageName(n - 1);
         QString next = count > first + perPage ? pageName(n + 1) : QString();
@@ -334,8 +346,8 @@ bool GenerateJob::GenerateHTML(PageContext &c)
             next.clear();
             last.clear();
         }
-        const bool ok = writer.CreateIndexPage(first, first + perPage, picture, page, previous, next,
-                                               c.paths.IndexPageName, last, n, pageCount);
+        const bool ok = writer.CreateIndexPage(int(first), int(std::min<qint64>(first + perPage, count)), picture, page,
+                                               previous, next, c.paths.IndexPageName, last, n, pageCount);
         if (!ok || c.takeCancel()) {
             c.progress(-1, FailureStatus);
             m_values.RenderNeeded = true;

@@ -58,6 +58,9 @@ public:
     // Photos rendered at once; 0 (the default) for as many as the machine's
     // worker pool runs. The output is the same either way.
     void setWorkers(int workers) { m_workers = workers; }
+    // What the photos being made may hold in memory at once, in bytes; a
+    // photo or thumbnail that alone needs more is reported and left out.
+    void setMemoryBudget(qint64 bytes) { m_memoryBudget = bytes; }
 
 private:
     Outcome run(PageContext &context);
@@ -79,6 +82,7 @@ private:
     QString m_framePageFile;
     int m_mapNumber = -1;
     int m_workers = 0;
+    qint64 m_memoryBudget;
     bool m_running = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "album/generate/framespage.h"
 #include "album/generate/indexpictures.h"
+#include "album/generate/pagegrid.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
@@ -44,19 +45,6 @@ QString ShortenedLabel(const QString &text)
 QString IndexPageWriter::mapName() const
 {
     return QStringLiteral("AUTOGENMAP") + (m_mapNumber >= 0 ? QString::number(m_mapNumber) : mapNumberFromClock());
-}
-
-void IndexPageWriter::setBasicLayout() const
-{
-    PageLayout &l = m_context.layout;
-    const int r = l.RowsPerPage;
-    const int p = l.ThumbsPerRow;
-    l.MarginLeft = 10;
-    l.MarginTop = 50;
-    // With one row, every column counts its spacing twice.
-    l.ThumbsAreaWidth = r > 1 ? 2 * l.MarginLeft + p * l.ThumbWidth + p * l.SpacingCols
-                              : p * l.ThumbWidth + 2 * p * l.SpacingCols + 20;
-    l.ThumbsAreaHeight = (r + 1) * (l.SpacingRows + l.LabelHeight) + r * l.ThumbHeight + l.MarginTop;
 }
 
 void IndexPageWriter::writeHead(PageWriter &page) const
@@ -132,7 +120,7 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
             return false;
         }
     } else {
-        setBasicLayout();
+        SetBasicLayout(l);
         if (s.Backdrop)
             page.write("\r\n <CENTER><TABLE WIDTH='%d' BGCOLOR='%02x%02x%02x' CELLPADDING=0 CELLSPACING=%s> \r\n",
                        {PW::number(l.ThumbsAreaWidth), PW::color(c.values.ThumbBgColor), PW::attribute(s.SpacingCols)});

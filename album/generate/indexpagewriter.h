@@ -58,7 +58,6 @@ private:
     void writeBodyStart(PageWriter &page, const QString &pictureName, const QString &pageName,
                         const QString &previousPage, const QString &nextPage, const QString &firstPage,
                         const QString &lastPage, int pageNumber, int pageCount) const;
-    void setBasicLayout() const;
     void writeCustomLinks(PageWriter &page) const;
     QString mapName() const;
 

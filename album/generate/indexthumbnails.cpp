@@ -3,6 +3,7 @@
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
 #include "album/render/colorref.h"
+#include "album/render/photorenderer.h"
 #include "album/render/resample.h"
 #include "album/render/stretchdraw.h"
 #include "album/render/thumbnail.h"
@@ -126,6 +127,10 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
     const bool jpeg = containsLower(source, ".jp");
     m_decodedSize = QSize();
     m_shrunk = QImage();
+    if (const auto left = c.tooLarge.find(i); left != c.tooLarge.end()) {
+        *reason = left->second;
+        return false;
+    }
     // The reduction the thumbnail step resamples: kept by the render pass from its decode of the
     // photo when it was made for this very thumbnail, else made here.
     render::ThumbnailSource wanted;
@@ -141,8 +146,17 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
         }
     }
     try {
-        if (wanted.Picture.isNull())
+        if (wanted.Picture.isNull()) {
+            // Any other format than JPEG is decoded whole, with its opaque copy.
+            const QSize size = jpeg ? QSize() : picture::ReadPictureSize(source);
+            const QString refusal =
+                c.memoryRefusal(2 * render::PictureBytes(size.width(), size.height()), QStringLiteral("it"));
+            if (!refusal.isEmpty()) {
+                *reason = refusal;
+                return false;
+            }
             render::DecodeForThumbnail(source, jpeg, wanted);
+        }
         m_shrunk = std::move(wanted.Picture);
         m_decodedSize = wanted.Original;
         photo.record->PictureWidth = m_decodedSize.width();
@@ -209,15 +223,27 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
     const int tw = l.ThumbWidth, th = l.ThumbHeight;
     const QRect cell(QPoint(x - 1, y - 1), QPoint(x + tw, y + th));
 
+    const render::ThumbnailFit fit = render::FitThumbnail(m_decodedSize, photo.Rotation, tw, th, x, y);
+    // The bitmap, the picture it is decorated into (as large as the cell) and the shadow's work
+    // copy, each with the shadow's 16 pixels.
+    const QSize made = s.Aspect ? fit.Thumbnail.expandedTo(QSize(1, 1)) : QSize(std::max(1, tw), std::max(1, th));
+    const qint64 need = 3 * render::PictureBytes(qint64(std::max(made.width(), tw)) + 16,
+                                                 qint64(std::max(made.height(), th)) + 16);
+    const QString refusal =
+        c.memoryRefusal(need, QStringLiteral("its thumbnail of %1 x %2 pixels").arg(made.width()).arg(made.height()));
+    if (!refusal.isEmpty()) {
+        *reason = refusal;
+        return false;
+    }
+
     if (templateAlbum && s.Labels)
         drawLabel(c, i, x, y);
 
     QRect place;
     QImage thumb;
     if (s.Aspect) {
-        const render::ThumbnailFit fit = render::FitThumbnail(m_decodedSize, photo.Rotation, tw, th, x, y);
         place = fit.Place;
-        thumb = QImage(fit.Thumbnail.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        thumb = QImage(made, QImage::Format_RGB32);
         thumb.fill(qRgb(255, 255, 255));
         if (m_shrunk.width() < 20 || m_shrunk.height() < 20)
             render::StretchDraw(thumb, QRect(0, 0, fit.NewWidth, fit.NewHeight), m_shrunk);

@@ -48,4 +48,11 @@ RenderPhotoHook(PhotoList &photos, render::RenderSettings settings)
     };
 }
 
+std::function<qint64(int, QSize, qint64)> RenderMemoryHook(PhotoList &photos, render::RenderSettings settings)
+{
+    return [&photos, settings = std::move(settings)](int index, QSize size, qint64 decoderBytes) {
+        return render::RenderMemoryNeed(*photos.record(index), size, decoderBytes, settings);
+    };
+}
+
 } // namespace generate

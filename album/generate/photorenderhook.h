@@ -17,4 +17,8 @@ namespace generate {
 std::function<QString(int, const MayReplaceFunction &, const ReportFunction &, render::ThumbnailSource *)>
 RenderPhotoHook(document::PhotoList &photos, render::RenderSettings settings);
 
+// The memoryNeed hook of the same run: render::RenderMemoryNeed of the photo.
+std::function<qint64(int, QSize, qint64)> RenderMemoryHook(document::PhotoList &photos,
+                                                           render::RenderSettings settings);
+
 } // namespace generate

@@ -10,6 +10,7 @@
 #include "platform/fileio/atomicfile.h"
 #include "platform/core/numbers.h"
 #include "platform/picture/jpegcodec.h"
+#include "platform/picture/pictureloader.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,7 @@ namespace {
 
 // What the pass does with one photo, decided before any photo is made. A photo that is not
 // rendered still has its thumbnail's decode made here, on the pool.
-enum class PhotoStep { Nothing, Missing, Protected, Render };
+enum class PhotoStep { Nothing, Missing, Protected, TooLarge, Render };
 
 // What one photo's render said, kept until the pass reaches it in album order.
 struct PhotoOutcome
@@ -143,24 +144,42 @@ struct PhotoOutcome
     QString failure;
 };
 
-// The decoded size of a photo, and for a progressive JPEG the coefficients its decoder keeps
-// meanwhile: what making it may hold in memory.
-qint64 decodedBytes(const QString &path)
+// A photo's size from its header, and for a progressive JPEG the coefficients its decoder keeps
+// meanwhile; nothing for a photo that cannot be read, which its readers report.
+struct DecodeSize
 {
     QSize size;
-    qint64 scans = 0;
-    if (AsciiLower(path).contains(QLatin1String(".jp"))) {
-        try {
-            size = picture::readJpegSize(path);
-            scans = picture::readJpegScanBufferBytes(path);
-        } catch (const std::exception &) {
-        }
+    qint64 decoderBytes = 0;
+};
+
+DecodeSize decodeSize(const QString &path)
+{
+    DecodeSize d;
+    try {
+        d.size = picture::ReadPictureSize(path);
+        if (AsciiLower(path).contains(QLatin1String(".jp")))
+            d.decoderBytes = picture::readJpegScanBufferBytes(path);
+    } catch (const std::exception &) {
     }
-    if (size.isEmpty())
-        size = QImageReader(path).size();
-    if (size.isEmpty())
-        return QFileInfo(path).size() * 4; // a guess for what cannot be read ahead
-    return qint64(size.width()) * size.height() * 4 + scans;
+    return d;
+}
+
+// The most memory the pool's work on photo i holds at once: its rendering when render is set (the
+// thumbnail then comes from the same decode), else the decode for its thumbnail alone (a JPEG
+// strip by strip, any other format whole, with its opaque copy).
+qint64 memoryNeed(const PageContext &c, int i, const QString &source, bool render)
+{
+    const DecodeSize d = decodeSize(source);
+    if (d.size.isEmpty())
+        return 0;
+    const bool jpeg = AsciiLower(source).contains(QLatin1String(".jp"));
+    const qint64 thumbnail = jpeg ? d.decoderBytes : 2 * render::PictureBytes(d.size.width(), d.size.height());
+    if (!render)
+        return thumbnail;
+    const qint64 rendering = c.hooks.memoryNeed
+                                 ? c.hooks.memoryNeed(i, d.size, d.decoderBytes)
+                                 : render::PictureBytes(d.size.width(), d.size.height()) + d.decoderBytes;
+    return std::max(rendering, thumbnail);
 }
 
 // Photos whose output files share a name (up to the extension a conversion changes) are made in
@@ -187,11 +206,11 @@ RenderPass::Result RenderPass::RenderPhotos()
     if (s.CDROM)
         writeAutorun();
 
-    const int rows = core::StrToInt(s.RowsPerPage);
-    const int perRow = core::StrToInt(s.ThumbsPerRow);
+    const qint64 rows = core::StrToInt(s.RowsPerPage);
+    const qint64 perRow = core::StrToInt(s.ThumbsPerRow);
     const int count = int(m_records.size());
     // Quick mode handles one photo more than a page of the basic album holds.
-    const int handled = s.quickMode() ? std::clamp(rows * perRow + 1, 0, count) : count;
+    const int handled = s.quickMode() ? int(std::clamp<qint64>(rows * perRow + 1, 0, count)) : count;
 
     // Which photos are made, decided up front; the results are taken in album order below.
     std::vector<PhotoStep> steps(size_t(count), PhotoStep::Nothing);
@@ -225,15 +244,27 @@ RenderPass::Result RenderPass::RenderPhotos()
                 steps[size_t(i)] = PhotoStep::Protected;
             } else if (c.hooks.renderPhoto) {
                 steps[size_t(i)] = PhotoStep::Render;
-                const QString name = sharedName(target);
-                const auto before = lastWith.find(name);
-                queued.push_back({i, decodedBytes(photo.SourcePath), before == lastWith.end() ? -1 : before->second});
-                lastWith[name] = i;
-                planned << target;
             }
         }
-        if (steps[size_t(i)] != PhotoStep::Render && steps[size_t(i)] != PhotoStep::Missing && t.wanted())
-            queued.push_back({i, decodedBytes(photo.SourcePath), -1});
+        const bool render = steps[size_t(i)] == PhotoStep::Render;
+        if (!render && (steps[size_t(i)] == PhotoStep::Missing || !t.wanted()))
+            continue;
+        // A photo that alone would need more than the budget is left out of the album.
+        const qint64 need = memoryNeed(c, i, photo.SourcePath, render);
+        if (const QString refusal = c.memoryRefusal(need, QStringLiteral("it")); !refusal.isEmpty()) {
+            steps[size_t(i)] = PhotoStep::TooLarge;
+            c.tooLarge.emplace(i, refusal);
+            continue;
+        }
+        if (!render) {
+            queued.push_back({i, need, -1});
+            continue;
+        }
+        const QString name = sharedName(target);
+        const auto before = lastWith.find(name);
+        queued.push_back({i, need, before == lastWith.end() ? -1 : before->second});
+        lastWith[name] = i;
+        planned << target;
     }
     std::vector<char> onQueue(size_t(count), 0);
     for (const RenderQueue::Photo &p : queued)
@@ -268,7 +299,7 @@ RenderPass::Result RenderPass::RenderPhotos()
                 }
             }
         },
-        workers, RenderQueue::DefaultBudget);
+        workers, c.memoryBudget);
     queue.start(std::move(queued));
 
     // The label counts the photos as the pool finishes them, one by one, though it makes the
@@ -325,6 +356,7 @@ RenderPass::Result RenderPass::RenderPhotos()
             c.photoFailed(i, QStringLiteral("not rendered, since ") + target
                                  + QStringLiteral(" is another photo of the album"));
             break;
+        case PhotoStep::TooLarge: c.photoFailed(i, c.tooLarge.at(i)); break;
         case PhotoStep::Render: {
             const PhotoOutcome &o = outcomes[size_t(i)];
             for (const QString &path : o.refused)

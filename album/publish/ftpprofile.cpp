@@ -78,6 +78,9 @@ void ReadFTPProfile(const QString &path, ProgramValues &values)
 
 QString ProfileRefusal(const FtpProfile &profile)
 {
+    if (!PasswordStorable(profile.FTPPassword))
+        return QStringLiteral("The FTP password cannot be stored as it is: one of its characters would be changed. "
+                              "Please choose another password.");
     for (const Field &field : Fields) {
         const QString value = storedValue(profile, field);
         // Each key=value line of the file holds at most 255 bytes.

@@ -69,8 +69,7 @@ QString ProxyRefusal(const ProxySettings &proxy)
     }
     if (proxy.ProxyPort < 1 || proxy.ProxyPort > 65535)
         return QLatin1String(BadProxyPortText);
-    if (!readsBackAsItself(ScramblePassword(proxy.ProxyPassword))
-        || UnscramblePassword(ScramblePassword(proxy.ProxyPassword)) != proxy.ProxyPassword)
+    if (!readsBackAsItself(ScramblePassword(proxy.ProxyPassword)) || !PasswordStorable(proxy.ProxyPassword))
         return QStringLiteral("The firewall password cannot be stored as it is: one of its characters would be "
                               "changed. Please choose another password.");
     return {};

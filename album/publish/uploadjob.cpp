@@ -31,10 +31,26 @@ bool fileExists(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+QString sentText(int files)
+{
+    if (files == 0)
+        return QStringLiteral("nothing was sent");
+    return files == 1 ? QStringLiteral("1 file was sent") : QStringLiteral("%1 files were sent").arg(files);
+}
+
+// A report on one line of the status.
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String(" - "));
+}
+
 } // namespace
 
 UploadJob::UploadJob(UploadSettings settings, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_client(std::make_unique<ftp::FtpClient>())
+    : QObject(parent), m_settings(std::move(settings)), m_client(std::make_unique<ftp::FtpClient>()),
+      m_unfinished(m_settings.UnfinishedFile,
+                   UnfinishedUploads::FolderKey(m_settings.FTPUser, m_settings.FTPHost,
+                                                JoinRemoteDir(m_settings.FTPHomeDirectory, m_settings.UploadDirectory)))
 {
     static const int registered = qRegisterMetaType<publish::UploadReport>();
     Q_UNUSED(registered);
@@ -80,18 +96,40 @@ UploadReport UploadJob::run()
         report.Reason = QString::fromUtf8(error.what());
     }
     if (m_stopped)
-        report.outcome = UploadReport::Outcome::Stopped;
+        report.outcome = UploadReport::Outcome::Stopped, report.Reason = m_stopReason;
     else if (m_connectFailed)
         report.outcome = UploadReport::Outcome::ConnectFailed, report.Reason = m_connectReason;
     else if (m_cancel)
         report.outcome = UploadReport::Outcome::Cancelled, report.Reason.clear();
+    else if (report.outcome == UploadReport::Outcome::Finished && !m_folderFailures.isEmpty())
+        report.outcome = UploadReport::Outcome::Incomplete, report.Reason = m_folderFailures.first();
     m_client->disconnect();
     line(QStringLiteral("DISCONNECT"));
     report.InitialRemoteDir = m_initialRemoteDir;
     report.RemoteFileList = m_remoteFileList;
-    report.BrokenOff = m_brokenOff;
+    report.FilesSent = m_sent;
+    const QString last = endStatus(report);
+    if (!last.isEmpty())
+        setStatus(last);
     emit finished(report);
     return report;
+}
+
+QString UploadJob::endStatus(const UploadReport &report) const
+{
+    using Outcome = UploadReport::Outcome;
+    switch (report.outcome) {
+    case Outcome::Finished: return QStringLiteral("FTP finished.");
+    case Outcome::Incomplete:
+        return QStringLiteral("FTP incomplete: %1; %2").arg(oneLine(report.Reason), sentText(report.FilesSent));
+    case Outcome::Stopped:
+        return QStringLiteral("FTP stopped: %1; %2").arg(oneLine(report.Reason), sentText(report.FilesSent));
+    case Outcome::Failed:
+        return QStringLiteral("FTP failed: %1; %2").arg(oneLine(report.Reason), sentText(report.FilesSent));
+    case Outcome::ConnectFailed: // said when it happened
+    case Outcome::Cancelled: break;
+    }
+    return {};
 }
 
 void UploadJob::connectToServer()
@@ -100,6 +138,7 @@ void UploadJob::connectToServer()
     ftp::ConnectionSettings &c = m_client->settings;
     c.connectTimeoutMs = s.ConnectTimeoutMs;
     c.readTimeoutMs = s.ReadTimeoutMs;
+    c.minimumPace = s.MinimumPace;
     UseProxy(c, s.Proxy);
     if (s.Proxy.ProxyEnabled) {
         line(QStringLiteral("Setting Proxy Host : ") + s.Proxy.ProxyName);
@@ -127,10 +166,10 @@ void UploadJob::connectToServer()
     } catch (const FtpError &error) {
         if (m_cancel)
             throw Exit{};
-        // The status keeps its short text; the console and error.log say what went wrong.
+        // The status says why on a line of its own; so do the console and error.log.
         m_connectFailed = true;
         m_connectReason = error.message();
-        setStatus(ConnectFailedText);
+        setStatus(ConnectFailedText + QLatin1Char('\n') + error.message());
         line(QStringLiteral("CONNECT FAILED: ") + error.message());
         emit logged(QStringLiteral("Failed to connect to %1%2: %3")
                         .arg(s.FTPHost, viaProxy ? QStringLiteral(" via proxy ") + s.Proxy.ProxyName : QString(),
@@ -143,16 +182,21 @@ void UploadJob::connectToServer()
 void UploadJob::list()
 {
     m_remoteFileList.clear();
-    m_listingFailed = false;
+    m_listingFailure.reset();
+    m_listingFailureSaid = false;
     try {
         m_remoteFileList = m_client->nameList();
         line(QStringLiteral("DIR"));
     } catch (const FtpError &error) {
         testCancel();
+        // A listing that took the connection with it ends the upload, and its
+        // reason is what the user is told.
+        if (!m_client->connected())
+            throw;
         // 450 and 550 are how servers say the folder holds nothing to list.
         if (error.kind() == FtpError::Kind::Reply && (error.replyCode() == 450 || error.replyCode() == 550))
             return;
-        m_listingFailed = true;
+        m_listingFailure = error.message();
         emit warning(error.message());
     }
 }
@@ -212,6 +256,38 @@ bool UploadJob::FTPChangeDir(const QString &dir)
     return true;
 }
 
+bool UploadJob::alreadyThere(const QString &path, const QString &remote)
+{
+    if (m_listingFailure) {
+        // Nothing is known of the folder: no photo is skipped.
+        if (!m_listingFailureSaid) {
+            m_listingFailureSaid = true;
+            line(QStringLiteral("The remote folder could not be listed (%1): every photo is sent")
+                     .arg(*m_listingFailure));
+        }
+        return false;
+    }
+    for (const QString &entry : std::as_const(m_remoteFileList)) {
+        if (entry.compare(remote, Qt::CaseInsensitive) != 0)
+            continue;
+        // A photo broken off by an earlier upload or a server that died may
+        // lie there cut short: only a whole one is skipped.
+        if (const std::optional<qint64> size = m_client->fileSize(entry)) {
+            const qint64 local = QFileInfo(path).size();
+            if (*size == local)
+                return true;
+            line(QStringLiteral("%1 on the server holds %2 of %3 bytes: sent again").arg(entry).arg(*size).arg(local));
+            return false;
+        }
+        if (m_unfinished.contains(remote)) {
+            line(QStringLiteral("%1 was broken off by an earlier upload: sent again").arg(entry));
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
 void UploadJob::SendFile(const QString &path, bool skip)
 {
     if (m_cancel)
@@ -220,30 +296,15 @@ void UploadJob::SendFile(const QString &path, bool skip)
     if (!fileExists(path)) {
         m_cancel = true;
         m_stopped = true;
-        emit failure(QStringLiteral("Error uploading file ") + path
-                     + QStringLiteral("\r\nFile No Longer Exists Locally?"));
+        m_stopReason = QStringLiteral("Error uploading file ") + path
+                       + QStringLiteral("\r\nFile No Longer Exists Locally?");
+        emit failure(m_stopReason);
         return;
     }
     const QString remote = RemoteName(path, m_settings.Naming);
-    if (skip && !m_settings.OverwritePhotos) {
-        if (m_listingFailed) {
-            // What is on the server is not known: nothing is overwritten.
-            if (!m_skipSaid) {
-                m_skipSaid = true;
-                line(QStringLiteral("The remote folder could not be listed: photos are skipped, not overwritten"));
-            }
-            setStatus(QStringLiteral("File [") + remote + QStringLiteral("] not checked - skipped"));
-            return;
-        }
-        const bool brokenOff = m_settings.BrokenOff.contains(remote, Qt::CaseInsensitive);
-        for (const QString &entry : std::as_const(m_remoteFileList)) {
-            if (m_cancel)
-                return;
-            if (!brokenOff && entry.compare(remote, Qt::CaseInsensitive) == 0) {
-                setStatus(QStringLiteral("File [") + remote + QStringLiteral("] already exists"));
-                return;
-            }
-        }
+    if (skip && !m_settings.OverwritePhotos && alreadyThere(path, remote)) {
+        setStatus(QStringLiteral("File [") + remote + QStringLiteral("] already exists"));
+        return;
     }
     if (IsTextFile(path)) {
         line(QStringLiteral("ASCII"));
@@ -255,10 +316,19 @@ void UploadJob::SendFile(const QString &path, bool skip)
     if (m_cancel)
         return;
     line(QStringLiteral("PUT ") + remote);
+    // A photo is marked before its transfer and cleared only once the server
+    // has it whole, so neither a crash nor a cancel lets a part pass for it.
+    if (skip) {
+        m_unfinished.begin(remote);
+        if (!m_unfinished.error().isEmpty())
+            line(QStringLiteral("The list of unfinished photos could not be written: ") + m_unfinished.error());
+    }
     try {
         m_client->store(path, remote);
+        ++m_sent;
+        if (skip)
+            m_unfinished.end(remote);
     } catch (const FtpError &error) {
-        m_brokenOff = remote;
         if (error.kind() == FtpError::Kind::Aborted && error.message() != QLatin1String("Transfer aborted")
             && error.message() != QLatin1String("Aborted"))
             line(error.message());
@@ -266,7 +336,8 @@ void UploadJob::SendFile(const QString &path, bool skip)
             return;
         m_cancel = true;
         m_stopped = true;
-        emit failure(QStringLiteral("Error uploading file ") + remote + QStringLiteral("\r\n") + error.message());
+        m_stopReason = QStringLiteral("Error uploading file ") + remote + QStringLiteral("\r\n") + error.message();
+        emit failure(m_stopReason);
     }
 }
 
@@ -410,8 +481,6 @@ void UploadJob::road()
             SendFile(photo.AudioFile, false);
         }
     }
-    testCancel();
-    setStatus(QStringLiteral("FTP finished."));
 }
 
 } // namespace publish

@@ -2,6 +2,8 @@
 
 #include "album/document/naming.h"
 #include "album/publish/proxysettings.h"
+#include "album/publish/unfinisheduploads.h"
+#include "platform/ftp/socket.h"
 
 #include <QList>
 #include <QObject>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace ftp {
 class FtpClient;
@@ -51,21 +54,23 @@ struct UploadSettings
     bool HomeButton = false;
     QString ButtonIndexImage, ButtonNextImage, ButtonPrevImage, ButtonHomeImage;
     QString NavHomeImage, NavFirstImage, NavPrevImage, NavNextImage, NavLastImage, SpeakerImage;
-    // Remote names of photos whose transfer an earlier upload of this run
-    // broke off: a part of one may be on the server, so it is never skipped.
-    QStringList BrokenOff;
+    // The file of the photos whose transfer never ended whole
+    // (UnfinishedUploads); empty keeps that list for this upload only.
+    QString UnfinishedFile;
     // The console's date-and-time line
     QString Now;
-    // The client's time-outs
+    // The client's time-outs, and the least a transfer must move
     int ConnectTimeoutMs = 30000;
     int ReadTimeoutMs = 60000;
+    ftp::MinimumPace MinimumPace;
 };
 
 // How an upload ended, with what it leaves behind.
 struct UploadReport
 {
     enum class Outcome {
-        Finished,      // every group ran (a skipped group was reported)
+        Finished,      // every group ran and reached the album's folder
+        Incomplete,    // a group could not enter the album's folder; Reason says which
         Stopped,       // a missing file or a failed store stopped it; reported
         Cancelled,     // the user cancelled
         ConnectFailed, // connect or login failed; the reason is in Reason
@@ -75,8 +80,7 @@ struct UploadReport
     QString Reason;
     QString InitialRemoteDir;
     QStringList RemoteFileList;
-    // The remote name of the file whose transfer was broken off, if any.
-    QString BrokenOff;
+    int FilesSent = 0;
 };
 
 // The upload of a generated album: connects (through the proxy or firewall
@@ -128,6 +132,10 @@ private:
     bool FTPChangeDir(const QString &dir);
     bool changeLevel(const QString &component, const char *failureText);
     void SendFile(const QString &path, bool skip);
+    // With "Overwrite" unchecked: the photo is listed in the remote folder
+    // and whole there.
+    bool alreadyThere(const QString &path, const QString &remote);
+    QString endStatus(const UploadReport &report) const;
     void testCancel() const;
     void line(const QString &text) { emit consoleLine(text); }
     void setStatus(const QString &text) { emit status(text); }
@@ -137,13 +145,15 @@ private:
     std::atomic<bool> m_cancel = false;
     QString m_initialRemoteDir;
     QStringList m_remoteFileList;
-    bool m_listingFailed = false;
-    bool m_skipSaid = false;
+    std::optional<QString> m_listingFailure;
+    bool m_listingFailureSaid = false;
     bool m_stopped = false;
+    QString m_stopReason;
     bool m_connectFailed = false;
     QString m_connectReason;
     QStringList m_folderFailures;
-    QString m_brokenOff;
+    UnfinishedUploads m_unfinished;
+    int m_sent = 0;
 };
 
 } // namespace publish

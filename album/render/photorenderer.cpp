@@ -15,12 +15,14 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -425,24 +427,76 @@ QString ErrorText(const std::exception &e)
 
 } // namespace
 
+namespace {
+
+// The integer part of a side worked out in floating point. A box or percentage that rounds a side
+// to nothing still gives a picture; one from a file made elsewhere can ask for more than an int
+// holds (or for no number at all), which is held at the largest int, where the memory check
+// refuses it.
+int Side(double v)
+{
+    if (!(v >= 1))
+        return 1;
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
+}
+
+} // namespace
+
 QSize RenderedSize(QSize original, int rotation, const RenderSettings &s)
 {
     const int w0 = original.width(), h0 = original.height();
     int bw = s.RemotePhotoWidth, bh = s.RemotePhotoHeight;
     if (rotation == 1 || rotation == 2)
         std::swap(bw, bh);
-    int w = w0, h = h0;
+    double w = w0, h = h0;
     if (s.RemoteResize == 1) {
         const float scale = static_cast<float>(std::min(static_cast<double>(bw) / w0, static_cast<double>(bh) / h0));
-        w = static_cast<int>(w0 * static_cast<double>(scale));
-        h = static_cast<int>(h0 * static_cast<double>(scale));
+        w = w0 * static_cast<double>(scale);
+        h = h0 * static_cast<double>(scale);
     } else if (s.RemoteResize == 2) {
         const double p = s.PhotoResizePercentage;
-        w = static_cast<int>((w0 * p) * 0.01);
-        h = static_cast<int>((h0 * p) * 0.01);
+        w = (w0 * p) * 0.01;
+        h = (h0 * p) * 0.01;
     }
-    // A box or percentage that rounds a side to nothing still gives a picture.
-    return {std::max(1, w), std::max(1, h)};
+    return {Side(w), Side(h)};
+}
+
+qint64 PictureBytes(qint64 width, qint64 height)
+{
+    const double bytes = double(std::max<qint64>(width, 0)) * double(std::max<qint64>(height, 0)) * 4;
+    return bytes >= 9e18 ? qint64(9e18) : qint64(bytes);
+}
+
+qint64 RenderMemoryNeed(const FileStorage &photo, QSize original, qint64 decoderBytes, const RenderSettings &s)
+{
+    const QString &source = photo.SourcePath;
+    const int rotation = photo.Rotation;
+    const bool turn = rotation >= 1 && rotation <= 3;
+    const qint64 whole = PictureBytes(original.width(), original.height());
+    // A conversion holds the picture read and its opaque copy; the JPEG it writes is then
+    // rendered as any JPEG, after the conversion has let go of both.
+    const bool converted = !IsWebPicture(source);
+    const qint64 conversion = converted ? 2 * whole : 0;
+    const bool jpeg = converted || AsciiLower(source).contains(QLatin1String(".jp"));
+    const bool plain = !s.CompressJPEG && !s.SoftEdge && s.Watermark.Kind <= 0 && s.RemoteResize <= 0;
+    qint64 route = 0;
+    if (!plain && jpeg) {
+        const QSize out = RenderedSize(original, rotation, s);
+        // The soft edge stretches its mask over the whole picture made.
+        const qint64 made = PictureBytes(out.width(), out.height()) * (s.SoftEdge ? 2 : 1);
+        // Resampling reads the decode strip by strip; the plain stretch holds the whole photo.
+        route = decoderBytes + made + (s.Resample ? 0 : whole);
+        if (s.Watermark.Kind == 2) {
+            const QSize mark = QImageReader(s.WatermarkImage).size();
+            route += PictureBytes(mark.width(), mark.height());
+        }
+    } else if (turn) {
+        // A JPEG is decoded straight into its turned picture; a PNG is read and then turned.
+        route = jpeg ? decoderBytes + whole : 2 * whole;
+    }
+    return std::max(conversion, route);
 }
 
 RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const LogFunction &log,

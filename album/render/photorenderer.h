@@ -90,6 +90,17 @@ RenderResult GraphicToJPEG(document::FileStorage &photo, const RenderSettings &s
                            const MayReplaceFunction &mayReplace = {}, ThumbnailSource *thumbnail = nullptr);
 
 // The size a photo of w0 x h0 gets under the resize settings (rotation 1 and 2 swap the box).
+// Each side is at least 1 and, however large the box or percentage, no more than fits an int.
 QSize RenderedSize(QSize original, int rotation, const RenderSettings &settings);
+
+// Bytes of a 32-bit picture of width x height, saturating far beyond any memory.
+qint64 PictureBytes(qint64 width, qint64 height);
+
+// The most memory RenderPhoto holds at once for the photo, in bytes, from the photo's decoded
+// size (original) and what its decoder keeps besides the rows (decoderBytes, the coefficients of
+// a progressive JPEG): the whole decoded photo where its route needs one, the picture it makes,
+// the watermark picture, and the picture a conversion reads.
+qint64 RenderMemoryNeed(const document::FileStorage &photo, QSize original, qint64 decoderBytes,
+                        const RenderSettings &settings);
 
 } // namespace render

@@ -260,7 +260,9 @@ GenerateHooks GeneratePage::hooks() const
     GenerateHooks h;
     h.progress = [this](int percent, const QString &label) { showProgress(percent, label); };
     h.processEvents = [] { QCoreApplication::processEvents(); };
-    h.renderPhoto = RenderPhotoHook(m_photos, readRenderSettings());
+    const render::RenderSettings render = readRenderSettings();
+    h.renderPhoto = RenderPhotoHook(m_photos, render);
+    h.memoryNeed = RenderMemoryHook(m_photos, render);
     h.thumbSizeFitted = [](int width, int height) {
         frmCatalogPref->edThumbWidth->setText(QString::number(width));
         frmCatalogPref->edThumbHeight->setText(QString::number(height));

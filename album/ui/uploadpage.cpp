@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QThread>
 #include <QUrl>
 
@@ -52,12 +53,10 @@ UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent)
     cbUploadAudio = check(this, "cbUploadAudio", QStringLiteral("Upload audio files"), true, 130, 76);
     cbPassiveMode = check(this, "cbPassiveMode", QStringLiteral("Passive Mode (Enable for most servers)"), true, 130,
                           100);
-    label(this, "lblUploadStatusCaption", QStringLiteral("Upload Status:"), 130, 134);
-    lblFTPStatus = label(this, "lblFTPStatus", QStringLiteral("N/A"), 240, 134);
-    lblFTPStatus->resize(248, lblFTPStatus->height()); // room for the longest status
-    label(this, "lblUploadLocationCaption", QStringLiteral("Upload Location:"), 130, 156);
-    lblUploadDirectory = label(this, "lblUploadDirectory", QString(), 240, 156);
+    label(this, "lblUploadLocationCaption", QStringLiteral("Upload Location:"), 130, 134);
+    lblUploadDirectory = label(this, "lblUploadDirectory", QString(), 240, 134);
     buildConsole();
+    buildStatus();
 
     connect(btnFTP, &QPushButton::clicked, this, ui::guarded([this] { btnFTPClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, ui::guarded([this] { btnCancelClick(); }));
@@ -83,17 +82,17 @@ UploadPage::~UploadPage()
 void UploadPage::buildConsole()
 {
     btnRemote = named(new QPushButton(QStringLiteral("View Album "), this), "btnRemote");
-    btnRemote->setGeometry(130, 190, 110, 26);
+    btnRemote->setGeometry(130, 160, 110, 26);
     btnLog = named(new QPushButton(QStringLiteral("View Log Details .."), this), "btnLog");
-    btnLog->setGeometry(250, 190, 130, 26);
+    btnLog->setGeometry(250, 160, 130, 26);
     btnFTPHelp = named(new QPushButton(QStringLiteral("FTP Help"), this), "btnFTPHelp");
-    btnFTPHelp->setGeometry(390, 190, 80, 26);
+    btnFTPHelp->setGeometry(390, 160, 80, 26);
     btnShowFTPWindow = named(new QPushButton(QStringLiteral("Show FTP Console"), this), "btnShowFTPWindow");
-    btnShowFTPWindow->setGeometry(130, 224, 130, 26);
+    btnShowFTPWindow->setGeometry(130, 194, 130, 26);
 
     lblFTPCommands = label(this, "lblFTPCommands", QStringLiteral("FTP Command Console"), 490, 8);
     Memo = named(new QPlainTextEdit(this), "Memo");
-    Memo->setGeometry(490, 26, 270, 260);
+    Memo->setGeometry(490, 26, 270, 200);
     Memo->setReadOnly(true);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -101,6 +100,38 @@ void UploadPage::buildConsole()
     Memo->setPlainText(QString());
     lblFTPCommands->hide();
     Memo->hide();
+}
+
+void UploadPage::buildStatus()
+{
+    // The status can be long (why a connection failed, why an upload
+    // stopped): it takes the page's width below the controls, wraps, and
+    // scrolls when a server's reason is longer still, so all of it can be read.
+    label(this, "lblUploadStatusCaption", QStringLiteral("Upload Status:"), 130, 234);
+    lblFTPStatus = label(this, "lblFTPStatus", QStringLiteral("N/A"), 0, 0);
+    lblFTPStatus->setWordWrap(true);
+    lblFTPStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblFTPStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_statusArea = named(new QScrollArea(this), "sbFTPStatus");
+    m_statusArea->setFrameShape(QFrame::NoFrame);
+    m_statusArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_statusArea->setWidgetResizable(true);
+    m_statusArea->viewport()->setAutoFillBackground(false);
+    m_statusArea->setWidget(lblFTPStatus);
+    lblFTPStatus->setAutoFillBackground(false);
+    placeStatus();
+}
+
+void UploadPage::placeStatus()
+{
+    const int top = 234;
+    m_statusArea->setGeometry(240, top, qMax(100, width() - 240 - 16), qMax(40, height() - top - 8));
+}
+
+void UploadPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeStatus();
 }
 
 void UploadPage::btnShowFTPWindowClick()
@@ -185,7 +216,7 @@ void UploadPage::btnFTPClick()
     settings.OverwritePhotos = cbOverwritePhotos->isChecked();
     settings.UploadAudio = cbUploadAudio->isChecked();
     settings.Now = ui::nowText();
-    settings.BrokenOff = m_values.BrokenOffUploads;
+    settings.UnfinishedFile = m_values.ProgramFolder + QLatin1String(publish::UnfinishedUploadsFile);
 
     m_values.CancelUpload = false;
     m_cancelled = false;
@@ -239,8 +270,6 @@ void UploadPage::uploadEnded(const publish::UploadReport &report)
     btnFTP->setEnabled(true);
     m_values.RemoteFileList = report.RemoteFileList;
     m_values.InitialRemoteDir = report.InitialRemoteDir;
-    if (!report.BrokenOff.isEmpty() && !m_values.BrokenOffUploads.contains(report.BrokenOff))
-        m_values.BrokenOffUploads << report.BrokenOff;
     emit uploadFinished();
     if (report.outcome == publish::UploadReport::Outcome::Failed)
         ui::showException(report.Reason);

@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QThread;
 
 namespace publish {
@@ -69,15 +70,19 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildConsole();
+    void buildStatus();
+    void placeStatus();
     void uploadEnded(const publish::UploadReport &report);
     void consoleLine(const QString &line);
     void status(const QString &text);
 
     document::ProgramValues &m_values;
+    QScrollArea *m_statusArea = nullptr;
     publish::UploadJob *m_job = nullptr;
     QThread *m_thread = nullptr;
     bool m_cancelled = false;

@@ -13,18 +13,27 @@ namespace ftp {
 namespace {
 
 using Kind = FtpError::Kind;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 constexpr qsizetype ChunkSize = 256 * 1024;
 constexpr qsizetype MaxListing = 16 * 1024 * 1024;
-// How long the end of an abort waits for the server's answers to ABOR.
-constexpr int AbortReplyMs = 2000;
+// How long the end of an abandoned transfer waits for the server's answers
+// to ABOR, and for all of its answers, DELE's included.
+constexpr int AbortReplyMs = 3000;
+constexpr int AbandonMs = 10000;
+// How often the wait for the last bytes of a store looks at their progress.
+constexpr int DrainPollMs = 250;
 
 void checkArgument(const QString &text, const char *what)
 {
     for (const QChar c : text) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull())
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             throw FtpError(Kind::BadArgument,
                            QStringLiteral("The %1 contains a line break; it was not sent").arg(QLatin1String(what)));
+        if (c.isNull())
+            throw FtpError(Kind::BadArgument,
+                           QStringLiteral("The %1 contains a NUL character; it was not sent").arg(QLatin1String(what)));
     }
 }
 
@@ -69,6 +78,7 @@ void FtpClient::disconnect() noexcept
     m_control.close();
     m_parser = ReplyParser();
     m_sentType.reset();
+    m_lostReason.clear();
 }
 
 void FtpClient::quit() noexcept
@@ -83,11 +93,12 @@ void FtpClient::quit() noexcept
     disconnect();
 }
 
-[[noreturn]] void FtpClient::dropAndRethrow()
+[[noreturn]] void FtpClient::dropAndRethrow(const FtpError &error)
 {
     // After a time-out, a broken connection or an abort the state of the
     // conversation is unknown: nothing more is said on it.
     disconnect();
+    m_lostReason = error.message();
     throw;
 }
 
@@ -96,7 +107,9 @@ void FtpClient::send(const char *verb, const QString &argument, const char *what
     if (what)
         checkArgument(argument, what);
     if (!connected())
-        throw FtpError(Kind::Socket, QStringLiteral("Not connected"));
+        throw FtpError(Kind::Socket, m_lostReason.isEmpty()
+                                         ? QStringLiteral("Not connected")
+                                         : QStringLiteral("The connection was closed after an error: ") + m_lostReason);
     QByteArray line(verb);
     // A command that takes an argument keeps its blank even when it is empty ("PASS ").
     if (what || !argument.isEmpty())
@@ -104,25 +117,36 @@ void FtpClient::send(const char *verb, const QString &argument, const char *what
     line += "\r\n";
     try {
         m_control.sendAll(line, settings.readTimeoutMs, m_waker);
-    } catch (const FtpError &) {
-        dropAndRethrow();
+    } catch (const FtpError &error) {
+        dropAndRethrow(error);
+    }
+}
+
+Reply FtpClient::receiveReply()
+{
+    // The wait for a reply to begin is the server's to take (up to the read
+    // time-out); a reply under way must keep coming.
+    std::optional<PaceGuard> pace;
+    for (;;) {
+        if (std::optional<Reply> reply = m_parser.next())
+            return *reply;
+        char buffer[4096];
+        const std::size_t n = m_control.receive(buffer, sizeof buffer, settings.readTimeoutMs, m_waker,
+                                                pace ? &*pace : nullptr);
+        if (n == 0)
+            throw FtpError(Kind::Socket, QStringLiteral("The server closed the connection"));
+        if (!pace)
+            pace.emplace(settings.minimumPace);
+        m_parser.feed(buffer, qsizetype(n));
     }
 }
 
 Reply FtpClient::readReply()
 {
     try {
-        for (;;) {
-            if (std::optional<Reply> reply = m_parser.next())
-                return *reply;
-            char buffer[4096];
-            const std::size_t n = m_control.receive(buffer, sizeof buffer, settings.readTimeoutMs, m_waker);
-            if (n == 0)
-                throw FtpError(Kind::Socket, QStringLiteral("The server closed the connection"));
-            m_parser.feed(buffer, qsizetype(n));
-        }
-    } catch (const FtpError &) {
-        dropAndRethrow();
+        return receiveReply();
+    } catch (const FtpError &error) {
+        dropAndRethrow(error);
     }
 }
 
@@ -174,6 +198,7 @@ void FtpClient::connect()
     m_control = Socket::connectTo(peer.host, peer.port, s.connectTimeoutMs, m_waker);
     m_epsvRefused = false;
     m_eprtRefused = false;
+    m_sizeRefused = false;
     try {
         expect(finalReply(), 200, 299);
         const QString host = HostPortText(target);
@@ -210,6 +235,32 @@ void FtpClient::changeDirectory(const QString &folder)
 void FtpClient::makeDirectory(const QString &folder)
 {
     expect(command("MKD", folder, "folder name"), 200, 299);
+}
+
+std::optional<qint64> FtpClient::fileSize(const QString &name)
+{
+    checkArgument(name, "file name");
+    if (m_sizeRefused)
+        return std::nullopt;
+    const TransferType wanted = std::exchange(m_wantedType, TransferType::Binary);
+    try {
+        ensureType();
+    } catch (const FtpError &error) {
+        m_wantedType = wanted;
+        if (error.kind() == Kind::Reply)
+            return std::nullopt;
+        throw;
+    }
+    m_wantedType = wanted;
+    const Reply reply = command("SIZE", name, "file name");
+    if (reply.code != 213) {
+        if (notUnderstood(reply.code))
+            m_sizeRefused = true;
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 size = reply.text().mid(4).trimmed().toLongLong(&ok);
+    return ok && size >= 0 ? std::optional<qint64>(size) : std::nullopt;
 }
 
 void FtpClient::ensureType()
@@ -267,17 +318,22 @@ FtpClient::DataChannel FtpClient::prepareData()
         return channel;
     } catch (const FtpError &error) {
         if (error.kind() == Kind::Aborted)
-            dropAndRethrow();
+            dropAndRethrow(error);
         throw;
     }
 }
 
 Socket FtpClient::startTransfer(DataChannel &channel, const char *verb, const QString &argument, const char *what,
-                                bool *finished)
+                                const QString &partialFile, bool *finished)
 {
     send(verb, argument, what);
-    const Reply reply = readReply();
     *finished = false;
+    Reply reply;
+    try {
+        reply = receiveReply();
+    } catch (const FtpError &error) {
+        abandonTransfer(channel.socket, partialFile, error);
+    }
     if (reply.positive()) {
         // Nothing to transfer: the server finished at once.
         *finished = true;
@@ -287,25 +343,29 @@ Socket FtpClient::startTransfer(DataChannel &channel, const char *verb, const QS
         throw FtpError(Kind::Reply, reply.text(), reply.code);
     if (channel.socket.isOpen())
         return std::move(channel.socket);
+    Socket data;
     try {
-        Socket data = channel.listener.accept(settings.connectTimeoutMs, m_waker);
+        data = channel.listener.accept(settings.connectTimeoutMs, m_waker);
         if (!data.peerAddress().sameHost(m_control.peerAddress()))
             throw FtpError(
                 Kind::Protocol,
                 QStringLiteral("The data connection came from another host (%1)").arg(data.peerAddress().host()));
-        return data;
-    } catch (const FtpError &) {
-        dropAndRethrow();
+    } catch (const FtpError &error) {
+        abandonTransfer(data, partialFile, error);
     }
+    return data;
 }
 
-std::optional<Reply> FtpClient::quietReply()
+std::optional<Reply> FtpClient::quietReply(Clock::time_point deadline)
 {
     std::optional<Reply> reply;
     try {
         while (!(reply = m_parser.next())) {
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                break;
             char buffer[1024];
-            const std::size_t n = m_control.receive(buffer, sizeof buffer, AbortReplyMs, m_quiet);
+            const std::size_t n = m_control.receive(buffer, sizeof buffer, int(left), m_quiet);
             if (n == 0)
                 break;
             m_parser.feed(buffer, qsizetype(n));
@@ -315,37 +375,64 @@ std::optional<Reply> FtpClient::quietReply()
     return reply;
 }
 
-void FtpClient::abortTransfer(Socket &data, const QString &partialFile)
+void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error)
 {
+    // With bytes still queued here, a reset, not a close: the server learns
+    // at once that the transfer is broken off, and they never reach the file.
+    // With nothing queued a close says as much, and a server that has not yet
+    // taken up the connection is not met with a reset.
+    if (data.unsentBytes() > 1)
+        data.resetClose();
+    else
+        data.close();
     QString failure;
-    try {
-        m_control.sendAll(QByteArrayLiteral("ABOR\r\n"), AbortReplyMs, m_quiet);
-    } catch (const FtpError &error) {
-        failure = error.message();
-    }
-    data.close();
-    if (failure.isEmpty()) {
-        // The server answers the transfer (426 or 226) and then ABOR (226 or
-        // 225); a server that says nothing more is not waited for long.
-        for (int k = 0; k < 2; ++k) {
-            const std::optional<Reply> reply = quietReply();
-            if (!reply || reply->code == 225 || reply->code == 226)
-                break;
-        }
-        // The part of a file that arrived would pass for the whole file with
-        // a later upload that skips what is there: it goes.
-        if (!partialFile.isEmpty()) {
-            try {
-                m_control.sendAll("DELE " + partialFile.toUtf8() + "\r\n", AbortReplyMs, m_quiet);
-                quietReply();
-            } catch (const FtpError &) {
+    bool inStep = false;
+    if (!connected()) {
+        failure = QStringLiteral("Not connected");
+    } else {
+        const auto end = Clock::now() + milliseconds(AbandonMs);
+        int replies = 0;
+        const auto awaitReplies = [&](int count, Clock::time_point deadline) {
+            while (replies < count) {
+                const std::optional<Reply> reply = quietReply(deadline);
+                if (!reply)
+                    return;
+                if (!reply->preliminary())
+                    ++replies;
             }
+        };
+        try {
+            m_control.sendAll(QByteArrayLiteral("ABOR\r\n"), AbortReplyMs, m_quiet);
+            // Two replies are owed before DELE's: the transfer's own (426
+            // when ABOR broke it off, 226 when it had ended) and ABOR's (226
+            // or 225). A server slow to give them is not waited for long
+            // before DELE goes out behind ABOR.
+            awaitReplies(2, std::min(end, Clock::now() + milliseconds(AbortReplyMs)));
+            // The part of a file that arrived would pass for the whole file
+            // with a later upload that skips what is there: it goes.
+            if (!partialFile.isEmpty()) {
+                try {
+                    m_control.sendAll("DELE " + partialFile.toUtf8() + "\r\n", AbortReplyMs, m_quiet);
+                    awaitReplies(3, end);
+                } catch (const FtpError &) {
+                }
+            }
+            inStep = replies == (partialFile.isEmpty() ? 2 : 3);
+        } catch (const FtpError &sendFailure) {
+            failure = sendFailure.message();
         }
     }
+    // Every reply owed has come: the conversation is in step again and the
+    // connection serves on, unless the user stopped it.
+    if (inStep && error.kind() != Kind::Aborted)
+        throw error;
     disconnect();
-    throw FtpError(Kind::Aborted, failure.isEmpty()
-                                      ? QStringLiteral("Transfer aborted")
-                                      : QStringLiteral("Transfer aborted; ABOR could not be sent: %1").arg(failure));
+    if (error.kind() == Kind::Aborted)
+        throw FtpError(Kind::Aborted,
+                       failure.isEmpty() ? QStringLiteral("Transfer aborted")
+                                         : QStringLiteral("Transfer aborted; ABOR could not be sent: %1").arg(failure));
+    m_lostReason = error.message();
+    throw error;
 }
 
 QStringList FtpClient::nameList(const QString &mask)
@@ -354,14 +441,15 @@ QStringList FtpClient::nameList(const QString &mask)
         checkArgument(mask, "listing mask");
     DataChannel channel = prepareData();
     bool finished = false;
-    Socket data = startTransfer(channel, "NLST", mask, mask.isEmpty() ? nullptr : "listing mask", &finished);
+    Socket data = startTransfer(channel, "NLST", mask, mask.isEmpty() ? nullptr : "listing mask", {}, &finished);
     if (finished)
         return {};
     QByteArray listing;
     try {
+        PaceGuard pace(settings.minimumPace);
         char buffer[16384];
         for (;;) {
-            const std::size_t n = data.receive(buffer, sizeof buffer, settings.readTimeoutMs, m_waker);
+            const std::size_t n = data.receive(buffer, sizeof buffer, settings.readTimeoutMs, m_waker, &pace);
             if (n == 0)
                 break;
             listing.append(buffer, qsizetype(n));
@@ -369,13 +457,26 @@ QStringList FtpClient::nameList(const QString &mask)
                 throw FtpError(Kind::Protocol, QStringLiteral("The folder listing is too long"));
         }
     } catch (const FtpError &error) {
-        if (error.kind() == Kind::Aborted)
-            abortTransfer(data);
-        dropAndRethrow();
+        abandonTransfer(data, {}, error);
     }
     data.close();
     expect(finalReply(), 200, 299);
     return ParseNameList(listing);
+}
+
+void FtpClient::drain(const Socket &data, PaceGuard &pace)
+{
+    // What was handed to the socket may take long to reach a slow server:
+    // while it goes out the pace decides, not the read time-out, and a reply
+    // that comes early ends the wait. The last unacknowledged unit may be
+    // the end-of-data mark itself.
+    for (qint64 left = data.unsentBytes(); left > 1;) {
+        if (m_control.readable(DrainPollMs, m_waker))
+            return;
+        const qint64 now = data.unsentBytes();
+        pace.moved(std::max<qint64>(left - now, 0));
+        left = now;
+    }
 }
 
 void FtpClient::store(const QString &localPath, const QString &remoteName, const std::function<void(qint64)> &progress)
@@ -388,12 +489,14 @@ void FtpClient::store(const QString &localPath, const QString &remoteName, const
     const bool ascii = m_wantedType == TransferType::Ascii;
     DataChannel channel = prepareData();
     bool finished = false;
-    Socket data = startTransfer(channel, "STOR", remoteName, "file name", &finished);
+    Socket data = startTransfer(channel, "STOR", remoteName, "file name", remoteName, &finished);
     if (finished)
         return;
     qint64 sent = 0;
     bool lastWasCr = false;
+    Reply reply;
     try {
+        PaceGuard pace(settings.minimumPace);
         QByteArray chunk(ChunkSize, Qt::Uninitialized);
         for (;;) {
             const qint64 n = file.read(chunk.data(), ChunkSize);
@@ -403,22 +506,26 @@ void FtpClient::store(const QString &localPath, const QString &remoteName, const
             if (n == 0)
                 break;
             if (ascii) {
-                data.sendAll(toNetworkLineEnds(chunk.left(n), &lastWasCr), settings.readTimeoutMs, m_waker);
+                data.sendAll(toNetworkLineEnds(chunk.left(n), &lastWasCr), settings.readTimeoutMs, m_waker, &pace);
             } else {
-                data.sendAll(chunk.constData(), std::size_t(n), settings.readTimeoutMs, m_waker);
+                data.sendAll(chunk.constData(), std::size_t(n), settings.readTimeoutMs, m_waker, &pace);
             }
             sent += n;
             if (progress)
                 progress(sent);
         }
+        // The data connection stays open until the server has answered, so
+        // an abort meanwhile can still reset it.
+        data.shutdownWrite();
+        drain(data, pace);
+        reply = receiveReply();
+        while (reply.preliminary())
+            reply = receiveReply();
     } catch (const FtpError &error) {
-        if (error.kind() == Kind::Aborted)
-            abortTransfer(data, remoteName);
-        dropAndRethrow();
+        abandonTransfer(data, remoteName, error);
     }
-    data.shutdownWrite();
     data.close();
-    expect(finalReply(), 200, 299);
+    expect(reply, 200, 299);
 }
 
 } // namespace ftp

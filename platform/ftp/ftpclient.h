@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/ftp/ftperror.h"
 #include "platform/ftp/ftpreply.h"
 #include "platform/ftp/socket.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -39,6 +41,9 @@ struct ConnectionSettings
     ProxySettings proxy;
     int connectTimeoutMs = 30000; // TCP connect, control and data
     int readTimeoutMs = 60000;    // each reply, each wait to send or receive data
+    // A transfer (listing, stored file, a reply once it has begun) that moves
+    // less than this is broken off, however often a little arrives.
+    MinimumPace minimumPace;
 };
 
 // An FTP client over POSIX sockets. Every call blocks until the server has
@@ -46,10 +51,12 @@ struct ConnectionSettings
 // failure. Texts with a line break or NUL are refused before anything is sent,
 // so no argument can smuggle a second command. abort() may be called from any
 // thread; the call running then (and every later one) ends with an Aborted
-// error within moments: during a transfer the client sends ABOR and drops the
-// data connection (and deletes the part of a stored file that arrived, so it
-// never passes for the whole file); during any other wait it drops the
-// connection.
+// error within moments; during any wait outside a transfer it drops the
+// connection. A store that does not end with the server's word that the whole
+// file arrived (aborted, timed out, too slow, broken off at any moment after
+// STOR, the wait for the final reply included) is aborted with ABOR and the
+// data connection reset, and what arrived is deleted (DELE), so a part never
+// passes for the whole file.
 class FtpClient
 {
 public:
@@ -72,6 +79,10 @@ public:
     QStringList nameList(const QString &mask = {});
     void changeDirectory(const QString &folder); // CWD
     void makeDirectory(const QString &folder);   // MKD
+    // SIZE of a file, in binary mode (TYPE I first: servers refuse SIZE in
+    // ASCII mode or count converted line ends); nullopt when the server does
+    // not answer it.
+    std::optional<qint64> fileSize(const QString &name);
     // Sent (TYPE A / TYPE I) before the next transfer when it changed.
     void setTransferType(TransferType type) { m_wantedType = type; }
     // STOR remoteName with the bytes of localPath; in ASCII mode line ends go
@@ -93,19 +104,30 @@ private:
 
     void login(const QString &user, const QString &password, const char *userWhat, const char *passwordWhat);
     void send(const char *verb, const QString &argument = {}, const char *what = nullptr);
+    // The next reply; a failure leaves the connection to the caller.
+    Reply receiveReply();
+    // The next reply; a failure closes the connection.
     Reply readReply();
+    // Waits until the data of a store has left the socket, the pace guarded.
+    void drain(const Socket &data, PaceGuard &pace);
     Reply finalReply();
     Reply command(const char *verb, const QString &argument = {}, const char *what = nullptr);
     void expect(const Reply &reply, int lowest, int highest);
     void ensureType();
     DataChannel prepareData();
+    // Sends the verb and waits for the data connection; a failure after the
+    // verb went out abandons the transfer (deleting partialFile, if given).
     Socket startTransfer(DataChannel &channel, const char *verb, const QString &argument, const char *what,
-                         bool *finished);
-    // ABOR, then the data connection dropped; a partial file of a store is deleted.
-    [[noreturn]] void abortTransfer(Socket &data, const QString &partialFile = {});
-    // A reply read without regard to abort(), briefly; nullopt when none came.
-    std::optional<Reply> quietReply();
-    [[noreturn]] void dropAndRethrow();
+                         const QString &partialFile, bool *finished);
+    // The end of a transfer that failed after its verb went out: the data
+    // connection reset, ABOR, and for a store DELE of what arrived; then error
+    // is thrown (an abort as "Transfer aborted"). The connection is closed
+    // unless every reply owed came and the user did not abort.
+    [[noreturn]] void abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error);
+    // A reply read without regard to abort(), until deadline at the latest;
+    // nullopt when none came.
+    std::optional<Reply> quietReply(std::chrono::steady_clock::time_point deadline);
+    [[noreturn]] void dropAndRethrow(const FtpError &error);
 
     Socket m_control;
     ReplyParser m_parser;
@@ -115,6 +137,9 @@ private:
     TransferType m_wantedType = TransferType::Binary;
     bool m_epsvRefused = false;
     bool m_eprtRefused = false;
+    bool m_sizeRefused = false;
+    // Why the connection was closed under a call, for the calls that follow.
+    QString m_lostReason;
 };
 
 } // namespace ftp

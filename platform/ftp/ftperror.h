@@ -6,7 +6,9 @@ namespace ftp {
 
 // Every failure of the FTP client. The message is the server's reply line
 // (code included) when the server refused something, else the socket error or
-// the reason the client gave up; it never holds a password.
+// the reason the client gave up; it never holds a password, and control
+// characters the server sent are written visibly (VisibleText), so the
+// message is safe for a log read in a terminal.
 class FtpError : public core::Error
 {
 public:
@@ -30,5 +32,8 @@ private:
     Kind m_kind;
     int m_replyCode;
 };
+
+// text with every control character (C0, DEL, C1) written as "\xHH".
+QString VisibleText(const QString &text);
 
 } // namespace ftp

@@ -179,12 +179,7 @@ QStringList ParseNameList(const QByteArray &data)
             line.chop(1);
         if (line.isEmpty())
             continue;
-        QString name = fileio::decodeUtf8OrWindows1252(line);
-        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-        if (slash >= 0)
-            name = name.mid(slash + 1);
-        if (!name.isEmpty())
-            names << name;
+        names << fileio::decodeUtf8OrWindows1252(line);
     }
     return names;
 }

@@ -68,7 +68,7 @@ QString EprtArgument(int family, const QString &host, int port);
 QString PortArgument(const QString &ipv4Host, int port);
 
 // The names of an NLST listing: one a line, without line ends and empty
-// lines, each reduced to its last path component (some servers list paths).
+// lines, each kept whole: an entry "other/x.jpg" is not the file x.jpg here.
 QStringList ParseNameList(const QByteArray &data);
 
 } // namespace ftp

@@ -8,11 +8,13 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace core;
@@ -60,7 +62,39 @@ QString peerText(const SocketAddress &address)
            + QString::number(address.port());
 }
 
+QString amountText(qint64 bytes)
+{
+    return bytes % 1024 == 0 ? QStringLiteral("%1 KB").arg(bytes / 1024) : QStringLiteral("%1 bytes").arg(bytes);
+}
+
 } // namespace
+
+// PaceGuard
+
+PaceGuard::PaceGuard(const MinimumPace &pace)
+    : m_pace(pace), m_windowEnd(Clock::now() + std::chrono::milliseconds(pace.windowMs))
+{
+}
+
+void PaceGuard::moved(qint64 bytes)
+{
+    m_bytes += bytes;
+    check();
+}
+
+void PaceGuard::check()
+{
+    const auto now = Clock::now();
+    if (now < m_windowEnd)
+        return;
+    if (m_bytes * 1000 < m_pace.bytesPerSecond * qint64(m_pace.windowMs))
+        throw FtpError(Kind::Timeout,
+                       QStringLiteral("The transfer moved less than %1 a second for %2 %3; it was broken off")
+                           .arg(amountText(m_pace.bytesPerSecond), seconds(m_pace.windowMs),
+                                m_pace.windowMs == 1000 ? QStringLiteral("second") : QStringLiteral("seconds")));
+    m_bytes = 0;
+    m_windowEnd = now + std::chrono::milliseconds(m_pace.windowMs);
+}
 
 // Waker
 
@@ -153,19 +187,51 @@ void Socket::shutdownWrite() const noexcept
         ::shutdown(m_fd, SHUT_WR);
 }
 
-void Socket::waitFor(short events, int timeoutMs, const Waker &waker, const char *step) const
+void Socket::resetClose() noexcept
+{
+    if (m_fd >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    close();
+}
+
+qint64 Socket::unsentBytes() const noexcept
+{
+    int n = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, SIOCOUTQ, &n) != 0)
+        return 0;
+    return n;
+}
+
+bool Socket::readable(int timeoutMs, const Waker &waker) const
+{
+    try {
+        waitFor(POLLIN, timeoutMs, waker, "");
+        return true;
+    } catch (const FtpError &error) {
+        if (error.kind() == Kind::Timeout)
+            return false;
+        throw;
+    }
+}
+
+void Socket::waitFor(short events, int timeoutMs, const Waker &waker, const char *step, PaceGuard *pace) const
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (waker.woken())
             throw FtpError(Kind::Aborted, QStringLiteral("Aborted"));
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        if (pace)
+            pace->check();
+        const auto until = pace ? std::min(deadline, pace->windowEnd()) : deadline;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0 && until == deadline)
             throw FtpError(
                 Kind::Timeout,
                 QStringLiteral("Timed out %1 after %2 seconds").arg(QLatin1String(step), seconds(timeoutMs)));
         pollfd p[2] = {{m_fd, events, 0}, {waker.fd(), POLLIN, 0}};
-        const int n = ::poll(p, 2, int(left));
+        const int n = ::poll(p, 2, int(std::max<qint64>(left, 0)));
         if (n < 0 && errno != EINTR)
             throwSocketError(QStringLiteral("Waiting on the connection failed"), errno);
         if (n > 0 && p[1].revents)
@@ -250,10 +316,10 @@ Socket Socket::accept(int timeoutMs, const Waker &waker) const
     return Socket(fd);
 }
 
-void Socket::sendAll(const char *data, std::size_t size, int timeoutMs, const Waker &waker) const
+void Socket::sendAll(const char *data, std::size_t size, int timeoutMs, const Waker &waker, PaceGuard *pace) const
 {
     while (size > 0) {
-        waitFor(POLLOUT, timeoutMs, waker, "sending to the server");
+        waitFor(POLLOUT, timeoutMs, waker, "sending to the server", pace);
         const ssize_t n = ::send(m_fd, data, size, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
@@ -262,16 +328,21 @@ void Socket::sendAll(const char *data, std::size_t size, int timeoutMs, const Wa
         }
         data += n;
         size -= std::size_t(n);
+        if (pace)
+            pace->moved(n);
     }
 }
 
-std::size_t Socket::receive(char *data, std::size_t size, int timeoutMs, const Waker &waker) const
+std::size_t Socket::receive(char *data, std::size_t size, int timeoutMs, const Waker &waker, PaceGuard *pace) const
 {
     for (;;) {
-        waitFor(POLLIN, timeoutMs, waker, "waiting for the server");
+        waitFor(POLLIN, timeoutMs, waker, "waiting for the server", pace);
         const ssize_t n = ::recv(m_fd, data, size, 0);
-        if (n >= 0)
+        if (n >= 0) {
+            if (pace && n > 0)
+                pace->moved(n);
             return std::size_t(n);
+        }
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             continue;
         throwSocketError(QStringLiteral("Receiving from the server failed"), errno);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 
 #include <sys/socket.h>
@@ -41,6 +42,33 @@ struct SocketAddress
     bool sameHost(const SocketAddress &other) const;
 };
 
+// The least a transfer must move: fewer than bytesPerSecond on average over
+// a window of windowMs breaks it off, however often a little arrives.
+struct MinimumPace
+{
+    qint64 bytesPerSecond = 1024;
+    int windowMs = 60000;
+};
+
+// Watches one transfer against a MinimumPace, window by window.
+class PaceGuard
+{
+public:
+    explicit PaceGuard(const MinimumPace &pace);
+
+    // Counts bytes moved, then check().
+    void moved(qint64 bytes);
+    // Throws FtpError (Timeout) when the window that just closed moved too
+    // little; a window that moved enough starts the next one.
+    void check();
+    std::chrono::steady_clock::time_point windowEnd() const { return m_windowEnd; }
+
+private:
+    MinimumPace m_pace;
+    std::chrono::steady_clock::time_point m_windowEnd;
+    qint64 m_bytes = 0;
+};
+
 // A blocking TCP socket whose every wait has a time-out and ends early when
 // the waker is raised. Failures throw FtpError (Socket, Timeout, Aborted,
 // HostNotFound); "what" names the peer or the step in the message.
@@ -63,25 +91,36 @@ public:
     // Waits for one connection on a listening socket.
     Socket accept(int timeoutMs, const Waker &waker) const;
 
-    void sendAll(const char *data, std::size_t size, int timeoutMs, const Waker &waker) const;
-    void sendAll(const QByteArray &data, int timeoutMs, const Waker &waker) const
+    // With a pace guard, a transfer that moves too little is broken off too.
+    void sendAll(const char *data, std::size_t size, int timeoutMs, const Waker &waker,
+                 PaceGuard *pace = nullptr) const;
+    void sendAll(const QByteArray &data, int timeoutMs, const Waker &waker, PaceGuard *pace = nullptr) const
     {
-        sendAll(data.constData(), std::size_t(data.size()), timeoutMs, waker);
+        sendAll(data.constData(), std::size_t(data.size()), timeoutMs, waker, pace);
     }
     // Up to size bytes; 0 at the end of the stream.
-    std::size_t receive(char *data, std::size_t size, int timeoutMs, const Waker &waker) const;
+    std::size_t receive(char *data, std::size_t size, int timeoutMs, const Waker &waker,
+                        PaceGuard *pace = nullptr) const;
+    // True when there is something to read (or the end of the stream) within
+    // timeoutMs, false when not; throws only when the waker is raised.
+    bool readable(int timeoutMs, const Waker &waker) const;
+    // Bytes handed to the socket that the peer has not yet acknowledged.
+    qint64 unsentBytes() const noexcept;
 
     SocketAddress localAddress() const;
     SocketAddress peerAddress() const;
 
     void shutdownWrite() const noexcept;
     void close() noexcept;
+    // Closes with a reset: what the peer has not yet taken is dropped, and
+    // the peer learns at once that the transfer is broken off.
+    void resetClose() noexcept;
     bool isOpen() const noexcept { return m_fd >= 0; }
 
 private:
     explicit Socket(int fd) : m_fd(fd) {}
     // Waits for events on the socket; throws on time-out or wake.
-    void waitFor(short events, int timeoutMs, const Waker &waker, const char *step) const;
+    void waitFor(short events, int timeoutMs, const Waker &waker, const char *step, PaceGuard *pace = nullptr) const;
 
     int m_fd = -1;
 };

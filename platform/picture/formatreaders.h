@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // Our own readers for the formats Qt does not read (or reads too narrowly). Each takes the whole
@@ -28,5 +29,11 @@ QImage readPsp(const QByteArray &data, const QString &fileName);
 // Truevision Targa: colour-mapped, true-colour and grayscale, raw or RLE, 8/15/16/24/32 bits,
 // any origin corner; with or without the version 2 footer.
 QImage readTga(const QByteArray &data, const QString &fileName);
+
+// The size each reader above would give, from the headers alone; the header errors are the same.
+QSize readPcxSize(const QByteArray &data, const QString &fileName);
+QSize readPsdSize(const QByteArray &data, const QString &fileName);
+QSize readPspSize(const QByteArray &data, const QString &fileName);
+QSize readTgaSize(const QByteArray &data, const QString &fileName);
 
 } // namespace picture

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -105,6 +107,7 @@ struct Decompressor
     jpeg_progress_mgr progress;
     jpeg_decompress_struct cinfo;
     std::FILE *file = nullptr;
+    qint64 inputBytes = 0; // the whole file, or the data in memory
 
     Decompressor()
     {
@@ -130,7 +133,36 @@ void openFile(Decompressor &d, const QString &fileName)
     d.file = std::fopen(QFile::encodeName(fileName).constData(), "rb");
     if (!d.file)
         throw PictureError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status;
+    if (fstat(fileno(d.file), &status) != 0)
+        throw PictureError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    d.inputBytes = qint64(status.st_size);
     if (!guarded(d.err, [&] { jpeg_stdio_src(&d.cinfo, d.file); }))
+        throwJpegError(d.err, fileName);
+}
+
+// The fewest bytes the coded data of the first scan can take, from its header: Huffman coding
+// spends at least one bit on the DC coefficient of every block of the scan and, in a sequential
+// file, at least one more on the block's end. Arithmetic coding can code a block in a small
+// fraction of a bit, so it gives no bound worth checking.
+qint64 leastScanBytes(const jpeg_decompress_struct &c)
+{
+    if (c.arith_code)
+        return 0;
+    qint64 blocks = 0;
+    for (int i = 0; i < c.comps_in_scan; ++i)
+        blocks += qint64(c.cur_comp_info[i]->width_in_blocks) * c.cur_comp_info[i]->height_in_blocks;
+    return (blocks * (c.progressive_mode ? 1 : 2) + 7) / 8;
+}
+
+void openMemory(Decompressor &d, const QByteArray &data, const QString &fileName)
+{
+    d.inputBytes = data.size();
+    // libjpeg refuses empty input as soon as it is handed over, so the handover is guarded too.
+    if (!guarded(d.err, [&] {
+            jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
+                         static_cast<unsigned long>(data.size()));
+        }))
         throwJpegError(d.err, fileName);
 }
 
@@ -138,10 +170,17 @@ void readHeader(Decompressor &d, const QString &fileName)
 {
     if (!guarded(d.err, [&] { jpeg_read_header(&d.cinfo, TRUE); }))
         throwJpegError(d.err, fileName);
-    if (!pictureSizeAllowed(d.cinfo.image_width, d.cinfo.image_height))
-        throw PictureError(
-            fileName,
-            QStringLiteral("Picture too large (%1 x %2 pixels)").arg(d.cinfo.image_width).arg(d.cinfo.image_height));
+    const jpeg_decompress_struct &c = d.cinfo;
+    if (!pictureSizeAllowed(c.image_width, c.image_height))
+        throw PictureError(fileName,
+                           QStringLiteral("Picture too large (%1 x %2 pixels)").arg(c.image_width).arg(c.image_height));
+    // Decoders fill what a scan leaves out with grey, so the header alone could make them fill a
+    // whole picture from a few bytes. The standard has every component start with its DC scan;
+    // a file that starts otherwise has lost its picture.
+    if (c.progressive_mode && c.Ss != 0)
+        throw PictureError(fileName, QStringLiteral("The JPEG data is damaged: it does not begin with a DC scan"));
+    if (d.inputBytes < leastScanBytes(c))
+        throw PictureError(fileName, tooShortForSize(c.image_width, c.image_height));
 }
 
 bool isCmyk(J_COLOR_SPACE space)
@@ -387,6 +426,14 @@ QSize readJpegSize(const QString &fileName)
     return QSize(int(d.cinfo.image_width), int(d.cinfo.image_height));
 }
 
+QSize readJpegSize(const QByteArray &data, const QString &fileName)
+{
+    Decompressor d;
+    openMemory(d, data, fileName);
+    readHeader(d, fileName);
+    return QSize(int(d.cinfo.image_width), int(d.cinfo.image_height));
+}
+
 qint64 readJpegScanBufferBytes(const QString &fileName)
 {
     Decompressor d;
@@ -431,12 +478,7 @@ QSize readJpegRows(const QString &fileName, const JpegRows &rows, const JpegStar
 QImage decodeJpeg(const QByteArray &data, const QString &fileName, int scaleDenominator)
 {
     Decompressor d;
-    // libjpeg refuses empty input as soon as it is handed over, so the handover is guarded too.
-    if (!guarded(d.err, [&] {
-            jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
-                         static_cast<unsigned long>(data.size()));
-        }))
-        throwJpegError(d.err, fileName);
+    openMemory(d, data, fileName);
     return decodeOpened(d, fileName, scaleDenominator);
 }
 

@@ -15,8 +15,10 @@
 // (bytes blue, green, red, 0xFF). Every libjpeg failure is thrown as PictureError.
 namespace picture {
 
-// Width and height from the frame header; no pixel is decoded.
+// Width and height from the frame header; no pixel is decoded. Every reader here refuses, before
+// anything is allocated, a header whose picture the file is too short to hold.
 QSize readJpegSize(const QString &fileName);
+QSize readJpegSize(const QByteArray &data, const QString &fileName);
 // What decoding the file holds besides rows of pixels, in bytes, from its headers: the whole
 // coefficient image of a file of several scans (a progressive one), which the decoder keeps until
 // the last scan; 0 for a single-scan file, which decodes strip by strip.

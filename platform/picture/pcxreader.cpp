@@ -143,6 +143,13 @@ int indexAt(const uchar *line, const PcxHeader &h, int x)
 
 } // namespace
 
+QSize readPcxSize(const QByteArray &data, const QString &fileName)
+{
+    ByteReader in(data, fileName);
+    const PcxHeader h = readHeader(in);
+    return QSize(h.width, h.height);
+}
+
 QImage readPcx(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 
 namespace picture {
 
@@ -13,6 +14,16 @@ inline bool pictureSizeAllowed(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide
            && width * height <= MaxPicturePixels;
+}
+
+// The most a deflate (zlib) stream can expand: one 258-byte match in little more than two bits.
+constexpr qint64 MaxDeflateRatio = 1032;
+
+// Why a header is refused that asks for more pixels than the rest of its file could hold even at
+// the format's best compression: a few bytes must not make a reader fill gigabytes.
+inline QString tooShortForSize(qint64 width, qint64 height)
+{
+    return QStringLiteral("The file is too short to hold a picture of %1 x %2 pixels").arg(width).arg(height);
 }
 
 } // namespace picture

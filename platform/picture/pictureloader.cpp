@@ -117,6 +117,29 @@ QImage LoadPicture(const QString &fileName)
     throw PictureError(fileName, QStringLiteral("Unsupported picture format"));
 }
 
+QSize ReadPictureSize(const QString &fileName)
+{
+    const Choice choice = chooseReader(fileName);
+    switch (choice.reader) {
+    case Reader::Jpeg: return readJpegSize(fileName);
+    case Reader::Qt: {
+        if (!QFileInfo::exists(fileName))
+            throw PictureError(fileName, QStringLiteral("No such file"));
+        QImageReader reader(fileName, choice.qtFormat);
+        const QSize size = reader.size();
+        if (!size.isValid())
+            throw PictureError(fileName, reader.errorString());
+        return size;
+    }
+    case Reader::Pcx: return readPcxSize(readWholeFile(fileName), fileName);
+    case Reader::Psd: return readPsdSize(readWholeFile(fileName), fileName);
+    case Reader::Psp: return readPspSize(readWholeFile(fileName), fileName);
+    case Reader::Tga: return readTgaSize(readWholeFile(fileName), fileName);
+    case Reader::None: break;
+    }
+    throw PictureError(fileName, QStringLiteral("Unsupported picture format"));
+}
+
 QImage LoadPictureForSize(const QString &fileName, QSize wanted, QSize *fullSize)
 {
     if (chooseReader(fileName).reader != Reader::Jpeg) {

@@ -3,6 +3,7 @@
 #include "platform/picture/pictureerror.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,10 @@ QImage LoadPicture(const QString &fileName);
 // is still at least wanted in both directions; other formats whole. fullSize (when given) gets the
 // picture's own size, whatever scale was decoded.
 QImage LoadPictureForSize(const QString &fileName, QSize wanted, QSize *fullSize = nullptr);
+
+// The size LoadPicture would give, from the file's header: no pixel is decoded. The header errors
+// of LoadPicture.
+QSize ReadPictureSize(const QString &fileName);
 
 // Whether LoadPicture has a reader for the file's extension.
 bool canLoadPicture(const QString &fileName);

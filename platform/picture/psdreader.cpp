@@ -16,9 +16,6 @@ namespace {
 enum ColourMode { Bitmap = 0, Grayscale = 1, Indexed = 2, Rgb = 3, Cmyk = 4, Multichannel = 7, Duotone = 8 };
 enum Compression { Raw = 0, Rle = 1, Zip = 2, ZipPredicted = 3 };
 
-// The most a deflate stream can expand: one 258-byte match in little more than two bits.
-constexpr qint64 MaxDeflateRatio = 1032;
-
 // Byte positions of the lanes within an RGB32 pixel value.
 constexpr int RedShift = 16, GreenShift = 8, BlueShift = 0, SpareShift = 24;
 
@@ -232,6 +229,13 @@ void finishPixels(QImage &image, const PsdHeader &h)
 
 } // namespace
 
+QSize readPsdSize(const QByteArray &data, const QString &fileName)
+{
+    ByteReader in(data, fileName);
+    const PsdHeader h = readHeader(in);
+    return QSize(h.width, h.height);
+}
+
 QImage readPsd(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);
@@ -240,8 +244,10 @@ QImage readPsd(const QByteArray &data, const QString &fileName)
         in.fail(QStringLiteral("Too few channels (%1) for the colour mode").arg(h.channels));
     readSections(in, h);
     const int compression = in.u16be();
-    // Raw planes are stored whole; a PackBits row packs at most 128 bytes into two, after a
-    // table of row lengths; deflate yields at most MaxDeflateRatio bytes per byte.
+    // Everything the header says is checked before the picture is allocated: the compression is
+    // known, and the data can hold the planes. Raw planes are stored whole; a PackBits row packs
+    // at most 128 bytes into two, after a table of row lengths; deflate yields at most
+    // MaxDeflateRatio bytes per byte.
     const qint64 planeBytes = qint64(rowBytes(h)) * h.height * channelsUsed(h);
     if (compression == Raw)
         in.expectAtLeast(planeBytes);
@@ -249,15 +255,16 @@ QImage readPsd(const QByteArray &data, const QString &fileName)
         in.expectAtLeast(qint64(h.channels) * h.height * (h.large ? 4 : 2) + (planeBytes + 127) / 128 * 2);
     else if (compression == Zip || compression == ZipPredicted)
         in.expectAtLeast((planeBytes + MaxDeflateRatio - 1) / MaxDeflateRatio);
+    else
+        in.fail(QStringLiteral("Unknown Photoshop compression %1").arg(compression));
     QImage image = newPicture(h.width, h.height, fileName);
     image.fill(0);
-    switch (compression) {
-    case Raw: readRawPlanes(in, image, h); break;
-    case Rle: readRlePlanes(in, image, h); break;
-    case Zip:
-    case ZipPredicted: readZipPlanes(in, image, h, compression == ZipPredicted); break;
-    default: in.fail(QStringLiteral("Unknown Photoshop compression %1").arg(compression));
-    }
+    if (compression == Raw)
+        readRawPlanes(in, image, h);
+    else if (compression == Rle)
+        readRlePlanes(in, image, h);
+    else
+        readZipPlanes(in, image, h, compression == ZipPredicted);
     finishPixels(image, h);
     return image;
 }

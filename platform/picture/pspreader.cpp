@@ -176,17 +176,23 @@ Channel readChannel(ByteReader in, int major, int compression, qsizetype maxLeng
     if (qsizetype(length) > maxLength)
         in.fail(QStringLiteral("Channel larger than its picture"));
     ByteReader packed = in.sub(compressedLength);
+    // The samples are allocated only when the packed bytes can yield them: a run packet gives at
+    // most 127 bytes from two, deflate at most MaxDeflateRatio bytes from one.
+    const qint64 mostUnpacked = compression == Uncompressed ? qint64(compressedLength)
+                                : compression == Rle        ? (qint64(compressedLength) + 1) / 2 * 127
+                                                            : qint64(compressedLength) * MaxDeflateRatio;
+    if (compression != Uncompressed && compression != Rle && compression != Lz77)
+        in.fail(QStringLiteral("Unsupported Paint Shop Pro compression %1").arg(compression));
+    if (qint64(length) > mostUnpacked)
+        in.truncated();
     c.bytes.resize(length);
-    switch (compression) {
-    case Uncompressed:
-        if (compressedLength < length)
-            in.truncated();
+    if (compression == Uncompressed) {
         if (length > 0) // an empty channel has no storage to copy into
             std::memcpy(c.bytes.data(), packed.take(length), length);
-        break;
-    case Rle: unpackRle(packed, c.bytes.data(), length); break;
-    case Lz77: inflateAll(in, packed.here(), packed.size(), c.bytes.data(), length); break;
-    default: in.fail(QStringLiteral("Unsupported Paint Shop Pro compression %1").arg(compression));
+    } else if (compression == Rle) {
+        unpackRle(packed, c.bytes.data(), length);
+    } else {
+        inflateAll(in, packed.here(), packed.size(), c.bytes.data(), length);
     }
     return c;
 }
@@ -366,14 +372,39 @@ std::optional<Bitmap> readLayer(Block &block, const Document &doc)
     return bitmap;
 }
 
-void drawLayers(QImage &canvas, ByteReader bank, const Document &doc)
+// The picture the file's data is drawn on, white where no data lands. It is allocated when the
+// first data is ready to be drawn, so nothing of the attributes' size is held while the blocks
+// are still being checked; a decoded composite becomes the picture itself.
+class Canvas
+{
+public:
+    Canvas(QSize size, const QString &fileName) : m_size(size), m_fileName(fileName) {}
+
+    QSize size() const { return m_size; }
+    QImage &picture()
+    {
+        if (m_picture.isNull()) {
+            m_picture = newPicture(m_size.width(), m_size.height(), m_fileName);
+            m_picture.fill(Qt::white);
+        }
+        return m_picture;
+    }
+    void take(QImage picture) { m_picture = std::move(picture); }
+
+private:
+    QSize m_size;
+    QString m_fileName;
+    QImage m_picture;
+};
+
+void drawLayers(Canvas &canvas, ByteReader bank, const Document &doc)
 {
     while (!bank.atEnd()) {
         Block block = nextBlock(bank, doc.major);
         if (block.id != LayerBlock)
             continue;
         if (const std::optional<Bitmap> layer = readLayer(block, doc))
-            drawBitmap(canvas, *layer, doc, block.data);
+            drawBitmap(canvas.picture(), *layer, doc, block.data);
     }
 }
 
@@ -402,7 +433,7 @@ CompositeAttributes readCompositeAttributes(ByteReader in)
 
 // The full-size composite of a file with a composite image bank (Paint Shop Pro 6 and later),
 // drawn on the canvas; false when the bank holds only thumbnails.
-bool drawComposite(QImage &canvas, ByteReader bank, const Document &doc)
+bool drawComposite(Canvas &canvas, ByteReader bank, const Document &doc)
 {
     const qsizetype start = bank.pos();
     const quint32 chunk = bank.u32le();
@@ -428,11 +459,12 @@ bool drawComposite(QImage &canvas, ByteReader bank, const Document &doc)
             const quint32 jpegLength = in.u32le();
             endChunk(in, jpegStart, jpegChunk, 14);
             const uchar *bytes = in.take(jpegLength);
-            const QImage picture = decodeJpeg(
-                QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), jpegLength), in.fileName());
-            if (picture.size() != canvas.size())
+            const QByteArray jpeg =
+                QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(jpegLength));
+            // The JPEG's own header is checked before a pixel of it is decoded.
+            if (readJpegSize(jpeg, in.fileName()) != canvas.size())
                 in.fail(QStringLiteral("Composite picture of the wrong size"));
-            canvas = picture;
+            canvas.take(decodeJpeg(jpeg, in.fileName()));
             return true;
         }
         if (block.id != CompositeImageBlock)
@@ -447,7 +479,7 @@ bool drawComposite(QImage &canvas, ByteReader bank, const Document &doc)
         Document composite = doc;
         composite.attributes.bitDepth = a.bitDepth;
         Bitmap bitmap;
-        bitmap.rect = canvas.rect();
+        bitmap.rect = QRect(QPoint(0, 0), canvas.size());
         while (int(bitmap.channels.size()) < channelCount) {
             const Block sub = nextBlock(in, doc.major);
             if (sub.id == ColourPaletteBlock)
@@ -455,25 +487,56 @@ bool drawComposite(QImage &canvas, ByteReader bank, const Document &doc)
             else if (sub.id == ChannelBlock)
                 bitmap.channels.push_back(readChannel(sub.data, doc.major, a.compression, maxChannelLength(a.size)));
         }
-        drawBitmap(canvas, bitmap, composite, in);
+        drawBitmap(canvas.picture(), bitmap, composite, in);
         return true;
     }
     return false;
 }
 
+// Refuses attributes whose picture the file (in, read from its start) is too short to hold: it
+// must have room for one channel of the samples, deflated as far as deflate goes.
+void expectRoomFor(const Attributes &a, const ByteReader &in)
+{
+    const qint64 channelBytes = (qint64(a.width) * sampleBits(a.bitDepth) + 7) / 8 * a.height;
+    if (in.size() < channelBytes / MaxDeflateRatio)
+        in.fail(tooShortForSize(a.width, a.height));
+}
+
+// The file header: the major version, with in left at the first block.
+int readVersion(ByteReader &in)
+{
+    if (!in.startsWith(Signature, SignatureLength))
+        in.fail(QStringLiteral("Not a Paint Shop Pro file"));
+    in.seek(32);
+    const int major = in.u16le();
+    in.skip(2); // minor version
+    if (major < FirstVersion)
+        in.fail(QStringLiteral("Paint Shop Pro file version %1 is not supported").arg(major));
+    return major;
+}
+
 } // namespace
+
+QSize readPspSize(const QByteArray &data, const QString &fileName)
+{
+    ByteReader in(data, fileName);
+    const int major = readVersion(in);
+    while (!in.atEnd()) {
+        const Block block = nextBlock(in, major);
+        if (block.id == ImageAttributesBlock) {
+            const Attributes a = readAttributes(block.data, major);
+            expectRoomFor(a, in);
+            return QSize(a.width, a.height);
+        }
+    }
+    in.fail(QStringLiteral("Paint Shop Pro file without image attributes"));
+}
 
 QImage readPsp(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);
-    if (!in.startsWith(Signature, SignatureLength))
-        in.fail(QStringLiteral("Not a Paint Shop Pro file"));
-    in.seek(32);
     Document doc;
-    doc.major = in.u16le();
-    in.skip(2); // minor version
-    if (doc.major < FirstVersion)
-        in.fail(QStringLiteral("Paint Shop Pro file version %1 is not supported").arg(doc.major));
+    doc.major = readVersion(in);
 
     bool haveAttributes = false;
     std::optional<ByteReader> layers, composite;
@@ -495,14 +558,15 @@ QImage readPsp(const QByteArray &data, const QString &fileName)
     if (!supportedDepth(doc.attributes.bitDepth))
         in.fail(QStringLiteral("Unsupported Paint Shop Pro bit depth %1").arg(doc.attributes.bitDepth));
 
-    QImage canvas = newPicture(doc.attributes.width, doc.attributes.height, fileName);
-    canvas.fill(Qt::white);
+    expectRoomFor(doc.attributes, in);
+
+    Canvas canvas(QSize(doc.attributes.width, doc.attributes.height), fileName);
     if (composite && drawComposite(canvas, *composite, doc))
-        return canvas;
+        return canvas.picture();
     if (!layers)
         in.fail(QStringLiteral("Paint Shop Pro file without picture data"));
     drawLayers(canvas, *layers, doc);
-    return canvas;
+    return canvas.picture();
 }
 
 } // namespace picture

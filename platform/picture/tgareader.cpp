@@ -120,6 +120,13 @@ QRgb pixelOf(const uchar *p, const TgaHeader &h, const std::vector<QRgb> &map)
 
 } // namespace
 
+QSize readTgaSize(const QByteArray &data, const QString &fileName)
+{
+    ByteReader in(data, fileName);
+    const TgaHeader h = readHeader(in);
+    return QSize(h.width, h.height);
+}
+
 QImage readTga(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);

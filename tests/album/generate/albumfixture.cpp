@@ -133,6 +133,7 @@ GenerateJob::Outcome AlbumFixture::generate()
     r.OutputFolder = values.OutputFolder;
     r.Naming = settings.Naming;
     hooks.renderPhoto = RenderPhotoHook(photos, r);
+    hooks.memoryNeed = RenderMemoryHook(photos, r);
     generator->setHooks(hooks);
     report = generator->generate(settings);
     for (const GenerateMessage &message : report.messages)

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 using namespace document;
 using namespace generate;
 using namespace render;
@@ -97,6 +101,55 @@ TEST(ParallelRender, PoolAndOneWorkerWriteTheSameFiles)
         EXPECT_TRUE(pooled.statuses.contains(QStringLiteral("Rendering photo %1 of 8").arg(i)));
     EXPECT_EQ(pooled.logged, single.logged);
     EXPECT_EQ(pooled.boxes, single.boxes);
+}
+
+// The pool finishes the second photo first; the run still takes what each photo said in album
+// order. The first photo's render waits until the window has shown the second one made (and at
+// most a few seconds), so the pool's order is the reverse of the album's whatever the machine.
+TEST(ParallelRender, ResultsAreTakenInAlbumOrderWhateverOrderThePoolFinishes)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("first.jpg"));
+    album.addPhoto(QStringLiteral("second.jpg"));
+    album.generator->setWorkers(2);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool secondMade = false;
+    QStringList finishOrder;
+    GenerateHooks hooks = album.hooks;
+    hooks.progress = [&](int, const QString &label) {
+        if (label != QStringLiteral("Rendering photo 2 of 2"))
+            return;
+        std::lock_guard guard(lock);
+        secondMade = true;
+        changed.notify_all();
+    };
+    hooks.renderPhoto = [&](int index, const MayReplaceFunction &, const ReportFunction &report,
+                            ThumbnailSource *thumbnail) {
+        if (index == 0) {
+            std::unique_lock wait(lock);
+            changed.wait_for(wait, std::chrono::seconds(10), [&] { return secondMade; });
+        }
+        // The thumbnail's share of the decode, so that nothing is left to do after this.
+        thumbnail->Original = QSize(96, 64);
+        thumbnail->Picture = QImage(thumbnail->ReductionSize(thumbnail->Original), QImage::Format_RGB32);
+        thumbnail->Picture.fill(Qt::gray);
+        report(QStringLiteral("photo %1 made").arg(index + 1));
+        std::lock_guard guard(lock);
+        finishOrder << QString::number(index + 1);
+        return QString();
+    };
+    album.generator->setHooks(hooks);
+    const GenerateReport report = album.generator->generate(album.settings);
+
+    EXPECT_EQ(finishOrder.join(QLatin1Char(' ')).toStdString(), "2 1");
+    QStringList said;
+    for (const GenerateMessage &message : report.messages) {
+        if (message.text.startsWith(QLatin1String("photo ")))
+            said << message.text;
+    }
+    EXPECT_EQ(said.join(QStringLiteral(", ")).toStdString(), "photo 1 made, photo 2 made");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "album/publish/ftpprofile.h"
+#include "album/publish/proxysettings.h"
 
 #include "album/document/programsettings.h"
 #include "album/document/programvalues.h"
@@ -85,6 +86,74 @@ TEST(FtpProfile, ProfileMadeOnWindowsKeepsItsPassword)
     ProgramValues values;
     ReadFTPProfile(path, values);
     EXPECT_EQ(values.FTPPassword, password);
+}
+
+// The 27 characters Windows-1252 puts at 0x80..0x9F, with their bytes.
+const struct
+{
+    int byte;
+    char16_t character;
+} Windows1252High[] = {
+    {0x80, u'\u20AC'}, {0x82, u'\u201A'}, {0x83, u'\u0192'}, {0x84, u'\u201E'}, {0x85, u'\u2026'}, {0x86, u'\u2020'},
+    {0x87, u'\u2021'}, {0x88, u'\u02C6'}, {0x89, u'\u2030'}, {0x8A, u'\u0160'}, {0x8B, u'\u2039'}, {0x8C, u'\u0152'},
+    {0x8E, u'\u017D'}, {0x91, u'\u2018'}, {0x92, u'\u2019'}, {0x93, u'\u201C'}, {0x94, u'\u201D'}, {0x95, u'\u2022'},
+    {0x96, u'\u2013'}, {0x97, u'\u2014'}, {0x98, u'\u02DC'}, {0x99, u'\u2122'}, {0x9A, u'\u0161'}, {0x9B, u'\u203A'},
+    {0x9C, u'\u0153'}, {0x9E, u'\u017E'}, {0x9F, u'\u0178'},
+};
+
+TEST(FtpProfile, EveryWindows1252PasswordCharacterReadsBackAsItself)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/site.prf");
+    const QString cfg = dir.path() + QStringLiteral("/album.cfg");
+    QString all;
+    for (const auto &row : Windows1252High) {
+        const QChar c(row.character);
+        SCOPED_TRACE(row.byte);
+        all += c;
+        // Stored as Windows stores the byte: raised by its position.
+        EXPECT_EQ(ScramblePassword(QString(c)), QString(QChar(row.byte + 1)));
+        // A profile and album.cfg written here read it back.
+        const QString password = QStringLiteral("pw") + c + QStringLiteral("!");
+        WriteProfileFile(
+            path, {QStringLiteral("ftp.site.example"), QStringLiteral("alice"), password, QStringLiteral("/"), {}, {}});
+        EXPECT_EQ(ReadProfileFile(path).FTPPassword, password);
+        ProxySettings proxy{true,  QStringLiteral("gate.example"), 21,      QStringLiteral("User"),
+                            false, QStringLiteral("gate"),         password};
+        WriteProxySettings(cfg, proxy);
+        ProgramValues values;
+        ReadAlbumCfg(cfg, values);
+        EXPECT_EQ(values.ProxyPassword, password);
+        // A profile written on Windows holds the raised byte itself.
+        ASSERT_TRUE(
+            testsupport::writeBytes(path, "[Directories]\r\nPassword=" + QByteArray(1, char(row.byte + 1)) + "\r\n"));
+        EXPECT_EQ(ReadProfileFile(path).FTPPassword, QString(c));
+    }
+    // All 27 in one password, each at another position.
+    WriteProfileFile(path,
+                     {QStringLiteral("ftp.site.example"), QStringLiteral("alice"), all, QStringLiteral("/"), {}, {}});
+    EXPECT_EQ(ReadProfileFile(path).FTPPassword, all);
+}
+
+TEST(FtpProfile, PasswordThatCannotBeStoredIsRefusedWithAMessage)
+{
+    // U+0080 would read back as the euro sign, which Windows stores as the same byte.
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/site.prf");
+    const FtpProfile profile{QStringLiteral("ftp.site.example"),
+                             QStringLiteral("alice"),
+                             QStringLiteral("pw\u0080"),
+                             QStringLiteral("/"),
+                             {},
+                             {}};
+    EXPECT_EQ(ProfileRefusal(profile), QStringLiteral("The FTP password cannot be stored as it is: one of its "
+                                                      "characters would be changed. Please choose another password."));
+    EXPECT_THROW(WriteProfileFile(path, profile), core::Error);
+    EXPECT_FALSE(QFile::exists(path));
+    // Characters outside the code page are kept as they are.
+    EXPECT_TRUE(
+        ProfileRefusal({QStringLiteral("h"), {}, QStringLiteral("\u0416\u4E2D\U0001F600"), {}, {}, {}}).isEmpty());
+    EXPECT_TRUE(PasswordStorable(QStringLiteral("\u0416\u4E2D\U0001F600")));
 }
 
 TEST(FtpProfile, ValuesTooLongForTheirLineAreRefusedAndNothingWritten)

@@ -214,14 +214,22 @@ TEST_P(AlbumUploadTest, RemoteFolderHoldsTheAlbumByteForByteAndASecondUploadSkip
     for (const char *name : {"beach_day.jpg", "harbour___boats.jpg", "my_song.mp3", "my_style.css", "photo_tile.gif"})
         EXPECT_TRUE(sent.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) << name;
 
-    // With "Overwrite" unchecked the photos already there are skipped; the
-    // pages and pictures are sent again.
+    // With "Overwrite" unchecked a photo already there whole is skipped; one
+    // cut short (as a server that died leaves it) and one missing are sent.
+    // The pages and pictures are sent again.
+    const QString cut = remote + QStringLiteral("harbour___boats.jpg");
+    const QByteArray whole = readBytes(cut);
+    ASSERT_TRUE(writeBytes(cut, whole.left(whole.size() / 2)));
+    ASSERT_TRUE(QFile::remove(remote + QStringLiteral("sunset.jpg")));
     settings.OverwritePhotos = false;
     const auto second = upload(settings);
     EXPECT_EQ(second->report.outcome, Outcome::Finished);
-    for (const QString &photo : {QStringLiteral("Beach_Day.jpg"), QStringLiteral("harbour___boats.jpg")}) {
-        EXPECT_TRUE(second->statuses.contains(QStringLiteral("File [%1] already exists").arg(photo)));
-        EXPECT_FALSE(second->console.contains(QStringLiteral("PUT ") + photo));
+    EXPECT_TRUE(second->statuses.contains(QStringLiteral("File [Beach_Day.jpg] already exists")));
+    EXPECT_FALSE(second->console.contains(QStringLiteral("PUT Beach_Day.jpg")));
+    for (const QString &photo : {QStringLiteral("harbour___boats.jpg"), QStringLiteral("sunset.jpg")}) {
+        EXPECT_FALSE(second->statuses.contains(QStringLiteral("File [%1] already exists").arg(photo)));
+        EXPECT_TRUE(second->console.contains(QStringLiteral("PUT ") + photo)) << photo.toStdString();
+        EXPECT_EQ(readBytes(remote + photo), readBytes(generated.outputFolder() + photo)) << photo.toStdString();
     }
     EXPECT_TRUE(second->console.contains(QStringLiteral("PUT myalbum.htm")));
 }
@@ -273,7 +281,8 @@ TEST(AlbumUploadFaults, ConnectFailuresKeepTheStatusAndLogTheReason)
             s.ReadTimeoutMs = 500;
         const auto run = upload(s);
         EXPECT_EQ(run->report.outcome, Outcome::ConnectFailed) << c.host.toStdString();
-        EXPECT_EQ(run->statuses.last(), ConnectFailed);
+        // The status gives the reason too: the console is hidden by default.
+        EXPECT_EQ(run->statuses.last(), ConnectFailed + QLatin1Char('\n') + run->report.Reason);
         EXPECT_TRUE(run->report.Reason.contains(c.reason)) << run->report.Reason.toStdString();
         ASSERT_EQ(run->logged.size(), 1);
         EXPECT_TRUE(run->logged[0].contains(c.reason)) << run->logged[0].toStdString();
@@ -296,6 +305,10 @@ TEST(AlbumUploadFaults, FolderThatCannotBeMadeSkipsEveryGroupAndSaysSoOnce)
     EXPECT_EQ(run->failures, QStringList{QStringLiteral("Change Directory failed:  MyAlbum")});
     EXPECT_TRUE(FilesUnder(home).isEmpty()) << FilesUnder(home).join(' ').toStdString();
     EXPECT_FALSE(run->console.filter(QStringLiteral("PUT")).size());
+    // It ends saying so, not "FTP finished.".
+    EXPECT_EQ(run->report.outcome, Outcome::Incomplete);
+    EXPECT_EQ(run->statuses.last(),
+              QStringLiteral("FTP incomplete: Change Directory failed:  MyAlbum; nothing was sent"));
 }
 
 TEST(AlbumUploadFaults, EmptyUploadFolderUnderTheHomeFolderIsTheHomeFolder)
@@ -313,77 +326,199 @@ TEST(AlbumUploadFaults, EmptyUploadFolderUnderTheHomeFolderIsTheHomeFolder)
     EXPECT_TRUE(run->console.contains(QStringLiteral("FTP profile.  It is used implicitly.")));
 }
 
-// A scripted server that answers like a small FTP server: folders always
-// made and entered, files received, NLST and STOR answered as the test says.
-ScriptedServer::Script fakeServer(QString nlstReply, int failingStore, QString storeFailure)
+// How the scripted server below answers.
+struct FakeServer
+{
+    QString nlstReply = QStringLiteral("450 No files found"); // empty: 150, the listing, 226
+    QByteArray listing;
+    bool nlstHangs = false;  // 150, then nothing until ABOR
+    bool nlstCloses = false; // 150, then the connection closed
+    QString failingFile;     // its store is answered with storeFailure
+    QString storeFailure;
+};
+
+// A small FTP server without SIZE: folders always made and entered, files
+// received, NLST and STOR answered as the test says.
+ScriptedServer::Script fakeServer(const FakeServer &f)
 {
     return [=](ScriptedSession &s) {
         GreetAndLogin(s);
-        int stores = 0;
         for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
-            if (line == QLatin1String("PWD"))
+            if (line == QLatin1String("PWD")) {
                 s.reply(QStringLiteral("257 \"/\" is the current directory"));
-            else if (line == QLatin1String("EPSV"))
+            } else if (line == QLatin1String("EPSV")) {
                 s.reply(s.openPassivePort());
-            else if (line.startsWith(QLatin1String("NLST")))
-                s.reply(nlstReply);
-            else if (line.startsWith(QLatin1String("STOR"))) {
+            } else if (line.startsWith(QLatin1String("SIZE"))) {
+                s.reply(QStringLiteral("502 Command not implemented"));
+            } else if (line.startsWith(QLatin1String("NLST")) && (f.nlstHangs || f.nlstCloses)) {
+                s.reply(QStringLiteral("150 here it comes"));
+                if (f.nlstCloses)
+                    return;
+                if (s.command() == QLatin1String("ABOR")) {
+                    s.reply(QStringLiteral("426 Transfer aborted"));
+                    s.reply(QStringLiteral("226 ABOR successful"));
+                }
+            } else if (line.startsWith(QLatin1String("NLST")) && f.nlstReply.isEmpty()) {
+                s.reply(QStringLiteral("150 here it comes"));
+                s.dripData(f.listing, 0);
+                s.reply(QStringLiteral("226 listed"));
+            } else if (line.startsWith(QLatin1String("NLST"))) {
+                s.reply(f.nlstReply);
+            } else if (line.startsWith(QLatin1String("STOR"))) {
                 s.reply(QStringLiteral("150 send it"));
                 s.receiveData();
-                s.reply(++stores == failingStore ? storeFailure : QStringLiteral("226 stored"));
-            } else
+                s.reply(line == QLatin1String("STOR ") + f.failingFile ? f.storeFailure : QStringLiteral("226 stored"));
+            } else {
                 s.reply(QStringLiteral("250 ok"));
+            }
         }
     };
 }
 
+ScriptedServer::Script fakeServer(QString nlstReply, QString failingFile = {}, QString storeFailure = {})
+{
+    FakeServer f;
+    f.nlstReply = std::move(nlstReply);
+    f.failingFile = std::move(failingFile);
+    f.storeFailure = std::move(storeFailure);
+    return fakeServer(f);
+}
+
 TEST(AlbumUploadFaults, DiskFullReplyToAStoreStopsTheUpload)
 {
-    ScriptedServer server(fakeServer(QStringLiteral("450 No files found"), 2, QStringLiteral("552 Disk full")));
+    ScriptedServer server(fakeServer(QStringLiteral("450 No files found"), QStringLiteral("jpg_big.htm"),
+                                     QStringLiteral("552 Disk\x1b[2J full")));
     QTemporaryDir work;
     const auto run = upload(
         smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port())));
     EXPECT_EQ(run->report.outcome, Outcome::Stopped);
-    EXPECT_EQ(run->failures, QStringList{QStringLiteral("Error uploading file jpg_big.htm\r\n552 Disk full")});
+    // The server's control characters reach the error box and error.log visibly.
+    EXPECT_EQ(run->failures, QStringList{QStringLiteral("Error uploading file jpg_big.htm\r\n552 Disk\\x1B[2J full")});
     EXPECT_EQ(run->console.filter(QRegularExpression(QStringLiteral("^PUT "))).size(), 2);
     EXPECT_EQ(run->console.last(), QStringLiteral("DISCONNECT"));
-    EXPECT_NE(run->statuses.last(), QStringLiteral("FTP finished."));
+    EXPECT_EQ(run->statuses.last(),
+              QStringLiteral("FTP stopped: Error uploading file jpg_big.htm - 552 Disk\\x1B[2J full; 1 file was sent"));
 }
 
-TEST(AlbumUploadFaults, FailedListingOverwritesNothingAndSaysSo)
+// With "Overwrite" unchecked, a listing that fails in any way says nothing of
+// the folder: every photo is sent, and the console says why.
+TEST(AlbumUploadFaults, FailedListingSendsEveryPhotoAndSaysWhy)
 {
-    ScriptedServer server(fakeServer(QStringLiteral("425 Cannot open data connection"), 0, {}));
-    QTemporaryDir work;
-    UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
-    s.OverwritePhotos = false;
-    const auto run = upload(s);
-    EXPECT_EQ(run->report.outcome, Outcome::Finished);
-    EXPECT_EQ(run->warnings, (QStringList{QStringLiteral("425 Cannot open data connection"),
-                                          QStringLiteral("425 Cannot open data connection")}));
-    EXPECT_FALSE(run->console.contains(QStringLiteral("PUT big.jpg")));
-    EXPECT_TRUE(run->statuses.contains(QStringLiteral("File [big.jpg] not checked - skipped")));
-    EXPECT_TRUE(run->console.contains(
-        QStringLiteral("The remote folder could not be listed: photos are skipped, not overwritten")));
+    struct Case
+    {
+        FakeServer server;
+        QString message;
+    };
+    const auto replying = [](const QString &reply) {
+        FakeServer f;
+        f.nlstReply = reply;
+        return f;
+    };
+    FakeServer hangs;
+    hangs.nlstHangs = true;
+    const QList<Case> cases = {
+        {replying(QStringLiteral("425 Cannot open data connection")),
+         QStringLiteral("425 Cannot open data connection")},
+        {replying(QStringLiteral("426 Connection closed; transfer aborted")),
+         QStringLiteral("426 Connection closed; transfer aborted")},
+        {replying(QStringLiteral("502 Command not implemented")), QStringLiteral("502 Command not implemented")},
+        {hangs, QStringLiteral("Timed out waiting for the server after 0.5 seconds")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        ScriptedServer server(fakeServer(c.server));
+        QTemporaryDir work;
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"),
+                                      QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        s.OverwritePhotos = false;
+        s.ReadTimeoutMs = 500;
+        const auto run = upload(s);
+        EXPECT_EQ(run->report.outcome, Outcome::Finished) << run->report.Reason.toStdString();
+        EXPECT_EQ(run->warnings, (QStringList{c.message, c.message}));
+        EXPECT_TRUE(run->console.contains(QStringLiteral("PUT big.jpg")));
+        EXPECT_TRUE(run->console.contains(
+            QStringLiteral("The remote folder could not be listed (%1): every photo is sent").arg(c.message)));
+        EXPECT_EQ(run->statuses.last(), QStringLiteral("FTP finished."));
+    }
 }
 
-TEST(AlbumUploadFaults, PhotoBrokenOffEarlierIsSentAgainEvenWhenListed)
+TEST(AlbumUploadFaults, ListingThatDropsTheConnectionEndsWithItsOwnReason)
+{
+    FakeServer f;
+    f.nlstCloses = true;
+    ScriptedServer server(fakeServer(f));
+    QTemporaryDir work;
+    const auto run = upload(
+        smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    EXPECT_EQ(run->report.outcome, Outcome::Failed);
+    EXPECT_FALSE(run->report.Reason.isEmpty());
+    EXPECT_FALSE(run->report.Reason.contains(QLatin1String("Not connected"))) << run->report.Reason.toStdString();
+    EXPECT_TRUE(run->warnings.isEmpty());
+    EXPECT_EQ(run->statuses.last(), QStringLiteral("FTP failed: %1; nothing was sent").arg(run->report.Reason));
+}
+
+// A server without SIZE: a listed photo is skipped unless a transfer of it
+// began and never ended whole, as the list of unfinished photos (kept in a
+// file, so through a restart) says. Names are compared whole.
+TEST(AlbumUploadFaults, WithoutSizeUnfinishedPhotosAreSentAgainAfterARestart)
+{
+    QTemporaryDir work;
+    const QString unfinished = work.path() + QStringLiteral("/unfinished.json");
+    // One server, answering as `answers` says at each upload.
+    FakeServer answers;
+    answers.nlstReply.clear();
+    answers.listing = "other/big.jpg\r\n"; // another folder's photo is not this one
+    answers.failingFile = QStringLiteral("big.jpg");
+    answers.storeFailure = QStringLiteral("451 Local error in processing");
+    ScriptedServer server([&answers](ScriptedSession &s) { fakeServer(answers)(s); });
+    const auto uploadAgain = [&] {
+        // Each job reads the list anew, as the program does after a restart.
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"),
+                                      QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        s.OverwritePhotos = false;
+        s.UnfinishedFile = unfinished;
+        return upload(s);
+    };
+
+    const auto failed = uploadAgain();
+    EXPECT_EQ(failed->report.outcome, Outcome::Stopped);
+    EXPECT_TRUE(failed->console.contains(QStringLiteral("PUT big.jpg")));
+    EXPECT_TRUE(readBytes(unfinished).contains("big.jpg"));
+
+    answers.listing = "big.jpg\r\n";
+    answers.failingFile.clear();
+    const auto again = uploadAgain();
+    EXPECT_EQ(again->report.outcome, Outcome::Finished);
+    EXPECT_TRUE(again->console.contains(QStringLiteral("big.jpg was broken off by an earlier upload: sent again")));
+    EXPECT_TRUE(again->console.contains(QStringLiteral("PUT big.jpg")));
+    EXPECT_FALSE(readBytes(unfinished).contains("big.jpg"));
+
+    const auto third = uploadAgain();
+    EXPECT_TRUE(third->statuses.contains(QStringLiteral("File [big.jpg] already exists")));
+    EXPECT_FALSE(third->console.contains(QStringLiteral("PUT big.jpg")));
+}
+
+// A server that takes a photo at a trickle holds the upload no longer than
+// the pace allows (here 1 KB a second over one second), and what arrived goes.
+TEST(AlbumUploadFaults, PhotoTakenAtATrickleIsBrokenOffWithAClearMessage)
 {
     QTemporaryDir work;
     const QString home = work.path() + QStringLiteral("/home");
-    const auto daemon = startPeer(Peer::Pyftpdlib, work.path(), home);
-    ASSERT_TRUE(writeBytes(home + QStringLiteral("/MyAlbum/big.jpg"), "part of a photo"));
+    QDir().mkpath(home);
+    Pyftpdlib daemon(home, {}, {QStringLiteral("elradfmw"), 512});
     UploadSettings s = smallAlbum(work.path() + QStringLiteral("/out/"),
-                                  QStringLiteral("127.0.0.1:%1").arg(daemon->port()));
-    s.OverwritePhotos = false;
-    s.BrokenOff = {QStringLiteral("big.jpg")};
+                                  QStringLiteral("127.0.0.1:%1").arg(daemon.port()), 16 * 1024 * 1024);
+    s.MinimumPace = {1024, 1000};
     const auto run = upload(s);
-    EXPECT_TRUE(run->console.contains(QStringLiteral("PUT big.jpg")));
-    EXPECT_EQ(readBytes(home + QStringLiteral("/MyAlbum/big.jpg")), readBytes(s.Photos[0].WorkingPath));
+    EXPECT_EQ(run->report.outcome, Outcome::Stopped);
+    EXPECT_EQ(run->failures, QStringList{QStringLiteral("Error uploading file big.jpg\r\nThe transfer moved less than "
+                                                        "1 KB a second for 1 second; it was broken off")});
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/MyAlbum/big.jpg")));
 }
 
 TEST(AlbumUploadFaults, LineBreakInTheUploadFolderIsNeverSent)
 {
-    ScriptedServer server(fakeServer(QStringLiteral("450 No files found"), 0, {}));
+    ScriptedServer server(fakeServer(QStringLiteral("450 No files found")));
     QTemporaryDir work;
     UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
     s.UploadDirectory = QStringLiteral("MyAlbum\r\nDELE index.htm");

@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QWindow>
 
 #include <sys/stat.h>
@@ -249,6 +252,33 @@ TEST_F(UploadStep, CancelInTheMiddleOfAFileEndsTheConsoleWithAbortAndDisconnect)
                       20 * 1024 * 1024));
     EXPECT_EQ(frmMain->tsFive->lblFTPStatus->text(), QStringLiteral("FTP finished."));
     EXPECT_EQ(QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size(), 20 * 1024 * 1024);
+}
+
+TEST_F(UploadStep, FailedConnectionShowsTheWholeStatusAndItsReasonOnThePage)
+{
+    start();
+    frmMain->show();
+    frmMain->PageControl1->setCurrentWidget(frmMain->tsFive);
+    QTemporaryDir work;
+    upload(smallAlbum(work.path() + QStringLiteral("/out/"), QStringLiteral("127.0.0.1:%1").arg(ftptest::FreePort())));
+    QCoreApplication::processEvents();
+    QLabel *status = frmMain->tsFive->lblFTPStatus;
+    const QStringList lines = status->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << status->text().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Failed to connect - check user/password in FTP Settings menu"));
+    EXPECT_TRUE(lines[1].contains(QLatin1String("Connection refused"))) << lines[1].toStdString();
+    EXPECT_FALSE(frmMain->tsFive->Memo->isVisible()); // the console stays hidden
+
+    // All of it is on the page: wrapped within the width it has, as tall as
+    // its lines need, with nothing to scroll.
+    const auto *area = frmMain->tsFive->findChild<QScrollArea *>(QStringLiteral("sbFTPStatus"));
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(status->wordWrap());
+    EXPECT_TRUE(frmMain->tsFive->rect().contains(area->geometry())) << area->geometry().bottom();
+    EXPECT_LE(status->width(), area->viewport()->width());
+    EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(area->geometry().intersects(frmMain->tsFive->Memo->geometry()));
 }
 
 } // namespace

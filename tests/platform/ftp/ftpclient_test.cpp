@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QThread>
+
 #include <atomic>
 #include <thread>
 
@@ -112,8 +114,9 @@ TEST(FtpReply, PassiveReplyAndFolderTexts)
     EXPECT_EQ(ftp::ParsePwdReply(QStringLiteral("257 /plain")), QStringLiteral("/plain"));
     EXPECT_EQ(ftp::EprtArgument(AF_INET, QStringLiteral("127.0.0.1"), 5000), QStringLiteral("|1|127.0.0.1|5000|"));
     EXPECT_EQ(ftp::PortArgument(QStringLiteral("127.0.0.1"), 5000), QStringLiteral("127,0,0,1,19,136"));
-    EXPECT_EQ(ftp::ParseNameList("a.jpg\r\n./sub/b.htm\r\n\r\nc d.gif\n"),
-              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.htm"), QStringLiteral("c d.gif")}));
+    // Entries are whole names: "other/x.jpg" is not the x.jpg of this folder.
+    EXPECT_EQ(ftp::ParseNameList("a.jpg\r\nother/x.jpg\r\n\r\nc d.gif\n"),
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("other/x.jpg"), QStringLiteral("c d.gif")}));
 }
 
 // Real daemons
@@ -175,6 +178,9 @@ TEST_P(FtpDaemonTest, MakesFoldersStoresAndListsFiles)
     client.setTransferType(ftp::TransferType::Ascii);
     client.store(work.path() + QStringLiteral("/page.htm"), QStringLiteral("page.htm"));
     EXPECT_EQ(lastProgress, photo.size());
+    // SIZE goes in binary mode, whatever the type of the last transfer.
+    EXPECT_EQ(client.fileSize(QStringLiteral("photo_one.jpg")), photo.size());
+    EXPECT_FALSE(client.fileSize(QStringLiteral("missing.jpg")));
 
     EXPECT_EQ(readBytes(home + QStringLiteral("/album/photo_one.jpg")), photo);
     // In ASCII mode the server keeps text with its own line ends.
@@ -364,9 +370,30 @@ TEST(FtpFaults, LineBreaksInTextsAreRefusedAndNeverSent)
         EXPECT_EQ(error.kind(), Kind::BadArgument);
         EXPECT_TRUE(client.connected());
     }
+    // A NUL is named as what it is.
+    const FtpError nul = caught(
+        [&] { client.makeDirectory(QStringLiteral("album") + QChar(0) + QStringLiteral("x")); });
+    EXPECT_EQ(nul.kind(), Kind::BadArgument);
+    EXPECT_EQ(nul.message(), QStringLiteral("The folder name contains a NUL character; it was not sent"));
+    EXPECT_EQ(caught([&] { client.changeDirectory(QStringLiteral("a\nb")); }).message(),
+              QStringLiteral("The folder name contains a line break; it was not sent"));
     client.changeDirectory(QStringLiteral("album"));
     EXPECT_EQ(server.received(),
               (QStringList{QStringLiteral("USER alice"), QStringLiteral("PASS "), QStringLiteral("CWD album")}));
+}
+
+TEST(FtpFaults, ControlCharactersOfTheServerAreVisibleInErrors)
+{
+    ScriptedServer server([](ScriptedSession &s) {
+        GreetAndLogin(s);
+        for (QString line = s.command(); !line.isEmpty(); line = s.command())
+            s.reply(QStringLiteral("550 No\x1b[2J such\x07 folder\x9b"));
+    });
+    FtpClient client;
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    client.connect();
+    EXPECT_EQ(caught([&] { client.changeDirectory(QStringLiteral("x")); }).message(),
+              QStringLiteral("550 No\\x1B[2J such\\x07 folder\\x9B"));
 }
 
 TEST(FtpFaults, AbortInTheMiddleOfALargeFile)
@@ -403,6 +430,162 @@ TEST(FtpFaults, AbortInTheMiddleOfALargeFile)
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("/big.jpg")));
     EXPECT_FALSE(client.connected());
     EXPECT_EQ(caught([&] { client.connect(); }).kind(), Kind::Aborted); // an abort stands
+}
+
+// Stores that end early, at every moment after STOR went out, leave no part
+// of the file on the server.
+
+TEST(FtpFaults, AbortWhileTheServerHoldsItsFinalReplySendsAborThenDele)
+{
+    std::atomic<bool> allReceived = false;
+    ScriptedServer server([&](ScriptedSession &s) {
+        GreetAndLogin(s);
+        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+            if (line == QLatin1String("EPSV")) {
+                s.reply(s.openPassivePort());
+            } else if (line.startsWith(QLatin1String("STOR"))) {
+                s.reply(QStringLiteral("150 go ahead"));
+                s.receiveData();
+                allReceived = true;
+                QThread::msleep(2000); // the server takes its time to answer
+                s.reply(QStringLiteral("226 stored"));
+            } else if (line == QLatin1String("ABOR")) {
+                s.reply(QStringLiteral("225 no transfer to abort"));
+            } else if (line.startsWith(QLatin1String("DELE"))) {
+                s.reply(QStringLiteral("250 deleted"));
+            } else {
+                s.reply(QStringLiteral("200 ok"));
+            }
+        }
+    });
+    QTemporaryDir work;
+    ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(50000)));
+    FtpClient client;
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    client.connect();
+    std::optional<FtpError> error;
+    std::thread upload([&] {
+        error = caught([&] { client.store(work.path() + QStringLiteral("/p.jpg"), QStringLiteral("p.jpg")); });
+    });
+    while (!allReceived)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    client.abort();
+    upload.join();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), Kind::Aborted);
+    const QStringList received = server.received();
+    EXPECT_EQ(received.mid(received.indexOf(QStringLiteral("STOR p.jpg"))),
+              (QStringList{QStringLiteral("STOR p.jpg"), QStringLiteral("ABOR"), QStringLiteral("DELE p.jpg")}));
+    EXPECT_FALSE(client.connected());
+}
+
+class AbortNearTheEnd : public ::testing::TestWithParam<Peer>
+{
+};
+
+TEST_P(AbortNearTheEnd, AbortWhenEveryByteIsHandedOverLeavesNoPartialFile)
+{
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    // A slow uplink: what the client has handed over is still under way.
+    std::unique_ptr<Daemon> server;
+    if (GetParam() == Peer::Proftpd)
+        server = std::make_unique<Proftpd>(work.path(), home, Account(), 2048);
+    else
+        server = std::make_unique<Pyftpdlib>(home, Account(), PyftpdlibOptions{QStringLiteral("elradfmw"), 2 << 20});
+    const QByteArray big = pseudoRandomBytes(12 * 1024 * 1024);
+    ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/big.jpg"), big));
+
+    FtpClient client;
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server->port());
+    client.settings.userName = Account().user;
+    client.settings.password = Account().password;
+    client.connect();
+    // The abort comes as the last bytes are handed over, while they are
+    // still on their way.
+    const FtpError error = caught([&] {
+        client.store(work.path() + QStringLiteral("/big.jpg"), QStringLiteral("big.jpg"), [&](qint64 n) {
+            if (n == big.size())
+                client.abort();
+        });
+    });
+    EXPECT_EQ(error.kind(), Kind::Aborted) << error.message().toStdString();
+    EXPECT_EQ(error.message(), QStringLiteral("Transfer aborted"));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/big.jpg")))
+        << QFileInfo(home + QStringLiteral("/big.jpg")).size() << " bytes left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, AbortNearTheEnd, ::testing::Values(Peer::Proftpd, Peer::Pyftpdlib),
+                         [](const auto &info) {
+                             return std::string(info.param == Peer::Proftpd ? "proftpd" : "pyftpdlib");
+                         });
+
+// A server that moves a little now and then would hold the client for ever
+// within every read time-out; a pace of 1 KB a second over one second (in
+// place of a minute) breaks it off.
+TEST(FtpFaults, TransfersThatMoveTooLittleAreBrokenOff)
+{
+    const QString tooSlow = QStringLiteral(
+        "The transfer moved less than 1 KB a second for 1 second; it was broken off");
+    const auto slowClient = [](int port) {
+        auto client = std::make_unique<FtpClient>();
+        client->settings.host = QStringLiteral("127.0.0.1:%1").arg(port);
+        client->settings.readTimeoutMs = 5000;
+        client->settings.minimumPace = {1024, 1000};
+        return client;
+    };
+    {
+        SCOPED_TRACE("a dripping listing");
+        ScriptedServer server([](ScriptedSession &s) {
+            GreetAndLogin(s);
+            for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+                if (line == QLatin1String("EPSV")) {
+                    s.reply(s.openPassivePort());
+                } else if (line.startsWith(QLatin1String("NLST"))) {
+                    s.reply(QStringLiteral("150 here it comes"));
+                    s.dripData(QByteArray(400, 'a'), 100);
+                    s.reply(QStringLiteral("226 done"));
+                } else {
+                    s.reply(QStringLiteral("226 ok"));
+                }
+            }
+        });
+        auto client = slowClient(server.port());
+        client->connect();
+        const FtpError error = caught([&] { client->nameList(); });
+        EXPECT_EQ(error.kind(), Kind::Timeout);
+        EXPECT_EQ(error.message(), tooSlow);
+    }
+    {
+        SCOPED_TRACE("a dripping reply");
+        ScriptedServer server([](ScriptedSession &s) {
+            s.dripReply(QStringLiteral("220 ") + QString(400, QLatin1Char('w')), 100);
+            s.waitForStop();
+        });
+        auto client = slowClient(server.port());
+        const FtpError error = caught([&] { client->connect(); });
+        EXPECT_EQ(error.kind(), Kind::Timeout);
+        EXPECT_EQ(error.message(), tooSlow);
+    }
+    {
+        SCOPED_TRACE("a server that takes a stored file too slowly");
+        QTemporaryDir work;
+        const QString home = work.path() + QStringLiteral("/home");
+        QDir().mkpath(home);
+        Pyftpdlib server(home, Account(), PyftpdlibOptions{QStringLiteral("elradfmw"), 512});
+        ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/big.jpg"), pseudoRandomBytes(16 * 1024 * 1024)));
+        auto client = slowClient(server.port());
+        client->settings.userName = Account().user;
+        client->settings.password = Account().password;
+        client->connect();
+        const FtpError error = caught(
+            [&] { client->store(work.path() + QStringLiteral("/big.jpg"), QStringLiteral("big.jpg")); });
+        EXPECT_EQ(error.kind(), Kind::Timeout);
+        EXPECT_EQ(error.message(), tooSlow);
+        EXPECT_FALSE(QFile::exists(home + QStringLiteral("/big.jpg")));
+    }
 }
 
 } // namespace

@@ -130,6 +130,9 @@ void Daemon::start(const QString &program, const QStringList &arguments, int por
     m_logFile = logFile;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // Not the test's own folder: forms under test change it, and a folder
+    // removed under a daemon breaks pyftpdlib's CWD.
+    m_process->setWorkingDirectory(QStringLiteral("/"));
     m_process->start(program, arguments);
     if (!m_process->waitForStarted(10000))
         throw std::runtime_error(program.toStdString() + " did not start");
@@ -156,7 +159,7 @@ void Daemon::startProftpd(const QString &confFile, const QByteArray &conf, int p
 
 // Proftpd
 
-Proftpd::Proftpd(const QString &workFolder, const QString &home, const Account &account)
+Proftpd::Proftpd(const QString &workFolder, const QString &home, const Account &account, int storeKilobytesPerSecond)
 {
     const int port = FreePort();
     // As root the sessions run as nobody, who must reach the home folder.
@@ -180,6 +183,8 @@ Proftpd::Proftpd(const QString &workFolder, const QString &home, const Account &
                            "Umask 022\n")
                 .arg(workFolder)
                 .toUtf8();
+    if (storeKilobytesPerSecond > 0)
+        conf += "TransferRate STOR " + QByteArray::number(storeKilobytesPerSecond) + "\n";
     startProftpd(workFolder + QStringLiteral("/proftpd.conf"), conf, port, workFolder + QStringLiteral("/system.log"));
 }
 
@@ -275,6 +280,29 @@ QByteArray ScriptedSession::receiveData()
     } catch (const ftp::FtpError &) {
     }
     return data;
+}
+
+void ScriptedSession::dripData(const QByteArray &bytes, int pauseMs)
+{
+    try {
+        ftp::Socket s = m_dataListener.accept(10000, m_stop);
+        for (const char byte : bytes) {
+            s.sendAll(&byte, 1, 10000, m_stop);
+            QThread::msleep(pauseMs);
+        }
+    } catch (const ftp::FtpError &) {
+    }
+}
+
+void ScriptedSession::dripReply(const QString &line, int pauseMs)
+{
+    try {
+        for (const char byte : (line + QStringLiteral("\r\n")).toUtf8()) {
+            m_socket.sendAll(&byte, 1, 10000, m_stop);
+            QThread::msleep(pauseMs);
+        }
+    } catch (const ftp::FtpError &) {
+    }
 }
 
 void ScriptedSession::waitForStop()

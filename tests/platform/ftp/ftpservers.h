@@ -54,10 +54,12 @@ private:
 // proftpd in the foreground with its own configuration: one virtual user
 // (AuthUserFile) whose home is home, on 127.0.0.1:port(). As root the session
 // runs as nobody, so home is handed to nobody.
+// storeKilobytesPerSecond, when not 0, throttles uploads (TransferRate STOR).
 class Proftpd : public Daemon
 {
 public:
-    Proftpd(const QString &workFolder, const QString &home, const Account &account = {});
+    Proftpd(const QString &workFolder, const QString &home, const Account &account = {},
+            int storeKilobytesPerSecond = 0);
 };
 
 // proftpd with mod_proxy as a forward proxy (ProxyForwardMethod user@host):
@@ -94,6 +96,11 @@ public:
     QString openPassivePort();
     // Accepts the data connection and reads it to its end.
     QByteArray receiveData();
+    // Accepts the data connection and sends bytes one at a time, pauseMs
+    // apart, until all are sent or the client goes.
+    void dripData(const QByteArray &bytes, int pauseMs);
+    // A reply line sent one byte at a time, pauseMs apart.
+    void dripReply(const QString &line, int pauseMs);
     // Waits until the server is stopped.
     void waitForStop();
 

@@ -30,9 +30,15 @@ def main():
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib test server ready."
     if args.read_limit > 0:
-        dtp = ThrottledDTPHandler
-        dtp.read_limit = args.read_limit
-        handler.dtp_handler = dtp
+        class Throttled(ThrottledDTPHandler):
+            # pyftpdlib 1.5.7 closes a data connection that the client has
+            # already dropped from inside the base class's __init__, before
+            # _throttler is set, and its close() then takes the whole server
+            # down; the class attribute lets that close() run.
+            _throttler = None
+
+        Throttled.read_limit = args.read_limit
+        handler.dtp_handler = Throttled
     server = FTPServer(("127.0.0.1", args.port), handler)
     print("ready", flush=True)
     server.serve_forever()

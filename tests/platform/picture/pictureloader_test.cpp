@@ -1,6 +1,7 @@
 #include "platform/picture/pictureloader.h"
 
 #include "platform/picture/jpegcodec.h"
+#include "pspfixture.h"
 #include "testpictures.h"
 #include "tests/support/testfiles.h"
 
@@ -42,6 +43,27 @@ TEST_F(PictureLoader, QtFormatsLoadAsOpaqueRgb32)
         EXPECT_EQ(loaded.format(), QImage::Format_RGB32) << c.name;
         EXPECT_EQ(maxChannelDifference(loaded, original), 0) << c.name;
     }
+}
+
+// The size a generation budgets a photo by comes from the header alone, for every reader.
+TEST_F(PictureLoader, SizeFromTheHeaderIsTheSizeLoaded)
+{
+    const QImage original = makeTestPicture(21, 13);
+    ASSERT_TRUE(original.save(path("a.bmp"), "BMP"));
+    ASSERT_TRUE(original.save(path("a.png"), "PNG"));
+    writeJpeg(original, path("a.jpg"), 90);
+    ASSERT_TRUE(writeBytes(path("a.psp"), makeLayeredPsp().bytes));
+    QStringList names = {"a.bmp", "a.png", "a.jpg", "a.psp"};
+    if (toolAvailable("convert")) {
+        for (const char *name : {"a.pcx", "a.psd", "a.tga"}) {
+            ASSERT_TRUE(runTool("convert", {path("a.png"), path(name)}).has_value()) << name;
+            names << name;
+        }
+    }
+    for (const QString &name : names)
+        EXPECT_EQ(ReadPictureSize(path(name)), LoadPicture(path(name)).size()) << name.toStdString();
+    EXPECT_THROW(ReadPictureSize(path("missing.png")), PictureError);
+    EXPECT_THROW(ReadPictureSize(QStringLiteral(TEST_SOURCE_DIR "/fixtures/huge-canvas.psp")), PictureError);
 }
 
 TEST_F(PictureLoader, GifGivesItsFirstFrameAndTransparencyBecomesWhite)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace publish {
+
+// The list's file in the program folder.
+inline constexpr char UnfinishedUploadsFile[] = "unfinished-uploads.json";
+
+// The photos whose transfer into one remote folder began and was not
+// confirmed whole by the server: a part of one may lie there (a cancel whose
+// delete never reached the server, a crash, a server that died). A photo the
+// server lists but whose size it will not tell is skipped only when it is not
+// one of these. The list lives in a small file, so it outlives the run, and is
+// kept per remote folder (user, host and folder): the part lies there,
+// whichever album sent it.
+class UnfinishedUploads
+{
+public:
+    // file: the list's file (JSON, written atomically); empty keeps the list
+    // in memory only. remoteFolder: the key of the folder.
+    UnfinishedUploads(QString file, QString remoteFolder);
+
+    // The key of a remote folder: "user@host/folder", the host in lower case.
+    static QString FolderKey(const QString &user, const QString &host, const QString &folder);
+
+    bool contains(const QString &name) const;
+    // Marks name before its transfer starts, so a crash leaves the mark.
+    void begin(const QString &name);
+    // The server confirmed that the whole file arrived.
+    void end(const QString &name);
+    // Why the file could not be written the last time, or empty.
+    QString error() const { return m_error; }
+
+private:
+    void change(const QString &name, bool unfinished);
+
+    QString m_file;
+    QString m_folder;
+    QStringList m_names;
+    QString m_error;
+};
+
+} // namespace publish

@@ -1,0 +1,73 @@
+#include "album/generate/renderqueue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+using namespace generate;
+
+namespace {
+
+// Work that shows how many photos run at once: each waits, up to a bound, for another to start
+// beside it, so photos the budget lets run together are seen together.
+class Overlap
+{
+public:
+    void run()
+    {
+        std::unique_lock lock(m_lock);
+        ++m_running;
+        ++m_started;
+        m_most = std::max(m_most, m_running);
+        m_changed.notify_all();
+        const int startedBefore = m_started;
+        m_changed.wait_for(lock, std::chrono::milliseconds(400), [&] { return m_started > startedBefore; });
+        --m_running;
+    }
+    int most()
+    {
+        std::unique_lock lock(m_lock);
+        return m_most;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_running = 0;
+    int m_started = 0;
+    int m_most = 0;
+};
+
+void runAll(RenderQueue &queue, std::vector<RenderQueue::Photo> photos)
+{
+    const int count = int(photos.size());
+    queue.start(std::move(photos));
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(queue.waitFor(i, 60000)) << i;
+}
+
+// The budget counts what is already running: photos that fit it only one at a time never run
+// together, however many workers are free.
+TEST(RenderQueue, BudgetAddsThePhotosAlreadyRunning)
+{
+    Overlap overlap;
+    RenderQueue queue([&](int) { overlap.run(); }, 4, 100);
+    runAll(queue, {{0, 60}, {1, 60}, {2, 60}, {3, 60}});
+    EXPECT_EQ(overlap.most(), 1);
+    EXPECT_EQ(queue.finished(), 4);
+}
+
+TEST(RenderQueue, PhotosThatFitTheBudgetTogetherRunTogether)
+{
+    Overlap overlap;
+    RenderQueue queue([&](int) { overlap.run(); }, 4, 100);
+    runAll(queue, {{0, 40}, {1, 40}, {2, 90}});
+    EXPECT_EQ(overlap.most(), 2);
+    EXPECT_EQ(queue.finished(), 3);
+}
+
+} // namespace
