@@ -170,6 +170,8 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
 
 TfrmMain::~TfrmMain()
 {
+    // Focus moves while the child widgets go; by then this is no longer a TfrmMain.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
     if (frmMain == this)
         frmMain = nullptr;
 }
