@@ -4,6 +4,7 @@
 #include "album/document/programvalues.h"
 #include "album/ui/forms.h"
 #include "album/ui/tfrmmain.h"
+#include "platform/core/memory.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
@@ -18,6 +19,7 @@ using namespace ui;
 
 int main(int argc, char *argv[])
 {
+    core::useOneHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixoria"));
     // The windows' titles name the program themselves; a display name would be added to each.

@@ -88,7 +88,7 @@ QSize templateThumbSize(const GenerateSettings &s, QSize pictureSize, int labelH
 } // namespace
 
 GenerateJob::GenerateJob(ProgramValues &values, PhotoList &photos, IndexPictures &pictures)
-    : m_values(values), m_photos(photos), m_pictures(pictures), m_memoryBudget(RenderQueue::DefaultBudget)
+    : m_values(values), m_photos(photos), m_pictures(pictures), m_memoryBudget(RenderQueue::MostForOnePhoto)
 {
 }
 

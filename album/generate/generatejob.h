@@ -58,8 +58,9 @@ public:
     // Photos rendered at once; 0 (the default) for as many as the machine's
     // worker pool runs. The output is the same either way.
     void setWorkers(int workers) { m_workers = workers; }
-    // What the photos being made may hold in memory at once, in bytes; a
-    // photo or thumbnail that alone needs more is reported and left out.
+    // The most memory one photo or thumbnail may need, in bytes; one that
+    // alone needs more is reported and left out. The photos being made hold
+    // no more than this, nor than the render queue's budget, at once.
     void setMemoryBudget(qint64 bytes) { m_memoryBudget = bytes; }
 
 private:

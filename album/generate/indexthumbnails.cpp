@@ -149,8 +149,8 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
         if (wanted.Picture.isNull()) {
             // Any other format than JPEG is decoded whole, with its opaque copy.
             const QSize size = jpeg ? QSize() : picture::ReadPictureSize(source);
-            const QString refusal =
-                c.memoryRefusal(2 * render::PictureBytes(size.width(), size.height()), QStringLiteral("it"));
+            const QString refusal = c.memoryRefusal(2 * render::PictureBytes(size.width(), size.height()),
+                                                    QStringLiteral("it"));
             if (!refusal.isEmpty()) {
                 *reason = refusal;
                 return false;
@@ -227,10 +227,11 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
     // The bitmap, the picture it is decorated into (as large as the cell) and the shadow's work
     // copy, each with the shadow's 16 pixels.
     const QSize made = s.Aspect ? fit.Thumbnail.expandedTo(QSize(1, 1)) : QSize(std::max(1, tw), std::max(1, th));
-    const qint64 need = 3 * render::PictureBytes(qint64(std::max(made.width(), tw)) + 16,
-                                                 qint64(std::max(made.height(), th)) + 16);
-    const QString refusal =
-        c.memoryRefusal(need, QStringLiteral("its thumbnail of %1 x %2 pixels").arg(made.width()).arg(made.height()));
+    const qint64 width = qint64(std::max(made.width(), tw)) + 16;
+    const qint64 height = qint64(std::max(made.height(), th)) + 16;
+    const qint64 need = 3 * render::PictureBytes(width, height);
+    const QString refusal = c.memoryRefusal(
+        need, QStringLiteral("its thumbnail of %1 x %2 pixels").arg(made.width()).arg(made.height()));
     if (!refusal.isEmpty()) {
         *reason = refusal;
         return false;

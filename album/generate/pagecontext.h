@@ -87,8 +87,9 @@ public:
     // Photos made at once by the render pass; 0 for as many as the machine's
     // worker pool runs.
     int workers = 0;
-    // What the photos being made may hold in memory at once, in bytes; no
-    // one photo or picture of the run may need more.
+    // The most memory one photo or picture of the run may need, in bytes; the
+    // photos being made hold no more than this (nor than the render queue's
+    // budget) at once.
     qint64 memoryBudget = 0;
     // Photos left out of the album because making them would need more than
     // the budget, with the reason, by album position.

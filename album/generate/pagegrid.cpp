@@ -45,11 +45,10 @@ QString tooFar()
 }
 
 // The walk of one page with the area given, or why it cannot be made.
-QString walkRefusal(const PageLayout &l, qint64 left, qint64 top, qint64 width, qint64 height, bool labels,
-                    bool basic)
+QString walkRefusal(const PageLayout &l, qint64 left, qint64 top, qint64 width, qint64 height, bool labels, bool basic)
 {
-    if (!withinPixels({l.ThumbWidth, l.ThumbHeight, l.SpacingRows, l.SpacingCols, l.LabelHeight, left, top, width,
-                       height}))
+    if (!withinPixels(
+            {l.ThumbWidth, l.ThumbHeight, l.SpacingRows, l.SpacingCols, l.LabelHeight, left, top, width, height}))
         return tooFar();
     // The rows step without the label band when labels are off.
     const qint64 stepX = qint64(l.ThumbWidth) + l.SpacingCols;

@@ -1,6 +1,10 @@
 #include "album/generate/photorenderhook.h"
 
 #include "album/document/photolist.h"
+#include "album/document/programvalues.h"
+#include "album/document/settingsaccess.h"
+#include "platform/core/error.h"
+#include "platform/core/numbers.h"
 
 #include <QStringList>
 
@@ -20,7 +24,45 @@ QString OneLine(QString text)
     return text.simplified();
 }
 
+// The decimal reading of the class library: "." as the separator, nothing around the number.
+double StrToFloat(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || text.trimmed() != text)
+        throw core::ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
 } // namespace
+
+render::RenderSettings ReadRenderSettings(const SettingsControls &c, const ProgramValues &v, NamingOptions naming)
+{
+    auto text = [&](const char *name) { return c.text(QLatin1String(name)); };
+    render::RenderSettings s;
+    s.CompressJPEG = c.isChecked(QStringLiteral("cbCompressJPEG"));
+    s.RemoteResize = c.itemIndex(QStringLiteral("rgRemoteResize"));
+    if (s.RemoteResize == 1) {
+        s.RemotePhotoWidth = core::StrToInt(text("edRemotePhotoWidth"));
+        s.RemotePhotoHeight = core::StrToInt(text("edRemotePhotoHeight"));
+    } else if (s.RemoteResize == 2) {
+        s.PhotoResizePercentage = StrToFloat(text("edPhotoResizePercentage"));
+    }
+    s.Resample = c.isChecked(QStringLiteral("cbResample"));
+    s.SoftEdge = c.isChecked(QStringLiteral("cbSoftEdge"));
+    s.Watermark.Kind = c.itemIndex(QStringLiteral("rgWatermark"));
+    s.Watermark.Orientation = c.itemIndex(QStringLiteral("rgWatermarkOrientation"));
+    s.Watermark.Text = text("edWatermarkText");
+    s.Watermark.FontSize = text("edWatermarkFontSize");
+    s.WatermarkImage = text("edWatermarkImage");
+    s.CompressionRatio = v.CompressionRatio;
+    s.Compression2 = v.Compression2;
+    s.WebPhotoBgColor = render::ColorRef(v.WebPhotoBgColor);
+    s.ProgramFolder = withSlash(v.ProgramFolder);
+    s.OutputFolder = withSlash(v.OutputFolder);
+    s.Naming = naming;
+    return s;
+}
 
 std::function<QString(int, const MayReplaceFunction &, const ReportFunction &, render::ThumbnailSource *)>
 RenderPhotoHook(PhotoList &photos, render::RenderSettings settings)

@@ -24,7 +24,6 @@
 using namespace core;
 using namespace document;
 using namespace fileio;
-using namespace picture;
 using namespace render;
 
 namespace generate {
@@ -173,7 +172,7 @@ qint64 memoryNeed(const PageContext &c, int i, const QString &source, bool rende
     if (d.size.isEmpty())
         return 0;
     const bool jpeg = AsciiLower(source).contains(QLatin1String(".jp"));
-    const qint64 thumbnail = jpeg ? d.decoderBytes : 2 * render::PictureBytes(d.size.width(), d.size.height());
+    const qint64 thumbnail = render::ThumbnailMemoryNeed(d.size, d.decoderBytes, jpeg);
     if (!render)
         return thumbnail;
     const qint64 rendering = c.hooks.memoryNeed
@@ -299,7 +298,7 @@ RenderPass::Result RenderPass::RenderPhotos()
                 }
             }
         },
-        workers, c.memoryBudget);
+        workers, std::min(c.memoryBudget, RenderQueue::DefaultBudget));
     queue.start(std::move(queued));
 
     // The label counts the photos as the pool finishes them, one by one, though it makes the

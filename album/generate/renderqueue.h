@@ -42,8 +42,11 @@ public:
 
     // Photos made at once for workers (0: the pool's thread count).
     static int workersFor(int workers);
-    // The decoded pictures a render pass holds at once, in bytes.
-    static constexpr qint64 DefaultBudget = 1024LL * 1024 * 1024;
+    // What the photos of a render pass hold at once, in bytes: with the rest of a generation
+    // (the program, its pages and the thumbnails kept for them) the whole stays within 400 MiB.
+    static constexpr qint64 DefaultBudget = 344LL * 1024 * 1024;
+    // The most one photo of a render pass may need; one beyond the budget above runs alone.
+    static constexpr qint64 MostForOnePhoto = 1024LL * 1024 * 1024;
 
 private:
     void dispatch(std::unique_lock<std::mutex> &lock);

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTransform>
@@ -418,6 +419,57 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     return {RenderOutcome::Rendered, target, {}};
 }
 
+// Bytes a pixel: a Format_RGB32 picture; an encoder with optimised Huffman tables, which keeps
+// the whole picture's coefficients (3 bytes a pixel at 4:2:0) and the file it makes twice over.
+constexpr double kPictureBytes = 4;
+constexpr double kEncoderBytes = 5;
+// Bytes a source column: the decoder's strip of rows and libjpeg's own row buffers.
+constexpr qint64 kRowBytes = 256;
+// Whatever the size: the coder's tables and buffers, a copy's piece of the file.
+constexpr qint64 kFixedBytes = 2 * 1024 * 1024;
+// Far beyond any memory: sums and products saturate there.
+constexpr qint64 kMostBytes = qint64(9e18);
+
+qint64 Bytes(QSize size, double perPixel)
+{
+    const double bytes = double(std::max(size.width(), 0)) * double(std::max(size.height(), 0)) * perPixel;
+    return bytes >= double(kMostBytes) ? kMostBytes : qint64(bytes);
+}
+
+qint64 Plus(qint64 a, qint64 b)
+{
+    return a > kMostBytes - b ? kMostBytes : a + b;
+}
+
+qint64 DecodeNeed(QSize size, qint64 decoderBytes, bool jpeg)
+{
+    if (!jpeg)
+        return Bytes(size, 2 * kPictureBytes); // the picture read and its opaque copy
+    return Plus(decoderBytes, kRowBytes * std::max(size.width(), 0));
+}
+
+// The full route: decoded (streamed into the resampler, or whole), then resized, edged, turned and
+// marked, then encoded.
+qint64 FullRouteNeed(QSize original, qint64 decoderBytes, int rotation, const RenderSettings &s)
+{
+    const QSize out = RenderedSize(original, rotation, s);
+    const qint64 decode = DecodeNeed(original, decoderBytes, true);
+    const qint64 encode = Bytes(out, kEncoderBytes);
+    // The picture made, and the mask, watermark band or turned rows drawn beside it.
+    const bool beside = s.SoftEdge || s.Watermark.Kind == 1 || s.Watermark.Kind == 2
+                        || (rotation >= 1 && rotation <= 3);
+    const qint64 made = Bytes(out, (beside ? 2 : 1) * kPictureBytes);
+    if (s.Resample) {
+        // Photos made several at once give each stream one helper.
+        const qint64 stream = ResampleStream::MemoryFor(original, out, 1);
+        if (NothingAfterResampling(rotation, s))
+            return Plus(Plus(decode, stream), encode);
+        return std::max(Plus(decode, stream), Plus(made, encode));
+    }
+    const qint64 whole = Bytes(original, kPictureBytes);
+    return std::max(Plus(decode, whole), Plus(Plus(whole, made), encode));
+}
+
 QString ErrorText(const std::exception &e)
 {
     if (const auto *p = dynamic_cast<const picture::PictureError *>(&e))
@@ -474,29 +526,36 @@ qint64 RenderMemoryNeed(const FileStorage &photo, QSize original, qint64 decoder
     const QString &source = photo.SourcePath;
     const int rotation = photo.Rotation;
     const bool turn = rotation >= 1 && rotation <= 3;
-    const qint64 whole = PictureBytes(original.width(), original.height());
-    // A conversion holds the picture read and its opaque copy; the JPEG it writes is then
-    // rendered as any JPEG, after the conversion has let go of both.
+    const bool jpeg = AsciiLower(source).contains(QLatin1String(".jp"));
+    // A conversion holds the picture read, its opaque copy and the encoder; the JPEG it writes is
+    // then rendered as any baseline JPEG, after the conversion has let go of all three.
     const bool converted = !IsWebPicture(source);
-    const qint64 conversion = converted ? 2 * whole : 0;
-    const bool jpeg = converted || AsciiLower(source).contains(QLatin1String(".jp"));
+    const qint64 conversion = converted ? Plus(DecodeNeed(original, 0, false), Bytes(original, kEncoderBytes)) : 0;
+    if (converted)
+        decoderBytes = 0;
     const bool plain = !s.CompressJPEG && !s.SoftEdge && s.Watermark.Kind <= 0 && s.RemoteResize <= 0;
     qint64 route = 0;
-    if (!plain && jpeg) {
-        const QSize out = RenderedSize(original, rotation, s);
-        // The soft edge stretches its mask over the whole picture made.
-        const qint64 made = PictureBytes(out.width(), out.height()) * (s.SoftEdge ? 2 : 1);
-        // Resampling reads the decode strip by strip; the plain stretch holds the whole photo.
-        route = decoderBytes + made + (s.Resample ? 0 : whole);
+    if (!plain && (jpeg || converted)) {
+        route = FullRouteNeed(original, decoderBytes, rotation, s);
         if (s.Watermark.Kind == 2) {
             const QSize mark = QImageReader(s.WatermarkImage).size();
-            route += PictureBytes(mark.width(), mark.height());
+            route = Plus(route, PictureBytes(mark.width(), mark.height()));
         }
-    } else if (turn) {
-        // A JPEG is decoded straight into its turned picture; a PNG is read and then turned.
-        route = jpeg ? decoderBytes + whole : 2 * whole;
+    } else if (!turn) {
+        route = DecodeNeed(original, decoderBytes, jpeg); // a copy: only its thumbnail's decode
+    } else if (jpeg) {
+        // Decoded straight into its turned picture, which is then encoded whole.
+        route = Plus(std::max(DecodeNeed(original, decoderBytes, true), Bytes(original, kEncoderBytes)),
+                     Bytes(original, kPictureBytes));
+    } else {
+        route = Bytes(original, 3 * kPictureBytes); // a PNG turned: the picture, its turn, the file
     }
-    return std::max(conversion, route);
+    return Plus(kFixedBytes, std::max(conversion, route));
+}
+
+qint64 ThumbnailMemoryNeed(QSize size, qint64 decoderBytes, bool jpeg)
+{
+    return Plus(kFixedBytes, DecodeNeed(size, decoderBytes, jpeg));
 }
 
 RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const LogFunction &log,

@@ -98,9 +98,14 @@ qint64 PictureBytes(qint64 width, qint64 height);
 
 // The most memory RenderPhoto holds at once for the photo, in bytes, from the photo's decoded
 // size (original) and what its decoder keeps besides the rows (decoderBytes, the coefficients of
-// a progressive JPEG): the whole decoded photo where its route needs one, the picture it makes,
-// the watermark picture, and the picture a conversion reads.
+// a progressive JPEG), for the route the settings give it: the decoder's rows, the resampler's
+// rows or the whole decoded photo, the pictures it makes, the watermark picture, the encoder's
+// coefficients and file, and the picture a conversion reads. A photo that is only copied needs
+// what decoding it for its thumbnail needs.
 qint64 RenderMemoryNeed(const document::FileStorage &photo, QSize original, qint64 decoderBytes,
                         const RenderSettings &settings);
+// The most memory decoding a picture of size for its thumbnail alone holds at once, in bytes: a
+// JPEG strip by strip beside its decoder's coefficients, any other format whole.
+qint64 ThumbnailMemoryNeed(QSize size, qint64 decoderBytes, bool jpeg);
 
 } // namespace render

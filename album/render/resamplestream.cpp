@@ -315,6 +315,17 @@ struct ResampleStream::Private
     }
 };
 
+qint64 ResampleStream::MemoryFor(QSize sourceSize, QSize destinationSize, int helpers)
+{
+    const QSize destination = destinationSize.expandedTo(QSize(1, 1));
+    const double work = double((destination.width() + 7LL) / 8 * 8 * 4) * std::max(sourceSize.height(), 0);
+    // As many ring slots as StartRing makes.
+    const double ring = double(std::max(1, helpers) + 3) * kChunkRows
+                        * (double(std::max(sourceSize.width(), 0)) * 4 + 63);
+    const double bytes = work + ring + double(destination.width()) * destination.height() * 4;
+    return bytes >= 9e18 ? qint64(9e18) : qint64(bytes);
+}
+
 ResampleStream::HelperLimit::HelperLimit(int helpers) : m_previous(tHelperLimit)
 {
     tHelperLimit = std::max(0, helpers);

@@ -53,6 +53,10 @@ public:
     // Every row has arrived: completes the passes. Raises RenderError when rows are missing.
     QImage Finish();
 
+    // What a stream fed by rows holds at most, in bytes, started with at most helpers threads of
+    // its own: its work rows, its ring of source rows for them, and the destination.
+    static qint64 MemoryFor(QSize sourceSize, QSize destinationSize, int helpers);
+
     // Set before the first row comes: rowsMade then gets the output rows as they are made, in
     // order from the top, on one of the other cores and never twice at once (a JPEG encoder can
     // take them while the source still decodes). Every output row has been passed to it when

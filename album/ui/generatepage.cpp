@@ -80,16 +80,6 @@ QLabel *pictureLabel(QWidget *parent, const char *name, const QPixmap &pixmap, i
     return label;
 }
 
-// The decimal reading of the class library: "." as the separator, nothing around the number.
-double StrToFloat(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || text.trimmed() != text)
-        throw core::ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    return value;
-}
-
 } // namespace
 
 GeneratePage::GeneratePage(ProgramValues &values, PhotoList &photos, QWidget *parent)
@@ -225,34 +215,7 @@ GenerateSettings GeneratePage::readSettings() const
 
 render::RenderSettings GeneratePage::readRenderSettings() const
 {
-    const FormSettingsControls c(frmCatalogPref, window());
-    auto text = [&](const char *name) { return c.text(QLatin1String(name)); };
-    const ProgramValues &v = m_values;
-    render::RenderSettings s;
-    s.CompressJPEG = c.isChecked(QStringLiteral("cbCompressJPEG"));
-    s.RemoteResize = c.itemIndex(QStringLiteral("rgRemoteResize"));
-    // The size edits are read only for the rule that uses them, so a stray
-    // text in an unused edit does not stop the album.
-    if (s.RemoteResize == 1) {
-        s.RemotePhotoWidth = core::StrToInt(text("edRemotePhotoWidth"));
-        s.RemotePhotoHeight = core::StrToInt(text("edRemotePhotoHeight"));
-    } else if (s.RemoteResize == 2) {
-        s.PhotoResizePercentage = StrToFloat(text("edPhotoResizePercentage"));
-    }
-    s.Resample = c.isChecked(QStringLiteral("cbResample"));
-    s.SoftEdge = c.isChecked(QStringLiteral("cbSoftEdge"));
-    s.Watermark.Kind = c.itemIndex(QStringLiteral("rgWatermark"));
-    s.Watermark.Orientation = c.itemIndex(QStringLiteral("rgWatermarkOrientation"));
-    s.Watermark.Text = text("edWatermarkText");
-    s.Watermark.FontSize = text("edWatermarkFontSize");
-    s.WatermarkImage = text("edWatermarkImage");
-    s.CompressionRatio = v.CompressionRatio;
-    s.Compression2 = v.Compression2;
-    s.WebPhotoBgColor = render::ColorRef(v.WebPhotoBgColor);
-    s.ProgramFolder = withSlash(v.ProgramFolder);
-    s.OutputFolder = withSlash(v.OutputFolder);
-    s.Naming = namingOptions();
-    return s;
+    return ReadRenderSettings(FormSettingsControls(frmCatalogPref, window()), m_values, namingOptions());
 }
 
 GenerateHooks GeneratePage::hooks() const

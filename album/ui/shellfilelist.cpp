@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace albumui {
 
 namespace {
@@ -177,6 +179,25 @@ void ShellFileList::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
     m_details->setGeometry(rect());
+}
+
+QModelIndex ShellFileList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int count = model() ? model()->rowCount(rootIndex()) : 0;
+    if ((action != MovePageDown && action != MovePageUp) || !current.isValid() || count == 0)
+        return QListView::moveCursor(action, modifiers);
+    // The icon view's own page step looks for an item a viewport's height away and, when the
+    // list shows fewer rows than that, finds the one it started from. Here a page is the rows
+    // that fit the viewport (at least one), across the columns the layout made.
+    const int firstTop = rectForIndex(model()->index(0, 0, rootIndex())).top();
+    int columns = 1;
+    while (columns < count && rectForIndex(model()->index(columns, 0, rootIndex())).top() == firstTop)
+        ++columns;
+    const int rowHeight = std::max(1, gridSize().height());
+    const int step = columns * std::max(1, viewport()->height() / rowHeight);
+    const int row = std::clamp(current.row() + (action == MovePageDown ? step : -step), 0, count - 1);
+    return model()->index(row, current.column(), rootIndex());
 }
 
 void ShellFileList::execute(const QModelIndex &index)

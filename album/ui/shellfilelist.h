@@ -36,6 +36,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Page Up and Page Down move by as many thumbnails as the list shows at once.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void execute(const QModelIndex &index);

@@ -55,6 +55,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace core;
 using namespace document;
 using namespace ftp;
@@ -518,18 +520,56 @@ void TfrmMain::setOuterGeometry(int left, int top, int width, int height)
     resize(width - extra.width(), height - extra.height());
 }
 
+QRect TfrmMain::fittedOnScreen(QRect outer) const
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return outer;
+    const QRect available = s->availableGeometry();
+    outer.setWidth(std::min(outer.width(), available.width()));
+    outer.setHeight(std::min(outer.height(), available.height()));
+    if (outer.right() > available.right())
+        outer.moveRight(available.right());
+    if (outer.bottom() > available.bottom())
+        outer.moveBottom(available.bottom());
+    if (outer.left() < available.left())
+        outer.moveLeft(available.left());
+    if (outer.top() < available.top())
+        outer.moveTop(available.top());
+    return outer;
+}
+
 void TfrmMain::placeWindow()
 {
     const ProgramValues &v = m_values;
-    if (v.WindowLeft != 0 || v.WindowTop != 0) {
-        setOuterGeometry(v.WindowLeft, v.WindowTop, v.WindowWidth, v.WindowHeight);
-        return;
+    QRect outer(v.WindowLeft, v.WindowTop, v.WindowWidth, v.WindowHeight);
+    if (v.WindowLeft == 0 && v.WindowTop == 0) {
+        QSize screen(1024, 768);
+        if (const QScreen *s = QGuiApplication::primaryScreen())
+            screen = s->size();
+        outer.moveTo((screen.width() - v.WindowWidth) / 2, (screen.height() - v.WindowHeight) / 2);
     }
-    QSize screen(1024, 768);
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        screen = s->size();
-    setOuterGeometry((screen.width() - v.WindowWidth) / 2, (screen.height() - v.WindowHeight) / 2, v.WindowWidth,
-                     v.WindowHeight);
+    // A placement stored on a larger screen, or with a frame of another size, is brought onto this one whole.
+    outer = fittedOnScreen(outer);
+    setOuterGeometry(outer.left(), outer.top(), outer.width(), outer.height());
+    // Until the window manager has framed the window its frame is a guess; the fit is made again once it is known.
+    m_fitWhenFramed = frameGeometry().size() == size();
+}
+
+void TfrmMain::fitWhenFramed()
+{
+    if (!m_fitWhenFramed || frameGeometry().size() == size())
+        return;
+    m_fitWhenFramed = false;
+    const QRect outer = fittedOnScreen(frameGeometry());
+    if (outer != frameGeometry())
+        setOuterGeometry(outer.left(), outer.top(), outer.width(), outer.height());
+}
+
+void TfrmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    fitWhenFramed();
 }
 
 void TfrmMain::ReadConfigFile(const QString &path, bool full)
@@ -834,6 +874,7 @@ bool TfrmMain::FormClose()
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    fitWhenFramed();
     FormResize();
 }
 

@@ -153,6 +153,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -166,7 +167,11 @@ private:
     // Holds back the album's commands while runningPage (step 4 or 5) runs.
     void lockAlbum(QWidget *runningPage);
     void startUp(document::MachineSettings &machine);
+    // The stored placement, made to fit the screen.
     void placeWindow();
+    // outer (frame included) moved and shrunk as little as needed to lie on the screen's available area.
+    QRect fittedOnScreen(QRect outer) const;
+    void fitWhenFramed();
     void recomputeFlags();
     bool refuse(bool panelForm);
     // The gates of steps 3, 4 and 5; the panel form also marks the step as refused.
@@ -182,6 +187,8 @@ private:
     int m_highlighted = 1;
     // The last window of the application to become active was not this one.
     bool m_otherWindowWasActive = false;
+    // The window was placed before its frame was known.
+    bool m_fitWhenFramed = false;
     QWidget *m_client = nullptr;
     CommandLock *m_lock = nullptr;
     std::unique_ptr<LiveSettings> m_settings;

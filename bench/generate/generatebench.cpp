@@ -153,6 +153,7 @@ bool generateAlbum(const QStringList &photos, const QString &programFolder, cons
             render = clock.nsecsElapsed();
     };
     hooks.renderPhoto = RenderPhotoHook(list, renderSettings);
+    hooks.memoryNeed = RenderMemoryHook(list, renderSettings);
     generator.setHooks(hooks);
     if (qEnvironmentVariableIsSet("BENCH_WORKERS"))
         generator.setWorkers(qEnvironmentVariableIntValue("BENCH_WORKERS"));

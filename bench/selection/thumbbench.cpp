@@ -2,13 +2,18 @@
 // handing pixmaps to the GUI thread, beside ImageMagick making the same 100 x 100 thumbnails (with its
 // JPEG size hint, so it also decodes at a fraction of the size), one process per file and all at once.
 // Usage: selection_bench [folder]; without one it makes 16 photos of 8 megapixels.
+//        selection_bench --scroll folder: the memory of one fast scroll through the folder's photos,
+//        as the file list asks for them (a screenful at a time), before, at its peak and once the
+//        decodes are over.
 
 #include "album/ui/thumbnailloader.h"
+#include "platform/core/memory.h"
 #include "platform/picture/jpegcodec.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -46,17 +51,57 @@ QImage makePhoto(int width, int height, int seed)
 double loaderMs(const QStringList &files)
 {
     ThumbnailLoader loader;
-    int ready = 0;
-    QObject::connect(&loader, &ThumbnailLoader::thumbnailReady, [&ready] { ++ready; });
     QElapsedTimer timer;
     timer.start();
-    for (const QString &file : files) {
-        const QFileInfo info(file);
-        loader.thumbnail(file, info.size(), info.lastModified());
+    // As a list that shows them all would: each repaint asks for those not there yet.
+    for (int missing = int(files.size()); missing > 0;) {
+        missing = 0;
+        for (const QString &file : files) {
+            const QFileInfo info(file);
+            missing += loader.thumbnail(file, info.size(), info.lastModified()).isNull() ? 1 : 0;
+        }
+        if (missing > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
-    while (ready < files.size())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     return timer.nsecsElapsed() / 1e6;
+}
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// One fast scroll: a screen of 12 thumbnails moves down by 6 every 10 ms, each screen asking for
+// its thumbnails as a repaint does.
+int scrollMemory(const QStringList &files)
+{
+    ThumbnailLoader loader;
+    const double before = residentMb();
+    double peak = before;
+    QElapsedTimer step;
+    for (int first = 0; first < files.size(); first += 6) {
+        for (int i = first; i < std::min<int>(first + 12, files.size()); ++i) {
+            const QFileInfo info(files[i]);
+            loader.thumbnail(files[i], info.size(), info.lastModified());
+        }
+        step.start();
+        while (step.elapsed() < 10)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        peak = std::max(peak, residentMb());
+    }
+    while (loader.pending() > 0) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        peak = std::max(peak, residentMb());
+    }
+    std::printf("%lld photos scrolled past: resident %.0f MB before, %.0f MB at the peak, %.0f MB after\n",
+                static_cast<long long>(files.size()), before, peak, residentMb());
+    return 0;
 }
 
 double magickMs(const QStringList &files, const QString &out, bool parallel)
@@ -87,9 +132,16 @@ double magickMs(const QStringList &files, const QString &out, bool parallel)
 
 int main(int argc, char **argv)
 {
+    // As the program itself does.
+    core::useOneHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const bool scroll = argc > 2 && QByteArray(argv[1]) == "--scroll";
+    if (scroll) {
+        --argc;
+        ++argv;
+    }
     QTemporaryDir dir;
     QStringList files;
     if (argc > 1) {
@@ -107,6 +159,8 @@ int main(int argc, char **argv)
         std::printf("no JPEG files\n");
         return 1;
     }
+    if (scroll)
+        return scrollMemory(files);
     std::printf("%lld photos, %d worker threads\n", static_cast<long long>(files.size()),
                 qMax(1, QThread::idealThreadCount() - 1));
     // Best of three, each with a new loader so nothing comes from its cache.

@@ -30,7 +30,8 @@ QImage readPsp(const QByteArray &data, const QString &fileName);
 // any origin corner; with or without the version 2 footer.
 QImage readTga(const QByteArray &data, const QString &fileName);
 
-// The size each reader above would give, from the headers alone; the header errors are the same.
+// The size each reader above would give, from what the file says before its pixels; the errors
+// are those the reader gives before it allocates the picture.
 QSize readPcxSize(const QByteArray &data, const QString &fileName);
 QSize readPsdSize(const QByteArray &data, const QString &fileName);
 QSize readPspSize(const QByteArray &data, const QString &fileName);

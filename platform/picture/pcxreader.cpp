@@ -141,23 +141,30 @@ int indexAt(const uchar *line, const PcxHeader &h, int x)
     return index;
 }
 
+// The header, and that the data after it can hold the picture: a run packs at most 63 bytes into
+// two.
+PcxHeader readCheckedHeader(ByteReader &in)
+{
+    const PcxHeader h = readHeader(in);
+    const qint64 encoded = qint64(h.bytesPerLine) * h.planes * h.height;
+    in.expectAtLeast(h.encoding == 1 ? (encoded + 62) / 63 * 2 : encoded);
+    return h;
+}
+
 } // namespace
 
 QSize readPcxSize(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);
-    const PcxHeader h = readHeader(in);
+    const PcxHeader h = readCheckedHeader(in);
     return QSize(h.width, h.height);
 }
 
 QImage readPcx(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);
-    const PcxHeader h = readHeader(in);
+    const PcxHeader h = readCheckedHeader(in);
     const int lineLength = h.bytesPerLine * h.planes;
-    // A run packs at most 63 bytes into two.
-    const qint64 encoded = qint64(lineLength) * h.height;
-    in.expectAtLeast(h.encoding == 1 ? (encoded + 62) / 63 * 2 : encoded);
     QImage image = newPicture(h.width, h.height, fileName);
     std::vector<uchar> line(static_cast<size_t>(lineLength));
     RleLines lines(in, h.encoding == 1);

@@ -227,27 +227,18 @@ void finishPixels(QImage &image, const PsdHeader &h)
     }
 }
 
-} // namespace
-
-QSize readPsdSize(const QByteArray &data, const QString &fileName)
+// Everything the file says before its image data, checked before the picture is allocated: the
+// header, the sections, the compression (known), and that the data can hold the planes. in is left
+// at the image data.
+PsdHeader readUpToImageData(ByteReader &in, int *compressionOut)
 {
-    ByteReader in(data, fileName);
-    const PsdHeader h = readHeader(in);
-    return QSize(h.width, h.height);
-}
-
-QImage readPsd(const QByteArray &data, const QString &fileName)
-{
-    ByteReader in(data, fileName);
     PsdHeader h = readHeader(in);
     if ((h.mode == Rgb && h.channels < 3) || (h.mode == Cmyk && h.channels < 4))
         in.fail(QStringLiteral("Too few channels (%1) for the colour mode").arg(h.channels));
     readSections(in, h);
     const int compression = in.u16be();
-    // Everything the header says is checked before the picture is allocated: the compression is
-    // known, and the data can hold the planes. Raw planes are stored whole; a PackBits row packs
-    // at most 128 bytes into two, after a table of row lengths; deflate yields at most
-    // MaxDeflateRatio bytes per byte.
+    // Raw planes are stored whole; a PackBits row packs at most 128 bytes into two, after a table of
+    // row lengths; deflate yields at most MaxDeflateRatio bytes per byte.
     const qint64 planeBytes = qint64(rowBytes(h)) * h.height * channelsUsed(h);
     if (compression == Raw)
         in.expectAtLeast(planeBytes);
@@ -257,6 +248,25 @@ QImage readPsd(const QByteArray &data, const QString &fileName)
         in.expectAtLeast((planeBytes + MaxDeflateRatio - 1) / MaxDeflateRatio);
     else
         in.fail(QStringLiteral("Unknown Photoshop compression %1").arg(compression));
+    *compressionOut = compression;
+    return h;
+}
+
+} // namespace
+
+QSize readPsdSize(const QByteArray &data, const QString &fileName)
+{
+    ByteReader in(data, fileName);
+    int compression = 0;
+    const PsdHeader h = readUpToImageData(in, &compression);
+    return QSize(h.width, h.height);
+}
+
+QImage readPsd(const QByteArray &data, const QString &fileName)
+{
+    ByteReader in(data, fileName);
+    int compression = 0;
+    const PsdHeader h = readUpToImageData(in, &compression);
     QImage image = newPicture(h.width, h.height, fileName);
     image.fill(0);
     if (compression == Raw)

@@ -459,8 +459,8 @@ bool drawComposite(Canvas &canvas, ByteReader bank, const Document &doc)
             const quint32 jpegLength = in.u32le();
             endChunk(in, jpegStart, jpegChunk, 14);
             const uchar *bytes = in.take(jpegLength);
-            const QByteArray jpeg =
-                QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(jpegLength));
+            const QByteArray jpeg = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes),
+                                                            qsizetype(jpegLength));
             // The JPEG's own header is checked before a pixel of it is decoded.
             if (readJpegSize(jpeg, in.fileName()) != canvas.size())
                 in.fail(QStringLiteral("Composite picture of the wrong size"));

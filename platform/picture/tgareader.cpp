@@ -118,26 +118,36 @@ QRgb pixelOf(const uchar *p, const TgaHeader &h, const std::vector<QRgb> &map)
     }
 }
 
+// The header and the colour map, and that the pixel data after them can hold the picture: a
+// packet holds at most 128 pixels. in is left at the pixels.
+TgaHeader readUpToPixels(ByteReader &in, std::vector<QRgb> *map)
+{
+    const TgaHeader h = readHeader(in);
+    in.skip(h.idLength);
+    *map = readColourMap(in, h);
+    const qint64 pixelBytes = (h.pixelBits + 7) / 8;
+    const qint64 pixels = qint64(h.width) * h.height;
+    in.expectAtLeast(h.imageType >= RleColourMapped ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes);
+    return h;
+}
+
 } // namespace
 
 QSize readTgaSize(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);
-    const TgaHeader h = readHeader(in);
+    std::vector<QRgb> map;
+    const TgaHeader h = readUpToPixels(in, &map);
     return QSize(h.width, h.height);
 }
 
 QImage readTga(const QByteArray &data, const QString &fileName)
 {
     ByteReader in(data, fileName);
-    const TgaHeader h = readHeader(in);
-    in.skip(h.idLength);
-    const std::vector<QRgb> map = readColourMap(in, h);
+    std::vector<QRgb> map;
+    const TgaHeader h = readUpToPixels(in, &map);
     const int pixelBytes = (h.pixelBits + 7) / 8;
     const bool rle = h.imageType >= RleColourMapped;
-    // A packet holds at most 128 pixels.
-    const qint64 pixels = qint64(h.width) * h.height;
-    in.expectAtLeast(rle ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes);
     QImage image = newPicture(h.width, h.height, fileName);
     int pending = 0; // pixels left in the current packet; a packet may run on into the next row
     bool repeat = false;

@@ -54,10 +54,10 @@ TEST(ExtremeSettings, TemplateGridSumsDoNotWrap)
 
 TEST(ExtremeSettings, WalksAreCountedWithoutWalking)
 {
-    EXPECT_EQ(WalkCount(50, 80, 520, 110), 4);       // the basic album's 4 rows
-    EXPECT_EQ(WalkCount(50, 80, 129, 110), 0);       // not even one
-    EXPECT_EQ(WalkCount(0, 1, IntMax, 1), IntMax);   // counted, not walked
-    EXPECT_EQ(WalkCount(0, 80, 500, 0), -1);         // a step that does not move on
+    EXPECT_EQ(WalkCount(50, 80, 520, 110), 4);     // the basic album's 4 rows
+    EXPECT_EQ(WalkCount(50, 80, 129, 110), 0);     // not even one
+    EXPECT_EQ(WalkCount(0, 1, IntMax, 1), IntMax); // counted, not walked
+    EXPECT_EQ(WalkCount(0, 80, 500, 0), -1);       // a step that does not move on
     EXPECT_EQ(WalkCount(0, 80, 500, -15), -1);
 }
 
@@ -223,10 +223,14 @@ TEST(ExtremeSettings, OnlyThePhotoBeyondTheBudgetIsLeftOut)
     EXPECT_FALSE(QFileInfo::exists(album.outputFolder() + QStringLiteral("large.jpg")));
     EXPECT_EQ(album.pages(), QStringList({QStringLiteral("jpg_small.htm"), QStringLiteral("myalbum.htm")}));
     ASSERT_FALSE(album.logged.isEmpty());
-    EXPECT_TRUE(album.logged.last().contains(album.photosFolder() + QStringLiteral(
-                                                 "large.jpg - it would take 40 MB of memory to make, more than "
-                                                 "the 16 MB one photo may use")))
-        << album.logged.last().toStdString();
+    // The need is the photo's route's own: the 3840 x 2560 picture made and its encoder, at least.
+    const QString said = album.logged.last();
+    const qsizetype at = said.indexOf(album.photosFolder() + QStringLiteral("large.jpg - it would take "));
+    ASSERT_GE(at, 0) << said.toStdString();
+    const QString rest = said.mid(at + album.photosFolder().size() + 26);
+    EXPECT_GE(rest.section(QLatin1Char(' '), 0, 0).toInt(), 40) << said.toStdString();
+    EXPECT_TRUE(rest.contains(QStringLiteral(" MB of memory to make, more than the 16 MB one photo may use")))
+        << said.toStdString();
 }
 
 } // namespace

@@ -5,17 +5,22 @@
 #include "album/render/turns.h"
 #include "album/render/watermark.h"
 #include "platform/picture/jpegcodec.h"
+#include "tests/support/memoryuse.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <unistd.h>
 
+#include <functional>
 #include <random>
 
 using namespace document;
@@ -504,4 +509,74 @@ TEST(RenderPhoto, EachRotationPutsTheTopLeftCornerWhereItBelongs)
             }
         }
     }
+}
+
+// A render pass runs as many photos at once as their needs fit its budget: each need must cover
+// what rendering the photo (and decoding it for its thumbnail) really holds, on every route, for
+// a progressive photo (whose decoder keeps all its coefficients) as for a plain one.
+TEST(RenderMemoryNeed, CoversWhatEachRouteHolds)
+{
+    Fixture f;
+    const QString out = f.folder + "out/";
+    QDir().mkpath(out);
+    QImage picture = Gradient(2400, 1600);
+    const QString plain = f.folder + "plain.jpg", progressive = f.folder + "progressive.jpg";
+    ASSERT_TRUE(picture.save(plain, "JPEG", 92));
+    QImageWriter writer(progressive, "jpeg");
+    writer.setQuality(92);
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(picture));
+    ASSERT_GT(readJpegScanBufferBytes(progressive), 0);
+
+    struct Route
+    {
+        const char *name;
+        int rotation;
+        std::function<void(RenderSettings &)> set;
+    };
+    const Route routes[] = {
+        {"copied", 0, [](RenderSettings &) {}},
+        {"turned whole", 1, [](RenderSettings &) {}},
+        {"resampled", 0,
+         [](RenderSettings &s) {
+             s.RemoteResize = 1;
+             s.RemotePhotoWidth = 640;
+             s.RemotePhotoHeight = 480;
+             s.Resample = true;
+         }},
+        {"resampled, turned and marked", 2,
+         [](RenderSettings &s) {
+             s.RemoteResize = 1;
+             s.Resample = true;
+             s.Watermark.Kind = 1;
+             s.Watermark.Text = "(c)";
+         }},
+        {"stretched at whole size", 3,
+         [](RenderSettings &s) {
+             s.CompressJPEG = true;
+             s.RemoteResize = 2;
+         }},
+    };
+    for (const QString &source : {plain, progressive})
+        for (const Route &route : routes) {
+            SCOPED_TRACE(QFileInfo(source).fileName().toStdString() + ", " + route.name);
+            RenderSettings s = f.Settings(out);
+            route.set(s);
+            FileStorage photo;
+            photo.SourcePath = photo.WorkingPath = source;
+            photo.Rotation = route.rotation;
+            const qint64 footprint = RenderMemoryNeed(photo, readJpegSize(source), readJpegScanBufferBytes(source), s);
+            // Large blocks go back to the system when freed, as in a render pass.
+            mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+            const qint64 held = testsupport::peakMemoryGrowth([&] {
+                ThumbnailSource thumbnail;
+                thumbnail.Cell = QSize(80, 80);
+                ASSERT_TRUE(RenderPhoto(photo, s, f.log, {}, &thumbnail).ok());
+                if (thumbnail.Picture.isNull()) // a copy: the pass decodes it for its thumbnail
+                    DecodeForThumbnail(source, true, thumbnail);
+            });
+            EXPECT_LE(held, footprint);
+            if (source == progressive)
+                EXPECT_GE(footprint, readJpegScanBufferBytes(progressive));
+        }
 }

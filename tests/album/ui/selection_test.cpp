@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QListView>
+#include <QScrollBar>
+#include <QApplication>
 
 using namespace albumui;
 using namespace document;
@@ -181,6 +184,38 @@ TEST_F(SelectionTest, ListsOnlyPictureFilesSortedByType)
     for (int r = 0; r < selection->fileModel()->rowCount(root); ++r)
         names << selection->fileModel()->index(r, 0, root).data().toString();
     EXPECT_EQ(names, (QStringList{QStringLiteral("z.JPG"), QStringLiteral("a.png"), QStringLiteral("b.Tif")}));
+}
+
+// Page Down and Page Up move the thumbnails by what the list shows at once,
+// also when it shows fewer rows than a whole page of the icon view.
+TEST_F(SelectionTest, PageDownAndPageUpMoveTheFileList)
+{
+    for (int i = 0; i < 40; ++i)
+        photo(QStringLiteral("a/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+    const QModelIndex root = show(QStringLiteral("a"), 40);
+    ShellFileList *list = selection->fileList;
+    QWidget *const panel = list->parentWidget();
+    for (const QSize size : {QSize(300, 260), QSize(300, 150), QSize(700, 500)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        list->setParent(nullptr);
+        list->resize(size);
+        list->show();
+        list->doItemsLayout();
+        QCoreApplication::processEvents();
+        list->setCurrentIndex(selection->fileModel()->index(0, 0, root));
+        list->verticalScrollBar()->setValue(0);
+        QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(list, &pageDown);
+        const int row = list->currentIndex().row();
+        EXPECT_GT(row, 0);
+        EXPECT_GT(list->verticalScrollBar()->value(), 0);
+        EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+        QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+        QApplication::sendEvent(list, &pageUp);
+        EXPECT_EQ(list->currentIndex().row(), 0);
+        list->hide();
+    }
+    list->setParent(panel);
 }
 
 TEST_F(SelectionTest, TicksSurviveFolderChangesAndAreAddedInTickOrder)

@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace albumui;
 using namespace document;
@@ -82,10 +86,46 @@ TEST_F(StartUp, StoredPlacementWithLeftZero)
     const QString cfg = folder + QLatin1String("album.cfg");
     WriteProfileString(cfg, QStringLiteral("Catalog"), QStringLiteral("Left"), QStringLiteral("0"));
     WriteProfileString(cfg, QStringLiteral("Catalog"), QStringLiteral("Top"), QStringLiteral("120"));
-    WriteProfileString(cfg, QStringLiteral("Catalog"), QStringLiteral("Width"), QStringLiteral("900"));
+    WriteProfileString(cfg, QStringLiteral("Catalog"), QStringLiteral("Width"), QStringLiteral("700"));
+    WriteProfileString(cfg, QStringLiteral("Catalog"), QStringLiteral("Height"), QStringLiteral("420"));
     startAndShow();
     EXPECT_EQ(frmMain->pos(), QPoint(0, 120));
-    EXPECT_EQ(frmMain->width(), 900);
+    EXPECT_EQ(frmMain->width(), 700);
+}
+
+// A placement stored on a larger screen, or one that reaches past this
+// screen's edges, is shrunk and moved so the whole window, frame included,
+// lies on the screen.
+TEST_F(StartUp, StoredPlacementLargerThanTheScreenIsFittedToIt)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        int left, top, width, height;
+    } cases[] = {
+        {0, 0, available.width() + 400, available.height() + 15},      // centred, larger than the screen
+        {1, 0, available.width(), available.height() + 15},            // taller than the screen
+        {-20, -20, 700, 500},                                          // above and left of the screen
+        {available.width() - 100, available.height() - 100, 700, 500}, // past the right and bottom
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
+        const QString cfg = folder + QLatin1String("album.cfg");
+        const auto put = [&](const char *key, int value) {
+            WriteProfileString(cfg, QStringLiteral("Catalog"), QLatin1String(key), QString::number(value));
+        };
+        put("Left", c.left);
+        put("Top", c.top);
+        put("Width", c.width);
+        put("Height", c.height);
+        startAndShow();
+        const QRect outer(frmMain->pos(), QSize(frmMain->width(), frmMain->height() + values->CaptionHeight));
+        EXPECT_TRUE(available.contains(outer))
+            << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+        EXPECT_EQ(outer.width(), std::min(c.width, available.width()));
+        EXPECT_EQ(outer.height(), std::min(c.height, available.height()));
+        DestroyForms();
+    }
 }
 
 TEST_F(StartUp, ShippedProgramFolderContent)
@@ -106,13 +146,13 @@ namespace {
 TEST_F(StartUp, PlacementStoredAtCloseIsRestoredAtNextStart)
 {
     startAndShow();
-    frmMain->move(40, 60);
-    frmMain->resize(900, 640);
+    frmMain->move(40, 30);
+    frmMain->resize(700, 500);
     frmMain->FormClose();
     DestroyForms();
     startAndShow();
-    EXPECT_EQ(frmMain->pos(), QPoint(40, 60));
-    EXPECT_EQ(frmMain->size(), QSize(900, 640));
+    EXPECT_EQ(frmMain->pos(), QPoint(40, 30));
+    EXPECT_EQ(frmMain->size(), QSize(700, 500));
 }
 
 } // namespace

@@ -63,6 +63,36 @@ TEST(ThumbnailLoader, DecodesInTheBackgroundFitsTheBoxAndDecodesAChangedFileAgai
     EXPECT_GT(QColor(again.toImage().pixel(25, 50)).green(), 150);
 }
 
+// A fast scroll asks for every photo it passes; only the newest requests are
+// decoded, newest first, and those left behind are dropped, not queued.
+TEST(ThumbnailLoader, AScrollDecodesWhatIsInViewNotEverythingItPassed)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 300; ++i) {
+        files << dir.filePath(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        picture::writeJpeg(filled(64, 48, qRgb(i % 256, 90, 160)), files.last(), 80);
+    }
+    ThumbnailLoader loader(nullptr, 2);
+    QStringList ready;
+    QObject::connect(&loader, &ThumbnailLoader::thumbnailReady, [&ready](const QString &path) { ready << path; });
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        loader.thumbnail(file, info.size(), info.lastModified());
+    }
+    EXPECT_LE(loader.pending(), ThumbnailLoader::WaitingRequests + 2);
+    QElapsedTimer timer;
+    timer.start();
+    while (loader.pending() > 0 && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(loader.pending(), 0);
+    EXPECT_EQ(ready.size(), ThumbnailLoader::WaitingRequests + 2);
+    // The first two began at once; then the newest come first.
+    ASSERT_GT(ready.size(), 3);
+    EXPECT_TRUE(ready.value(2) == files.last() || ready.value(3) == files.last());
+    EXPECT_FALSE(ready.contains(files[100])) << "passed by long ago";
+}
+
 TEST(ThumbnailLoader, AFileThatCannotBeReadGivesNoThumbnailAndIsNotRetried)
 {
     QTemporaryDir dir;

@@ -320,23 +320,35 @@ TEST(FtpFaults, RefusedConnectionAndUnknownHostSayWhy)
     EXPECT_EQ(caught([&] { client.connect(); }).kind(), Kind::HostNotFound);
 }
 
+// A server that takes stored files: STOR gets 150, its data is read, and
+// afterData gives the final reply; ABOR and DELE are answered as when no
+// transfer runs.
+ScriptedServer::Script storingServer(std::function<QString()> afterData)
+{
+    return [afterData = std::move(afterData)](ScriptedSession &s) {
+        GreetAndLogin(s);
+        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+            if (line == QLatin1String("EPSV")) {
+                s.reply(s.openPassivePort());
+            } else if (line.startsWith(QLatin1String("STOR"))) {
+                s.reply(QStringLiteral("150 go ahead"));
+                s.receiveData();
+                s.reply(afterData());
+            } else if (line == QLatin1String("ABOR")) {
+                s.reply(QStringLiteral("225 no transfer to abort"));
+            } else if (line.startsWith(QLatin1String("DELE"))) {
+                s.reply(QStringLiteral("250 deleted"));
+            } else {
+                s.reply(QStringLiteral("200 ok"));
+            }
+        }
+    };
+}
+
 TEST(FtpFaults, DiskFullReplyToStoreIsAnError)
 {
     for (const char *full : {"452 Insufficient storage space", "552 Disk full"}) {
-        ScriptedServer server([full](ScriptedSession &s) {
-            GreetAndLogin(s);
-            for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
-                if (line == QLatin1String("EPSV")) {
-                    s.reply(s.openPassivePort());
-                } else if (line.startsWith(QLatin1String("STOR"))) {
-                    s.reply(QStringLiteral("150 go ahead"));
-                    s.receiveData();
-                    s.reply(QString::fromLatin1(full));
-                } else {
-                    s.reply(QStringLiteral("200 ok"));
-                }
-            }
-        });
+        ScriptedServer server(storingServer([full] { return QString::fromLatin1(full); }));
         QTemporaryDir work;
         ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(50000)));
         FtpClient client;
@@ -438,26 +450,11 @@ TEST(FtpFaults, AbortInTheMiddleOfALargeFile)
 TEST(FtpFaults, AbortWhileTheServerHoldsItsFinalReplySendsAborThenDele)
 {
     std::atomic<bool> allReceived = false;
-    ScriptedServer server([&](ScriptedSession &s) {
-        GreetAndLogin(s);
-        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
-            if (line == QLatin1String("EPSV")) {
-                s.reply(s.openPassivePort());
-            } else if (line.startsWith(QLatin1String("STOR"))) {
-                s.reply(QStringLiteral("150 go ahead"));
-                s.receiveData();
-                allReceived = true;
-                QThread::msleep(2000); // the server takes its time to answer
-                s.reply(QStringLiteral("226 stored"));
-            } else if (line == QLatin1String("ABOR")) {
-                s.reply(QStringLiteral("225 no transfer to abort"));
-            } else if (line.startsWith(QLatin1String("DELE"))) {
-                s.reply(QStringLiteral("250 deleted"));
-            } else {
-                s.reply(QStringLiteral("200 ok"));
-            }
-        }
-    });
+    ScriptedServer server(storingServer([&] {
+        allReceived = true;
+        QThread::msleep(2000); // the server takes its time to answer
+        return QStringLiteral("226 stored");
+    }));
     QTemporaryDir work;
     ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(50000)));
     FtpClient client;

@@ -27,17 +27,18 @@ struct Crafted
 {
     const char *file;
     const char *reason;
+    bool sizeRefused; // the size query refuses it too: the fault is before the pixels
 };
 
 const Crafted CraftedFiles[] = {
-    {"unknown-compression.psd", "Unknown Photoshop compression 7"},
-    {"huge-canvas.psp", "too short to hold a picture of 16387 x 16385"},
-    {"wrong-size-composite.pspimage", "too short to hold a picture of 9500 x 22528"},
-    {"tall-baseline.jpg", "too short to hold a picture of 9500 x 22528"},
-    {"tall-progressive.jpg", "too short to hold a picture of 9500 x 22528"},
-    {"tall-grey.jpg", "too short to hold a picture of 9500 x 22528"},
-    {"tall-truncated.jpg", "too short to hold a picture of 9500 x 22528"},
-    {"ac-first.jpg", "does not begin with a DC scan"},
+    {"unknown-compression.psd", "Unknown Photoshop compression 7", true},
+    {"huge-canvas.psp", "too short to hold a picture of 16387 x 16385", true},
+    {"wrong-size-composite.pspimage", "too short to hold a picture of 9500 x 22528", false},
+    {"tall-baseline.jpg", "too short to hold a picture of 9500 x 22528", true},
+    {"tall-progressive.jpg", "too short to hold a picture of 9500 x 22528", true},
+    {"tall-grey.jpg", "too short to hold a picture of 9500 x 22528", true},
+    {"tall-truncated.jpg", "too short to hold a picture of 9500 x 22528", true},
+    {"ac-first.jpg", "does not begin with a DC scan", true},
 };
 
 void expectRefused(const Crafted &c, const std::function<void()> &read, const char *how)
@@ -57,16 +58,24 @@ TEST(CraftedHeaders, AreRefusedBeforeThePictureIsAllocated)
 {
     for (const Crafted &c : CraftedFiles) {
         const QString path = fixture(c.file);
-        expectRefused(c, [&] { LoadPicture(path); }, "LoadPicture");
+        expectRefused(
+            c, [&] { LoadPicture(path); }, "LoadPicture");
+        if (c.sizeRefused)
+            expectRefused(
+                c, [&] { ReadPictureSize(path); }, "ReadPictureSize");
         if (!path.endsWith(QLatin1String(".jpg")))
             continue;
-        expectRefused(c, [&] { readJpegRows(path, [](const uchar *, qsizetype, int, int) {}); }, "readJpegRows");
-        expectRefused(c, [&] { LoadPictureForSize(path, QSize(100, 100)); }, "LoadPictureForSize");
+        expectRefused(
+            c, [&] { readJpegRows(path, [](const uchar *, qsizetype, int, int) {}); }, "readJpegRows");
+        expectRefused(
+            c, [&] { LoadPictureForSize(path, QSize(100, 100)); }, "LoadPictureForSize");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        expectRefused(c, [&] { decodeJpeg(bytes, path); }, "decodeJpeg");
-        expectRefused(c, [&] { readJpegScanBufferBytes(path); }, "readJpegScanBufferBytes");
+        expectRefused(
+            c, [&] { decodeJpeg(bytes, path); }, "decodeJpeg");
+        expectRefused(
+            c, [&] { readJpegScanBufferBytes(path); }, "readJpegScanBufferBytes");
     }
 }
 
