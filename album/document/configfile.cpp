@@ -57,8 +57,12 @@ void holdToRule(const SettingKey &row, SettingsControls &controls, ProgramValues
     const QString text = controls.text(control);
     const std::optional<int> number = core::parseInt(text);
     const int held = number ? rule->held(*number) : rule->fallback;
-    if (number && held == *number)
+    if (number && held == *number) {
+        // Shown and saved as plain decimal: "0x50" and "+080" are 80.
+        if (text != QString::number(held))
+            controls.setText(control, QString::number(held));
         return;
+    }
     controls.setText(control, QString::number(held));
     if (row.intMirror)
         values.*row.intMirror = held;

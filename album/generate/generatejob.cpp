@@ -4,6 +4,7 @@
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
 #include "album/document/templates.h"
+#include "album/generate/generatedfiles.h"
 #include "album/generate/indexpagewriter.h"
 #include "album/generate/indexpictures.h"
 #include "album/generate/pagegrid.h"
@@ -103,7 +104,22 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
     c.workers = m_workers;
     c.memoryBudget = m_memoryBudget;
     const Outcome outcome = run(c);
+    recordWrittenFiles(c);
     return {outcome, c.messages};
+}
+
+// Also after a cancel or a failure: the files written so far are the album's too.
+void GenerateJob::recordWrittenFiles(PageContext &c) const
+{
+    const QString folder = withSlash(m_values.OutputFolder);
+    const QString programFolder = withSlash(m_values.ProgramFolder);
+    if (c.writtenFiles.isEmpty() && !QFileInfo::exists(GeneratedFiles::fileFor(programFolder, folder)))
+        return;
+    QString error;
+    if (!GeneratedFiles::update(programFolder, folder, c.writtenFiles, &error))
+        c.warn(QStringLiteral("The list of the files this generation wrote could not be kept in %1: %2\r\n"
+                              "Emptying that folder later will leave them in place.")
+                   .arg(folder, error));
 }
 
 GenerateJob::Outcome GenerateJob::run(PageContext &c)

@@ -192,6 +192,8 @@ private:
     QWidget *m_client = nullptr;
     CommandLock *m_lock = nullptr;
     std::unique_ptr<LiveSettings> m_settings;
+    // What the start found wrong in the settings files, shown at the first show.
+    QStringList m_startWarnings;
 };
 
 extern TfrmMain *frmMain;
