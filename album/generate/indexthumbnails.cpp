@@ -139,9 +139,11 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
     wanted.Rotation = photo.Rotation;
     if (size_t(i) < c.thumbnailSources.size()) {
         render::ThumbnailSource &kept = c.thumbnailSources[size_t(i)];
-        if (!kept.Picture.isNull() && kept.Cell == wanted.Cell && kept.Fit == wanted.Fit
+        QImage picture = c.keptThumbnails.take(i);
+        if (!picture.isNull() && kept.Cell == wanted.Cell && kept.Fit == wanted.Fit
             && kept.Rotation == wanted.Rotation) {
             wanted = std::move(kept);
+            wanted.Picture = std::move(picture);
             kept = {};
         }
     }

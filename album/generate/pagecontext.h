@@ -5,6 +5,7 @@
 #include "album/generate/generatehooks.h"
 #include "album/generate/generatereport.h"
 #include "album/generate/generatesettings.h"
+#include "album/generate/keptthumbnails.h"
 #include "album/generate/protectedfiles.h"
 #include "album/render/photorenderer.h"
 
@@ -83,7 +84,9 @@ public:
     QSize thumbnailCell;
     // What the render pass kept of each photo's decode for its thumbnail, by
     // album position; empty entries for photos it did not decode.
+    // Their reduced pictures are laid aside in keptThumbnails.
     std::vector<render::ThumbnailSource> thumbnailSources;
+    KeptThumbnails keptThumbnails;
     // Photos made at once by the render pass; 0 for as many as the machine's
     // worker pool runs.
     int workers = 0;

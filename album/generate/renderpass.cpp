@@ -284,6 +284,8 @@ RenderPass::Result RenderPass::RenderPhotos()
                     thumbnail.Picture = QImage();
                 }
             }
+            c.keptThumbnails.keep(i, thumbnail.Picture);
+            thumbnail.Picture = QImage();
         },
         workers, std::min(c.memoryBudget, RenderQueue::DefaultBudget));
     queue.start(std::move(queued));

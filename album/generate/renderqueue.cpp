@@ -1,23 +1,21 @@
 #include "album/generate/renderqueue.h"
 
+#include "platform/core/memory.h"
+
 #include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
-
-#include <malloc.h>
 
 namespace generate {
 
 RenderQueue::RenderQueue(std::function<void(int)> work, int workers, qint64 budget)
     : m_work(std::move(work)), m_pool(QThreadPool::globalInstance()), m_workers(workersFor(workers)), m_budget(budget)
 {
-    // A photo's pictures and its decoder's coefficients are large and live for one photo: each
-    // goes back to the system when freed. Left to itself the C library soon keeps blocks of up
-    // to 32 MiB in the pool threads' own heaps, where freed ones stay resident and the process
-    // grows far past what the budget lets the photos hold at once.
+    // A photo's pictures and its decoder's coefficients live for one photo: kept by the C library
+    // once freed, they would make the process grow far past what the budget lets photos hold.
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
+    std::call_once(once, [] { core::returnLargeBlocksWhenFreed(); });
 }
 
 RenderQueue::~RenderQueue()

@@ -11,6 +11,8 @@
 //   generate_bench --ours [--turned] folder              one generation, with its breakdown
 //   generate_bench --peer djpeg|vips|magick folder       one peer over the folder on all cores
 //
+// BENCH_WORKERS=N in the environment makes our generation make N photos at once.
+//
 // Without a folder, 24 photos of 4000 x 3000 are made with ImageMagick. The output goes to a
 // temporary folder beside the system's others (on a disk, so the writes' syncs count).
 
@@ -20,6 +22,7 @@
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
 #include "album/render/photorenderer.h"
+#include "platform/core/memory.h"
 #include "platform/picture/jpegcodec.h"
 
 #include "bench/benchalbum.h"
@@ -378,6 +381,7 @@ int compare(const QString &folder, int rounds)
 
 int main(int argc, char **argv)
 {
+    core::useOneHeap(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

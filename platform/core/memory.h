@@ -12,4 +12,10 @@ void useOneHeap();
 // Gives the memory freed so far back to the system.
 void releaseFreedMemory();
 
+// Blocks of 1 MiB and more (pictures, a decoder's coefficients) go back to the system as soon as
+// they are freed. Left to itself the C library soon keeps blocks of up to 32 MiB in its heaps,
+// where freed ones stay resident, and a process that makes many large pictures one after another
+// grows far past what it holds at any one time.
+void returnLargeBlocksWhenFreed();
+
 } // namespace core

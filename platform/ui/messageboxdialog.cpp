@@ -60,7 +60,8 @@ QString MessageBoxDialog::displayText(QString text)
 
 MessageBoxDialog::MessageBoxDialog(BoxKind kind, const QString &caption, const QString &text, BoxButtons buttons,
                                    QWidget *parent)
-    : QDialog(parent), m_label(new QLabel(this)), m_area(new QScrollArea(this)),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_label(new QLabel(this)), m_area(new QScrollArea(this)),
       m_buttons(new QDialogButtonBox(buttonsOf(buttons), this)),
       m_answer(buttons == BoxButtons::Ok      ? BoxAnswer::Ok
                : buttons == BoxButtons::YesNo ? BoxAnswer::No
@@ -89,7 +90,8 @@ MessageBoxDialog::MessageBoxDialog(BoxKind kind, const QString &caption, const Q
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_area->setObjectName(QStringLiteral("boxTextArea"));
     m_area->setWidget(m_label);
-    m_area->setWidgetResizable(true);
+    // The label gets its size from fitToScreen; the area shows it whole or scrolls it.
+    m_area->setWidgetResizable(false);
     m_area->setFrameShape(QFrame::NoFrame);
     m_area->setBackgroundRole(QPalette::Window);
     layout->addWidget(m_area, 0, 1);
@@ -140,20 +142,25 @@ void MessageBoxDialog::fitToScreen()
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const int maxWidth = std::clamp(available.width() * 2 / 3, MinTextWidth, MaxTextWidth);
     const int width = std::clamp(widest + 2, MinTextWidth, maxWidth);
-    const int needed = m_label->heightForWidth(width);
+    // The label lays the text out at that width itself, so the height it gives holds every line;
+    // a word longer than the line (a long path) widens it, and the area scrolls sideways.
+    const int labelWidth = std::max(width, m_label->minimumSizeHint().width());
+    const int needed = m_label->heightForWidth(labelWidth);
+    m_label->setFixedSize(labelWidth, needed);
+    const int sideways = labelWidth > width ? m_area->horizontalScrollBar()->sizeHint().height() : 0;
 
     const QMargins margins = layout()->contentsMargins();
     const int room = available.height() - FrameAllowance - margins.top() - margins.bottom() - layout()->spacing()
                      - m_buttons->sizeHint().height();
-    int areaWidth = width;
-    int height = needed;
-    if (needed > room) {
-        // The list scrolls inside a frame, beside its scroll bar.
-        m_area->setFrameShape(QFrame::StyledPanel);
-        areaWidth += m_area->verticalScrollBar()->sizeHint().width() + 2 * m_area->frameWidth();
-        height = std::max(room, 3 * metrics.height());
+    if (needed + sideways <= room) {
+        m_area->setFixedSize(width, needed + sideways);
+        return;
     }
-    m_area->setFixedSize(areaWidth, height);
+    // The list scrolls inside a frame, beside its scroll bar.
+    m_area->setFrameShape(QFrame::StyledPanel);
+    const int frame = 2 * m_area->frameWidth();
+    m_area->setFixedSize(width + m_area->verticalScrollBar()->sizeHint().width() + frame,
+                         std::max(room, 3 * metrics.height()));
 }
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include "album/render/resamplefilters.h"
 #include "album/render/turns.h"
 #include "album/render/watermark.h"
+#include "platform/core/memory.h"
 #include "platform/picture/jpegcodec.h"
 #include "tests/support/memoryuse.h"
 
@@ -17,7 +18,6 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <functional>
@@ -567,7 +567,7 @@ TEST(RenderMemoryNeed, CoversWhatEachRouteHolds)
             photo.Rotation = route.rotation;
             const qint64 footprint = RenderMemoryNeed(photo, readJpegSize(source), readJpegScanBufferBytes(source), s);
             // Large blocks go back to the system when freed, as in a render pass.
-            mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+            core::returnLargeBlocksWhenFreed();
             const qint64 held = testsupport::peakMemoryGrowth([&] {
                 ThumbnailSource thumbnail;
                 thumbnail.Cell = QSize(80, 80);

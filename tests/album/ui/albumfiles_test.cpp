@@ -82,6 +82,17 @@ protected:
     AlbumFileCommands &files() { return *frmMain->AlbumFiles; }
     const ui::ShownBox &lastBox() const { return dialogs.boxes().constLast(); }
 
+    // The new-album dialog's handler: types name and presses OK.
+    static ui::ScriptedDialogs::ModalHandler typeAndPressOK(const QString &name)
+    {
+        return [name](QDialog &dialog) {
+            auto &form = static_cast<TfrmNewCatalog &>(dialog);
+            form.edCatalogName->setText(name);
+            form.btnOK->click();
+            return form.result();
+        };
+    }
+
     // Saves the current album as folder + name through the save dialog.
     void saveAs(const QString &name)
     {
@@ -163,12 +174,7 @@ TEST_F(AlbumFiles, NewAlbumLeftUnsavedKeepsTheLastSavedAlbum)
     startAndShow();
     addPhotos();
     saveAs(QStringLiteral("trip.CAT"));
-    dialogs.queueModal([](QDialog &dialog) {
-        auto &form = static_cast<TfrmNewCatalog &>(dialog);
-        form.edCatalogName->setText(QStringLiteral("later"));
-        form.btnOK->click();
-        return form.result();
-    });
+    dialogs.queueModal(typeAndPressOK(QStringLiteral("later")));
     frmMain->Menu->NewCatalog1->trigger();
     ASSERT_EQ(values->CatalogName, QStringLiteral("later.CAT"));
     frmMain->close();
@@ -180,12 +186,7 @@ TEST_F(AlbumFiles, NewAlbumLeftUnsavedKeepsTheLastSavedAlbum)
     EXPECT_EQ(values->LastCatalogPath, folder + QStringLiteral("trip.CAT"));
 
     // Saved at the question on the way out, the new album is the last one.
-    dialogs.queueModal([](QDialog &dialog) {
-        auto &form = static_cast<TfrmNewCatalog &>(dialog);
-        form.edCatalogName->setText(QStringLiteral("later"));
-        form.btnOK->click();
-        return form.result();
-    });
+    dialogs.queueModal(typeAndPressOK(QStringLiteral("later")));
     frmMain->Menu->NewCatalog1->trigger();
     values->AlbumModified = true;
     dialogs.queueAnswer(BoxAnswer::Yes);
@@ -255,14 +256,6 @@ TEST_F(AlbumFiles, NewAlbumDialogChecksTheFolderTheFirstSaveWritesInto)
     QFile taken(catalog + QStringLiteral("taken.CAT"));
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    const auto typeAndPressOK = [](const QString &name) {
-        return [name](QDialog &dialog) {
-            auto &form = static_cast<TfrmNewCatalog &>(dialog);
-            form.edCatalogName->setText(name);
-            form.btnOK->click();
-            return form.result();
-        };
-    };
 
     // A name in use, and one that cannot be created, keep the dialog open with the reason.
     dialogs.queueModal(typeAndPressOK(QStringLiteral("taken")));

@@ -73,23 +73,25 @@ TEST(ThumbnailLoader, AScrollDecodesWhatIsInViewNotEverythingItPassed)
         files << dir.filePath(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
         picture::writeJpeg(filled(64, 48, qRgb(i % 256, 90, 160)), files.last(), 80);
     }
-    ThumbnailLoader loader(nullptr, 2);
+    // One decode at a time, so the order they end in is the order they began in.
+    ThumbnailLoader loader(nullptr, 1);
     QStringList ready;
     QObject::connect(&loader, &ThumbnailLoader::thumbnailReady, [&ready](const QString &path) { ready << path; });
     for (const QString &file : files) {
         const QFileInfo info(file);
         loader.thumbnail(file, info.size(), info.lastModified());
     }
-    EXPECT_LE(loader.pending(), ThumbnailLoader::WaitingRequests + 2);
+    EXPECT_EQ(loader.pending(), ThumbnailLoader::WaitingRequests + 1);
     QElapsedTimer timer;
     timer.start();
     while (loader.pending() > 0 && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(loader.pending(), 0);
-    EXPECT_EQ(ready.size(), ThumbnailLoader::WaitingRequests + 2);
-    // The first two began at once; then the newest come first.
-    ASSERT_GT(ready.size(), 3);
-    EXPECT_TRUE(ready.value(2) == files.last() || ready.value(3) == files.last());
+    // The first began at once; then the newest came first, down to the oldest still waiting.
+    QStringList expected{files.first()};
+    for (int i = 0; i < ThumbnailLoader::WaitingRequests; ++i)
+        expected << files[files.size() - 1 - i];
+    EXPECT_EQ(ready, expected);
     EXPECT_FALSE(ready.contains(files[100])) << "passed by long ago";
 }
 

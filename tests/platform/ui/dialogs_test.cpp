@@ -248,11 +248,20 @@ TEST(QtDialogSeam, LongListScrollsInsideABoxThatFitsTheScreen)
     EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size())));
     EXPECT_EQ(box.text(), lines.join(QLatin1Char('\n')));
 
-    MessageBoxDialog shortBox(BoxKind::Warning, QStringLiteral("Warning"), lines.first(), BoxButtons::Ok);
-    shortBox.show();
-    QApplication::processEvents();
-    EXPECT_FALSE(shortBox.textArea()->verticalScrollBar()->isVisible());
-    EXPECT_LT(shortBox.height(), screen.height() / 2);
+    // Short texts, one of them wider than the box may grow: shown whole, without scrolling.
+    for (const QString &text :
+         {lines.first(), QStringLiteral("Photo Album [Unnamed Photo Album] has changed - Save Photo Album now? "),
+          QString(lines.mid(1, 3).join(QLatin1Char(' ')).repeated(3))}) {
+        MessageBoxDialog shortBox(BoxKind::Warning, QStringLiteral("Warning"), text, BoxButtons::YesNoCancel);
+        shortBox.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(shortBox.textArea()->verticalScrollBar()->isVisible()) << text.toStdString();
+        EXPECT_LT(shortBox.height(), screen.height() / 2);
+        const QWidget *label = shortBox.findChild<QLabel *>(QStringLiteral("boxText"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(shortBox.textArea()->viewport()->rect().contains(
+            QRect(label->mapTo(shortBox.textArea()->viewport(), QPoint(0, 0)), label->size())));
+    }
 }
 
 namespace {
