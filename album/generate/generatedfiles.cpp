@@ -108,7 +108,8 @@ bool GeneratedFiles::update(const QString &programFolder, const QString &folder,
         text += QByteArray::number(stamp.size) + '\t' + QByteArray::number(stamp.modified) + '\t' + name.toUtf8()
                 + '\n';
     QDir().mkpath(programFolder + QStringLiteral("temp"));
-    return fileio::replaceFile(fileFor(programFolder, folder), text, error, fileio::LastLink::Refuse);
+    return fileio::replaceFile(fileFor(programFolder, folder), text, error, fileio::LastLink::Refuse,
+                               fileio::Sync::Deferred);
 }
 
 } // namespace generate

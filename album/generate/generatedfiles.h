@@ -36,7 +36,8 @@ public:
     // The record after a generation: what an earlier one recorded that is
     // still as it was, and the files this one wrote into folder (full paths;
     // files elsewhere, links and gone files are left out). Replaced
-    // atomically; false with the reason in error when it cannot be written.
+    // atomically, unsynced: the generation syncs it with its output; false
+    // with the reason in error when it cannot be written.
     static bool update(const QString &programFolder, const QString &folder, const QStringList &written, QString *error);
 
 private:

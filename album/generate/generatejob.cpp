@@ -104,11 +104,11 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
     c.workers = m_workers;
     c.memoryBudget = m_memoryBudget;
     const Outcome outcome = run(c);
-    recordWrittenFiles(c);
     return {outcome, c.messages};
 }
 
-// Also after a cancel or a failure: the files written so far are the album's too.
+// Also after a cancel or a failure: the files written so far are the album's too. The record is
+// synced with the rest of the output; one cut short by a crash names nothing that could be deleted.
 void GenerateJob::recordWrittenFiles(PageContext &c) const
 {
     const QString folder = withSlash(m_values.OutputFolder);
@@ -149,6 +149,7 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
         pass.EmptyOutputFolder();
     const RenderPass::Result rendered = pass.RenderPhotos();
     if (rendered == RenderPass::Result::Cancelled) {
+        recordWrittenFiles(c);
         m_values.CancelGenerate = false;
         m_values.RenderNeeded = true;
         c.progress(-1, FailureStatus);
@@ -174,6 +175,7 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
     }
     keepResults(c, written);
     reportProblems(c);
+    recordWrittenFiles(c);
     unsynced.finish();
     if (!written)
         return Outcome::Failed;
