@@ -1,8 +1,6 @@
 #include "cleaner/app/applicationsetup.h"
-#include "cleaner/app/frmmain.h"
 #include "cleaner/app/productname.h"
-#include "cleaner/app/frmsplash.h"
-#include "cleaner/app/prefixinstallation.h"
+#include "cleaner/app/programstart.h"
 #include "platform/fileio/programfolder.h"
 #include "cleaner/app/singleinstance.h"
 #include "platform/registry/settingsstore.h"
@@ -49,18 +47,9 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    std::unique_ptr<PrefixInstallation> installation;
-    {
-        frmSplash splash(programFolder);
-        QTimer::singleShot(0, &splash, [&] { installation = std::make_unique<PrefixInstallation>(); });
-        ui::showModal(splash);
-    }
-    if (!installation)
-        installation = std::make_unique<PrefixInstallation>();
-
-    frmMain form(*installation, settings, programFolder, strVersion);
-    form.showAtStart();
+    const StartedProgram started = startProgram(settings, programFolder, strVersion);
+    frmMain *form = started.window.get();
     if (quickScanAsked())
-        QTimer::singleShot(0, &form, [&form] { form.runQuickScanOnce(); });
+        QTimer::singleShot(0, form, [form] { form->runQuickScanOnce(); });
     return app.exec();
 }

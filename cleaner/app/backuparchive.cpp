@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <zip.h>
 
@@ -56,38 +57,40 @@ bool lexicallyInsideDrives(const QString &hostPath, const QStringList &roots)
     return false;
 }
 
+enum class Folder { Ready, Refused, Failed };
+
 // Makes the folder that will hold a restored file, checking first: the deepest folder that
 // exists, links resolved, must lie in the drives before anything is made below it, and the
 // whole folder once it is there.
-bool prepareFolder(const QString &folder, const DriveFolders &drives, QString *why)
+Folder prepareFolder(const QString &folder, const DriveFolders &drives, QString *why)
 {
     QString existing = QDir::cleanPath(folder);
     QStringList missing;
     while (!QFileInfo(existing).isDir()) {
         if (QFileInfo(existing).exists() || QFileInfo(existing).isSymLink()) {
             *why = QStringLiteral("%1 is in the way of the folder").arg(existing);
-            return false;
+            return Folder::Failed;
         }
         missing.prepend(QFileInfo(existing).fileName());
         existing = QFileInfo(existing).path();
     }
     if (!drives.contains(QFileInfo(existing).canonicalFilePath())) {
-        *why = QStringLiteral("refused, the folder %1 lies outside the drives").arg(existing);
-        return false;
+        *why = QStringLiteral("refused, the folder %1 lies outside the drives or leads to a home folder").arg(existing);
+        return Folder::Refused;
     }
     for (const QString &part : std::as_const(missing)) {
         existing += QLatin1Char('/') + part;
         if (::mkdir(QFile::encodeName(existing).constData(), 0777) != 0 && errno != EEXIST) {
             *why = QStringLiteral("the folder %1 cannot be made: %2")
                        .arg(existing, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
+            return Folder::Failed;
         }
     }
     if (!drives.contains(QFileInfo(folder).canonicalFilePath())) {
-        *why = QStringLiteral("refused, the folder %1 lies outside the drives").arg(folder);
-        return false;
+        *why = QStringLiteral("refused, the folder %1 lies outside the drives or leads to a home folder").arg(folder);
+        return Folder::Refused;
     }
-    return true;
+    return Folder::Ready;
 }
 
 // A shortcut file holds a few kilobytes; an entry claiming more is damaged or hostile, and
@@ -216,9 +219,21 @@ QString restorableWindowsPath(const QString &entryName)
     return windows;
 }
 
-ExtractResult extract(const QString &path, const PrefixPaths &paths)
+namespace {
+
+bool isShortcutName(const QString &windowsPath)
+{
+    return windowsPath.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+ExtractResult extract(const QString &path, const PrefixPaths &paths, const QStringList &deletedShortcuts)
 {
     ExtractResult result;
+    QSet<QString> named;
+    for (const QString &windowsPath : deletedShortcuts)
+        named.insert(entryName(windowsPath).toCaseFolded());
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) {
@@ -231,23 +246,47 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths)
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
-        if (name.endsWith(QLatin1Char('/')))
-            continue; // a folder entry: folders are made for the files
+        const auto refuse = [&](const QString &why) { result.refused.append(name + QStringLiteral(": ") + why); };
         const QString windows = restorableWindowsPath(name);
-        const QString host = windows.isEmpty() ? QString() : paths.hostPath(windows);
+        if (windows.isEmpty()) {
+            refuse(QStringLiteral("refused, it does not name a file on the drives"));
+            continue;
+        }
+        if (!isShortcutName(windows)) {
+            refuse(QStringLiteral("refused, only shortcut files (.lnk) are restored"));
+            continue;
+        }
+        if (!named.contains(entryName(windows).toCaseFolded())) {
+            refuse(QStringLiteral("refused, the backup records no repair that deleted this file"));
+            continue;
+        }
+        const QString host = paths.hostPath(windows);
         if (host.isEmpty() || !lexicallyInsideDrives(host, roots)) {
-            result.failures.append(name + QStringLiteral(": refused, it does not name a place on the drives"));
+            refuse(QStringLiteral("refused, it does not name a file on the drives"));
+            continue;
+        }
+        struct stat st;
+        if (::lstat(QFile::encodeName(host).constData(), &st) == 0) {
+            result.leftAlone.append(windows);
             continue;
         }
         QString why;
         const std::optional<QByteArray> data = readEntry(archive, zip_uint64_t(i), &why);
-        if (!data || !prepareFolder(QFileInfo(host).absolutePath(), drives, &why)) {
+        if (!data) {
             result.failures.append(name + QStringLiteral(": ") + why);
             continue;
         }
-        // A link at the name itself is never written through.
-        if (!fileio::replaceFile(host, *data, &why, fileio::LastLink::Refuse)) {
-            result.failures.append(why);
+        const Folder folder = prepareFolder(QFileInfo(host).absolutePath(), drives, &why);
+        if (folder != Folder::Ready) {
+            (folder == Folder::Refused ? result.refused : result.failures).append(name + QStringLiteral(": ") + why);
+            continue;
+        }
+        bool existed = false;
+        if (!fileio::createFile(host, *data, &why, &existed)) {
+            if (existed)
+                result.leftAlone.append(windows);
+            else
+                result.failures.append(why);
             continue;
         }
         ++result.restored;

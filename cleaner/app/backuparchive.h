@@ -36,16 +36,20 @@ QString restorableWindowsPath(const QString &entryName);
 struct ExtractResult
 {
     int restored = 0;
-    QStringList failures; // one text per entry not restored, or the archive's own failure
+    QStringList leftAlone; // the Windows paths of files that exist now, left as they are
+    QStringList refused;   // one text per entry the restore would not write, with the reason
+    QStringList failures;  // one text per entry that could not be written, or the archive's own failure
 };
 
-// Puts every entry back at the host path of its Windows path, replacing an existing file
-// (written whole: temporary file, fsync, rename). Only the drives' folders are written to
-// (DriveFolders over paths.driveRoots()): an entry whose name is refused, whose host path lies
-// elsewhere, whose folder leads elsewhere (checked before any folder is made), whose name is a
-// symbolic link, or whose data is no shortcut file (more than 1 MiB, damaged) is counted as a
-// failure with its reason and skipped.
-ExtractResult extract(const QString &path, const PrefixPaths &paths);
+// Puts back the shortcut files that the backup's records say the repair deleted
+// (deletedShortcuts: their Windows paths), each at the host path of its Windows path as a new
+// file (written whole: temporary file, fsync, rename), and nothing else. Refused, with the
+// reason: an entry that no record names, one whose name is no shortcut file (".lnk"), whose
+// name is refused, whose host path lies elsewhere, or whose folder leads out of the drives'
+// folders (DriveFolders over paths.driveRoots(), checked before any folder is made). A file,
+// folder or link that exists at the place now is left alone. An entry whose data is no shortcut
+// file (more than 1 MiB, damaged) is a failure with its reason.
+ExtractResult extract(const QString &path, const PrefixPaths &paths, const QStringList &deletedShortcuts);
 
 } // namespace backuparchive
 

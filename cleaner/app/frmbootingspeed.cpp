@@ -24,20 +24,6 @@ using namespace winenv;
 
 namespace app {
 
-namespace {
-
-// Wine may have rewritten the hive files since they were read; list what is there now.
-void readAfresh(Registry &registry)
-{
-    for (HiveFile *hive : registry.hives())
-        if (hive->changedOnDisk() && !hive->isModified()) {
-            registry.reload();
-            return;
-        }
-}
-
-} // namespace
-
 frmBootingSpeed::frmBootingSpeed(Installation &installation, SettingsStore &settings, const QString &programFolder,
                                  QWidget *parent)
     : QDialog(parent), m_installation(installation), m_settings(settings)
@@ -102,7 +88,8 @@ void frmBootingSpeed::Form_Load()
         lvwWindowsStartupFiles->setEnabled(false);
         return;
     }
-    readAfresh(environment->registry());
+    // Wine may have rewritten the hive files since they were read; list what is there now.
+    environment->registry().reloadChanged();
     m_entries = listStartupEntries(environment->registry(), m_settings, prefixDir(),
                                    [] { QCoreApplication::processEvents(); });
     for (const StartupEntry &entry : m_entries) {

@@ -315,6 +315,9 @@ void frmMain::EndScan()
 
 void frmMain::showScanResults()
 {
+    m_scannedRead.reset();
+    if (RepairRegistry *registry = m_installation.repairRegistry())
+        m_scannedRead = registry->currentRead();
     LoadResultsTree(QStringLiteral("Results"));
     PicResults->showProblems();
     showScreen(PicResults);
@@ -369,6 +372,7 @@ void frmMain::cmdRepairCorruptFiles_Click()
     if (ScanEnvironment *environment = m_installation.environment())
         environment->beginScan(); // look at the drives afresh, not through the scan's listings
     RepairJob job(*registry, *m_installation.paths());
+    job.scannedRead = m_scannedRead;
     job.takeBackup = takeBackup();
     job.backupFolder = m_programFolder + QStringLiteral("/Backup");
     job.rowDone = [this](int done) {
@@ -406,6 +410,7 @@ void frmMain::cmdRestore_Click()
         lvwErrors.clear();
         const backupfile::Contents backup = backupfile::read(m_strBackupPath);
         lvwErrors = backup.records;
+        m_scannedRead.reset();
         m_loadedOriginals = backup.originals;
         m_loadedPrefix = backup.prefix;
         if (lvwErrors.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleaner/app/backupfile.h"
+#include "cleaner/app/repairregistry.h"
 #include "cleaner/scan/problemrecord.h"
 #include "cleaner/scan/scansection.h"
 
@@ -123,6 +124,8 @@ private:
     clsTray *m_tray;
     frmInitailizingDrivers *m_initializing;
     QString m_strBackupPath;
+    // The read of the registry the shown scan results come from; the repair keeps to it.
+    std::optional<RegistryRead> m_scannedRead;
     QList<std::optional<OriginalValue>> m_loadedOriginals;
     QString m_loadedPrefix;
     Busy m_busy = Busy::Idle;

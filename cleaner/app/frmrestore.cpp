@@ -48,6 +48,11 @@ frmRestore::frmRestore(const QString &backupFolder, const QString &prefix, QWidg
     lvwBackups->setColumnWidth(PathColumn, 320);
     lvwBackups->setColumnHidden(SortColumn, true); // width 0 in the list: it only orders the rows
     lvwBackups->setMinimumSize(560, 220);
+    lblOtherPrefixes = new QLabel(this);
+    lblOtherPrefixes->setObjectName(QStringLiteral("lblOtherPrefixes"));
+    lblOtherPrefixes->setWordWrap(true);
+    lblOtherPrefixes->setTextFormat(Qt::PlainText);
+    lblOtherPrefixes->hide();
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -65,6 +70,7 @@ frmRestore::frmRestore(const QString &backupFolder, const QString &prefix, QWidg
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(lvwBackups, 1);
+    layout->addWidget(lblOtherPrefixes);
     layout->addLayout(buttons);
 
     connect(cmdOK, &QPushButton::clicked, this, ui::guarded([this] { cmdOK_Click(); }));
@@ -79,7 +85,11 @@ frmRestore::frmRestore(const QString &backupFolder, const QString &prefix, QWidg
 void frmRestore::Form_Load()
 {
     m_backupPath.clear();
-    for (const BackupListing &backup : backuplist::list(m_backupFolder, m_prefix)) {
+    QList<backuplist::OtherPrefix> others;
+    const QList<BackupListing> backups = backuplist::list(m_backupFolder, m_prefix, &others);
+    lblOtherPrefixes->setText(backuplist::otherPrefixesText(others));
+    lblOtherPrefixes->setVisible(!lblOtherPrefixes->text().isEmpty());
+    for (const BackupListing &backup : backups) {
         QCoreApplication::processEvents();
         auto *row = new QTreeWidgetItem(lvwBackups);
         row->setText(NameColumn, backup.fileName);

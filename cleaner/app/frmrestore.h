@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -9,7 +10,8 @@ class QTreeWidgetItem;
 namespace app {
 
 // Lists the backup files of the Backup folder made for the prefix in use (and older ones
-// that record no prefix, marked) and lets the user pick one to restore or delete one.
+// that record no prefix, marked), says how many were made for other prefixes, and lets the
+// user pick one to restore or delete one.
 // strBackupPath() is the chosen file after OK, empty otherwise.
 class frmRestore : public QDialog
 {
@@ -21,6 +23,8 @@ public:
     QString strBackupPath() const { return m_backupPath; }
 
     QTreeWidget *lvwBackups;
+    // Says how many backups of other prefixes are not listed, and of which; hidden when none.
+    QLabel *lblOtherPrefixes;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
     QPushButton *cmdDeleteBackup;

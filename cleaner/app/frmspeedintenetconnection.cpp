@@ -58,13 +58,12 @@ frmSpeedIntenetConnection::frmSpeedIntenetConnection(Installation &installation,
     const std::pair<QRadioButton *, const char *> options[] = {{optDialUpInternetAccess, "DialUpInternetAccess"},
                                                                {optCableInternetAccess, "CableInternetAccess"},
                                                                {optDSL, "DSL"}};
-    for (const auto &entry : options) {
-        // clang cannot capture a structured binding.
-        QRadioButton *option = entry.first;
-        const char *key = entry.second;
+    for (const auto &[button, name] : options) {
+        QRadioButton *option = button; // clang before 16 cannot capture a structured binding
+        const char *key = name;
         m_connection->addButton(option);
         tuningLayout->addWidget(option);
-        connect(option, &QRadioButton::toggled, this, ui::guarded([this, option, key](bool on) {
+        connect(option, &QRadioButton::toggled, this, ui::guarded([this, option = option, key = key](bool on) {
                     if (on)
                         saveConnectionType(option, key);
                 }));

@@ -1,5 +1,6 @@
 #include "cleaner/app/frmsplash.h"
 
+#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <QHBoxLayout>
@@ -45,6 +46,21 @@ frmSplash::frmSplash(const QString &programFolder, QWidget *parent)
                 accept();
             }));
     tmrUnload->start();
+}
+
+void frmSplash::showWhile(std::function<void()> work)
+{
+    m_afterFirstPaint = std::move(work);
+    ui::showModal(*this);
+}
+
+void frmSplash::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    if (!m_afterFirstPaint)
+        return;
+    // The painted picture is flushed to the screen when this returns; the work comes after.
+    QTimer::singleShot(0, this, ui::guarded(std::exchange(m_afterFirstPaint, nullptr)));
 }
 
 } // namespace app

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QTimer;
 
 namespace app {
@@ -14,7 +16,18 @@ class frmSplash : public QDialog
 public:
     explicit frmSplash(const QString &programFolder, QWidget *parent = nullptr);
 
+    // Shows the splash modally for its two seconds and runs work while it is up, once its first
+    // paint has reached the screen: a long read behind it never leaves it blank. The splash
+    // closes when both are over.
+    void showWhile(std::function<void()> work);
+
     QTimer *tmrUnload;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<void()> m_afterFirstPaint;
 };
 
 } // namespace app

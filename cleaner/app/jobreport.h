@@ -18,6 +18,9 @@ inline QString crlf()
 // break): the first ten, then how many more there are.
 QString failureLines(const QStringList &failures);
 
+// "The registry changed <when>: <files> was (were) written <how>." for the hive files named.
+QString registryChangedText(const QStringList &files, const QString &when, const QString &how);
+
 } // namespace jobreport
 
 } // namespace app

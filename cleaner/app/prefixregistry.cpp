@@ -59,6 +59,25 @@ bool PrefixRegistry::setValue(qint32 root, const QString &path, const QString &n
     return m_registry.setValue(rootOf(root), path, value) == RegResult::Success;
 }
 
+RegistryRead PrefixRegistry::currentRead() const
+{
+    return m_registry.readStamp();
+}
+
+QStringList PrefixRegistry::changedSince(const RegistryRead &read) const
+{
+    return m_registry.changedSince(read);
+}
+
+bool PrefixRegistry::readAfresh(QString *error)
+{
+    if (m_registry.reloadChanged())
+        return true;
+    if (error)
+        *error = m_registry.errorString();
+    return false;
+}
+
 RepairRegistry::Saved PrefixRegistry::save(QString *error)
 {
     std::vector<HiveFile *> changed;

@@ -21,6 +21,9 @@ public:
     bool deleteValue(qint32 root, const QString &path, const QString &name) override;
     bool setValue(qint32 root, const QString &path, const QString &name, quint32 type, const QByteArray &data,
                   bool createKey) override;
+    RegistryRead currentRead() const override;
+    QStringList changedSince(const RegistryRead &read) const override;
+    bool readAfresh(QString *error) override;
     Saved save(QString *error) override;
     void discardChanges() override;
 

@@ -90,6 +90,7 @@ struct RepairJob::Work
     };
     QList<Item> items;
     QList<backuparchive::ArchivedFile> archived;
+    RegistryRead read; // the read every value is taken from and changed in
     int done = 0;
 };
 
@@ -113,6 +114,9 @@ RepairReport RepairJob::run(const QList<ProblemRecord> &rows)
     }
 
     Work work;
+    work.read = scannedRead.value_or(m_registry.currentRead());
+    if (!stillTheRead(work.read, report))
+        return report;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const ProblemRecord &record = rows[i];
         if (!record.ticked)
@@ -222,16 +226,39 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
             rowDone(++work.done);
     }
     step(RepairStep::Save);
+    // A hive read again on the way (another program wrote it) holds values neither the scan
+    // nor the backup saw.
+    if (!stillTheRead(work.read, report)) {
+        m_registry.discardChanges();
+        dropBackup(report);
+        return false;
+    }
     QString error;
     const RepairRegistry::Saved saved = changed ? m_registry.save(&error) : RepairRegistry::Saved::All;
     if (saved == RepairRegistry::Saved::All)
         return true;
+    if (saved == RepairRegistry::Saved::None && !stillTheRead(work.read, report)) {
+        m_registry.discardChanges(); // a file written just before the save: said as such
+        dropBackup(report);
+        return false;
+    }
     m_registry.discardChanges();
     report.stoppedAt = RepairReport::Stop::Registry;
     report.reason = error;
     report.savedInPart = saved == RepairRegistry::Saved::InPart;
     if (!report.savedInPart)
         dropBackup(report);
+    return false;
+}
+
+bool RepairJob::stillTheRead(const RegistryRead &read, RepairReport &report) const
+{
+    const QStringList changed = m_registry.changedSince(read);
+    if (changed.isEmpty())
+        return true;
+    report.stoppedAt = RepairReport::Stop::Refused;
+    report.reason = registryChangedText(changed, QStringLiteral("since the scan"), QStringLiteral("after the scan"))
+                    + QStringLiteral(" Scan again, then repair the problems it finds.");
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace app {
 
@@ -47,6 +48,10 @@ class RepairJob
 public:
     RepairJob(RepairRegistry &registry, const PrefixPaths &paths);
 
+    // The read of the registry the scan walked. The repair changes only that read: it refuses
+    // when a hive file changed since (the scan's results may no longer be true), and so does
+    // it when one changes while it works. Without it, the read the repair starts from.
+    std::optional<RegistryRead> scannedRead;
     bool takeBackup = true;
     QString backupFolder; // made when missing
     QDateTime now = QDateTime::currentDateTime();
@@ -64,6 +69,8 @@ private:
     bool writeBackup(Work &work, RepairReport &report);
     bool writeArchive(Work &work, RepairReport &report);
     bool changeRegistry(Work &work, RepairReport &report);
+    // False, with the refusal in report, when the registry no longer holds the read.
+    bool stillTheRead(const RegistryRead &read, RepairReport &report) const;
     void deleteFiles(Work &work, RepairReport &report);
     void dropBackup(RepairReport &report);
     void step(RepairStep s) const;

@@ -2,11 +2,16 @@
 
 #include "cleaner/app/backupfile.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace app {
+
+// Names the reads of a registry's hive files (RepairRegistry::currentRead()).
+using RegistryRead = QList<quint64>;
 
 // The registry as the repair and the restore change it: values addressed by the root's
 // handle (as the problem list keeps it), the key path below it and the value name (empty for
@@ -31,6 +36,17 @@ public:
     // writing when the key is missing. False when the registry refused the write.
     virtual bool setValue(qint32 root, const QString &path, const QString &name, quint32 type, const QByteArray &data,
                           bool createKey) = 0;
+
+    // Names the reads of the hive files that the registry holds now. A change built on what was
+    // seen in one read (a scan's results, a backup's original values) is made only while the
+    // registry still holds that read.
+    virtual RegistryRead currentRead() const = 0;
+    // The hive files (host paths) that changed since `read`: read again, saved, or written on
+    // disk by another program. Empty when the registry still holds `read` as the files are.
+    virtual QStringList changedSince(const RegistryRead &read) const = 0;
+    // Reads again the hive files that changed on disk since they were read. False, with the
+    // reason in error, when one cannot be read.
+    virtual bool readAfresh(QString *error) = 0;
 
     enum class Saved {
         All,    // every changed hive file holds its changes

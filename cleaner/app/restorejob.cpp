@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMap>
 
 #include <algorithm>
 
@@ -58,18 +59,21 @@ QString shownTime(const QDateTime &time)
     return us.toString(time, QStringLiteral("MMM dd, yyyy 'at' hh:mm:ss AP"));
 }
 
-QList<BackupListing> list(const QString &backupFolder, const QString &prefix)
+QList<BackupListing> list(const QString &backupFolder, const QString &prefix, QList<OtherPrefix> *others)
 {
     const QString current = prefixIdentity(prefix);
     QList<BackupListing> rows;
+    QMap<QString, int> elsewhere;
     const QFileInfoList files =
         QDir(backupFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QFileInfo &file : files) {
         if (!backupnames::isBackupFileName(file.fileName()))
             continue;
         const backupfile::Info info = backupfile::readInfo(file.absoluteFilePath());
-        if (!current.isEmpty() && !info.prefix.isEmpty() && prefixIdentity(info.prefix) != current)
+        if (!current.isEmpty() && !info.prefix.isEmpty() && prefixIdentity(info.prefix) != current) {
+            ++elsewhere[info.prefix];
             continue;
+        }
         BackupListing row;
         row.fileName = file.fileName();
         row.path = file.absoluteFilePath();
@@ -84,7 +88,38 @@ QList<BackupListing> list(const QString &backupFolder, const QString &prefix)
     std::stable_sort(rows.begin(), rows.end(), [](const BackupListing &a, const BackupListing &b) {
         return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.fileName < b.fileName;
     });
+    if (others) {
+        others->clear();
+        for (auto it = elsewhere.cbegin(); it != elsewhere.cend(); ++it)
+            others->append({it.key(), it.value()});
+    }
     return rows;
+}
+
+QString otherPrefixesText(const QList<OtherPrefix> &others)
+{
+    constexpr qsizetype namedAtMost = 5;
+    int backups = 0;
+    QStringList named;
+    for (const OtherPrefix &other : others) {
+        backups += other.backups;
+        if (named.size() < namedAtMost)
+            named.append(
+                QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(other.prefix), QString::number(other.backups)));
+    }
+    if (backups == 0)
+        return QString();
+    if (others.size() > namedAtMost)
+        named.append(QStringLiteral("and %1 more prefixes").arg(others.size() - namedAtMost));
+    // One prefix a line: a long path wraps at its own slashes, never in the middle of another.
+    const QString list = named.join(QLatin1Char('\n'));
+    if (backups == 1)
+        return QStringLiteral("1 backup made for another Wine prefix (or for this one before it was moved) is not "
+                              "shown:\n%1")
+            .arg(list);
+    return QStringLiteral("%1 backups made for other Wine prefixes (or for this one before it was moved) are not "
+                          "shown:\n%2")
+        .arg(QString::number(backups), list);
 }
 
 bool remove(const QString &backupPath)
@@ -110,13 +145,34 @@ QString RestoreReport::message() const
         return QStringLiteral("The registry could not be saved, so nothing was restored: no registry file and "
                               "no shortcut file was changed.")
                + crlf() + crlf() + reason;
-    if (failures.isEmpty())
+    if (succeeded())
         return QStringLiteral("Restore completed successfully.");
-    QString text = QStringLiteral("Restore completed with errors.") + crlf() + crlf()
-                   + QStringLiteral("Values restored: ") + QString::number(valuesRestored) + crlf()
-                   + QStringLiteral("Files restored: ") + QString::number(filesRestored) + crlf()
-                   + QStringLiteral("Not restored: ") + QString::number(failures.size()) + crlf();
-    return text + failureLines(failures);
+    QString text = (failures.isEmpty() && entriesRefused.isEmpty() ? QStringLiteral("Restore completed.")
+                                                                   : QStringLiteral("Restore completed with errors."))
+                   + crlf() + crlf() + QStringLiteral("Values restored: ") + QString::number(valuesRestored) + crlf()
+                   + QStringLiteral("Files restored: ") + QString::number(filesRestored);
+    bool afterLines = false;
+    const auto group = [&](const QString &label, const QStringList &lines) {
+        if (lines.isEmpty())
+            return;
+        text += crlf() + (afterLines ? crlf() : QString()) + label + QString::number(lines.size()) + crlf()
+                + failureLines(lines);
+        afterLines = true;
+    };
+    group(QStringLiteral("Not restored: "), failures);
+    group(QStringLiteral("Left alone, a file of that name is there now: "), leftAlone);
+    group(QStringLiteral("Refused: "), entriesRefused);
+    return text;
+}
+
+RestoreReport RestoreJob::changedWhileRestoring(const QStringList &files)
+{
+    RestoreReport report;
+    report.refused = true;
+    report.reason = registryChangedText(files, QStringLiteral("while the restore was writing it"),
+                                        QStringLiteral("by another program"))
+                    + QStringLiteral(" Nothing was saved; restore the backup again.");
+    return report;
 }
 
 RestoreJob::RestoreJob(RepairRegistry &registry, const PrefixPaths &paths) : m_registry(registry), m_paths(paths) {}
@@ -149,17 +205,22 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
                             .arg(backup.prefix, current);
         return report;
     }
-    const QString refusal = m_registry.writeRefusal();
+    QString refusal = m_registry.writeRefusal();
+    if (refusal.isEmpty() && !m_registry.readAfresh(&refusal) && refusal.isEmpty())
+        refusal = QStringLiteral("The registry files could not be read.");
     if (!refusal.isEmpty()) {
         report.refused = true;
         report.reason = refusal;
         return report;
     }
+    const RegistryRead read = m_registry.currentRead();
+    QStringList shortcuts;
     for (qsizetype i = 0; i < backup.records.size(); ++i) {
         const ProblemRecord &row = backup.records[i];
         if (row.isBrokenShortcut()) {
             if (rowStarted)
                 rowStarted(QStringLiteral("Restoring: ") + row.FullKeyPath);
+            shortcuts.append(row.FullKeyPath);
             continue; // the file comes back with the archive
         }
         if (rowStarted)
@@ -172,9 +233,19 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
             report.failures.append(row.MainKeyName + QLatin1Char('\\') + row.FullKeyPath + QStringLiteral(" - ")
                                    + row.KeyName + QStringLiteral(": could not be written"));
     }
+    const QStringList changed = m_registry.changedSince(read);
+    if (report.valuesRestored > 0 && !changed.isEmpty()) {
+        m_registry.discardChanges();
+        return changedWhileRestoring(changed);
+    }
     QString error;
     const RepairRegistry::Saved saved = report.valuesRestored > 0 ? m_registry.save(&error)
                                                                   : RepairRegistry::Saved::All;
+    if (saved == RepairRegistry::Saved::None && !m_registry.changedSince(read).isEmpty()) {
+        const QStringList late = m_registry.changedSince(read);
+        m_registry.discardChanges();
+        return changedWhileRestoring(late);
+    }
     if (saved != RepairRegistry::Saved::All) {
         m_registry.discardChanges();
         report.reason = error.isEmpty() ? QStringLiteral("The registry files could not be written.") : error;
@@ -183,9 +254,11 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
         return report;
     }
     if (QFileInfo(archivePath).isFile()) {
-        const backuparchive::ExtractResult extracted = backuparchive::extract(archivePath, m_paths);
+        const backuparchive::ExtractResult extracted = backuparchive::extract(archivePath, m_paths, shortcuts);
         report.filesRestored = extracted.restored;
         report.failures += extracted.failures;
+        report.leftAlone = extracted.leftAlone;
+        report.entriesRefused = extracted.refused;
     }
     return report;
 }

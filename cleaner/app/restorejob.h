@@ -25,12 +25,23 @@ struct BackupListing
 
 namespace backuplist {
 
+// Backups left out of a listing because they were made for another prefix (or for this one
+// under its old path, before it was moved).
+struct OtherPrefix
+{
+    QString prefix; // as the backups record it
+    int backups = 0;
+};
+
 // The backup files of the folder (names holding "SaltruneBK" and ".bkp", any case, hidden
 // ones too) made for the prefix, oldest first; files whose Time cannot be read come first.
-// Backups of other prefixes are left out. Backups that record no prefix (made before it was
-// recorded) are listed all the same, marked, since they may well be this prefix's. An empty
-// prefix lists every backup.
-QList<BackupListing> list(const QString &backupFolder, const QString &prefix);
+// Backups of other prefixes are left out and counted in others (per prefix, in the order of
+// their paths). Backups that record no prefix (made before it was recorded) are listed all the
+// same, marked, since they may well be this prefix's. An empty prefix lists every backup.
+QList<BackupListing> list(const QString &backupFolder, const QString &prefix, QList<OtherPrefix> *others = nullptr);
+
+// The sentence that tells what a listing left out; empty when nothing was.
+QString otherPrefixesText(const QList<OtherPrefix> &others);
 
 // "mmm dd, yyyy at hh:nn:ss AMPM".
 QString shownTime(const QDateTime &time);
@@ -47,9 +58,14 @@ struct RestoreReport
     bool savedInPart = false; // the failed save left some hive files with the restored values
     int valuesRestored = 0;
     int filesRestored = 0;
-    QStringList failures; // values and files not restored
+    QStringList failures;       // values and files not restored
+    QStringList leftAlone;      // shortcut files that exist now, not replaced
+    QStringList entriesRefused; // archive entries the backup's records do not name as deleted shortcuts
 
-    bool succeeded() const { return !refused && reason.isEmpty() && failures.isEmpty(); }
+    bool succeeded() const
+    {
+        return !refused && reason.isEmpty() && failures.isEmpty() && leftAlone.isEmpty() && entriesRefused.isEmpty();
+    }
     QString message() const;
 };
 
@@ -66,11 +82,14 @@ public:
     // repair: it comes back with its own type and bytes, or goes when it did not exist.
     // Rows without it come back as the old backups did: "(value not set)" for "(Default)"
     // deletes the unnamed value, any other text is written as REG_SZ. A backup made for
-    // another prefix is refused.
+    // another prefix is refused. The values go onto the hive files as they are on disk now,
+    // and nothing is saved when one of them changes while the restore works. Of the archive
+    // only the shortcut files the rows name come back, and only where no file is now.
     RestoreReport run(const backupfile::Contents &backup, const QString &archivePath);
 
 private:
     bool restoreRow(const scan::ProblemRecord &row, const std::optional<OriginalValue> &original);
+    static RestoreReport changedWhileRestoring(const QStringList &files);
 
     RepairRegistry &m_registry;
     const PrefixPaths &m_paths;

@@ -3,9 +3,13 @@
 #include "cleaner/app/prefixpaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace app {
@@ -20,6 +24,17 @@ QString userRuntimeFolder()
     return QDir::tempPath();
 }
 
+// The file at path is still the one open at fd: a holder that removed it on its way out
+// leaves our lock on a file nobody else can find, so the lock must be taken anew.
+bool isStillThere(int fd, const QByteArray &path)
+{
+    struct stat open
+    {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &prefixDir, const QString &runtimeFolder)
@@ -32,15 +47,44 @@ SingleInstance::SingleInstance(const QString &prefixDir, const QString &runtimeF
         m_path = (runtimeFolder.isEmpty() ? userRuntimeFolder() : runtimeFolder) + QStringLiteral("/saltrune-")
                  + QString::number(::getuid()) + QLatin1Char('-') + prefixKey(prefix) + QStringLiteral(".lock");
     }
-    m_lock = std::make_unique<QLockFile>(m_path);
-    m_lock->setStaleLockTime(0); // only a dead owner makes a lock stale, never its age
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still held, so no one locks the file on its way out and loses it to a third.
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+}
 
 bool SingleInstance::tryLock()
 {
-    return m_lock->isLocked() || m_lock->tryLock(0);
+    if (m_fd >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(m_path);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        // O_NOFOLLOW: a link planted at the name is not a lock file.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false; // held by a live instance (EWOULDBLOCK), or no lock to be had
+        }
+        if (!isStillThere(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        // Who holds it, for a person looking; the lock itself is what counts.
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), size_t(pid.size())) < 0) {
+            // the text is a courtesy; the lock holds without it
+        }
+        m_fd = fd;
+        return true;
+    }
+    return false;
 }
 
 } // namespace app

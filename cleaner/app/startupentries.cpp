@@ -59,8 +59,9 @@ struct WalkOf
     bool prefixUnrecorded;
 };
 
-// Each key's values once, then its subkeys, depth first.
-void walk(const WalkOf &of, const QString &subKey, QList<StartupEntry> &entries, const std::function<void()> &pump)
+// Each key's values once, then its subkeys, depth first; subKey has been entered.
+void walk(const WalkOf &of, const QString &subKey, WalkedKeys &walked, QList<StartupEntry> &entries,
+          const std::function<void()> &pump)
 {
     for (const RegValue &value : of.registry.values(of.root, below(of.base, subKey))) {
         StartupEntry entry{subKey, value, of.parked, of.prefixUnrecorded, commandAsListed(value), !of.parked};
@@ -74,8 +75,17 @@ void walk(const WalkOf &of, const QString &subKey, QList<StartupEntry> &entries,
         // The parked entries of each prefix lie in keys of their own beside those parked without one.
         if (of.prefixUnrecorded && subKey.isEmpty() && isPrefixKey(name))
             continue;
-        walk(of, subKey.isEmpty() ? name : subKey + QLatin1Char('\\') + name, entries, pump);
+        const QString child = subKey.isEmpty() ? name : subKey + QLatin1Char('\\') + name;
+        if (walked.enter(of.root, below(of.base, child)))
+            walk(of, child, walked, entries, pump);
     }
+}
+
+void walkFrom(const WalkOf &of, QList<StartupEntry> &entries, const std::function<void()> &pump)
+{
+    WalkedKeys walked(of.registry);
+    if (walked.enter(of.root, of.base))
+        walk(of, QString(), walked, entries, pump);
 }
 
 bool sameAddress(const StartupEntry &a, const StartupEntry &b)
@@ -109,11 +119,12 @@ QList<StartupEntry> listStartupEntries(const Registry &prefix, const SettingsSto
                                        const std::function<void()> &pump)
 {
     QList<StartupEntry> entries;
-    walk({prefix, RegRoot::LocalMachine, kRunKeyPath, false, false}, QString(), entries, pump);
+    walkFrom({prefix, RegRoot::LocalMachine, kRunKeyPath, false, false}, entries, pump);
     const QString section = parkedSection();
-    walk({store.registry(), SettingsStore::root(), section + QLatin1Char('\\') + prefixKeyName(prefixDir), true, false},
-         QString(), entries, pump);
-    walk({store.registry(), SettingsStore::root(), section, true, true}, QString(), entries, pump);
+    walkFrom(
+        {store.registry(), SettingsStore::root(), section + QLatin1Char('\\') + prefixKeyName(prefixDir), true, false},
+        entries, pump);
+    walkFrom({store.registry(), SettingsStore::root(), section, true, true}, entries, pump);
     return entries;
 }
 

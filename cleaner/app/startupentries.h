@@ -46,7 +46,8 @@ QString commandAsListed(const registry::RegValue &value);
 
 // Every value whose command names a path on a drive (":\"): those of the Run key and its
 // subkeys (ticked), then those parked from the prefix at prefixDir, then those parked without a
-// recorded prefix (both unticked). pump runs after each value.
+// recorded prefix (both unticked); a key that links lead to again is listed once. pump runs
+// after each value.
 QList<StartupEntry> listStartupEntries(const registry::Registry &prefix, const registry::SettingsStore &store,
                                        const QString &prefixDir, const std::function<void()> &pump = {});
 

@@ -1,6 +1,10 @@
 #include "cleaner/scan/drivefolders.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <pwd.h>
 
 using namespace winenv;
 
@@ -15,11 +19,12 @@ bool isInsideFolder(const QString &path, const QString &folder)
     return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
-DriveFolders::DriveFolders(const QStringList &driveRoots, const QString &home)
-    : m_home(QFileInfo(home).canonicalFilePath())
+DriveFolders::DriveFolders(const QStringList &driveRoots, const QStringList &homes)
 {
-    if (m_home.isEmpty())
-        m_home = home.isEmpty() ? QStringLiteral("/") : QDir::cleanPath(home);
+    for (const QString &home : homes) {
+        const QString real = QFileInfo(home).canonicalFilePath();
+        m_homes.append(real.isEmpty() ? QDir::cleanPath(home) : real);
+    }
     for (const QString &root : driveRoots) {
         const QString real = QFileInfo(root).canonicalFilePath();
         if (real.isEmpty())
@@ -27,6 +32,31 @@ DriveFolders::DriveFolders(const QStringList &driveRoots, const QString &home)
         m_trees.append(real);
         addUserFolders(real);
     }
+}
+
+QStringList DriveFolders::systemHomeFolders()
+{
+    QStringList homes{QStringLiteral("/root")};
+    const QString own = QDir::homePath();
+    if (!own.isEmpty())
+        homes.append(own);
+    // The database is walked once per search or restore; no other code of the program walks it.
+    ::setpwent();
+    while (const passwd *account = ::getpwent()) {
+        if (account->pw_dir && *account->pw_dir)
+            homes.append(QFile::decodeName(account->pw_dir));
+    }
+    ::endpwent();
+    homes.removeDuplicates();
+    return homes;
+}
+
+bool DriveFolders::isHomeOrAbove(const QString &canonicalFolder) const
+{
+    for (const QString &home : m_homes)
+        if (isInsideFolder(home, canonicalFolder))
+            return true;
+    return false;
 }
 
 void DriveFolders::addUserFolders(const QString &root)
@@ -40,8 +70,8 @@ void DriveFolders::addUserFolders(const QString &root)
             if (!link.isSymLink())
                 continue;
             const QString target = link.canonicalFilePath();
-            // Its own folder: not the home folder and nothing that holds it.
-            if (!target.isEmpty() && !isInsideFolder(m_home, target))
+            // Its own folder: no home folder and nothing that holds one.
+            if (!target.isEmpty() && !isHomeOrAbove(target))
                 m_trees.append(target);
         }
     }

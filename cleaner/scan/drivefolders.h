@@ -2,7 +2,6 @@
 
 #include "platform/winenv/windrive.h"
 
-#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,23 +13,30 @@ namespace scan {
 //
 // They are the tree of each drive given, and the folder each user-folder link of the drive
 // (users\<name>\Desktop, Documents, ...) leads to. Wine points such a link at the home folder
-// itself when the desktop has no folder of that kind; a link that leads to the home folder, or
-// to a folder that holds it, is not followed, nor is any link that leads out of these trees.
+// itself when the desktop has no folder of that kind, and a prefix made by another account
+// points them at that account's home. A link that leads to any home folder, or to a folder that
+// holds one, is not followed: only a folder of its own below a home (an XDG Desktop, say).
+// Nor is any link that leads out of these trees.
 class DriveFolders
 {
 public:
-    // driveRoots: the drives' folders, links resolved; home: the user's home folder.
-    explicit DriveFolders(const QStringList &driveRoots, const QString &home = QDir::homePath());
+    // driveRoots: the drives' folders; homes: the home folders no link may lead to.
+    explicit DriveFolders(const QStringList &driveRoots, const QStringList &homes = systemHomeFolders());
 
     // Whether a folder (links resolved) lies in one of the trees.
     bool contains(const QString &canonicalFolder) const;
     // The folders the trees start from, links resolved.
     const QStringList &trees() const { return m_trees; }
 
+    // The home folders of the system's accounts (the password database), "/root" and $HOME,
+    // each also with its links resolved.
+    static QStringList systemHomeFolders();
+
 private:
     void addUserFolders(const QString &root);
+    bool isHomeOrAbove(const QString &canonicalFolder) const;
 
-    QString m_home;
+    QStringList m_homes;
     QStringList m_trees;
 };
 

@@ -270,6 +270,9 @@ bool RegistryScanner::runDriveStep(int row)
 void RegistryScanner::ScanRegistryAndHardDisk()
 {
     trapErrors(QStringLiteral("ScanRegistryAndHardDisk of frmMain"), [&] {
+        // Every scan starts from the hive files as they are now: Wine or another program may
+        // have written them since they were read.
+        m_environment.registry().reloadChanged();
         m_environment.beginScan();
         m_context.reset();
         for (ScanSection &section : lvwRegistryvaluesScan) {

@@ -14,7 +14,7 @@ namespace scan {
 
 namespace {
 
-// Windows refuses keys deeper than this; a registry link loop stops here too.
+// Windows refuses keys deeper than this.
 constexpr int kMaxKeyDepth = 512;
 
 bool isEmptyKeyReported(const QString &path)
@@ -32,19 +32,20 @@ bool valuesAreChecked(const QString &section)
            && section != QLatin1String(SectionName::FileExtensions);
 }
 
-void walkKeys(ScanContext &context, RegRoot root, const QString &path, const QString &section, int depth)
+// path has been entered; its subkeys are walked unless the walk has been in them before.
+void walkKeys(ScanContext &context, RegRoot root, const QString &path, const QString &section, int depth,
+              WalkedKeys &walked)
 {
     if (depth > kMaxKeyDepth)
         return;
-    const Registry &registry = context.environment.registry();
-    if (!registry.keyExists(root, path))
-        return;
-    const QStringList names = registry.subKeyNames(root, path);
+    const QStringList names = context.environment.registry().subKeyNames(root, path);
     for (const QString &name : names) {
         const QString child = path + QLatin1Char('\\') + name;
-        context.keyShown(name);
-        EnumerateRegKeyValues(context, root, child, section);
-        walkKeys(context, root, child, section, depth + 1);
+        if (walked.enter(root, child)) {
+            context.keyShown(name);
+            EnumerateRegKeyValues(context, root, child, section);
+            walkKeys(context, root, child, section, depth + 1, walked);
+        }
         if (blnCancelScan)
             return;
         context.pendingEvents();
@@ -55,7 +56,11 @@ void walkKeys(ScanContext &context, RegRoot root, const QString &path, const QSt
 
 void EnumerateRegKeys(ScanContext &context, RegRoot root, const QString &path, const QString &section)
 {
-    trapErrors(QStringLiteral("EnumerateRegKeys"), [&] { walkKeys(context, root, path, section, 0); });
+    trapErrors(QStringLiteral("EnumerateRegKeys"), [&] {
+        WalkedKeys walked(context.environment.registry());
+        if (walked.enter(root, path))
+            walkKeys(context, root, path, section, 0, walked);
+    });
 }
 
 void EnumerateRegKeyValues(ScanContext &context, RegRoot root, const QString &path, const QString &section)

@@ -9,7 +9,7 @@ namespace scan {
 // every subkey and value, and returns as soon as blnCancelScan is set.
 
 // Every subkey below path at every depth, each subkey's values before its own subkeys.
-// The values of path itself are not read.
+// The values of path itself are not read. A key that links lead to again is walked once.
 void EnumerateRegKeys(ScanContext &context, registry::RegRoot root, const QString &path, const QString &section);
 
 // The values of path alone. A key that holds no value at all is reported by the empty-key

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -142,6 +143,26 @@ public:
         return true;
     }
 
+    // Gives the finished file its name only when nothing is there by that name (not even a
+    // dangling link); existed tells that case from other failures.
+    bool renameNoReplace(bool *existed)
+    {
+        *existed = false;
+        int result = ::renameat2(AT_FDCWD, m_temp.constData(), AT_FDCWD, m_target.constData(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot rename that way: a second name, which fails the same way.
+            result = ::link(m_temp.constData(), m_target.constData());
+            if (result == 0)
+                ::unlink(m_temp.constData());
+        }
+        if (result != 0) {
+            *existed = errno == EEXIST;
+            return fail(QStringLiteral("Cannot create"));
+        }
+        m_temp.clear();
+        return true;
+    }
+
     bool commit(Sync sync)
     {
         if (!finish(sync) || !rename())
@@ -263,6 +284,20 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *error, La
     if (file.open() && file.write(data.constData(), data.size()) && file.commit(sync))
         return true;
     return report(file.error(), error);
+}
+
+bool createFile(const QString &path, const QByteArray &data, QString *error, bool *existed)
+{
+    bool there = false;
+    Replacement file(path, LastLink::Refuse);
+    const bool made = file.open() && file.write(data.constData(), data.size()) && file.finish()
+                      && file.renameNoReplace(&there);
+    if (existed)
+        *existed = there;
+    if (!made)
+        return report(file.error(), error);
+    syncFolder(folderOf(file.target()));
+    return true;
 }
 
 bool replaceFiles(const QList<NewContent> &files, QString *error, QStringList *leftReplaced)

@@ -33,6 +33,12 @@ enum class Sync {
 bool replaceFile(const QString &path, const QByteArray &data, QString *error, LastLink link = LastLink::Follow,
                  Sync sync = Sync::EachFile);
 
+// Creates a new file at path with data, written whole as replaceFile writes, but never in the
+// place of anything already there: a file, a folder or a link (even a dangling one) at path
+// leaves it untouched and the call fails with existed (when given) set. The new file gets 0666
+// less the umask.
+bool createFile(const QString &path, const QByteArray &data, QString *error, bool *existed = nullptr);
+
 struct NewContent
 {
     QString path;

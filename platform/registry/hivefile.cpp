@@ -5,8 +5,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <sys/stat.h>
 
@@ -30,6 +32,13 @@ int compareNames(const QString &a, const QString &b)
     return foldName(a).compare(foldName(b), Qt::CaseSensitive);
 }
 
+// Every read and every save of any hive gets a number of its own.
+quint64 nextReadStamp()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 QByteArrayView withoutLineEnd(QByteArrayView line)
 {
     if (line.endsWith('\n'))
@@ -48,7 +57,8 @@ QString HiveWarning::toString() const
 
 struct HiveFile::Line
 {
-    enum Kind { Other, KeyHeader, Time, Class, Link, Value };
+    // Twin: a value line whose name comes again later in the same key; the later one counts.
+    enum Kind { Other, KeyHeader, Time, Class, Link, Value, Twin };
     Kind kind = Other;
     QByteArray raw; // the line's bytes as read (continuation lines included); empty: write anew
     RegValue value;
@@ -60,6 +70,7 @@ struct HiveFile::Block
     std::vector<std::unique_ptr<Line>> lines;
     Key *key = nullptr; // null for the header and for a section whose key line is unreadable
     bool touched = false;
+    bool hasTimeLine = false;
     std::optional<quint32> seconds;
     std::optional<quint64> filetime;
 };
@@ -69,9 +80,11 @@ struct HiveFile::Key
     QString name;
     Key *parent = nullptr;
     std::vector<std::unique_ptr<Key>> children;
-    QHash<QString, Key *> childByName; // folded name
-    std::vector<Block *> blocks;       // normally one; more when the file repeats the key
-    std::vector<Line *> values;        // in file order
+    QHash<QString, Key *> childByName;  // folded name
+    std::vector<Block *> blocks;        // normally one; more when the file repeats the key
+    std::vector<Line *> values;         // in Wine's order: by name, the unnamed value first
+    QHash<QString, Line *> valueByName; // folded name
+    std::vector<Line *> twins;          // earlier lines of a name that a later line overrides
 };
 
 struct HiveFile::Data
@@ -94,6 +107,7 @@ void HiveFile::clear()
     m_error.clear();
     m_wineFormat = true;
     m_modified = false;
+    m_readStamp = nextReadStamp();
 }
 
 bool HiveFile::load(const QString &path, const QString &rootPath)
@@ -158,6 +172,7 @@ void HiveFile::parse(const QByteArray &contents, const QString &path)
     }
 
     auto warn = [&](qsizetype index, const QString &message) { m_warnings.append({path, int(index + 1), message}); };
+    QSet<Key *> unsorted; // keys whose values the file does not give in Wine's order
 
     d->blocks.push_back(std::make_unique<Block>());
     Block *current = d->blocks.back().get();
@@ -227,6 +242,7 @@ void HiveFile::parse(const QByteArray &contents, const QString &path)
             const auto filetime = hiveformat::parseTimeLine(text);
             if (filetime) {
                 line->kind = Line::Time;
+                current->hasTimeLine = true;
                 current->filetime = filetime;
             } else {
                 warn(i, QStringLiteral("unreadable #time line; it is kept"));
@@ -262,15 +278,21 @@ void HiveFile::parse(const QByteArray &contents, const QString &path)
                 line->kind = Line::Value;
                 line->value = *value;
                 Key *key = current->key;
-                auto same = std::find_if(key->values.begin(), key->values.end(),
-                                         [&](Line *v) { return compareNames(v->value.name(), value->name()) == 0; });
-                if (same != key->values.end()) {
+                const QString folded = foldName(value->name());
+                if (Line *earlier = key->valueByName.value(folded)) {
                     warn(first,
                          QStringLiteral("value \"%1\" appears a second time; the later one counts").arg(value->name()));
-                    (*same)->kind = Line::Other;
-                    key->values.erase(same);
+                    // As Wine loads it: the name as first written, the data as last written.
+                    line->value.setName(earlier->value.name());
+                    earlier->kind = Line::Twin;
+                    key->twins.push_back(earlier);
+                    *std::find(key->values.begin(), key->values.end(), earlier) = line.get();
+                } else {
+                    if (!key->values.empty() && compareNames(key->values.back()->value.name(), value->name()) > 0)
+                        unsorted.insert(key);
+                    key->values.push_back(line.get());
                 }
-                key->values.push_back(line.get());
+                key->valueByName.insert(folded, line.get());
             } else {
                 warn(first, error + QStringLiteral("; the value is kept in the file but not read"));
             }
@@ -279,6 +301,11 @@ void HiveFile::parse(const QByteArray &contents, const QString &path)
         }
         current->lines.push_back(std::move(line));
     }
+    // Wine keeps a key's values sorted by name, whatever order its file gives them in.
+    for (Key *key : std::as_const(unsorted))
+        std::stable_sort(key->values.begin(), key->values.end(), [](const Line *a, const Line *b) {
+            return compareNames(a->value.name(), b->value.name()) < 0;
+        });
 }
 
 HiveFile::Key *HiveFile::rootKey() const
@@ -353,27 +380,26 @@ QList<RegValue> HiveFile::values(const Key *key) const
 
 std::optional<RegValue> HiveFile::value(const Key *key, const QString &name) const
 {
-    const QString folded = foldName(name);
-    for (const Line *line : key->values)
-        if (foldName(line->value.name()) == folded)
-            return line->value;
+    if (const Line *line = key->valueByName.value(foldName(name)))
+        return line->value;
     return std::nullopt;
 }
 
+// A key written twice takes the class and the time of its last block, as Wine loads it.
 std::optional<QString> HiveFile::className(const Key *key) const
 {
-    for (const Block *block : key->blocks)
-        for (const auto &line : block->lines)
-            if (line->kind == Line::Class)
-                return line->className;
+    for (auto block = key->blocks.rbegin(); block != key->blocks.rend(); ++block)
+        for (auto line = (*block)->lines.rbegin(); line != (*block)->lines.rend(); ++line)
+            if ((*line)->kind == Line::Class)
+                return (*line)->className;
     return std::nullopt;
 }
 
 std::optional<quint64> HiveFile::lastWriteTime(const Key *key) const
 {
-    for (const Block *block : key->blocks)
-        if (block->filetime)
-            return block->filetime;
+    for (auto block = key->blocks.rbegin(); block != key->blocks.rend(); ++block)
+        if ((*block)->filetime)
+            return (*block)->filetime;
     return std::nullopt;
 }
 
@@ -402,13 +428,21 @@ void HiveFile::touch(Block *block)
     block->touched = true;
     block->filetime = hiveformat::filetimeNow();
     block->seconds = hiveformat::unixSecondsFromFiletime(*block->filetime);
-    const bool hasTime = std::any_of(block->lines.begin(), block->lines.end(),
-                                     [](const auto &l) { return l->kind == Line::Time; });
-    if (!hasTime) {
+    if (!block->hasTimeLine) {
         auto time = std::make_unique<Line>();
         time->kind = Line::Time;
         block->lines.insert(block->lines.begin() + 1, std::move(time));
+        block->hasTimeLine = true;
     }
+}
+
+HiveFile::Block *HiveFile::blockHolding(const Key *key, const Line *line) const
+{
+    for (Block *block : key->blocks)
+        for (const auto &l : block->lines)
+            if (l.get() == line)
+                return block;
+    return nullptr;
 }
 
 HiveFile::Block *HiveFile::ensureBlock(Key *key)
@@ -478,17 +512,14 @@ void HiveFile::insertBlockSorted(std::unique_ptr<Block> block)
 void HiveFile::setValue(Key *key, const RegValue &value)
 {
     const QString folded = foldName(value.name());
-    for (Line *line : key->values) {
-        if (foldName(line->value.name()) == folded) {
-            // The stored name keeps its letter case, as the registry does.
-            line->value = RegValue(line->value.name(), value.type(), value.data());
-            line->raw.clear();
-            for (Block *block : key->blocks)
-                for (const auto &l : block->lines)
-                    if (l.get() == line)
-                        touch(block);
-            return;
-        }
+    if (Line *line = key->valueByName.value(folded)) {
+        // The stored name keeps its letter case, as the registry does.
+        line->value = RegValue(line->value.name(), value.type(), value.data());
+        line->raw.clear();
+        // Found before touching it: touching can add a line to the block.
+        if (Block *block = blockHolding(key, line))
+            touch(block);
+        return;
     }
     Block *block = ensureBlock(key);
     auto line = std::make_unique<Line>();
@@ -497,25 +528,19 @@ void HiveFile::setValue(Key *key, const RegValue &value)
     Line *added = line.get();
 
     // Keep Wine's order of values: by name, the unnamed value first.
-    auto next = std::find_if(key->values.begin(), key->values.end(),
-                             [&](Line *v) { return compareNames(v->value.name(), value.name()) > 0; });
+    const auto next = std::upper_bound(
+        key->values.begin(), key->values.end(), value.name(),
+        [](const QString &name, const Line *v) { return compareNames(name, v->value.name()) < 0; });
     auto &lines = block->lines;
     auto lineAt = lines.end();
-    if (next != key->values.end()) {
+    if (next != key->values.end())
         lineAt = std::find_if(lines.begin(), lines.end(), [&](const auto &l) { return l.get() == *next; });
-    }
     if (lineAt == lines.end()) {
+        // After the block's last line of its own, before the blank lines that end it.
         lineAt = lines.begin();
         for (auto it = lines.begin(); it != lines.end(); ++it)
             if ((*it)->kind != Line::Other)
                 lineAt = std::next(it);
-        next = key->values.end();
-        for (auto v = key->values.begin(); v != key->values.end(); ++v) {
-            if (std::find_if(lines.begin(), lineAt, [&](const auto &l) { return l.get() == *v; }) == lineAt) {
-                next = v;
-                break;
-            }
-        }
     }
     // A last line without a newline gets one before anything follows it.
     if (lineAt != lines.begin()) {
@@ -525,29 +550,44 @@ void HiveFile::setValue(Key *key, const RegValue &value)
     }
     lines.insert(lineAt, std::move(line));
     key->values.insert(next, added);
+    key->valueByName.insert(folded, added);
     touch(block);
+}
+
+bool HiveFile::eraseLine(Block *block, const Line *line)
+{
+    auto &lines = block->lines;
+    auto at = std::find_if(lines.begin(), lines.end(), [&](const auto &l) { return l.get() == line; });
+    if (at == lines.end())
+        return false;
+    const bool hadNewline = (*at)->raw.isEmpty() || (*at)->raw.endsWith('\n');
+    lines.erase(at);
+    if (!hadNewline && !lines.empty() && lines.back()->raw.endsWith('\n') && block == d->blocks.back().get())
+        lines.back()->raw.chop(1);
+    return true;
 }
 
 bool HiveFile::deleteValue(Key *key, const QString &name)
 {
     const QString folded = foldName(name);
-    auto it = std::find_if(key->values.begin(), key->values.end(),
-                           [&](Line *v) { return foldName(v->value.name()) == folded; });
-    if (it == key->values.end())
+    Line *line = key->valueByName.take(folded);
+    if (!line)
         return false;
-    Line *line = *it;
-    key->values.erase(it);
+    key->values.erase(std::find(key->values.begin(), key->values.end(), line));
+    // The earlier lines of the same name go too: reading the file again would bring one back.
+    std::vector<const Line *> doomed{line};
+    std::erase_if(key->twins, [&](const Line *twin) {
+        if (foldName(twin->value.name()) != folded)
+            return false;
+        doomed.push_back(twin);
+        return true;
+    });
     for (Block *block : key->blocks) {
-        auto &lines = block->lines;
-        auto at = std::find_if(lines.begin(), lines.end(), [&](const auto &l) { return l.get() == line; });
-        if (at != lines.end()) {
-            const bool hadNewline = (*at)->raw.isEmpty() || (*at)->raw.endsWith('\n');
-            lines.erase(at);
-            if (!hadNewline && !lines.empty() && lines.back()->raw.endsWith('\n') && block == d->blocks.back().get())
-                lines.back()->raw.chop(1);
+        bool changed = false;
+        for (const Line *gone : doomed)
+            changed = eraseLine(block, gone) || changed;
+        if (changed)
             touch(block);
-            break;
-        }
     }
     return true;
 }
@@ -617,7 +657,8 @@ QByteArray HiveFile::lineBytes(const Block &block, const Line &line, bool regene
         if (line.raw.isEmpty())
             return "#link\n";
         break;
-    case Line::Other: break;
+    case Line::Other:
+    case Line::Twin: break;
     }
     return line.raw;
 }
@@ -697,6 +738,7 @@ void HiveFile::markSaved()
         block->touched = false;
     }
     m_modified = false;
+    m_readStamp = nextReadStamp();
     rememberDiskState();
 }
 

@@ -70,6 +70,9 @@ public:
     bool isModified() const { return m_modified; }
     // True when the file on disk is no longer the one read or last saved.
     bool changedOnDisk() const;
+    // Names the read (or the save) the content in memory comes from: every load and every save
+    // gives a new number, changes in memory keep it.
+    quint64 readStamp() const { return m_readStamp; }
 
     Key *rootKey() const;
     Key *child(const Key *key, const QString &name) const; // nullptr when missing
@@ -105,6 +108,8 @@ private:
     void rememberDiskState();
     Block *ensureBlock(Key *key);
     void touch(Block *block);
+    Block *blockHolding(const Key *key, const Line *line) const;
+    bool eraseLine(Block *block, const Line *line);
     void insertBlockSorted(std::unique_ptr<Block> block);
     void removeBlocksOf(Key *key);
     QByteArray lineBytes(const Block &block, const Line &line, bool regenerate) const;
@@ -119,6 +124,7 @@ private:
     bool m_wineFormat = true;
     bool m_exists = false;
     bool m_modified = false;
+    quint64 m_readStamp = 0;
 };
 
 } // namespace registry

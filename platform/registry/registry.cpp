@@ -105,6 +105,39 @@ bool Registry::reload()
     return ok;
 }
 
+bool Registry::reloadChanged()
+{
+    bool ok = true;
+    for (auto &hive : m_hives) {
+        if (hive->isModified() || !hive->changedOnDisk())
+            continue;
+        if (!hive->load(hive->path(), hive->rootPath())) {
+            m_error = hive->errorString();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+QList<quint64> Registry::readStamp() const
+{
+    QList<quint64> stamp;
+    for (const auto &hive : m_hives)
+        stamp.append(hive->readStamp());
+    return stamp;
+}
+
+QStringList Registry::changedSince(const QList<quint64> &stamp) const
+{
+    QStringList changed;
+    for (size_t i = 0; i < m_hives.size(); ++i) {
+        const HiveFile &hive = *m_hives[i];
+        if (qsizetype(i) >= stamp.size() || stamp[qsizetype(i)] != hive.readStamp() || hive.changedOnDisk())
+            changed.append(hive.path());
+    }
+    return changed;
+}
+
 QList<HiveWarning> Registry::warnings() const
 {
     QList<HiveWarning> all;
@@ -301,6 +334,25 @@ std::optional<QString> Registry::className(RegRoot root, const QString &path) co
     if (!found)
         return std::nullopt;
     return found->hive->className(found->key);
+}
+
+Registry::KeyIdentity Registry::keyIdentity(RegRoot root, const QString &path) const
+{
+    const QStringList parts = splitPath(path);
+    KeyIdentity identity;
+    bool found = false;
+    for (const Base &base : basesOf(root)) {
+        const auto location = resolve(base.hive, base.path + parts, true);
+        identity.push_back(location ? location->key : nullptr);
+        found = found || location.has_value();
+    }
+    return found ? identity : KeyIdentity{};
+}
+
+bool WalkedKeys::enter(RegRoot root, const QString &path)
+{
+    Registry::KeyIdentity identity = m_registry.keyIdentity(root, path);
+    return !identity.empty() && m_entered.insert(std::move(identity)).second;
 }
 
 RegResult Registry::fail(RegResult result, const QString &message) const

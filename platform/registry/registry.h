@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace registry {
@@ -64,6 +65,16 @@ public:
     bool openHiveFile(const QString &file, RegRoot root = RegRoot::LocalMachine);
     // Reads every hive file again, dropping changes not yet written.
     bool reload();
+    // Reads again each hive file that changed on disk since it was read or saved, so what is
+    // looked at next is what the files hold now; a hive with changes not yet written is kept.
+    // False, with errorString(), when a file cannot be read.
+    bool reloadChanged();
+    // Names the reads the hives' contents come from, one number per hive (HiveFile::readStamp()):
+    // equal stamps mean nothing was read again or saved in between.
+    QList<quint64> readStamp() const;
+    // The hive files whose content is no longer the read `stamp` names, or whose file changed on
+    // disk since it was read.
+    QStringList changedSince(const QList<quint64> &stamp) const;
 
     QString prefixDir() const { return m_prefixDir; }
     // The problem of the last call that failed, in words for the user.
@@ -79,6 +90,12 @@ public:
     QList<RegValue> values(RegRoot root, const QString &path) const;
     std::optional<RegValue> queryValue(RegRoot root, const QString &path, const QString &name) const;
     std::optional<QString> className(RegRoot root, const QString &path) const;
+
+    // The keys a path leads to once links are followed, one per hive the root's view is made
+    // of (null where that hive lacks the key). Two paths that lead to the same key have the
+    // same identity. Empty when the key does not exist.
+    using KeyIdentity = std::vector<const HiveFile::Key *>;
+    KeyIdentity keyIdentity(RegRoot root, const QString &path) const;
 
     // Creates the key and its missing parents (an existing key is left as it is).
     RegResult createKey(RegRoot root, const QString &path);
@@ -125,6 +142,21 @@ private:
     QString m_prefixDir;
     mutable QString m_error;
     bool m_writeThrough = true;
+};
+
+// The keys one walk has entered. A link that leads back to a key walked before (its own
+// parent, say) is not walked again, so a walk enters every key once and always ends.
+class WalkedKeys
+{
+public:
+    explicit WalkedKeys(const Registry &registry) : m_registry(registry) {}
+    // True the first time a walk comes to the key; false when it came there before by another
+    // path, or when the key does not exist.
+    bool enter(RegRoot root, const QString &path);
+
+private:
+    const Registry &m_registry;
+    std::set<Registry::KeyIdentity> m_entered;
 };
 
 } // namespace registry

@@ -35,13 +35,16 @@ public:
                         "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion] 1700000000\n"
                         "#time=1d9\n"
                         "\"SystemRoot\"=\"C:\\\\windows\"\n")
-               && write(QStringLiteral("user.reg"), "WINE REGISTRY Version 2\n"
-                                                    ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
-                                                    "#arch=win32\n\n"
-                                                    "[Environment] 1700000000\n"
-                                                    "#time=1d9\n"
-                                                    "\"TEMP\"=\"C:\\\\users\\\\me\\\\Temp\"\n");
+               && write(QStringLiteral("user.reg"), QByteArray(userHiveHeader)
+                                                        + "[Environment] 1700000000\n"
+                                                          "#time=1d9\n"
+                                                          "\"TEMP\"=\"C:\\\\users\\\\me\\\\Temp\"\n");
     }
+
+    // The first lines of user.reg, as Wine writes them.
+    static constexpr char userHiveHeader[] = "WINE REGISTRY Version 2\n"
+                                             ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
+                                             "#arch=win32\n\n";
 
     bool ok() const { return m_ok; }
     QString path() const { return m_path; }

@@ -168,7 +168,8 @@ TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
 
     QDir(driveC + "/users").removeRecursively();
     QFile::remove(hostB);
-    const backuparchive::ExtractResult result = backuparchive::extract(zipPath, paths);
+    const backuparchive::ExtractResult result = backuparchive::extract(
+        zipPath, paths, {"C:\\users\\me\\Desktop\\Gone App.lnk", "C:\\x.lnk"});
     EXPECT_EQ(result.restored, 2);
     EXPECT_TRUE(result.failures.isEmpty());
     EXPECT_EQ(readBytes(hostA), a);
@@ -182,8 +183,11 @@ TEST(BackupArchive, RefusesNamesThatLeaveTheDrives)
     QDir().mkpath(driveC);
     QFile::link(dir.path(), driveC + "/up"); // a link inside the drive that leads out of it
     const QString zipPath = dir.path() + "/evil.zip";
-    const char *names[] = {"../evil", "C:/../evil", "C:/a/../../evil", "/tmp/evil", "Z:/evil",
-                           "evil",    "C:/up/evil", "C:/./evil",       "C:/ok.lnk"};
+    const char *names[] = {"../evil.lnk", "C:/../evil.lnk", "C:/a/../../evil.lnk", "/tmp/evil.lnk", "Z:/evil.lnk",
+                           "evil.lnk",    "C:/up/evil.lnk", "C:/./evil.lnk",       "C:/ok.lnk"};
+    QStringList recorded;
+    for (const char *name : names)
+        recorded << QString::fromUtf8(name).replace('/', '\\');
     {
         int code = 0;
         zip_t *z = zip_open(zipPath.toUtf8().constData(), ZIP_CREATE | ZIP_EXCL, &code);
@@ -192,10 +196,10 @@ TEST(BackupArchive, RefusesNamesThatLeaveTheDrives)
             zip_file_add(z, name, zip_source_buffer(z, "bad", 3, 0), ZIP_FL_ENC_UTF_8);
         ASSERT_EQ(zip_close(z), 0);
     }
-    const backuparchive::ExtractResult result = backuparchive::extract(zipPath, TestPaths(driveC));
+    const backuparchive::ExtractResult result = backuparchive::extract(zipPath, TestPaths(driveC), recorded);
     EXPECT_EQ(result.restored, 1);
-    EXPECT_EQ(result.failures.size(), qsizetype(std::size(names)) - 1);
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/evil"));
+    EXPECT_EQ(result.failures.size() + result.refused.size(), qsizetype(std::size(names)) - 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/evil.lnk"));
     EXPECT_EQ(readBytes(driveC + "/ok.lnk"), "bad");
 }
 
@@ -223,4 +227,36 @@ TEST(BackupList, ListsBackupsInTimeOrderAndDeletesOneWithItsArchive)
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/SaltruneBK300.bkp"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/SaltruneBK300.zip"));
     EXPECT_EQ(backuplist::list(dir.path(), QString()).size(), 2);
+}
+
+TEST(BackupList, CountsTheBackupsOfOtherPrefixesItLeavesOut)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.path() + "/prefix";
+    QDir().mkpath(prefix);
+    const auto backup = [&](const QString &name, const QString &madeFor) {
+        const QString info = "[Backup Info]\r\nTime=12/11/2005 5:03:10 PM\r\n"
+                             + (madeFor.isEmpty() ? QString() : "Prefix=" + madeFor + "\r\n");
+        EXPECT_TRUE(writeBytes(dir.path() + "/" + name, info.toUtf8()));
+    };
+    backup("SaltruneBK1.bkp", prefix);
+    backup("SaltruneBK2.bkp", "/moved/from/here"); // this prefix before it was moved
+    backup("SaltruneBK3.bkp", "/moved/from/here");
+    backup("SaltruneBK4.bkp", "/other/prefix");
+    backup("SaltruneBK5.bkp", "");
+
+    QList<backuplist::OtherPrefix> others;
+    EXPECT_EQ(backuplist::list(dir.path(), prefix, &others).size(), 2);
+    ASSERT_EQ(others.size(), 2);
+    EXPECT_EQ(others[0].prefix, "/moved/from/here");
+    EXPECT_EQ(others[0].backups, 2);
+    EXPECT_EQ(backuplist::otherPrefixesText(others),
+              "3 backups made for other Wine prefixes (or for this one before it was moved) are not shown:\n"
+              "/moved/from/here (2)\n/other/prefix (1)");
+
+    for (int i = 0; i < 5; ++i)
+        backup(QString("SaltruneBK1%1.bkp").arg(i), QString("/p%1").arg(i));
+    backuplist::list(dir.path(), prefix, &others);
+    EXPECT_TRUE(backuplist::otherPrefixesText(others).endsWith("/p2 (1)\nand 2 more prefixes")) << others.size();
+    EXPECT_TRUE(backuplist::otherPrefixesText({}).isEmpty());
 }

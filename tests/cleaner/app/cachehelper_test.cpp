@@ -74,7 +74,8 @@ TEST(CacheHelperAnswers, AHelperThatStopsLeavesTheRestUnanswered)
     UrlCache cache(helper, dir.path(), "sh");
     QString error;
     const auto answers = cache.deleteEntries({"http://a/", "http://b/"}, &error);
-    EXPECT_EQ(answers, QList<std::optional<quint32>>{std::optional<quint32>(0u)}); // clang reads ({0u}) as a size
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.first(), 0u);
     EXPECT_TRUE(error.startsWith("The cache helper stopped (exit code 3).")) << error.toStdString();
 }
 

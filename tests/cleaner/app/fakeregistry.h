@@ -28,6 +28,20 @@ public:
 
     QString writeRefusal() const override { return refusal; }
 
+    // Raised by a test: a hive file written by another program.
+    quint64 generation = 1;
+    int freshReads = 0;
+    app::RegistryRead currentRead() const override { return {generation}; }
+    QStringList changedSince(const app::RegistryRead &read) const override
+    {
+        return read == currentRead() ? QStringList() : QStringList{QStringLiteral("/prefix/user.reg")};
+    }
+    bool readAfresh(QString *) override
+    {
+        ++freshReads;
+        return true;
+    }
+
     app::OriginalValue value(qint32 root, const QString &path, const QString &name) override
     {
         return m_pending.value({root, path.toLower(), name.toLower()}, app::OriginalValue{});

@@ -3,6 +3,7 @@
 #include "cleaner/app/commandcolumn.h"
 #include "cleaner/app/frmmain.h"
 #include "cleaner/app/frmrestore.h"
+#include "cleaner/app/frmsplash.h"
 #include "cleaner/app/installation.h"
 #include "cleaner/app/resultspage.h"
 #include "cleaner/app/resultstree.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/scripteddialogs.h"
 #include "testpaths.h"
 #include "registrydata.h"
+#include "tests/support/testfiles.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <QProgressBar>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QMenu>
@@ -316,6 +319,10 @@ TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
         EXPECT_EQ(restore.lvwBackups->topLevelItem(0)->text(0), "SaltruneBK2.bkp");
         EXPECT_EQ(restore.lvwBackups->topLevelItem(0)->text(1), "Dec 11, 2005 at 05:03:10 PM (prefix not recorded)");
         EXPECT_EQ(restore.lvwBackups->currentItem(), restore.lvwBackups->topLevelItem(1)) << "the newest is chosen";
+        // The backup of the other prefix does not vanish without a word.
+        EXPECT_FALSE(restore.lblOtherPrefixes->isHidden());
+        EXPECT_EQ(restore.lblOtherPrefixes->text(), "1 backup made for another Wine prefix (or for this one before "
+                                                    "it was moved) is not shown:\n/somewhere/else (1)");
         restore.cmdOK->click();
         return int(QDialog::Accepted);
     });
@@ -443,6 +450,29 @@ TEST_F(MainWindow, StartsMinimisedWhenAskedAndStaysReachableWithoutATray)
     EXPECT_EQ(minimised.isVisible(), !clsTray::isAvailable());
 }
 
+// Reading a large prefix takes a while: it starts only once the splash is painted.
+TEST(Splash, WorkBehindItStartsOnlyOnceItIsPainted)
+{
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    dialogs.queueModal([](QDialog &dialog) { return dialog.exec(); });
+    frmSplash splash(dir.path());
+    splash.installEventFilter(&counter);
+    int paintsBefore = -1;
+    splash.showWhile([&] { paintsBefore = counter.paints; });
+    EXPECT_GT(paintsBefore, 0);
+    EXPECT_EQ(dialogs.modalDialogs(), QStringList({"frmSplash"}));
+}
+
 TEST(SingleInstance, ASecondLockIsRefusedUntilTheFirstGoes)
 {
     QTemporaryDir dir;
@@ -475,4 +505,37 @@ TEST(SingleInstance, OneLockPerPrefixWhereverTheProgramRuns)
     EXPECT_TRUE(none.lockFilePath().startsWith(runtime + "/")) << none.lockFilePath().toStdString();
     EXPECT_TRUE(other.tryLock());
     EXPECT_FALSE(SingleInstance(dir.path() + "/missing", runtime).tryLock());
+}
+
+TEST(SingleInstance, OnlyALockHeldByALiveProcessCounts)
+{
+    QTemporaryDir dir;
+    const QString original = dir.path() + "/original", copy = dir.path() + "/copy", left = dir.path() + "/left";
+    for (const QString &folder : {original, copy, left})
+        QDir().mkpath(folder);
+
+    // A prefix copied while the program runs on the original carries the lock file along.
+    SingleInstance running(original);
+    ASSERT_TRUE(running.tryLock());
+    ASSERT_TRUE(QFile::copy(running.lockFilePath(), copy + "/.saltrune.lock"));
+    SingleInstance onCopy(copy);
+    EXPECT_TRUE(onCopy.tryLock()) << "the copied lock file was taken for a running instance";
+    EXPECT_FALSE(SingleInstance(original).tryLock());
+
+    // A file left by an instance that is gone, naming this very process.
+    ASSERT_TRUE(testsupport::writeBytes(left + "/.saltrune.lock",
+                                        QByteArray::number(QCoreApplication::applicationPid()) + "\nhost\nsaltrune\n"));
+    SingleInstance afterCrash(left);
+    EXPECT_TRUE(afterCrash.tryLock());
+
+    // Held by another live process.
+    const QString held = dir.path() + "/held";
+    QDir().mkpath(held);
+    QProcess holder;
+    holder.start("flock", {held + "/.saltrune.lock", "sh", "-c", "echo held; cat"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    EXPECT_FALSE(SingleInstance(held).tryLock());
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_TRUE(SingleInstance(held).tryLock());
 }

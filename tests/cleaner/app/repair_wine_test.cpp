@@ -304,7 +304,8 @@ TEST_F(RepairOnWine, AHiveThatCannotBeSavedLeavesRegistryAndShortcutsAlone)
         hive.write("\n");
     };
     const RepairReport report = job.run(rows());
-    EXPECT_EQ(report.stoppedAt, RepairReport::Stop::Registry) << report.message().toStdString();
+    // Found before the save: the changes made in memory went onto a read that is no longer the file.
+    EXPECT_EQ(report.stoppedAt, RepairReport::Stop::Refused) << report.message().toStdString();
     // Nothing was changed, so the backup and archive of this repair are gone again.
     EXPECT_TRUE(report.backupPath.isEmpty());
     EXPECT_TRUE(report.archivePath.isEmpty());
@@ -312,5 +313,6 @@ TEST_F(RepairOnWine, AHiveThatCannotBeSavedLeavesRegistryAndShortcutsAlone)
     EXPECT_TRUE(QFileInfo::exists(links() + "/one.lnk"));
     EXPECT_TRUE(QFileInfo::exists(links() + "/two words.lnk"));
     EXPECT_EQ(prefix->query("HKCU\\Software\\SaltruneTest").toStdString(), before.toStdString());
-    EXPECT_TRUE(report.message().contains("No registry file was changed.")) << report.message().toStdString();
+    EXPECT_TRUE(report.message().startsWith("Nothing was repaired.\r\n\r\nThe registry changed since the scan: "))
+        << report.message().toStdString();
 }

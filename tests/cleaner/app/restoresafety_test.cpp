@@ -2,10 +2,13 @@
 // whatever names and sizes an archive claims. The prefix is written by hand (no Wine needed)
 // and its drives are read as the program reads them, so Z: opens the host's root.
 #include "cleaner/app/backuparchive.h"
+#include "cleaner/app/backupfile.h"
 #include "cleaner/app/environmentpaths.h"
+#include "cleaner/app/restorejob.h"
 #include "cleaner/scan/wineprefixenvironment.h"
 #include "tests/support/handmadeprefix.h"
 #include "tests/support/testfiles.h"
+#include "fakeregistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,18 +161,24 @@ TEST_F(Restore, WritesOnlyInsideThePrefixsOwnDrives)
     link(outside, driveC() + "/linkdir");                    // a folder that leads out
     link(home + "/Desktop", driveC() + "/users/me/Desktop"); // Wine's user-folder links
     link(home, driveC() + "/users/me/Documents");            // no XDG folder: the home itself
-    QDir().mkpath(driveC() + "/a");                          // so "C:/a/../in.lnk" would land in C:\
+    QDir().mkpath(driveC() + "/a");                          // so "C:/a/../in.lnk" would land in the root of C:
 
     const QString zipPath = dir.path() + "/SaltruneBK1.zip";
     const QString throughZ = "Z:" + outside + "/z.lnk";
-    ASSERT_TRUE(
-        makeArchive(zipPath, {throughZ, "C:/link.lnk", "C:/linkdir/deeper/x.lnk", "C:/a/../in.lnk",
-                              "C:/users/me/Documents/no.lnk", "C:/users/me/Desktop/ok.lnk", "C:/new/folder/made.lnk"}));
+    const QStringList names = {throughZ,
+                               "C:/link.lnk",
+                               "C:/linkdir/deeper/x.lnk",
+                               "C:/a/../in.lnk",
+                               "C:/users/me/Documents/no.lnk",
+                               "C:/users/me/Desktop/ok.lnk",
+                               "C:/new/folder/made.lnk"};
+    ASSERT_TRUE(makeArchive(zipPath, names));
     const EnvironmentPaths paths(*environment);
-    const backuparchive::ExtractResult result = backuparchive::extract(zipPath, paths);
+    const backuparchive::ExtractResult result = backuparchive::extract(zipPath, paths, names); // all recorded
+    const QString notRestored = (result.failures + result.refused + result.leftAlone).join('\n');
 
-    EXPECT_EQ(result.restored, 2) << result.failures.join('\n').toStdString();
-    EXPECT_EQ(result.failures.size(), 5) << result.failures.join('\n').toStdString();
+    EXPECT_EQ(result.restored, 2) << notRestored.toStdString();
+    EXPECT_EQ(result.failures.size() + result.refused.size() + result.leftAlone.size(), 5) << notRestored.toStdString();
     EXPECT_FALSE(QFileInfo::exists(outside + "/z.lnk")) << "written to the host through Z:";
     EXPECT_EQ(readBytes(outside + "/target.txt"), "keep me") << "written through the link at the name";
     EXPECT_TRUE(QFileInfo(driveC() + "/link.lnk").isSymLink());
@@ -188,7 +197,8 @@ TEST_F(Restore, EntriesClaimingHugeSizesAreRefusedWithTheirReason)
                                               {"C:/short.lnk", "abc", 5, false},
                                               {"C:/fine.lnk", "abc", 3, false}})));
     const EnvironmentPaths paths(*environment);
-    const backuparchive::ExtractResult result = backuparchive::extract(zipPath, paths);
+    const backuparchive::ExtractResult result = backuparchive::extract(
+        zipPath, paths, {"C:\\huge64.lnk", "C:\\four.lnk", "C:\\short.lnk", "C:\\fine.lnk"});
     EXPECT_EQ(result.restored, 1);
     ASSERT_EQ(result.failures.size(), 3) << result.failures.join('\n').toStdString();
     EXPECT_TRUE(result.failures[0].startsWith("C:/huge64.lnk: the entry claims 1152921504606846976 bytes"))
@@ -200,4 +210,47 @@ TEST_F(Restore, EntriesClaimingHugeSizesAreRefusedWithTheirReason)
     EXPECT_EQ(readBytes(driveC() + "/fine.lnk"), "abc");
     for (const char *name : {"/huge64.lnk", "/four.lnk", "/short.lnk"})
         EXPECT_FALSE(QFileInfo::exists(driveC() + name)) << name;
+}
+
+// A backup's archive holding more than its records say the repair deleted: only the recorded
+// shortcut files come back, never in place of a file there now, and the rest is listed.
+TEST_F(Restore, GivesBackOnlyTheShortcutFilesItsRecordsSayTheRepairDeleted)
+{
+    const QString fixture = QStringLiteral(TEST_SOURCE_DIR "/fixtures/crafted-backup/SaltruneBK1");
+    link(home + "/Desktop", driveC() + "/users/me/Desktop");
+    QDir().mkpath(home + "/Documents");
+    link(home + "/Documents", driveC() + "/users/me/Documents");
+    ASSERT_TRUE(writeBytes(home + "/Documents/notes.txt", "my notes"));
+    ASSERT_TRUE(writeBytes(home + "/Desktop/Kept.lnk", "mine"));
+
+    FakeRegistry registry;
+    const EnvironmentPaths paths(*environment);
+    RestoreJob job(registry, paths);
+    const RestoreReport report = job.run(backupfile::read(fixture + ".bkp"), fixture + ".zip");
+
+    EXPECT_EQ(report.filesRestored, 1);
+    EXPECT_EQ(readBytes(home + "/Desktop/Gone App.lnk"), QByteArray("L\0\0\0restored shortcut", 21));
+    EXPECT_EQ(readBytes(home + "/Desktop/Kept.lnk"), "mine");
+    EXPECT_EQ(readBytes(home + "/Documents/notes.txt"), "my notes");
+    EXPECT_FALSE(QFileInfo::exists(home + "/Desktop/evil.desktop"));
+    EXPECT_FALSE(QFileInfo::exists(driveC() + "/extra.lnk"));
+    EXPECT_FALSE(QFileInfo::exists(driveC() + "/users/me/AppData")) << "the Startup folder was made";
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/escape.lnk"));
+    EXPECT_EQ(report.leftAlone, QStringList({"C:\\users\\me\\Desktop\\Kept.lnk"}));
+    EXPECT_EQ(report.entriesRefused.size(), 7) << report.entriesRefused.join('\n').toStdString();
+    EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join('\n').toStdString();
+
+    const QString message = report.message();
+    EXPECT_TRUE(message.startsWith("Restore completed with errors.\r\n\r\nValues restored: 0\r\nFiles restored: 1"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("\r\nLeft alone, a file of that name is there now: 1\r\n\r\nC:\\users\\me\\Desktop"
+                                 "\\Kept.lnk"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("\r\nRefused: 7\r\n")) << message.toStdString();
+    for (const char *named : {"evil.desktop: refused, only shortcut files (.lnk) are restored",
+                              "notes.txt: refused, only shortcut files (.lnk) are restored",
+                              "run.bat: refused, only shortcut files (.lnk) are restored",
+                              "C:/extra.lnk: refused, the backup records no repair that deleted this file",
+                              "../../escape.lnk: refused, it does not name a file on the drives"})
+        EXPECT_TRUE(message.contains(named)) << named;
 }

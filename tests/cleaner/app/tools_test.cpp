@@ -13,6 +13,7 @@
 #include "fakeinstallation.h"
 #include "platform/registry/settingsstore.h"
 #include "platform/ui/scripteddialogs.h"
+#include "tests/support/linkloops.h"
 #include "tests/support/testfiles.h"
 
 #include <QAction>
@@ -429,6 +430,18 @@ TEST_F(Tools, StartupListIgnoresACancelledScanAndListsOnlyDrivePaths)
     EXPECT_TRUE(entries[1].parked);
     EXPECT_TRUE(entries[1].prefixUnrecorded) << "parked straight into section Run, as an earlier version did";
     EXPECT_FALSE(entries[1].ticked);
+}
+
+TEST_F(Tools, StartupListListsEachKeyOnceWhereverLinksLead)
+{
+    const QString hive = dir.path() + "/system.reg";
+    ASSERT_TRUE(testsupport::writeBytes(hive, testsupport::runKeyWithLinkLoops()));
+    Registry machine;
+    machine.openHiveFile(hive, HKEY_LOCAL_MACHINE);
+    QStringList listed;
+    for (const StartupEntry &entry : listStartupEntries(machine, settings, dir.path() + "/prefix"))
+        listed << entry.subKey + " " + entry.listed;
+    EXPECT_EQ(listed.join('\n').left(200).toStdString(), "App C:\\gone\\app.exe\nApp\\Side C:\\gone\\other.exe");
 }
 
 TEST(CacheKeepList, CookieNamesKeysAndItems)

@@ -1,6 +1,7 @@
 // The deep scan's search of a drive, without Wine: a hand-made prefix whose drive C: holds
 // shortcut files (their targets given by the test) and the user-folder links Wine makes, and
 // what a deep scan tells a window while it runs.
+#include "cleaner/scan/drivefolders.h"
 #include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/scancontext.h"
 #include "cleaner/scan/shortcutsearch.h"
@@ -15,6 +16,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace registry;
 using namespace scan;
@@ -94,6 +98,42 @@ TEST(DriveSearch, ReportsOnlyMissingTargetsOnTheDriveAsWindowsSeesIt)
     // folder is searched only where a user-folder link leads to its own folder in it.
     EXPECT_EQ(found.join('\n').toStdString(), "C:\\gone\\app.exe -> C:\\apps\\gone.lnk\n"
                                               "C:\\gone\\desk.exe -> C:\\users\\me\\Desktop\\desk.lnk");
+}
+
+TEST(DriveFolders, AUserFolderLinkIsFollowedOnlyToAFolderOfItsOwnBelowAHome)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + "/home";
+    QDir().mkpath(home + "/Desktop");
+    QDir().mkpath(dir.path() + "/prefix");
+    testsupport::HandMadePrefix made(dir.path() + "/prefix");
+    ASSERT_TRUE(made.ok());
+    const QString me = made.driveC() + "/users/me";
+    // Wine made the links for an account whose home is not the $HOME the program runs with.
+    const passwd *account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const QString accountHome = QFile::decodeName(account->pw_dir);
+    const QList<std::pair<QString, QString>> links = {{"Desktop", home + "/Desktop"},
+                                                      {"Documents", "/root"},
+                                                      {"Music", accountHome},
+                                                      {"Pictures", QFileInfo(accountHome).path()},
+                                                      {"Videos", home}};
+    for (const auto &[name, target] : links)
+        ASSERT_TRUE(QFile::link(target, me + "/" + name)) << name.toStdString();
+
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    const DriveFolders folders({made.driveC()});
+    qputenv("HOME", oldHome);
+
+    EXPECT_TRUE(folders.contains(QFileInfo(home + "/Desktop").canonicalFilePath()));
+    for (const auto &[name, target] : links) {
+        const QString real = QFileInfo(target).canonicalFilePath();
+        if (name != "Desktop" && !real.isEmpty()) {
+            EXPECT_FALSE(folders.contains(real)) << name.toStdString() << " -> " << real.toStdString();
+        }
+    }
+    EXPECT_TRUE(DriveFolders::systemHomeFolders().contains(accountHome));
 }
 
 TEST(DriveSearch, TheWindowIsToldOfFilesAtMostTwentyTimesASecond)

@@ -1,5 +1,8 @@
 #include "cleaner/scan/pathchecks.h"
+#include "cleaner/scan/registrywalk.h"
 #include "cleaner/scan/registrywrappers.h"
+#include "tests/support/linkloops.h"
+#include "tests/support/testfiles.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -144,4 +147,20 @@ TEST(PathChecks, ValueGivesKeyValues)
         EXPECT_EQ(keyValues.join(QLatin1Char('\n')).toStdString(), c.keyValues.join(QLatin1Char('\n')).toStdString())
             << c.section << " " << c.keyPath << " " << c.valueName << " = " << c.value;
     }
+}
+
+// Links that lead back up the tree would make every path up to the link limit a new key.
+TEST(RegistryWalk, EveryKeyIsWalkedOnceWhereverLinksLead)
+{
+    QTemporaryDir dir;
+    const QString hive = dir.filePath(QStringLiteral("system.reg"));
+    ASSERT_TRUE(testsupport::writeBytes(hive, testsupport::runKeyWithLinkLoops()));
+    ListedFiles files(hive);
+    QList<ProblemRecord> records;
+    ScanContext context(files, records);
+    EnumerateRegKeys(context, RegRoot::LocalMachine, QString::fromLatin1(kRunKey), QStringLiteral("Windows Startup"));
+    QStringList found;
+    for (const ProblemRecord &record : records)
+        found << record.KeyName + QStringLiteral(" in ") + record.FullKeyPath.mid(qstrlen(kRunKey));
+    EXPECT_EQ(found.join(QLatin1Char('\n')).left(200).toStdString(), "Gone in \\App\nAlso in \\App\\Side");
 }

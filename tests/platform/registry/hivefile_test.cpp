@@ -15,6 +15,7 @@ using testsupport::writeBytes;
 namespace {
 
 const QString kFixture = QStringLiteral(TEST_SOURCE_DIR "/fixtures/every-form.reg");
+const QString kTwice = QStringLiteral(TEST_SOURCE_DIR "/fixtures/twice.reg");
 
 HiveFile::Key *keyAt(const HiveFile &hive, const QString &path)
 {
@@ -281,6 +282,83 @@ TEST(HiveFile, DeletesValuesAndKeysWithSubkeys)
     EXPECT_EQ(keyAt(hive, QStringLiteral("Software\\Test\\K[1]\u00e9")), nullptr);
     // The file still ends as Wine ends it: after the last key's lines, no blank line.
     EXPECT_TRUE(text.endsWith("\"Linked\"=\"through the link\"\n"));
+}
+
+// A block without a #time line gets one when a value in it changes.
+TEST(HiveFile, ChangingAValueOfAKeyWithoutATimeLine)
+{
+    for (const int count : {16383, 3, 1}) {
+        SCOPED_TRACE(count);
+        QByteArray text = "WINE REGISTRY Version 2\n[Software\\\\Big] 1797100104\n";
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("\"v%1\"=dword:%2\n")
+                        .arg(i, 5, 10, QLatin1Char('0'))
+                        .arg(i, 8, 16, QLatin1Char('0'))
+                        .toLatin1();
+        HiveFile hive;
+        hive.parse(text, QStringLiteral("big.reg"));
+        HiveFile::Key *big = keyAt(hive, QStringLiteral("Software\\Big"));
+        ASSERT_NE(big, nullptr);
+        hive.setValue(big, RegValue::fromString(QStringLiteral("V00000"), QStringLiteral("changed")));
+
+        HiveFile again;
+        again.parse(hive.toBytes(), QStringLiteral("again.reg"));
+        EXPECT_TRUE(again.warnings().isEmpty());
+        HiveFile::Key *read = keyAt(again, QStringLiteral("Software\\Big"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(again.values(read).size(), count);
+        EXPECT_EQ(again.value(read, QStringLiteral("v00000"))->toText(), QStringLiteral("changed"));
+        EXPECT_EQ(again.values(read).first().name(), QStringLiteral("v00000"));
+        if (count > 1)
+            EXPECT_EQ(again.value(read, QStringLiteral("v%1").arg(count - 1, 5, 10, QLatin1Char('0')))->toDWord(),
+                      quint32(count - 1));
+        EXPECT_TRUE(again.lastWriteTime(read).has_value());
+    }
+}
+
+// Wine loads a key written twice as one key: later lines add values and override earlier ones
+// (the name keeps its first spelling), the values come in name order, the last class counts.
+TEST(HiveFile, AKeyWrittenTwiceReadsAsWineLoadsIt)
+{
+    HiveFile hive;
+    ASSERT_TRUE(hive.load(kTwice));
+    HiveFile::Key *twice = keyAt(hive, QStringLiteral("Software\\Twice"));
+    ASSERT_NE(twice, nullptr);
+    QStringList read;
+    for (const RegValue &v : hive.values(twice))
+        read << v.name() + QLatin1Char('=') + v.toText();
+    EXPECT_EQ(read, QStringList({QStringLiteral("A=third"), QStringLiteral("B=only in the first block"),
+                                 QStringLiteral("C=only in the second block"), QStringLiteral("Z=z")}));
+    EXPECT_EQ(hive.value(twice, QStringLiteral("a"))->toText(), QStringLiteral("third"));
+    EXPECT_EQ(hive.className(twice), QStringLiteral("SecondClass"));
+    EXPECT_EQ(hive.lastWriteTime(twice), hiveformat::parseTimeLine("#time=1dd8abc6d357c4c"));
+    EXPECT_EQ(hive.toBytes(), readBytes(kTwice));
+}
+
+// Deleting a value of a key written twice takes every line of that name, so reading the
+// file again (as Wine does at its next start) brings no earlier one back.
+TEST(HiveFile, DeletingAValueOfAKeyWrittenTwiceRemovesItWhole)
+{
+    HiveFile hive;
+    ASSERT_TRUE(hive.load(kTwice));
+    HiveFile::Key *twice = keyAt(hive, QStringLiteral("Software\\Twice"));
+    ASSERT_NE(twice, nullptr);
+    EXPECT_TRUE(hive.deleteValue(twice, QStringLiteral("a")));
+    EXPECT_FALSE(hive.value(twice, QStringLiteral("A")).has_value());
+    EXPECT_FALSE(hive.deleteValue(twice, QStringLiteral("A")));
+    hive.setValue(twice, RegValue::fromString(QStringLiteral("Z"), QStringLiteral("changed")));
+
+    const QByteArray text = hive.toBytes();
+    EXPECT_FALSE(text.contains("\"A\"=")) << text.constData();
+    EXPECT_FALSE(text.contains("\"a\"=")) << text.constData();
+    EXPECT_TRUE(text.contains("\n\n[Software\\\\Between] 1797136978\n#time=1dd8abc6d357b16\n\"x\"=\"y\"\n\n"));
+    HiveFile again;
+    again.parse(text, QStringLiteral("again.reg"));
+    HiveFile::Key *read = keyAt(again, QStringLiteral("Software\\Twice"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(again.value(read, QStringLiteral("A")).has_value());
+    EXPECT_EQ(again.values(read).size(), 3);
+    EXPECT_EQ(again.value(read, QStringLiteral("Z"))->toText(), QStringLiteral("changed"));
 }
 
 TEST(HiveFile, WineEscapesRoundTrip)

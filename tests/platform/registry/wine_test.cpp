@@ -270,6 +270,45 @@ TEST_F(WinePrefixTest, WhatWeWriteReadsBackInWine)
     EXPECT_EQ(shown, expected);
 }
 
+// A hive that repeats a key reads as Wine loads it, and a value deleted from it stays deleted
+// when Wine loads the file again.
+TEST_F(WinePrefixTest, AKeyWrittenTwiceReadsAsWineLoadsItAndADeletedValueStaysDeleted)
+{
+    const QString system = s_prefix + QStringLiteral("/system.reg");
+    const QByteArray twice = readBytes(QStringLiteral(TEST_SOURCE_DIR "/fixtures/twice.reg"));
+    QByteArray text = readBytes(system);
+    ASSERT_TRUE(text.endsWith('\n'));
+    text += '\n' + twice.mid(twice.indexOf("\n[") + 1);
+    ASSERT_TRUE(testsupport::writeBytes(system, text));
+    const auto query = [&] {
+        const auto shown = parseRegQuery(
+            run(s_prefix, QStringLiteral("wine"),
+                {QStringLiteral("reg"), QStringLiteral("query"), QStringLiteral("HKLM\\Software\\Twice")}));
+        run(s_prefix, QStringLiteral("wineserver"), {QStringLiteral("-k")});
+        run(s_prefix, QStringLiteral("wineserver"), {QStringLiteral("-w")});
+        return shown.size() == 1 ? shown.begin()->second : QStringList();
+    };
+    const QStringList wineShows = query();
+    ASSERT_EQ(wineShows.size(), 4);
+    // Wine may have saved the file in its own way on leaving; ours reads the file as written.
+    ASSERT_TRUE(testsupport::writeBytes(system, text));
+
+    Registry reg;
+    ASSERT_TRUE(reg.openPrefix(s_prefix)) << reg.errorString().toStdString();
+    std::map<QString, QStringList> ours;
+    collect(reg, HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Twice"), ours);
+    const auto lines = [](const QStringList &shown) { return shown.join(QLatin1Char('\n')).toStdString(); };
+    EXPECT_EQ(lines(ours.begin()->second), lines(wineShows));
+    EXPECT_TRUE(reg.hives().front()->toBytes() == text);
+
+    ASSERT_EQ(reg.deleteValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Twice"), QStringLiteral("a")),
+              RegResult::Success)
+        << reg.errorString().toStdString();
+    QStringList left = wineShows;
+    left.removeFirst();
+    EXPECT_EQ(lines(query()), lines(left));
+}
+
 // A server on a folder: wineserver needs no more than the folder to run.
 class WineServerTest : public ::testing::Test
 {
