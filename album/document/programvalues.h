@@ -10,14 +10,16 @@ namespace document {
 // Colours are 0x00BBGGRR, red in the low byte, as album files store them.
 using AlbumColor = std::int32_t;
 
-// The program-wide values of the album program: paths, settings mirrors, flags
-// and start-up settings. There is one instance for the running program
-// (program()); tests build their own and pass it where a function needs one.
+// The program-wide values of the album program, one record per concern;
+// ProgramValues holds them all. There is one instance for the running
+// program (program()); tests build their own and pass it where a function
+// needs one.
 //
 // Paths are host paths. ProgramFolder and OutputFolder always end in "/".
-struct ProgramValues
+
+// The program, its folder and the album and template it has open.
+struct ProgramFiles
 {
-    // Start-up values
     QString ProgramTitle = QStringLiteral("Pixoria 3.10");
     QString ProgramFolder;
     QString ProfileName = QStringLiteral("default.prf");
@@ -26,31 +28,39 @@ struct ProgramValues
     QString PhotosFolder;
     QString CatalogName;
     QString LastCatalogPath;
+};
 
+// What the last generation wrote, and the pictures its photo pages use.
+struct GeneratedPages
+{
     // Generated page names (full paths)
     QString IndexPageName;
     QString FramePageName;
     QString IndexPictureName;
     QStringList IndexPageList;
     QStringList IndexPictureList;
-    QStringList RemoteFileList;
-    QString InitialRemoteDir; // the remote folder of the last upload's login
 
     // Navigation and audio pictures of the photo pages
     QString NavHomeImage, NavFirstImage, NavPrevImage, NavNextImage, NavLastImage, SpeakerImage;
+};
 
-    // Size filter and JPEG qualities (registry)
+// The per-machine settings (registry): the size filter and the JPEG qualities.
+struct MachineValues
+{
     int SmallFileSize = 10;
     int LargeFileSize = 200;
     bool SkipSmallFiles = false;
     bool SkipLargeFiles = false;
     int Compression1 = 80;
     int Compression2 = 100;
+};
 
-    // Current FTP profile
+// The upload: the current FTP profile, the proxy settings (album.cfg) and
+// what the last upload found on the server.
+struct UploadValues
+{
     QString FTPHost, FTPUser, FTPPassword, WebAddress, FTPHomeDirectory, HTTPHomeDirectory;
 
-    // Proxy settings (album.cfg)
     bool ProxyEnabled = false;
     QString FirewallType;
     QString ProxyName;
@@ -59,25 +69,37 @@ struct ProgramValues
     QString ProxyPassword;
     bool ProxyPassiveMode = false;
 
-    // Window placement (album.cfg)
+    QStringList RemoteFileList;
+    QString InitialRemoteDir; // the remote folder of the last upload's login
+};
+
+// The main window's placement (album.cfg).
+struct WindowPlacement
+{
     int MenuHeight = 0, CaptionHeight = 0;
     int WindowLeft = 0, WindowTop = 0, WindowWidth = 0, WindowHeight = 0;
     bool FormShownOnce = false;
+};
 
-    // Flags
+// The album's state: unsaved changes, work to redo, and the main window's
+// step flags. An upload is stopped through its job (UploadJob::cancel),
+// which the worker tests, so it has no flag here.
+struct AlbumState
+{
     bool AlbumModified = false;
     bool RenderNeeded = false;
     bool CancelGenerate = false;
-    bool CancelUpload = false;
 
-    // Step flags of the main window
     bool PhotosAdded = false;
     bool ConfigureOK = true;
     bool OutputFolderOK = false;
     bool AlbumGenerated = false;
     bool StepRefused = false;
+};
 
-    // Settings mirrors: the numbers and paths generation reads
+// Settings mirrors: the numbers, paths and colours generation reads.
+struct SettingsMirrors
+{
     int ThumbWidth = 0, ThumbHeight = 0;
     int SpacingRows = 0, SpacingCols = 0;
     int ThumbsPerRow = 0, RowsPerPage = 0;
@@ -98,6 +120,16 @@ struct ProgramValues
     AlbumColor BgColor = 0, LabelBgColor = 0, LabelTextColor = 0, ThumbBgColor = 0, WebBgColor = 0, LinkColor = 0,
                WebPhotoBgColor = 0, WebPhotoTextColor = 0, WebPhotoBorderColor = 0, WebPhotoDescColor = 0,
                WebTextColor = 0, ThumbBorderColor = 0, AlbumTitleColor = 0, TitleFontColor = 0, TitleBrushColor = 0;
+};
+
+struct ProgramValues : ProgramFiles,
+                       GeneratedPages,
+                       MachineValues,
+                       UploadValues,
+                       WindowPlacement,
+                       AlbumState,
+                       SettingsMirrors
+{
 };
 
 // The running program's values.

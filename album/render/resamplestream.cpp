@@ -32,6 +32,14 @@ constexpr long long kTapsPerEncodedPixel = 16;
 // Set by HelperLimit; 0 when the cores are all the stream's.
 thread_local int tHelperLimit = 0;
 
+// Work rows the ring holds when one block of output rows reads widest of them: those, the chunk
+// being reduced, and two more chunks so that the other cores need not wait on each other.
+int RingRows(long long widest)
+{
+    const long long rows = (widest + 4LL * kChunkRows - 1) / kChunkRows * kChunkRows;
+    return static_cast<int>(std::min<long long>(rows, 1LL << 30));
+}
+
 // At most the taps BuildContributors finds per output pixel; known before the filter is evaluated.
 long long TapsPerPixel(int srcLen, int dstLen, float filterWidth)
 {
@@ -51,6 +59,11 @@ struct ResampleStream::Private
     std::once_flag Built;
     Contributors Horizontal, Vertical;
     std::vector<int> BlockNeeds; // work rows from the top each block of output rows reads
+    // The work rows live in a ring of WorkRows rows, row y at y % WorkRows: a chunk's rows are
+    // reduced into it only once every block that reads the rows they replace is made.
+    std::vector<int> LowestReadFrom; // by block: the lowest work row it or any later block reads
+    Contributors VerticalInRing;     // Vertical with each row's place in the ring
+    int WorkRows = 0;
     std::unique_ptr<std::uint8_t[]> Work;
     std::ptrdiff_t WorkStrideBytes = 0;
     QImage Destination;
@@ -79,9 +92,10 @@ struct ResampleStream::Private
     int BlocksQueued = 0; // blocks queued for the column pass, in order
     RowsMade Made;
     std::vector<char> BlockDone;
-    int BlocksMade = 0;      // blocks made from the top
-    int RowsDelivered = 0;   // output rows passed to Made
-    bool Delivering = false; // a worker is passing rows to Made
+    int BlocksMade = 0;        // blocks made from the top
+    int BlocksMadeFromTop = 0; // the same, for the ring: counted whether or not rows are passed on
+    int RowsDelivered = 0;     // output rows passed to Made
+    bool Delivering = false;   // a worker is passing rows to Made
     bool Stopping = false;
     std::exception_ptr Failure; // the first failure of a worker
     std::vector<std::thread> Workers;
@@ -97,33 +111,65 @@ struct ResampleStream::Private
         Horizontal = BuildContributors(SourceSize.width(), DestinationSize.width(), Filter, FilterWidth);
         Vertical = BuildContributors(Height(), DestinationSize.height(), Filter, FilterWidth);
         BlockNeeds.assign(static_cast<size_t>(Blocks()), 0);
+        LowestReadFrom.assign(static_cast<size_t>(Blocks()), Height());
         int need = 0;
-        for (int i = 0; i < DestinationSize.height(); ++i) {
-            for (int k = Vertical.First[i]; k < Vertical.First[i + 1]; ++k)
-                need = std::max(need, Vertical.Pixel[k] + 1);
-            BlockNeeds[static_cast<size_t>(i / kBlockRows)] = need;
+        int widest = 0; // work rows one block reads, from its lowest to its highest
+        for (int b = 0; b < Blocks(); ++b) {
+            int lowest = Height(), highest = 0;
+            for (int i = b * kBlockRows; i < std::min((b + 1) * kBlockRows, DestinationSize.height()); ++i)
+                for (int k = Vertical.First[i]; k < Vertical.First[i + 1]; ++k) {
+                    lowest = std::min(lowest, Vertical.Pixel[k]);
+                    highest = std::max(highest, Vertical.Pixel[k]);
+                }
+            need = std::max(need, highest + 1);
+            BlockNeeds[static_cast<size_t>(b)] = need;
+            LowestReadFrom[static_cast<size_t>(b)] = lowest;
+            widest = std::max(widest, highest - lowest + 1);
         }
+        for (int b = Blocks() - 2; b >= 0; --b)
+            LowestReadFrom[size_t(b)] = std::min(LowestReadFrom[size_t(b)], LowestReadFrom[size_t(b) + 1]);
+        // Room for what a block reads, the chunk being reduced and a few more for the other cores.
+        WorkRows = std::min(Height(), RingRows(widest));
+        VerticalInRing = Vertical;
+        for (int &row : VerticalInRing.Pixel)
+            row %= WorkRows;
+        Work.reset(new std::uint8_t[static_cast<size_t>(WorkStrideBytes) * static_cast<size_t>(WorkRows)]);
+        // Every row is written by the row pass; only the padding the vector column pass reads is set here.
+        const std::ptrdiff_t used = std::ptrdiff_t(DestinationSize.width()) * 4;
+        if (used < WorkStrideBytes)
+            for (int y = 0; y < WorkRows; ++y)
+                std::memset(Work.get() + y * WorkStrideBytes + used, 0, static_cast<size_t>(WorkStrideBytes - used));
+    }
+
+    // Under Lock: whether the chunk from row begin may be reduced into the ring now.
+    bool RingRoomFor(int begin) const
+    {
+        if (WorkRows >= Height())
+            return true;                                    // every row has a place of its own
+        const int replaced = begin + kChunkRows - WorkRows; // rows below it are overwritten
+        return replaced <= 0 || BlocksMadeFromTop >= Blocks()
+               || LowestReadFrom[static_cast<size_t>(BlocksMadeFromTop)] >= replaced;
     }
 
     void ReduceRows(int begin, int end)
     {
+        const Plane work{Work.get() + (begin % WorkRows) * WorkStrideBytes, WorkStrideBytes};
         if (Bits) {
-            Kernel.Row(ConstPlane{Bits, Stride}, SourceSize.width(), Plane{Work.get(), WorkStrideBytes},
-                       DestinationSize.width(), Horizontal, begin, end);
+            Kernel.Row(ConstPlane{Bits + begin * Stride, Stride}, SourceSize.width(), work, DestinationSize.width(),
+                       Horizontal, 0, end - begin);
             return;
         }
         const int slot = (begin / kChunkRows) % Slots();
-        Kernel.Row(ConstPlane{Ring.get() + slot * kChunkRows * RingStride, RingStride}, SourceSize.width(),
-                   Plane{Work.get() + begin * WorkStrideBytes, WorkStrideBytes}, DestinationSize.width(), Horizontal, 0,
-                   end - begin);
+        Kernel.Row(ConstPlane{Ring.get() + slot * kChunkRows * RingStride, RingStride}, SourceSize.width(), work,
+                   DestinationSize.width(), Horizontal, 0, end - begin);
     }
 
     void MakeBlock(int block)
     {
         const int begin = block * kBlockRows;
         const int end = std::min(begin + kBlockRows, DestinationSize.height());
-        Kernel.Column(ConstPlane{Work.get(), WorkStrideBytes}, DestinationSize.width(), DestinationPlane, Vertical,
-                      begin, end);
+        Kernel.Column(ConstPlane{Work.get(), WorkStrideBytes}, DestinationSize.width(), DestinationPlane,
+                      VerticalInRing, begin, end);
     }
 
     // Under Lock: a chunk's work rows are final. Queues the blocks that now have every row they
@@ -183,12 +229,15 @@ struct ResampleStream::Private
             bool rowTask;
             {
                 std::unique_lock lock(Lock);
-                TaskQueued.wait(lock,
-                                [&] { return Stopping || !RowTasks.empty() || !BlockTasks.empty() || AllQueued(); });
+                // A chunk waits while the ring's rows it would replace are still to be read.
+                const auto rowReady = [&] { return !RowTasks.empty() && RingRoomFor(RowTasks.front()); };
+                TaskQueued.wait(lock, [&] {
+                    return Stopping || rowReady() || !BlockTasks.empty() || (RowTasks.empty() && AllQueued());
+                });
                 if (Stopping)
                     return;
                 // Reduced chunks free the decoder's ring slots: they go first.
-                rowTask = !RowTasks.empty();
+                rowTask = rowReady();
                 std::deque<int> &tasks = rowTask ? RowTasks : BlockTasks;
                 if (tasks.empty())
                     return;
@@ -197,6 +246,13 @@ struct ResampleStream::Private
             }
             if (!rowTask) {
                 MakeBlock(task);
+                {
+                    std::lock_guard lock(Lock);
+                    BlockDone[static_cast<size_t>(task)] = 1;
+                    while (BlocksMadeFromTop < Blocks() && BlockDone[static_cast<size_t>(BlocksMadeFromTop)])
+                        ++BlocksMadeFromTop;
+                }
+                TaskQueued.notify_all(); // chunks waiting for ring rows may go on
                 if (Made)
                     Deliver(task);
                 continue;
@@ -318,7 +374,13 @@ struct ResampleStream::Private
 qint64 ResampleStream::MemoryFor(QSize sourceSize, QSize destinationSize, int helpers)
 {
     const QSize destination = destinationSize.expandedTo(QSize(1, 1));
-    const double work = double((destination.width() + 7LL) / 8 * 8 * 4) * std::max(sourceSize.height(), 0);
+    // The rows of the ring: what one block of output rows reads under the Lanczos3 filter at most.
+    const int height = std::max(sourceSize.height(), 1);
+    const double scale = ScaleFactor(height, destination.height());
+    const double width = scale >= 1.0 ? 3.0 : 3.0 / scale;
+    const double widest = std::ceil((kBlockRows - 1) / std::min(scale, 1.0)) + 2 * std::ceil(width) + 4;
+    const double rows = std::min<double>(height, RingRows(static_cast<long long>(std::min(widest, 1e9))));
+    const double work = double((destination.width() + 7LL) / 8 * 8 * 4) * rows;
     // As many ring slots as StartRing makes.
     const double ring = double(std::max(1, helpers) + 3) * kChunkRows
                         * (double(std::max(sourceSize.width(), 0)) * 4 + 63);
@@ -348,13 +410,6 @@ ResampleStream::ResampleStream(QSize sourceSize, QSize destinationSize, FilterFu
     d->FilterWidth = filterWidth;
     d->Kernel = SelectPasses(kernel);
     d->WorkStrideBytes = WorkStride(d->DestinationSize.width());
-    // Every row is written by the row pass; only the padding the vector column pass reads is set here.
-    d->Work.reset(new std::uint8_t[static_cast<size_t>(d->WorkStrideBytes) * sourceSize.height()]);
-    const std::ptrdiff_t used = std::ptrdiff_t(d->DestinationSize.width()) * 4;
-    if (used < d->WorkStrideBytes)
-        for (int y = 0; y < sourceSize.height(); ++y)
-            std::memset(d->Work.get() + y * d->WorkStrideBytes + used, 0,
-                        static_cast<size_t>(d->WorkStrideBytes - used));
     d->BlockDone.assign(static_cast<size_t>(d->Blocks()), 0);
     d->Destination = QImage(d->DestinationSize, QImage::Format_RGB32);
     if (d->Destination.isNull())

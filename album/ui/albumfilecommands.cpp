@@ -15,7 +15,6 @@
 #include "album/ui/selectphotospage.h"
 #include "album/ui/livesettings.h"
 #include "album/ui/templatecommands.h"
-#include "album/ui/tfrmcatalogpref.h"
 #include "album/ui/tfrmnewcatalog.h"
 #include "platform/ini/inifile.h"
 #include "platform/ui/dialogs.h"
@@ -34,7 +33,6 @@
 
 using namespace document;
 using namespace ini;
-using namespace ui;
 
 namespace albumui {
 
@@ -108,8 +106,10 @@ void AlbumFileCommands::watchAlbumSettings()
         connect(box, &QCheckBox::clicked, this, changed);
 }
 
-void AlbumFileCommands::watchPreferences(QDialog &preferences)
+void AlbumFileCommands::useDialogs(QDialog &preferences, TfrmNewCatalog &newCatalog)
 {
+    m_preferences = &preferences;
+    m_newCatalog = &newCatalog;
     preferences.installEventFilter(this);
 }
 
@@ -122,7 +122,7 @@ bool AlbumFileCommands::eventFilter(QObject *watched, QEvent *event)
 {
     // The preferences dialog is the album's settings: a change made in it is
     // an unsaved change of the album.
-    if (frmCatalogPref && watched == frmCatalogPref) {
+    if (m_preferences && watched == m_preferences) {
         if (event->type() == QEvent::Show) {
             ui::guard([this] { m_settingsShown = settingsSnapshot(); });
         } else if (event->type() == QEvent::Hide) {
@@ -151,17 +151,18 @@ bool AlbumFileCommands::askToSave(const char *question)
 void AlbumFileCommands::NewCatalog1Click()
 {
     ProgramValues &v = m_values;
-    if (v.AlbumModified && !askToSave("Save photo album? "))
+    if (!m_newCatalog || (v.AlbumModified && !askToSave("Save photo album? ")))
         return;
-    frmNewCatalog->CatalogFolder = SaveCatalogFolder;
-    frmNewCatalog->edCatalogName->clear();
-    frmNewCatalog->CatalogPath.clear();
-    frmNewCatalog->setResult(QDialog::Rejected);
+    TfrmNewCatalog &dialog = *m_newCatalog;
+    dialog.CatalogFolder = SaveCatalogFolder;
+    dialog.edCatalogName->clear();
+    dialog.CatalogPath.clear();
+    dialog.setResult(QDialog::Rejected);
     // A cancelled dialog keeps the album as it is, still marked as changed
     // when the user chose not to save it.
-    if (ui::showModal(*frmNewCatalog) != QDialog::Accepted)
+    if (ui::showModal(dialog) != QDialog::Accepted)
         return;
-    const QString path = frmNewCatalog->CatalogPath;
+    const QString path = dialog.CatalogPath;
     v.RenderNeeded = true;
     clearAlbum();
     v.CatalogName = FileNamePart(path);
@@ -348,7 +349,7 @@ void AlbumFileCommands::writeCatalog(const QString &path)
                       + QStringLiteral("]"));
     setLastCatalog(path);
     // Saved from the preferences dialog: what it shows now is saved.
-    if (frmCatalogPref && frmCatalogPref->isVisible())
+    if (m_preferences && m_preferences->isVisible())
         m_settingsShown = settingsSnapshot();
 }
 

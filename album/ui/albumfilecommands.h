@@ -3,6 +3,7 @@
 #include "album/ui/steppages.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -19,6 +20,7 @@ namespace albumui {
 class LiveSettings;
 class MainMenu;
 class TemplateCommands;
+class TfrmNewCatalog;
 
 // The File menu's album commands: new, open, save, save as, close, the
 // last-album item, and the question before a changed album is closed. The
@@ -52,9 +54,10 @@ public:
     // current album kept, when it cannot be read.
     bool OpenTheCatalog(const QString &path);
 
-    // The preferences dialog is the album's settings: what the user changes
-    // in it marks the album as changed.
-    void watchPreferences(QDialog &preferences);
+    // The dialogs it runs: the preferences dialog is the album's settings, so
+    // what the user changes in it marks the album as changed; the new-album
+    // dialog names the album File > New makes.
+    void useDialogs(QDialog &preferences, TfrmNewCatalog &newCatalog);
 
     // Asked when the program closes (after album.cfg is written): false when
     // the user keeps the program open.
@@ -104,6 +107,8 @@ private:
     QMenu *m_fileMenu;
     QString m_knownFile;
     QString m_settingsShown; // the settings when the preferences dialog was shown
+    QPointer<QDialog> m_preferences;
+    QPointer<TfrmNewCatalog> m_newCatalog;
 };
 
 } // namespace albumui

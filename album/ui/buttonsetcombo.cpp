@@ -9,8 +9,6 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
-using namespace ui;
-
 namespace albumui {
 
 namespace {

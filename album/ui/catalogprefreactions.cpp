@@ -22,11 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-using namespace core;
 using namespace document;
-using namespace fileio;
-using namespace picture;
-using namespace ui;
 
 namespace albumui {
 

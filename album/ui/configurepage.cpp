@@ -4,7 +4,6 @@
 #include "album/document/programvalues.h"
 #include "album/ui/pagewidgets.h"
 #include "album/ui/tcolorspeedbutton.h"
-#include "album/ui/tfrmcatalogpref.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
@@ -86,8 +85,7 @@ bool ConfigurePage::eventFilter(QObject *watched, QEvent *event)
 
 void ConfigurePage::btnConfigureClick()
 {
-    frmCatalogPref->setCatalogPageVisible(!m_values.CatalogName.isEmpty());
-    ui::showModal(*frmCatalogPref);
+    emit preferencesRequested();
     m_values.AlbumGenerated = false;
 }
 

@@ -34,6 +34,8 @@ public:
 
 signals:
     void helpRequested(const QString &topic);
+    // The album preferences dialog should be shown; it has closed when this returns.
+    void preferencesRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -8,8 +8,6 @@
 #include <QPainter>
 #include <QScrollBar>
 
-using namespace ui;
-
 namespace albumui {
 
 EditorStrip::EditorStrip(QWidget *parent) : QAbstractScrollArea(parent)

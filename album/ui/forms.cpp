@@ -7,7 +7,7 @@
 #include "album/ui/configurepage.h"
 #include "album/ui/generatepage.h"
 #include "album/ui/outputfolderpage.h"
-#include "album/ui/placeholderforms.h"
+#include "album/ui/tfrmselectdir.h"
 #include "album/ui/selectphotospage.h"
 #include "album/ui/shellfilelist.h"
 #include "album/ui/tfrmabout.h"
@@ -24,6 +24,9 @@
 #include "album/ui/uploadpage.h"
 #include "album/ui/albumfilecommands.h"
 #include "album/ui/livesettings.h"
+#include "album/ui/mainmenu.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 #include "album/ui/tfrmnewcatalog.h"
 
 #include <QAction>
@@ -34,8 +37,6 @@
 #include <functional>
 
 using namespace document;
-using namespace generate;
-using namespace publish;
 
 namespace albumui {
 
@@ -43,27 +44,46 @@ TfrmFullScreen *frmFullScreen = nullptr;
 
 namespace {
 
-// Runs a command of the main window's menu by the item's name; the item's
-// owner connects what it does.
-std::function<void()> menuCommand(QWidget *window, const char *item)
+// Runs a command of the main window's menu; the item's owner connects what
+// it does, and a disabled item does nothing.
+std::function<void()> menuCommand(QAction *item)
 {
-    return [window = QPointer<QWidget>(window), name = QString::fromLatin1(item)] {
-        if (!window)
-            return;
-        if (auto *action = window->findChild<QAction *>(name))
-            action->trigger();
+    return [item = QPointer<QAction>(item)] {
+        if (item)
+            item->trigger();
     };
+}
+
+// The dialogs the main window's parts open themselves.
+void HandDialogs(ProgramValues &values, const MainFormParts &main)
+{
+    main.menu->setDialogs(*frmFileTypes, *frmPreview, *frmLog, *frmAbout);
+    main.settings->setPreferences(*frmCatalogPref);
+    main.albumFiles->useDialogs(*frmCatalogPref, *frmNewCatalog);
+    QObject::connect(main.pages.tsTwo, &ConfigurePage::preferencesRequested, frmCatalogPref,
+                     ui::guarded([&values, dialog = frmCatalogPref] {
+                         dialog->setCatalogPageVisible(!values.CatalogName.isEmpty());
+                         ui::showModal(*dialog);
+                     }));
+    QObject::connect(frmFTP, &TfrmFTP::firewallRequested, frmFirewall, ui::guarded([dialog = frmFirewall] {
+                         dialog->FormShow();
+                         ui::showModal(*dialog);
+                     }));
+    QObject::connect(frmFTP, &TfrmFTP::wizardRequested, frmWizard, ui::guarded([dialog = frmWizard] {
+                         dialog->Open();
+                         ui::showModal(*dialog);
+                     }));
 }
 
 void ConnectFormCommands(ProgramValues &values, const MainFormParts &main)
 {
-    frmCatalogPref->SaveCatalogClick = menuCommand(main.window, "SaveCatalog");
-    frmCatalogPref->SaveCurrentAlbumSettings1Click = menuCommand(main.window, "SaveCurrentAlbumSettings1");
-    main.albumFiles->watchPreferences(*frmCatalogPref);
+    HandDialogs(values, main);
+    frmCatalogPref->SaveCatalogClick = menuCommand(main.menu->SaveCatalog);
+    frmCatalogPref->SaveCurrentAlbumSettings1Click = menuCommand(main.menu->SaveCurrentAlbumSettings1);
     frmCatalogPref->ReadConfigFile = [settings = main.settings](const QString &path, bool full) {
         settings->ReadConfigFile(path, full);
     };
-    frmEditor->SaveCatalogClick = menuCommand(main.window, "SaveCatalog");
+    frmEditor->SaveCatalogClick = menuCommand(main.menu->SaveCatalog);
     frmLog->report = [&values, pages = main.pages] {
         publish::ReportPageValues page;
         page.ShortAlbumName = pages.tsTwo->edShortAlbumName->text();
@@ -74,7 +94,7 @@ void ConnectFormCommands(ProgramValues &values, const MainFormParts &main)
         return publish::SettingsReport(values, pages.tsFour->readSettings(), page);
     };
 
-    frmPreview->SaveCurrentAlbumSettings1Click = menuCommand(main.window, "SaveCurrentAlbumSettings1");
+    frmPreview->SaveCurrentAlbumSettings1Click = menuCommand(main.menu->SaveCurrentAlbumSettings1);
     frmPreview->WriteAlbumSettings = [files = main.albumFiles] { files->SaveAlbumPreferences(); };
 }
 

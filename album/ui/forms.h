@@ -14,6 +14,7 @@ namespace albumui {
 
 class AlbumFileCommands;
 class LiveSettings;
+class MainMenu;
 class TfrmFullScreen;
 
 // The full-screen preview; created at start, never shown.
@@ -28,6 +29,7 @@ struct MainFormParts
     document::PhotoList *photos = nullptr;
     AlbumFileCommands *albumFiles = nullptr;
     LiveSettings *settings = nullptr;
+    MainMenu *menu = nullptr;
 };
 
 // Creates the dialogs once, in their fixed order, after the main window, and

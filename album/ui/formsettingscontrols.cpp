@@ -7,9 +7,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-using namespace core;
-using namespace document;
-
 namespace albumui {
 
 FormSettingsControls::FormSettingsControls(QWidget *preferences, QWidget *mainWindow,

@@ -12,7 +12,7 @@
 #include "album/ui/formsettingscontrols.h"
 #include "album/ui/logmessage.h"
 #include "album/ui/pagewidgets.h"
-#include "album/ui/tfrmcatalogpref.h"
+#include "album/ui/livesettings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/core/error.h"
 #include "platform/ui/guard.h"
@@ -34,10 +34,8 @@
 #include <QTimer>
 #include <QUrl>
 
-using namespace core;
 using namespace document;
 using namespace generate;
-using namespace render;
 using namespace ui;
 
 namespace albumui {
@@ -208,14 +206,19 @@ void GeneratePage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void GeneratePage::setSettings(const LiveSettings &settings)
+{
+    m_settings = &settings;
+}
+
 GenerateSettings GeneratePage::readSettings() const
 {
-    return ReadGenerateSettings(FormSettingsControls(frmCatalogPref, window()));
+    return ReadGenerateSettings(m_settings->controls());
 }
 
 render::RenderSettings GeneratePage::readRenderSettings() const
 {
-    return ReadRenderSettings(FormSettingsControls(frmCatalogPref, window()), m_values, namingOptions());
+    return ReadRenderSettings(m_settings->controls(), m_values, namingOptions());
 }
 
 GenerateHooks GeneratePage::hooks() const
@@ -226,9 +229,10 @@ GenerateHooks GeneratePage::hooks() const
     const render::RenderSettings render = readRenderSettings();
     h.renderPhoto = RenderPhotoHook(m_photos, render);
     h.memoryNeed = RenderMemoryHook(m_photos, render);
-    h.thumbSizeFitted = [](int width, int height) {
-        frmCatalogPref->edThumbWidth->setText(QString::number(width));
-        frmCatalogPref->edThumbHeight->setText(QString::number(height));
+    h.thumbSizeFitted = [settings = m_settings](int width, int height) {
+        FormSettingsControls c = settings->controls();
+        c.setText(QStringLiteral("edThumbWidth"), QString::number(width));
+        c.setText(QStringLiteral("edThumbHeight"), QString::number(height));
     };
     return h;
 }

@@ -30,10 +30,12 @@ struct RenderSettings;
 
 namespace albumui {
 
+class LiveSettings;
+
 // Step 4 of the main window (the page tsFour): the generation options, the
 // GENERATE picture with its animation, the Cancel button, the VIEW ALBUM
 // picture and the progress display. The generation itself is
-// GenerateJob's; this page reads the live forms for it and shows its
+// GenerateJob's; this page reads the live settings for it and shows its
 // progress. While a run goes on the window keeps the album's other commands
 // locked (generationStarted, generationFinished).
 class GeneratePage : public QWidget
@@ -65,7 +67,10 @@ public:
     void cbRenderPhotosClick(bool checked);
     void btnStep4HelpClick();
 
-    // What a generation reads from frmCatalogPref and the main window.
+    // The live settings a generation reads, and into which it writes the
+    // thumbnail size a template fits.
+    void setSettings(const LiveSettings &settings);
+    // What a generation reads from the live settings.
     generate::GenerateSettings readSettings() const;
     render::RenderSettings readRenderSettings() const;
 
@@ -92,6 +97,7 @@ private:
 
     document::ProgramValues &m_values;
     document::PhotoList &m_photos;
+    const LiveSettings *m_settings = nullptr;
     std::unique_ptr<generate::IndexThumbnails> m_pictures;
     std::unique_ptr<generate::GenerateJob> m_generator;
 };

@@ -14,14 +14,24 @@ LiveSettings::LiveSettings(ProgramValues &values, QWidget &steps, OutputFolderPa
 {
 }
 
+void LiveSettings::setPreferences(TfrmCatalogPref &preferences)
+{
+    m_preferences = &preferences;
+}
+
+TfrmCatalogPref *LiveSettings::preferences() const
+{
+    return m_preferences;
+}
+
 FormSettingsControls LiveSettings::controls() const
 {
-    return FormSettingsControls(frmCatalogPref, &m_steps);
+    return FormSettingsControls(m_preferences, &m_steps);
 }
 
 void LiveSettings::ReadConfigFile(const QString &path, bool full)
 {
-    FormSettingsControls controls(frmCatalogPref, &m_steps,
+    FormSettingsControls controls(m_preferences, &m_steps,
                                   [this](const QString &folder) { m_outputFolder.outputFolderRead(folder); });
     const QStringList changed = ::ReadConfigFile(path, full, controls, m_values);
     if (!changed.isEmpty())

@@ -2,6 +2,8 @@
 
 #include "album/ui/formsettingscontrols.h"
 
+#include <QPointer>
+
 class QString;
 class QWidget;
 
@@ -12,6 +14,7 @@ struct ProgramValues;
 namespace albumui {
 
 class OutputFolderPage;
+class TfrmCatalogPref;
 
 // The live album settings, the controls of the preferences dialog and of the
 // step pages, as the album and template files read and write them.
@@ -27,10 +30,16 @@ public:
     void WriteConfigFile(const QString &path) const;
     FormSettingsControls controls() const;
 
+    // The preferences dialog, whose controls are most of the settings; it is
+    // made after the main window, so it comes later.
+    void setPreferences(TfrmCatalogPref &preferences);
+    TfrmCatalogPref *preferences() const;
+
 private:
     document::ProgramValues &m_values;
     QWidget &m_steps;
     OutputFolderPage &m_outputFolder;
+    QPointer<TfrmCatalogPref> m_preferences;
 };
 
 } // namespace albumui

@@ -5,7 +5,6 @@
 #include "platform/ui/dialogs.h"
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

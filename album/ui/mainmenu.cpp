@@ -13,9 +13,6 @@
 #include <QMenuBar>
 #include <QUrl>
 
-using namespace document;
-using namespace ui;
-
 namespace albumui {
 
 MainMenu::MainMenu(QMenuBar *bar, QMenu *file, QObject *parent) : QObject(parent), File1(file)
@@ -85,30 +82,38 @@ QAction *MainMenu::add(QMenu *menu, const char *name, const QString &caption)
     return action;
 }
 
+void MainMenu::setDialogs(TfrmFileTypes &fileTypes, TfrmPreview &preview, TfrmLog &log, TfrmAbout &about)
+{
+    m_fileTypes = &fileTypes;
+    m_preview = &preview;
+    m_log = &log;
+    m_about = &about;
+}
+
 void MainMenu::FileTypes1Click()
 {
-    if (frmFileTypes)
-        ui::showModal(*frmFileTypes);
+    if (m_fileTypes)
+        ui::showModal(*m_fileTypes);
 }
 
 void MainMenu::btnColorClick()
 {
-    if (frmPreview)
-        ui::showModal(*frmPreview);
+    if (m_preview)
+        ui::showModal(*m_preview);
 }
 
 void MainMenu::ViewLog1Click()
 {
-    if (!frmLog)
+    if (!m_log)
         return;
-    frmLog->FormShow();
-    ui::showModal(*frmLog);
+    m_log->FormShow();
+    ui::showModal(*m_log);
 }
 
 void MainMenu::About1Click()
 {
-    if (frmAbout)
-        ui::showModal(*frmAbout);
+    if (m_about)
+        ui::showModal(*m_about);
 }
 
 void MainMenu::Help2Click()

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QAction;
 class QMenu;
 class QMenuBar;
 
 namespace albumui {
+
+class TfrmAbout;
+class TfrmFileTypes;
+class TfrmLog;
+class TfrmPreview;
 
 // The main window's menu bar and the commands that only open a dialog or a
 // web page. Items whose commands live elsewhere are public, for their owners
@@ -32,6 +38,9 @@ public:
     // Help
     QAction *About1, *Help2, *FAQOnline1, *Announcments1, *Visitwebsite1;
 
+    // The dialogs its items open; they are made after the menu.
+    void setDialogs(TfrmFileTypes &fileTypes, TfrmPreview &preview, TfrmLog &log, TfrmAbout &about);
+
     void FileTypes1Click();
     void btnColorClick();
     void ViewLog1Click();
@@ -49,6 +58,11 @@ signals:
 
 private:
     QAction *add(QMenu *menu, const char *name, const QString &caption);
+
+    QPointer<TfrmFileTypes> m_fileTypes;
+    QPointer<TfrmPreview> m_preview;
+    QPointer<TfrmLog> m_log;
+    QPointer<TfrmAbout> m_about;
 };
 
 } // namespace albumui

@@ -8,9 +8,7 @@
 
 #include <limits>
 
-using namespace core;
 using namespace document;
-using namespace picture;
 
 namespace albumui {
 

@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-using namespace ui;
-
 namespace albumui {
 
 namespace {

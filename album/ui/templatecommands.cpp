@@ -18,7 +18,6 @@
 #include <QPushButton>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 
@@ -57,6 +56,11 @@ void TemplateCommands::AddAlbums()
     list->setCurrentIndex(0);
 }
 
+TfrmCatalogPref &TemplateCommands::preferences() const
+{
+    return *m_settings.preferences();
+}
+
 QSize TemplateCommands::templatePicture(const QString &name, QString *path) const
 {
     *path = TemplateFile(m_values.ProgramFolder, name, QStringLiteral(".bmp"));
@@ -68,7 +72,7 @@ QSize TemplateCommands::templatePicture(const QString &name, QString *path) cons
 void TemplateCommands::cbPhotoAlbumChange()
 {
     ProgramValues &v = m_values;
-    if (frmCatalogPref->cbSoftEdge->isChecked())
+    if (preferences().cbSoftEdge->isChecked())
         v.RenderNeeded = true;
     v.AlbumModified = true;
     int item = m_configure.cbPhotoAlbum->currentIndex();
@@ -89,7 +93,7 @@ void TemplateCommands::cbPhotoAlbumChange()
 void TemplateCommands::chooseTemplate(int item)
 {
     ProgramValues &v = m_values;
-    TfrmCatalogPref &pref = *frmCatalogPref;
+    TfrmCatalogPref &pref = preferences();
     const bool isTemplate = item > 0;
     v.TemplateSelected = isTemplate;
     if (isTemplate)
@@ -159,15 +163,15 @@ void TemplateCommands::FixTemplateGrid()
         return;
     }
     v.ThumbsPerRow = grid.ThumbsPerRow;
-    frmCatalogPref->edThumbsPerRow->setText(QString::number(grid.ThumbsPerRow));
+    preferences().edThumbsPerRow->setText(QString::number(grid.ThumbsPerRow));
     v.RowsPerPage = grid.RowsPerPage;
-    frmCatalogPref->edRowsPerPage->setText(QString::number(grid.RowsPerPage));
+    preferences().edRowsPerPage->setText(QString::number(grid.RowsPerPage));
 }
 
 void TemplateCommands::btnRestoreClick()
 {
     // The preferences dialog's Restore Defaults, without showing the dialog.
-    frmCatalogPref->btnRestoreClick();
+    preferences().btnRestoreClick();
 }
 
 void TemplateCommands::backgroundChanged(QLineEdit *edit, QString &mirror)

@@ -14,6 +14,7 @@ class ConfigurePage;
 class LiveSettings;
 class MainMenu;
 class OutputFolderPage;
+class TfrmCatalogPref;
 
 // The album templates on step 2 and the page backgrounds of step 3: the
 // template list, saving the settings as the current template, Restore
@@ -52,6 +53,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TfrmCatalogPref &preferences() const;
     void backgroundChanged(QLineEdit *edit, QString &mirror);
     void browseBackground(QLineEdit *edit, const QString &caption);
     void chooseTemplate(int item);

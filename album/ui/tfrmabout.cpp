@@ -11,8 +11,6 @@
 #include <QTimer>
 #include <QUrl>
 
-using namespace ui;
-
 namespace albumui {
 
 TfrmAbout *frmAbout = nullptr;

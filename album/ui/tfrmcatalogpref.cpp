@@ -18,7 +18,6 @@
 #include <QTabWidget>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

@@ -25,11 +25,7 @@
 #include <QUrl>
 #include <QtEndian>
 
-using namespace core;
 using namespace document;
-using namespace fileio;
-using namespace picture;
-using namespace ui;
 
 namespace albumui {
 

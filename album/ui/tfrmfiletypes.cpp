@@ -12,9 +12,7 @@
 #include <QListView>
 #include <QPushButton>
 
-using namespace core;
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

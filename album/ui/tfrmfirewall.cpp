@@ -13,8 +13,6 @@
 #include <QPushButton>
 
 using namespace document;
-using namespace ftp;
-using namespace publish;
 using namespace ui;
 
 namespace albumui {

@@ -4,8 +4,6 @@
 #include "album/document/programvalues.h"
 #include "album/publish/ftpprofile.h"
 #include "album/ui/pagewidgets.h"
-#include "album/ui/tfrmfirewall.h"
-#include "album/ui/tfrmwizard.h"
 #include "platform/ui/dialoggeometry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -17,8 +15,6 @@
 #include <QPushButton>
 
 using namespace document;
-using namespace publish;
-using namespace ui;
 
 namespace albumui {
 
@@ -164,18 +160,12 @@ void TfrmFTP::btnSaveClick()
 
 void TfrmFTP::btnFirewallClick()
 {
-    if (!frmFirewall)
-        return;
-    frmFirewall->FormShow();
-    ui::showModal(*frmFirewall);
+    emit firewallRequested();
 }
 
 void TfrmFTP::btnWizardClick()
 {
-    if (!frmWizard)
-        return;
-    frmWizard->Open();
-    ui::showModal(*frmWizard);
+    emit wizardRequested();
 }
 
 void TfrmFTP::btnClearClick()

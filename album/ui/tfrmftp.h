@@ -47,6 +47,9 @@ public:
 signals:
     // OK took the edits as the current profile.
     void profileTaken();
+    // The firewall dialog or the set-up wizard should be shown over this one.
+    void firewallRequested();
+    void wizardRequested();
 
 private:
     void build();

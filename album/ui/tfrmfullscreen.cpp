@@ -10,10 +10,6 @@
 
 #include <algorithm>
 
-using namespace core;
-using namespace picture;
-using namespace ui;
-
 namespace albumui {
 
 TfrmFullScreen::TfrmFullScreen(QWidget *parent)

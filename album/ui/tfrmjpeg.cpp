@@ -11,7 +11,6 @@
 #include <QSlider>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

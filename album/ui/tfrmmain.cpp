@@ -25,7 +25,6 @@
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/templatecommands.h"
 #include "album/ui/tfrmabout.h"
-#include "album/ui/placeholderforms.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "album/ui/tfrmeditor.h"
 #include "album/ui/tfrmftp.h"
@@ -57,12 +56,8 @@
 
 #include <algorithm>
 
-using namespace core;
 using namespace document;
-using namespace ftp;
-using namespace generate;
 using namespace ini;
-using namespace publish;
 using namespace ui;
 
 namespace albumui {
@@ -154,6 +149,7 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     buildStepPanels(m_client);
     buildPages(m_client);
     m_settings = std::make_unique<LiveSettings>(m_values, *PageControl1, *tsThree);
+    tsFour->setSettings(*m_settings);
     connectPages();
 
     connect(qApp, &QApplication::focusChanged, this,
@@ -199,7 +195,7 @@ StepPages TfrmMain::pages() const
 
 MainFormParts TfrmMain::formParts() const
 {
-    return {const_cast<TfrmMain *>(this), pages(), Photos, AlbumFiles, m_settings.get()};
+    return {const_cast<TfrmMain *>(this), pages(), Photos, AlbumFiles, m_settings.get(), Menu};
 }
 
 void TfrmMain::buildStepPanels(QWidget *client)
@@ -791,10 +787,11 @@ void TfrmMain::focusWindowChanged(QWindow *now)
     const bool mine = now == windowHandle();
     // Back from a dialog, a message box or the splash: the window becomes the
     // application's active window again. Back from another program, where no
-    // window of the application was active meanwhile, it does not.
-    if (mine && m_otherWindowWasActive)
+    // window of the application was active meanwhile, it does not; nor from
+    // the help window, which stands beside the program as a help viewer would.
+    if (mine && m_dialogWasActive)
         FormActivate();
-    m_otherWindowWasActive = !mine;
+    m_dialogWasActive = !mine && now->modality() != Qt::NonModal;
 }
 
 void TfrmMain::focusMoved(QWidget *old, QWidget *now)
@@ -899,10 +896,14 @@ void TfrmMain::FormResize()
 
 void TfrmMain::TileFormBackground(QPainter &painter, const QSize &area)
 {
-    QImage tile;
-    // A missing or unreadable picture paints the form colour; nothing is reported.
-    if (!tile.load(m_values.ProgramFolder + QLatin1String("gradient.res"), "BMP") || tile.width() <= 0
-        || tile.height() <= 0) {
+    // Read once, at the first paint; a missing or unreadable picture paints
+    // the form colour, and nothing is reported.
+    if (!m_backgroundRead) {
+        m_backgroundRead = true;
+        m_background.load(m_values.ProgramFolder + QLatin1String("gradient.res"), "BMP");
+    }
+    const QImage &tile = m_background;
+    if (tile.width() <= 0 || tile.height() <= 0) {
         painter.fillRect(QRect(QPoint(0, 0), area), colorFromBGR(FormColor));
         return;
     }

@@ -4,6 +4,7 @@
 #include "album/document/programvalues.h"
 #include "album/ui/forms.h"
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <array>
@@ -185,13 +186,15 @@ private:
 
     document::ProgramValues &m_values;
     int m_highlighted = 1;
-    // The last window of the application to become active was not this one.
-    bool m_otherWindowWasActive = false;
+    // The last window of the application to become active was a dialog.
+    bool m_dialogWasActive = false;
     // The window was placed before its frame was known.
     bool m_fitWhenFramed = false;
     QWidget *m_client = nullptr;
     CommandLock *m_lock = nullptr;
     std::unique_ptr<LiveSettings> m_settings;
+    QImage m_background; // the picture tiled over the window
+    bool m_backgroundRead = false;
     // What the start found wrong in the settings files, shown at the first show.
     QStringList m_startWarnings;
 };

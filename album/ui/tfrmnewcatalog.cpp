@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

@@ -19,8 +19,6 @@
 #include <QThread>
 
 using namespace document;
-using namespace ftp;
-using namespace publish;
 using namespace ui;
 
 namespace albumui {

@@ -13,9 +13,6 @@
 #include <condition_variable>
 #include <mutex>
 
-using namespace core;
-using namespace picture;
-
 namespace albumui {
 
 namespace {

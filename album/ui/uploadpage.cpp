@@ -24,8 +24,6 @@
 #include <QUrl>
 
 using namespace document;
-using namespace ftp;
-using namespace publish;
 using namespace ui;
 
 namespace albumui {
@@ -218,7 +216,6 @@ void UploadPage::btnFTPClick()
     settings.Now = ui::nowText();
     settings.UnfinishedFile = m_values.ProgramFolder + QLatin1String(publish::UnfinishedUploadsFile);
 
-    m_values.CancelUpload = false;
     m_cancelled = false;
     btnCancel->setEnabled(true);
     btnFTP->setEnabled(false);
@@ -280,7 +277,6 @@ void UploadPage::btnCancelClick()
     if (m_job)
         m_job->cancel();
     Memo->appendPlainText(QStringLiteral("ABORT"));
-    m_values.CancelUpload = true;
     lblFTPStatus->setText(QStringLiteral("Aborted FTP"));
     m_cancelled = m_job != nullptr;
     // While an upload stops, Upload comes back with its closing steps, moments later.

@@ -370,7 +370,7 @@ void frmMain::cmdRepairCorruptFiles_Click()
     PicResults->beginRepair(int(lvwErrors.size()));
 
     if (ScanEnvironment *environment = m_installation.environment())
-        environment->beginScan(); // look at the drives afresh, not through the scan's listings
+        environment->dropFileSystemCache(); // the drives as they are now, not as the scan listed them
     RepairJob job(*registry, *m_installation.paths());
     job.scannedRead = m_scannedRead;
     job.takeBackup = takeBackup();
@@ -441,7 +441,7 @@ void frmMain::cmdRestoreNow_Click()
         return;
     }
     if (ScanEnvironment *environment = m_installation.environment())
-        environment->beginScan();
+        environment->dropFileSystemCache();
     RestoreJob job(*registry, *m_installation.paths());
     job.rowStarted = [this](const QString &text) {
         PicResults->showActionStatus(text);

@@ -33,6 +33,7 @@ void PrefixInstallation::adopt(std::unique_ptr<ScanEnvironment> environment)
     }
     m_problem.clear();
     m_registry = std::make_unique<PrefixRegistry>(m_environment->registry());
+    m_registry->holdChangesUntilSave();
     m_paths = std::make_unique<EnvironmentPaths>(*m_environment);
 }
 

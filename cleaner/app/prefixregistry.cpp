@@ -20,7 +20,9 @@ RegRoot rootOf(qint32 handle)
 
 } // namespace
 
-PrefixRegistry::PrefixRegistry(Registry &registry) : m_registry(registry)
+PrefixRegistry::PrefixRegistry(Registry &registry) : m_registry(registry) {}
+
+void PrefixRegistry::holdChangesUntilSave()
 {
     m_registry.setWriteThrough(false);
 }

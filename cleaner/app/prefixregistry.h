@@ -8,13 +8,17 @@ class Registry;
 
 namespace app {
 
-// The repair's and the restore's view of a Wine prefix's registry. It turns the registry's
-// write-through off, so every change stays in memory until save() writes the changed hive
-// files (each atomically) in one go; discardChanges() reads the files again.
+// The repair's and the restore's view of a Wine prefix's registry. Once holdChangesUntilSave()
+// has turned the registry's write-through off, every change stays in memory until save()
+// writes the changed hive files (each atomically) in one go; discardChanges() reads the files
+// again.
 class PrefixRegistry : public RepairRegistry
 {
 public:
     explicit PrefixRegistry(registry::Registry &registry);
+
+    // Turns the registry's write-through off for good: changes wait for save().
+    void holdChangesUntilSave();
 
     QString writeRefusal() const override;
     OriginalValue value(qint32 root, const QString &path, const QString &name) override;

@@ -273,7 +273,7 @@ void RegistryScanner::ScanRegistryAndHardDisk()
         // Every scan starts from the hive files as they are now: Wine or another program may
         // have written them since they were read.
         m_environment.registry().reloadChanged();
-        m_environment.beginScan();
+        m_environment.dropFileSystemCache();
         m_context.reset();
         for (ScanSection &section : lvwRegistryvaluesScan) {
             section.status.clear();

@@ -47,8 +47,9 @@ public:
     // when it is an advertised shortcut.
     virtual QString shortcutTarget(const QString &hostPath) = 0;
 
-    // A scan begins: anything cached about the file system is dropped.
-    virtual void beginScan() {}
+    // Drops anything cached about the file system: a scan begins, or a repair or a restore
+    // must see the drives as they are now.
+    virtual void dropFileSystemCache() {}
 };
 
 } // namespace scan

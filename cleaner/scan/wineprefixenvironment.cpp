@@ -26,7 +26,7 @@ std::unique_ptr<WinePrefixEnvironment> WinePrefixEnvironment::open(const QString
         *error = environment->m_prefix.errorString();
         return nullptr;
     }
-    environment->beginScan();
+    environment->dropFileSystemCache();
     return environment;
 }
 
@@ -59,7 +59,7 @@ QString WinePrefixEnvironment::shortcutTarget(const QString &hostPath)
     return ShellLink::fromFile(hostPath).targetPath();
 }
 
-void WinePrefixEnvironment::beginScan()
+void WinePrefixEnvironment::dropFileSystemCache()
 {
     m_lookup.emplace(m_prefix.createLookup());
 }

@@ -30,7 +30,7 @@ public:
     bool is64Bit() override { return m_prefix.is64Bit(); }
     QList<winenv::WinDrive> drives() override { return m_prefix.drives(); }
     QString shortcutTarget(const QString &hostPath) override;
-    void beginScan() override;
+    void dropFileSystemCache() override;
 
 private:
     WinePrefixEnvironment() = default;

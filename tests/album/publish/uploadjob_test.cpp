@@ -87,11 +87,27 @@ QByteArray pictureBytes(int width, int height)
     return bytes;
 }
 
-// Pages travel as text: the server keeps them with its own line ends.
+// How each kind of file of an album travels: pages as text, which the server
+// keeps with its own line ends; everything else byte for byte.
+const struct
+{
+    const char *suffix;
+    bool text;
+} TransferModes[] = {
+    {"htm", true},  {"html", true}, {"css", false}, {"jpg", false}, {"gif", false},  {"png", false},
+    {"bmp", false}, {"mp3", false}, {"wav", false}, {"inf", false}, {"ico", false}, {"txt", false},
+};
+
 QByteArray comparable(const QString &path)
 {
     QByteArray bytes = readBytes(path);
-    return UploadJob::IsTextFile(path) ? bytes.replace("\r\n", "\n") : bytes;
+    const QString suffix = QFileInfo(path).suffix();
+    for (const auto &mode : TransferModes) {
+        if (suffix.compare(QLatin1String(mode.suffix), Qt::CaseInsensitive) == 0)
+            return mode.text ? bytes.replace("\r\n", "\n") : bytes;
+    }
+    ADD_FAILURE() << "no transfer mode for " << path.toStdString();
+    return bytes;
 }
 
 // Photo-like JPEGs of a camera's size, made with ImageMagick.

@@ -232,9 +232,13 @@ TEST(ResampleStream, BatchesCopiedAwayGiveTheSameBytes)
 TEST(ResampleStream, RowsWrittenIntoItsRoomGiveTheSameBytes)
 {
     std::mt19937 rng(12);
-    // Reducing, enlarging, a single row, a single output pixel (it reads only the top rows).
-    const std::pair<QSize, QSize> cases[] = {
-        {{1500, 1100}, {301, 551}}, {{9, 70}, {20, 140}}, {{300, 1}, {61, 1}}, {{50, 200}, {1, 1}}};
+    // Reducing, enlarging, a single row, a single output pixel (it reads only the top rows), and a
+    // tall photo reduced far, whose work rows go round a ring many times.
+    const std::pair<QSize, QSize> cases[] = {{{1500, 1100}, {301, 551}},
+                                             {{9, 70}, {20, 140}},
+                                             {{300, 1}, {61, 1}},
+                                             {{50, 200}, {1, 1}},
+                                             {{120, 6000}, {37, 41}}};
     for (const auto &[size, out] : cases) {
         const QImage src = RandomPicture(size.width(), size.height(), rng);
         ResampleStream stream(size, out, Lanczos3Filter, 3.0f);

@@ -112,6 +112,7 @@ TEST_F(GenerateStep, GenerateWritesTheAlbumAndLocksTheWindowMeanwhile)
     generate([&](int) {
         // Back from a box of the program, the window stays on step 4 while the run goes on.
         QWindow box;
+        box.setModality(Qt::ApplicationModal);
         frmMain->focusWindowChanged(&box);
         frmMain->focusWindowChanged(frmMain->windowHandle());
         EXPECT_EQ(frmMain->PageControl1->currentWidget(), frmMain->tsFour);

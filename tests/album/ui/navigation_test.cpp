@@ -1,5 +1,6 @@
 #include "formfixture.h"
 
+#include "album/ui/mainmenu.h"
 #include "album/ui/steppagecontrol.h"
 
 #include <QApplication>
@@ -156,7 +157,7 @@ TEST_F(Navigation, LabelsPanelsAndPictures)
 
 // The window shows step 1 again when it becomes the program's active window
 // after one of the program's dialogs or boxes; coming back from another
-// program, or from a menu, keeps the step that was shown.
+// program, the help window or a menu keeps the step that was shown.
 TEST_F(Navigation, StepOneAgainOnlyAfterAnotherWindowOfTheProgram)
 {
     addPhoto(QStringLiteral("a.jpg"));
@@ -178,7 +179,13 @@ TEST_F(Navigation, StepOneAgainOnlyAfterAnotherWindowOfTheProgram)
     frmMain->focusWindowChanged(window);
     EXPECT_EQ(page(), 2);
 
+    QWindow help; // beside the program, as a help viewer is
+    frmMain->focusWindowChanged(&help);
+    frmMain->focusWindowChanged(window);
+    EXPECT_EQ(page(), 2);
+
     QWindow box;
+    box.setModality(Qt::ApplicationModal);
     frmMain->focusWindowChanged(&box);
     frmMain->focusWindowChanged(nullptr); // between the box and the window, for a moment no window
     frmMain->focusWindowChanged(window);
@@ -259,3 +266,40 @@ TEST_F(Navigation, NegativeLayoutNumberMakesConfigureFail)
 }
 
 } // namespace
+
+// Every menu item keeps its given name and caption: the dialogs and tests
+// reach the items through the menu, users and scripts through these.
+TEST_F(Navigation, MenuItemsKeepTheirNamesAndCaptions)
+{
+    const MainMenu &m = *frmMain->Menu;
+    const struct
+    {
+        QAction *item;
+        const char *name, *caption;
+    } items[] = {
+        {m.NewCatalog1, "NewCatalog1", "&New Photo Album"},
+        {m.OpenCatalog1, "OpenCatalog1", "&Open Photo Album .."},
+        {m.SaveCatalog, "SaveCatalog", "Sa&ve Photo Album"},
+        {m.SaveCatalogAs1, "SaveCatalogAs1", "&Save Photo Album As.."},
+        {m.CloseCatalog1, "CloseCatalog1", "&Close Photo Album"},
+        {m.SaveCurrentAlbumSettings1, "SaveCurrentAlbumSettings1", "S&ave Template Preferences"},
+        {m.Exit1, "Exit1", "&Exit"},
+        {m.AlbumSettings1, "AlbumSettings1", "  &Configure Settings"},
+        {m.FileTypes1, "FileTypes1", "  &Select Graphic Formats"},
+        {m.SelectBaseNames1, "SelectBaseNames1", "  &JPEG Compression"},
+        {m.FTPSettings1, "FTPSettings1", "  &File Upload Settings"},
+        {m.CatalogEditor1, "CatalogEditor1", "Photo Album &Editor"},
+        {m.ColorPreviewer1, "ColorPreviewer1", "Color Settings"},
+        {m.ViewLog1, "ViewLog1", "&View Log"},
+        {m.About1, "About1", "&About"},
+        {m.Help2, "Help2", "&Help"},
+        {m.FAQOnline1, "FAQOnline1", "&FAQ (Online)"},
+        {m.Announcments1, "Announcments1", "&Check for newer version"},
+        {m.Visitwebsite1, "Visitwebsite1", "&Visit website"},
+    };
+    for (const auto &i : items) {
+        SCOPED_TRACE(i.name);
+        EXPECT_EQ(frmMain->findChild<QAction *>(QLatin1String(i.name)), i.item);
+        EXPECT_EQ(i.item->text(), QString::fromLatin1(i.caption));
+    }
+}

@@ -228,6 +228,7 @@ TEST_F(UploadStep, StepFiveStaysWhileTheUploadRuns)
     frmMain->PageControl1->setCurrentWidget(frmMain->tsFive);
     frmMain->createWinId();
     QWindow dialog;
+    dialog.setModality(Qt::ApplicationModal);
     onConsoleLine = QStringLiteral("PUT big.jpg");
     onConsole = [&dialog] {
         frmMain->focusWindowChanged(&dialog);

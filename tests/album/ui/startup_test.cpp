@@ -1,5 +1,6 @@
 #include "formfixture.h"
 
+#include "album/ui/tfrmselectdir.h"
 #include "album/ui/tcolorspeedbutton.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/helpwindow.h"
@@ -39,6 +40,8 @@ TEST_F(StartUp, FirstStartOnAnEmptyProgramFolder)
     EXPECT_EQ(values->Compression2, 97);
     EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Pixoria 3.10"));
     EXPECT_EQ(dialogs.modalDialogs(), QStringList{QStringLiteral("frmAbout")});
+    ASSERT_NE(frmSelectDir, nullptr);
+    EXPECT_EQ(frmSelectDir->windowTitle(), QStringLiteral("Select Directory"));
 
     EXPECT_EQ(values->OutputFolder, folder + QLatin1String("Projects/"));
     EXPECT_EQ(values->IndexPageName, folder + QLatin1String("Projects/myalbum.htm"));

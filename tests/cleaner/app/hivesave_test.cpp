@@ -112,9 +112,19 @@ protected:
 
 } // namespace
 
+TEST_P(TwoHives, ChangesAreHeldForSaveOnlyWhenAsked)
+{
+    ASSERT_TRUE(registry.writeThrough());
+    PrefixRegistry target(registry);
+    EXPECT_TRUE(registry.writeThrough());
+    target.holdChangesUntilSave();
+    EXPECT_FALSE(registry.writeThrough());
+}
+
 TEST_P(TwoHives, AFailedRepairChangesNothingAndTheNextCanBeUndone)
 {
     PrefixRegistry target(registry);
+    target.holdChangesUntilSave();
     RepairReport failed;
     RepairJob job(target, paths);
     job.backupFolder = backupFolder;
@@ -161,6 +171,7 @@ TEST_P(TwoHives, AFailedRestoreChangesNothingAndSaysSo)
     backup.originals = {OriginalValue{true, 1, QByteArray("n\0e\0w\0\0\0", 8)},
                         OriginalValue{true, 1, QByteArray("n\0e\0w\0\0\0", 8)}};
     PrefixRegistry target(registry);
+    target.holdChangesUntilSave();
     RestoreJob restore(target, paths);
     RestoreReport report;
     if (!withUserHiveFailing([&] { report = restore.run(backup, QString()); }))

@@ -219,6 +219,7 @@ TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
         const auto environment = openPrefix();
         ASSERT_TRUE(environment);
         PrefixRegistry target(environment->registry());
+        target.holdChangesUntilSave();
         EnvironmentPaths paths(*environment);
         RepairJob job(target, paths);
         job.backupFolder = backupFolder;
@@ -262,6 +263,7 @@ TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
         const auto environment = openPrefix();
         ASSERT_TRUE(environment);
         PrefixRegistry target(environment->registry());
+        target.holdChangesUntilSave();
         EnvironmentPaths paths(*environment);
         const RestoreReport refused = RestoreJob(target, paths).run(backup, backupFolder + "/none.zip");
         EXPECT_TRUE(refused.refused);
@@ -273,6 +275,7 @@ TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
     const auto environment = openPrefix();
     ASSERT_TRUE(environment);
     PrefixRegistry target(environment->registry());
+    target.holdChangesUntilSave();
     EnvironmentPaths paths(*environment);
     const RestoreReport restored = RestoreJob(target, paths).run(backup, report.archivePath);
     EXPECT_TRUE(restored.succeeded()) << restored.message().toStdString();
@@ -291,6 +294,7 @@ TEST_F(RepairOnWine, AHiveThatCannotBeSavedLeavesRegistryAndShortcutsAlone)
     const auto environment = openPrefix();
     ASSERT_TRUE(environment);
     PrefixRegistry target(environment->registry());
+    target.holdChangesUntilSave();
     EnvironmentPaths paths(*environment);
     RepairJob job(target, paths);
     job.backupFolder = prefix->dir.path() + "/program/Backup";

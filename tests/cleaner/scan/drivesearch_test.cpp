@@ -44,7 +44,7 @@ public:
     QString hostPath(const QString &path) override { return m_prefix.hostPath(path); }
     QList<WinDrive> drives() override { return m_prefix.drives(); }
     QString shortcutTarget(const QString &hostPath) override { return m_targets.value(QFileInfo(hostPath).fileName()); }
-    void beginScan() override { m_prefix.beginScan(); }
+    void dropFileSystemCache() override { m_prefix.dropFileSystemCache(); }
 
 private:
     WinePrefixEnvironment &m_prefix;

@@ -1,4 +1,4 @@
-#include "album/ui/placeholderforms.h"
+#include "album/ui/tfrmselectdir.h"
 
 namespace albumui {
 

@@ -4,9 +4,8 @@
 
 namespace albumui {
 
-// Dialog forms that the program creates once at start and whose pages the
-// commands that show them build. Each keeps its class and object name.
-
+// The folder choice dialog: created once at start, and no command shows it;
+// it keeps its class and object name.
 class TfrmSelectDir : public QDialog
 {
     Q_OBJECT
