@@ -1,6 +1,7 @@
 #include "album/document/configfile.h"
 
 #include "album/document/buttonsets.h"
+#include "album/document/settingranges.h"
 #include "album/document/settingskeys.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
@@ -45,7 +46,31 @@ void applyAfterRead(AfterRead after, int item, SettingsControls &controls, const
     }
 }
 
-void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values)
+// A number the preferences dialog would not take is held to the dialog's rule,
+// and the change noted for the user.
+void holdToRule(const SettingKey &row, SettingsControls &controls, ProgramValues &values, QStringList *changed)
+{
+    const NumberRule *rule = row.control ? NumberRuleOf(name(row.control)) : nullptr;
+    if (!rule)
+        return;
+    const QString control = name(row.control);
+    const QString text = controls.text(control);
+    const std::optional<int> number = core::parseInt(text);
+    const int held = number ? rule->held(*number) : rule->fallback;
+    if (number && held == *number) {
+        // Shown and saved as plain decimal: "0x50" and "+080" are 80.
+        if (text != QString::number(held))
+            controls.setText(control, QString::number(held));
+        return;
+    }
+    controls.setText(control, QString::number(held));
+    if (row.intMirror)
+        values.*row.intMirror = held;
+    changed->append(QStringLiteral("%1=%2 (now %3)").arg(name(row.key), text).arg(held));
+}
+
+void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values,
+             QStringList *changed)
 {
     const QString section = name(row.section);
     const QString key = name(row.key);
@@ -103,6 +128,8 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
     case KeyForm::Version: break;
     case KeyForm::Ignored: file.readInteger(section, key, row.defaultNumber); break;
     }
+    if (row.form == KeyForm::Text || row.form == KeyForm::LayoutNumber || row.form == KeyForm::EditNumber)
+        holdToRule(row, controls, values, changed);
     applyAfterRead(row.after, item, controls, values);
 }
 
@@ -129,15 +156,23 @@ QString SettingValueText(const SettingKey &row, const SettingsControls &controls
     return {};
 }
 
-void ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values)
+QStringList ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values)
 {
+    QStringList changed;
     for (const ReadStep &step : readOrder()) {
         if (step.kind == ReadKind::FullOnly && !full)
             continue;
         const SettingKey *row = findSettingKey(name(step.key));
         Q_ASSERT(row);
-        readKey(*row, file, full, controls, values);
+        readKey(*row, file, full, controls, values, &changed);
     }
+    return changed;
+}
+
+QString HeldSettingsMessage(const QString &path, const QStringList &changed)
+{
+    return QStringLiteral("Some settings in %1 lie outside what the preferences allow and were changed:\n%2")
+        .arg(path, changed.join(QLatin1Char('\n')));
 }
 
 void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const ProgramValues &values)

@@ -3,14 +3,22 @@
 #include "album/document/programvalues.h"
 #include "album/document/settingsaccess.h"
 
+#include <QStringList>
+
 namespace document {
 
 // Copies a settings file (template or album file) into the live settings.
 // full: an album file, or DEFAULT.CFG when an album closes: every key. A
 // template read takes only the keys templates carry; the others keep their
 // values. A layout key that is not a whole number stops the read with the
-// conversion error; the keys before it stay applied.
-void ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values);
+// conversion error; the keys before it stay applied. A number the preferences
+// dialog would not allow (a thumbnail 40000 pixels wide) is held to the
+// dialog's rule as it is read; the keys so changed are returned, each as
+// "key=text (now value)".
+QStringList ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values);
+
+// The warning that names the settings a read of path changed.
+QString HeldSettingsMessage(const QString &path, const QStringList &changed);
 
 // Writes every template-level key, in the table's order. All values are
 // collected first, so a write stopped by a conversion error changes nothing.

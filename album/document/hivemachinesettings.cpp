@@ -44,4 +44,24 @@ bool HiveMachineSettings::writeChecked(const QString &name, const QString &value
     return false;
 }
 
+bool HiveMachineSettings::writeAllChecked(const QList<std::pair<QString, QString>> &settings, QString *error)
+{
+    m_registry.setWriteThrough(false);
+    RegResult result = RegResult::Success;
+    for (const auto &[name, value] : settings) {
+        result = m_registry.createKeyAndSetValue(HKEY_LOCAL_MACHINE, keyPath(name), RegValue::fromString(name, value));
+        if (result != RegResult::Success)
+            break;
+    }
+    if (result == RegResult::Success)
+        result = m_registry.flush();
+    m_registry.setWriteThrough(true);
+    if (result == RegResult::Success)
+        return true;
+    if (error)
+        *error = m_registry.errorString();
+    m_registry.reload(); // what was not stored is not kept in memory either
+    return false;
+}
+
 } // namespace document

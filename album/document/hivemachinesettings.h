@@ -19,6 +19,8 @@ public:
     // setting keeps its default for this run.
     void write(const QString &name, const QString &value) override;
     bool writeChecked(const QString &name, const QString &value, QString *error) override;
+    // One save of the hive file; when it fails, the settings read as before.
+    bool writeAllChecked(const QList<std::pair<QString, QString>> &settings, QString *error) override;
 
     static QString keyPath(const QString &name);
 

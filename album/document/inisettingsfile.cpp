@@ -19,12 +19,12 @@ void IniSettingsFile::writeString(const QString &section, const QString &key, co
     m_ini.WriteString(section, key, value);
 }
 
-void ReadConfigFile(const QString &path, bool full, SettingsControls &controls, ProgramValues &values)
+QStringList ReadConfigFile(const QString &path, bool full, SettingsControls &controls, ProgramValues &values)
 {
     CheckSettingsPath(path);
     IniFile ini(path);
     IniSettingsFile file(ini);
-    ReadConfigFile(file, full, controls, values);
+    return ReadConfigFile(file, full, controls, values);
 }
 
 void WriteConfigFile(const QString &path, const SettingsControls &controls, const ProgramValues &values)

@@ -78,7 +78,15 @@ int StoredQuality(const MachineSettings &settings, const QString &name, int defa
     return quality && *quality >= 0 && *quality <= 100 ? *quality : defaultValue;
 }
 
-QString ReadAlbumCfg(const QString &fileName, ProgramValues &values)
+std::optional<int> PortFromText(const QString &text)
+{
+    const std::optional<int> port = core::parseInt(text);
+    if (!port || *port < 1 || *port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+QString ReadAlbumCfg(const QString &fileName, ProgramValues &values, QStringList *warnings)
 {
     const QString catalog = QStringLiteral("Catalog");
     const QString proxy = QStringLiteral("Proxy");
@@ -90,7 +98,16 @@ QString ReadAlbumCfg(const QString &fileName, ProgramValues &values)
     values.WindowHeight = ProfileInt(fileName, catalog, QStringLiteral("Height"), 570);
     values.ProxyEnabled = ProfileInt(fileName, proxy, QStringLiteral("Enable Proxy"), 0) != 0;
     values.ProxyName = ProfileString(fileName, proxy, QStringLiteral("Proxy Name"), QStringLiteral("ProxyAddress"));
-    values.ProxyPort = ProfileInt(fileName, proxy, QStringLiteral("Proxy Port"), 21);
+    // A port the client would take modulo 65536 connects somewhere else.
+    values.ProxyPort = 21;
+    if (const QString port = ProfileString(fileName, proxy, QStringLiteral("Proxy Port")); !port.isEmpty()) {
+        if (const std::optional<int> number = PortFromText(port))
+            values.ProxyPort = *number;
+        else if (warnings)
+            *warnings << QStringLiteral("The proxy port \"%1\" in %2 is not a whole number from 1 to 65535, so "
+                                        "port 21 is used. Please give the port in Proxy Settings.")
+                             .arg(port, fileName);
+    }
     values.FirewallType = ProfileString(fileName, proxy, QStringLiteral("Firewall Type"), QStringLiteral("User"));
     values.ProxyPassiveMode = ProfileInt(fileName, proxy, QStringLiteral("Passive Mode"), 0) != 0;
     values.ProxyUser = ProfileString(fileName, proxy, QStringLiteral("Proxy User"));

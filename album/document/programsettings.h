@@ -3,8 +3,10 @@
 #include "album/document/programvalues.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace document {
 
@@ -29,6 +31,15 @@ public:
         write(name, value);
         return true;
     }
+    // Several settings in one save: every value is stored, or none is (false,
+    // with the reason in error).
+    virtual bool writeAllChecked(const QList<std::pair<QString, QString>> &settings, QString *error)
+    {
+        Q_UNUSED(error);
+        for (const auto &[name, value] : settings)
+            write(name, value);
+        return true;
+    }
 };
 
 // A JPEG quality setting: its whole number when it lies in 0..100, else
@@ -41,8 +52,13 @@ int StoredQuality(const MachineSettings &settings, const QString &name, int defa
 void ReadMachineSettings(MachineSettings &settings, ProgramValues &values);
 
 // album.cfg at start: last album, window placement and proxy settings.
-// Returns the [Catalog] LastDirectory value (empty when missing).
-QString ReadAlbumCfg(const QString &fileName, ProgramValues &values);
+// Returns the [Catalog] LastDirectory value (empty when missing). A proxy
+// port that is not a whole number from 1 to 65535 is refused: the default 21
+// stays, and why is added to warnings.
+QString ReadAlbumCfg(const QString &fileName, ProgramValues &values, QStringList *warnings = nullptr);
+
+// The port of a connection: a whole number from 1 to 65535, else nothing.
+std::optional<int> PortFromText(const QString &text);
 
 // The stored-password transform: each character's Windows-1252 byte raised
 // (scramble) or lowered (unscramble) by its 1-based position, modulo 256;

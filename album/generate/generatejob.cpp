@@ -4,6 +4,7 @@
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
 #include "album/document/templates.h"
+#include "album/generate/generatedfiles.h"
 #include "album/generate/indexpagewriter.h"
 #include "album/generate/indexpictures.h"
 #include "album/generate/pagegrid.h"
@@ -106,6 +107,21 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
     return {outcome, c.messages};
 }
 
+// Also after a cancel or a failure: the files written so far are the album's too. The record is
+// synced with the rest of the output; one cut short by a crash names nothing that could be deleted.
+void GenerateJob::recordWrittenFiles(PageContext &c) const
+{
+    const QString folder = withSlash(m_values.OutputFolder);
+    const QString programFolder = withSlash(m_values.ProgramFolder);
+    if (c.writtenFiles.isEmpty() && !QFileInfo::exists(GeneratedFiles::fileFor(programFolder, folder)))
+        return;
+    QString error;
+    if (!GeneratedFiles::update(programFolder, folder, c.writtenFiles, &error))
+        c.warn(QStringLiteral("The list of the files this generation wrote could not be kept in %1: %2\r\n"
+                              "Emptying that folder later will leave them in place.")
+                   .arg(folder, error));
+}
+
 GenerateJob::Outcome GenerateJob::run(PageContext &c)
 {
     const GenerateSettings &settings = c.settings;
@@ -133,6 +149,7 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
         pass.EmptyOutputFolder();
     const RenderPass::Result rendered = pass.RenderPhotos();
     if (rendered == RenderPass::Result::Cancelled) {
+        recordWrittenFiles(c);
         m_values.CancelGenerate = false;
         m_values.RenderNeeded = true;
         c.progress(-1, FailureStatus);
@@ -158,6 +175,7 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
     }
     keepResults(c, written);
     reportProblems(c);
+    recordWrittenFiles(c);
     unsynced.finish();
     if (!written)
         return Outcome::Failed;

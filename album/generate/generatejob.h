@@ -75,6 +75,7 @@ private:
     void pointPaths(PageContext &context) const;
     void keepResults(PageContext &context, bool pagesWritten);
     void reportProblems(PageContext &context) const;
+    void recordWrittenFiles(PageContext &context) const;
 
     document::ProgramValues &m_values;
     document::PhotoList &m_photos;

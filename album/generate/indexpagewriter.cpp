@@ -199,8 +199,12 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
         // Saved under the very name the page links to.
         const QString composite = c.paths.OutputFolder + WebImageName(c.relative(pictureName));
         QString reason;
-        if (c.mayWrite(composite) && !m_pictures.saveComposite(c, composite, &reason))
-            c.log(reason);
+        if (c.mayWrite(composite)) {
+            if (m_pictures.saveComposite(c, composite, &reason))
+                c.wrote(composite);
+            else
+                c.log(reason);
+        }
     }
     return c.savePage(page, pageName, QStringLiteral("Error creating file - ") + pageName);
 }

@@ -279,6 +279,7 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
             *reason = error.message();
             return false;
         }
+        c.wrote(file);
     } else {
         render::DecorateThumbnail(&m_page, place.left(), place.top(), cell, thumb, decoration);
         if (s.Backdrop && s.Aspect)

@@ -44,13 +44,21 @@ bool PageContext::mayWrite(const QString &path)
     return false;
 }
 
+void PageContext::wrote(const QString &path)
+{
+    if (!protectedFiles.covers(path))
+        writtenFiles << path;
+}
+
 bool PageContext::savePage(const PageWriter &page, const QString &path, const QString &failure)
 {
     if (!mayWrite(path))
         return false;
     QString reason;
-    if (page.save(path, &reason))
+    if (page.save(path, &reason)) {
+        wrote(path);
         return true;
+    }
     log(failure);
     return false;
 }

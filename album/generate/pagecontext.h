@@ -128,6 +128,10 @@ public:
     // Whether the run may write path: false (and the file noted as skipped)
     // when path is one of the album's own files.
     bool mayWrite(const QString &path);
+    // Notes a file the run has written, for the output folder's record of
+    // generated files; the album's own files are never noted.
+    void wrote(const QString &path);
+    QStringList writtenFiles;
     // Saves a page; a page that cannot be written is reported with failure.
     bool savePage(const PageWriter &page, const QString &path, const QString &failure);
 

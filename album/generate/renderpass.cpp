@@ -1,6 +1,7 @@
 #include "album/generate/renderpass.h"
 
 #include "album/document/filestorage.h"
+#include "album/generate/generatedfiles.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
@@ -43,21 +44,6 @@ bool isSameFile(const QString &a, const QString &b)
     return sameFolder(a, b);
 }
 
-// The kinds of file a generation writes into the output folder: pages, pictures, style sheets,
-// sound files and the CD-ROM start file. Emptying the folder touches nothing else.
-bool isGeneratedKind(const QString &fileName)
-{
-    static const QStringList extensions = {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("css"),
-                                           QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
-                                           QStringLiteral("gif"), QStringLiteral("png"),  QStringLiteral("bmp"),
-                                           QStringLiteral("wav"), QStringLiteral("mid"),  QStringLiteral("midi"),
-                                           QStringLiteral("mp3"), QStringLiteral("mp2")};
-    if (fileName.compare(QLatin1String("AUTORUN.INF"), Qt::CaseInsensitive) == 0)
-        return true;
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && extensions.contains(fileName.mid(dot + 1), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 bool RenderPass::copyFile(PageContext &context, const QString &source, const QString &target)
@@ -73,6 +59,7 @@ bool RenderPass::copyFile(PageContext &context, const QString &source, const QSt
     if (!fileio::copyFileOver(source, target, nullptr, fileio::Sync::Deferred))
         return false;
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+    context.wrote(target);
     return true;
 }
 
@@ -122,8 +109,8 @@ void RenderPass::writeAutorun()
     PageWriter autorun;
     autorun.write("[autorun]\r\nopen=winopen /max \\%s\r\n", {PageWriter::text(start)});
     const QString path = v.OutputFolder + QStringLiteral("AUTORUN.INF");
-    if (m_context.mayWrite(path))
-        autorun.save(path);
+    if (m_context.mayWrite(path) && autorun.save(path))
+        m_context.wrote(path);
     // The launcher cannot be built here; it is copied when the installation has one.
     copyFile(m_context, v.ProgramFolder + QStringLiteral("WINOPEN.EXE"),
              v.OutputFolder + QStringLiteral("WINOPEN.EXE"));
@@ -369,6 +356,8 @@ RenderPass::Result RenderPass::RenderPhotos()
                 record.forget(target);
             } else {
                 record.rendered(target, sources[size_t(i)]);
+                // A converted photo is written under its JPEG name, now its WorkingPath.
+                c.wrote(v.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming()));
             }
             break;
         }
@@ -429,40 +418,47 @@ bool RenderPass::EmptyOutputFolder()
         return false;
     }
 
+    // Only files an earlier generation recorded as its own, still as it left them, are deleted:
+    // what an album file names as its output folder may be any folder at all.
+    QString why;
+    const std::optional<GeneratedFiles> record = GeneratedFiles::read(v.ProgramFolder, folder, &why);
     QStringList albumNames;
     for (const FileStorage *photo : m_records)
         albumNames << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
     const bool renderAgain = v.RenderNeeded && c.settings.RenderPhotos;
 
-    // Folders are never touched. Of the files, only plain files of the kinds a generation writes
-    // go: what an album file names as its output folder may be any folder at all.
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    // Folders are never touched, nor links.
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     int left = 0;
     for (const QString &f : files) {
-        const QString path = folder + f;
-        const QFileInfo info(path);
-        if (info.isSymLink() || !isGeneratedKind(f)) {
+        if (!record || !record->holds(folder, f)) {
             ++left;
             continue;
         }
-        // Aimed at the name the naming options give; like the file system the
-        // album was made for, that name still hits f when only its letter case differs.
-        const QString name = WebFileName(f, c.naming());
-        if (name.compare(f, Qt::CaseInsensitive) != 0)
+        if (albumNames.contains(f) && !renderAgain)
             continue;
-        if (albumNames.contains(name) && !renderAgain)
-            continue;
+        const QString path = folder + f;
         if (!c.mayWrite(path))
             continue;
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
     }
+    const QString stayed = left == 1 ? QStringLiteral("file was") : QStringLiteral("files were");
+    if (!record) {
+        if (left > 0)
+            c.inform(QStringLiteral("The output folder %1 was not emptied: %2, so its %3 %4 left in place.")
+                         .arg(folder, why)
+                         .arg(left)
+                         .arg(stayed));
+        return false;
+    }
     if (left > 0)
-        c.inform(QStringLiteral("The output folder %1 was emptied of pages, pictures, style sheets "
-                                "and sound files; %2 other %3 left in place.")
+        c.inform(QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote there; "
+                                "%2 other %3 left in place, since no generation wrote them or they have changed "
+                                "since.")
                      .arg(folder)
                      .arg(left)
-                     .arg(left == 1 ? QStringLiteral("file was") : QStringLiteral("files were")));
+                     .arg(stayed));
     return true;
 }
 

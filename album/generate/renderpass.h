@@ -30,14 +30,15 @@ public:
     // caller to act on.
     Result RenderPhotos();
 
-    // Deletes the plain files of the output folder that are of the kinds a
-    // generation writes (pages, pictures, style sheets, sound files,
-    // AUTORUN.INF), keeping the album's rendered photos unless they are to be
-    // rendered again; folders, links and every other file stay, and how many
-    // stayed is reported. Refuses, with a
-    // message naming the folder, to empty a file-system root, the home folder,
-    // the program folder or a folder that holds photos of the album; returns
-    // false then.
+    // Deletes the files of the output folder that earlier generations wrote
+    // there, as their record of generated files names them (GeneratedFiles)
+    // and as long as each is still as they left it, keeping the album's
+    // rendered photos unless they are to be rendered again; folders, links and
+    // every other file stay, and how many stayed is reported. A folder without
+    // such a record is not emptied: the report says why and how many files
+    // stayed, and false is returned. Refuses, with a message naming the
+    // folder, to empty a file-system root, the home folder, the program folder
+    // or a folder that holds photos of the album; returns false then.
     bool EmptyOutputFolder();
 
     // Why folder must not be emptied, or an empty text when it may be.

@@ -52,10 +52,7 @@ void TakeProxySettings(const ProxySettings &proxy, ProgramValues &v)
 
 std::optional<int> ProxyPortFromText(const QString &text)
 {
-    const std::optional<int> port = core::parseInt(text);
-    if (!port || *port < 1 || *port > 65535)
-        return std::nullopt;
-    return port;
+    return PortFromText(text);
 }
 
 QString ProxyRefusal(const ProxySettings &proxy)
@@ -66,6 +63,10 @@ QString ProxyRefusal(const ProxySettings &proxy)
     for (const auto &[text, label] : texts) {
         if (holdsLineBreak(*text))
             return QStringLiteral("The %1 holds a character that album.cfg cannot store.").arg(QLatin1String(label));
+        if (!readsBackAsItself(*text))
+            return QStringLiteral("The %1 cannot begin or end with a blank or stand in quotes: album.cfg would not "
+                                  "keep it as it is.")
+                .arg(QLatin1String(label));
     }
     if (proxy.ProxyPort < 1 || proxy.ProxyPort > 65535)
         return QLatin1String(BadProxyPortText);

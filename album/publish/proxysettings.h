@@ -34,8 +34,9 @@ void TakeProxySettings(const ProxySettings &proxy, document::ProgramValues &valu
 std::optional<int> ProxyPortFromText(const QString &text);
 inline constexpr char BadProxyPortText[] = "The proxy port must be a whole number from 1 to 65535.";
 
-// Why proxy cannot be stored as it is (a line break in a text, a password
-// whose stored form would not read back as itself), or an empty text.
+// Why proxy cannot be stored as it is (a line break in a text, blanks or
+// quotes around a name, which album.cfg's reader drops, a password whose
+// stored form would not read back as itself), or an empty text.
 QString ProxyRefusal(const ProxySettings &proxy);
 
 // Writes the seven keys of section [Proxy] into cfgFile in one save, the

@@ -278,6 +278,15 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
     return true;
 }
 
+void AlbumFileCommands::SaveAlbumPreferences()
+{
+    const QString path = QDir(SaveCatalogFolder).filePath(m_values.CatalogName);
+    if (!m_knownFile.isEmpty() && path == m_knownFile)
+        m_settings.WriteConfigFile(path);
+    else
+        SaveCatalogClick();
+}
+
 bool AlbumFileCommands::SaveCatalogClick()
 {
     ProgramValues &v = m_values;

@@ -66,6 +66,11 @@ public:
     // The album file the program last wrote or read at its current name;
     // empty while the album has none.
     QString currentFile() const { return m_knownFile; }
+    // The colour previewer's Save of a named album: the settings go into the
+    // album's own file, wherever it was opened from or saved to. An album that
+    // has no file of its own yet (a new one) is saved whole, as File > Save
+    // does, so that no file of settings alone takes its name.
+    void SaveAlbumPreferences();
 
 signals:
     // The window's caption names the album.

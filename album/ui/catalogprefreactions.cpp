@@ -3,6 +3,7 @@
 // sets; the form's showing; Save and Restore Defaults.
 
 #include "album/document/buttonsets.h"
+#include "album/document/settingranges.h"
 #include "album/ui/buttonsetcombo.h"
 #include "album/ui/radiogroup.h"
 #include "album/ui/tfrmcatalogpref.h"
@@ -170,22 +171,25 @@ void TfrmCatalogPref::markRenderNeeded()
     m_values.RenderNeeded = true;
 }
 
-int TfrmCatalogPref::checkedNumber(QLineEdit *edit, const QString &caption, const QString &fallback, NumberRange range)
+int TfrmCatalogPref::checkedNumber(QLineEdit *edit, NotANumber notANumber)
 {
+    const NumberRule &rule = *NumberRuleOf(edit->objectName());
     const QString typed = edit->text();
     if (typed.isEmpty()) {
-        edit->setText(fallback);
-        return fallback.toInt();
+        edit->setText(QString::number(rule.fallback));
+        return rule.fallback;
     }
     const std::optional<int> number = core::parseInt(typed);
-    if (number && *number >= range.low && *number <= range.high)
-        return *number;
-    const int value = number ? qBound(range.low, *number, range.high) : fallback.toInt();
+    const int value = number ? rule.held(*number) : rule.fallback;
+    if (number && value == *number)
+        return value;
     edit->setText(QString::number(value));
+    if (!number && notANumber == NotANumber::Quiet)
+        return value;
     ui::showWarning(QStringLiteral("%1 must be a whole number from %2 to %3; \"%4\" was changed to %5.")
-                        .arg(caption)
-                        .arg(range.low)
-                        .arg(range.high)
+                        .arg(QLatin1String(rule.caption))
+                        .arg(rule.range.low)
+                        .arg(rule.range.high)
                         .arg(typed)
                         .arg(value));
     return value;
@@ -195,42 +199,36 @@ int TfrmCatalogPref::checkedNumber(QLineEdit *edit, const QString &caption, cons
 
 void TfrmCatalogPref::edThumbWidthExit()
 {
-    m_values.ThumbWidth = checkedNumber(edThumbWidth, QStringLiteral("Thumb Width"), QStringLiteral("80"),
-                                        ThumbSizeRange);
+    m_values.ThumbWidth = checkedNumber(edThumbWidth);
 }
 
 void TfrmCatalogPref::edThumbHeightExit()
 {
-    m_values.ThumbHeight = checkedNumber(edThumbHeight, QStringLiteral("Thumb Height"), QStringLiteral("80"),
-                                         ThumbSizeRange);
+    m_values.ThumbHeight = checkedNumber(edThumbHeight);
 }
 
 void TfrmCatalogPref::edSpacingColsExit()
 {
-    m_values.SpacingCols = checkedNumber(edSpacingCols, QStringLiteral("Spacing Between Columns"), QStringLiteral("15"),
-                                         SpacingRange);
+    m_values.SpacingCols = checkedNumber(edSpacingCols);
 }
 
 void TfrmCatalogPref::edSpacingRowsExit()
 {
-    m_values.SpacingRows = checkedNumber(edSpacingRows, QStringLiteral("Spacing Between Rows"), QStringLiteral("15"),
-                                         SpacingRange);
+    m_values.SpacingRows = checkedNumber(edSpacingRows);
 }
 
 void TfrmCatalogPref::edLabelHeightExit()
 {
-    m_values.LabelHeight = checkedNumber(edLabelHeight, QStringLiteral("Thumbnail Label Height"), QStringLiteral("15"),
-                                         LabelHeightRange);
+    m_values.LabelHeight = checkedNumber(edLabelHeight);
 }
 
 namespace {
 
-// Counts are held within 1..100; anything else becomes 2, without a message.
+// Counts are held within their range; anything else becomes the fallback, without a message.
 int heldCount(QLineEdit *edit)
 {
-    int value = core::StrToIntDef(edit->text(), 2);
-    if (value < 1 || value > 100)
-        value = 2;
+    const NumberRule &rule = *NumberRuleOf(edit->objectName());
+    const int value = rule.held(core::StrToIntDef(edit->text(), rule.fallback));
     edit->setText(QString::number(value));
     return value;
 }
@@ -304,23 +302,22 @@ void TfrmCatalogPref::cbFontsChange()
 
 void TfrmCatalogPref::edRemotePhotoWidthExit()
 {
-    numberOrFallback(edRemotePhotoWidth, "600");
+    checkedNumber(edRemotePhotoWidth, NotANumber::Quiet);
 }
 
 void TfrmCatalogPref::edRemotePhotoHeightExit()
 {
-    numberOrFallback(edRemotePhotoHeight, "400");
+    checkedNumber(edRemotePhotoHeight, NotANumber::Quiet);
 }
 
 void TfrmCatalogPref::edPhotoResizePercentageExit()
 {
-    numberOrFallback(edPhotoResizePercentage, "100");
+    checkedNumber(edPhotoResizePercentage, NotANumber::Quiet);
 }
 
 void TfrmCatalogPref::edCompressionExit()
 {
-    numberOrFallback(edCompression, "90");
-    m_values.CompressionRatio = core::StrToInt(edCompression->text());
+    m_values.CompressionRatio = checkedNumber(edCompression, NotANumber::Quiet);
 }
 
 void TfrmCatalogPref::cbCompressJPEGClick()

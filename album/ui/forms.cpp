@@ -95,10 +95,7 @@ void ConnectFormCommands(ProgramValues &values, const MainFormParts &main)
     };
 
     frmPreview->SaveCurrentAlbumSettings1Click = menuCommand(main.menu->SaveCurrentAlbumSettings1);
-    // The album's own file, wherever it was opened from or saved to.
-    frmPreview->WriteAlbumSettings = [&values, files = main.albumFiles, settings = main.settings] {
-        settings->WriteConfigFile(withSlash(files->SaveCatalogFolder) + values.CatalogName);
-    };
+    frmPreview->WriteAlbumSettings = [files = main.albumFiles] { files->SaveAlbumPreferences(); };
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "album/document/inisettingsfile.h"
 #include "album/ui/outputfolderpage.h"
 #include "album/ui/tfrmcatalogpref.h"
+#include "platform/ui/dialogs.h"
 
 using namespace document;
 
@@ -32,7 +33,9 @@ void LiveSettings::ReadConfigFile(const QString &path, bool full)
 {
     FormSettingsControls controls(m_preferences, &m_steps,
                                   [this](const QString &folder) { m_outputFolder.outputFolderRead(folder); });
-    ::ReadConfigFile(path, full, controls, m_values);
+    const QStringList changed = ::ReadConfigFile(path, full, controls, m_values);
+    if (!changed.isEmpty())
+        ui::showWarning(HeldSettingsMessage(path, changed));
 }
 
 void LiveSettings::WriteConfigFile(const QString &path) const

@@ -131,15 +131,6 @@ public:
     // user leaves it (the dialog closes, or a command reads the settings).
     void commitFocusedControl();
 
-    // The number edits' ranges; a value outside is brought inside with a message.
-    struct NumberRange
-    {
-        int low, high;
-    };
-    static constexpr NumberRange ThumbSizeRange{1, 1000};
-    static constexpr NumberRange SpacingRange{0, 500};
-    static constexpr NumberRange LabelHeightRange{0, 200};
-
     void done(int result) override;
 
 protected:
@@ -150,9 +141,12 @@ private:
     void connectReactions();
     void onLeave(QWidget *control, void (TfrmCatalogPref::*handler)());
     void markRenderNeeded();
-    // Empty: the default; not a whole number or outside range: a message and
-    // the default or the nearest limit. Returns the value the edit then shows.
-    int checkedNumber(QLineEdit *edit, const QString &caption, const QString &fallback, NumberRange range);
+    // Held to the edit's rule (settingranges.h): empty, the fallback; not a
+    // whole number, the fallback with a message (none when quiet); outside
+    // the range, the nearest limit with a message. Returns the value the edit
+    // then shows.
+    enum class NotANumber { Say, Quiet };
+    int checkedNumber(QLineEdit *edit, NotANumber notANumber = NotANumber::Say);
     void applyResizeEnabling();
     void applyWatermarkEnabling();
     void applyStyleSheetEnabling();

@@ -182,7 +182,11 @@ void TfrmFTP::btnOKClick()
     if (m_values.ProfileName.isEmpty())
         m_values.ProfileName = QStringLiteral("default.prf");
     takeEdits();
-    m_machine.write(QStringLiteral("LastProfile"), m_values.ProfileName);
+    QString error;
+    if (!m_machine.writeChecked(QStringLiteral("LastProfile"), m_values.ProfileName, &error))
+        ui::showError(QStringLiteral("The profile %1 is used now, but it could not be stored as the profile to use at "
+                                     "the next start.\n%2")
+                          .arg(m_values.ProfileName, error));
     emit profileTaken();
     accept();
 }

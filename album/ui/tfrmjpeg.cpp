@@ -89,8 +89,8 @@ void TfrmJPEG::FormShow()
 void TfrmJPEG::btnSaveClick()
 {
     QString error;
-    if (!m_machine.writeChecked(QStringLiteral("Compression1"), QString::number(tbCompression->value()), &error)
-        || !m_machine.writeChecked(QStringLiteral("Compression2"), QString::number(tbImageCompression->value()),
+    if (!m_machine.writeAllChecked({{QStringLiteral("Compression1"), QString::number(tbCompression->value())},
+                                    {QStringLiteral("Compression2"), QString::number(tbImageCompression->value())}},
                                    &error)) {
         // The dialog stays open with the user's values; the program keeps its qualities.
         ui::showError(QStringLiteral("The JPEG compression settings could not be stored.\n%1").arg(error));

@@ -168,6 +168,8 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
 
 TfrmMain::~TfrmMain()
 {
+    // Focus moves while the child widgets go; by then this is no longer a TfrmMain.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -417,7 +419,7 @@ void TfrmMain::startUp(MachineSettings &machine)
 
     ReadMachineSettings(machine, v);
     v.PhotosFolder = pf + QLatin1String("PHOTOS");
-    const QString lastDirectory = ReadAlbumCfg(pf + QLatin1String("album.cfg"), v);
+    const QString lastDirectory = ReadAlbumCfg(pf + QLatin1String("album.cfg"), v, &m_startWarnings);
 
     // album.cfg holds the proxy password: it is kept readable by its owner only.
     if (QFileInfo::exists(pf + QLatin1String("album.cfg")))
@@ -490,6 +492,8 @@ void TfrmMain::FormShow()
     placeWindow();
     v.AlbumModified = false;
     v.FormShownOnce = true;
+    for (const QString &warning : std::exchange(m_startWarnings, {}))
+        ui::showWarning(warning);
 }
 
 void TfrmMain::applyMinimumSize()

@@ -195,6 +195,8 @@ private:
     std::unique_ptr<LiveSettings> m_settings;
     QImage m_background; // the picture tiled over the window
     bool m_backgroundRead = false;
+    // What the start found wrong in the settings files, shown at the first show.
+    QStringList m_startWarnings;
 };
 
 extern TfrmMain *frmMain;

@@ -1,6 +1,6 @@
 #include "cleaner/app/connectiontuning.h"
 
-#include "cleaner/app/repairregistry.h"
+#include "cleaner/app/registrychanges.h"
 #include "platform/registry/regvalue.h"
 
 using namespace registry;
@@ -29,7 +29,7 @@ QList<TuningRow> tuningTable(bool dialUp)
             {QStringLiteral("Class\\NetTrans"), QStringLiteral("MaxMTU"), QStringLiteral("1500")}};
 }
 
-TuningReport writeTuning(RepairRegistry &registry, bool dialUp)
+TuningReport writeTuning(RegistryChanges &registry, bool dialUp)
 {
     TuningReport report;
     report.failure = registry.writeRefusal();
@@ -44,7 +44,7 @@ TuningReport writeTuning(RepairRegistry &registry, bool dialUp)
         }
     }
     QString error;
-    if (report.failure.isEmpty() && registry.save(&error) != RepairRegistry::Saved::All)
+    if (report.failure.isEmpty() && registry.save(&error) != RegistryChanges::Saved::All)
         report.failure = error;
     if (!report.failure.isEmpty())
         registry.discardChanges();

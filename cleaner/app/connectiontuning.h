@@ -6,7 +6,7 @@
 
 namespace app {
 
-class RepairRegistry;
+class RegistryChanges;
 
 // The TCP/IP parameters written for a dial-up or a broadband (cable or DSL) connection, all
 // REG_SZ under HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services.
@@ -27,6 +27,6 @@ struct TuningReport
 
 // Writes the table's rows in order and saves the registry in one go; on any failure nothing
 // is written.
-TuningReport writeTuning(RepairRegistry &registry, bool dialUp);
+TuningReport writeTuning(RegistryChanges &registry, bool dialUp);
 
 } // namespace app

@@ -122,7 +122,7 @@ void frmBootingSpeed::cmdDone_Click()
         lvwWindowsStartupFiles->setEnabled(false);
         for (int i = 0; i < lvwWindowsStartupFiles->topLevelItemCount(); ++i)
             m_entries[i].ticked = lvwWindowsStartupFiles->topLevelItem(i)->checkState(0) == Qt::Checked;
-        report = applyStartupTicks(m_entries, *m_installation.repairRegistry(), m_settings, prefixDir(),
+        report = applyStartupTicks(m_entries, *m_installation.registryChanges(), m_settings, prefixDir(),
                                    [](const StartupEntry &parked, const QString &current) {
                                        return confirm(QStringLiteral("The start-up list already holds %1 with "
                                                                      "\"%2\".\r\n\r\nReplace it with the parked "

@@ -316,7 +316,7 @@ void frmMain::EndScan()
 void frmMain::showScanResults()
 {
     m_scannedRead.reset();
-    if (RepairRegistry *registry = m_installation.repairRegistry())
+    if (RegistryChanges *registry = m_installation.registryChanges())
         m_scannedRead = registry->currentRead();
     LoadResultsTree(QStringLiteral("Results"));
     PicResults->showProblems();
@@ -362,7 +362,7 @@ void frmMain::cmdRepairCorruptFiles_Click()
     if (!confirm(productName
                  + QStringLiteral(" will now fix your Windows Registry problems. Do you want to proceed? ")))
         return;
-    RepairRegistry *registry = m_installation.repairRegistry();
+    RegistryChanges *registry = m_installation.registryChanges();
     if (!registry) {
         info(QStringLiteral("Nothing was repaired.\r\n\r\n") + m_installation.problem());
         return;
@@ -434,7 +434,7 @@ void frmMain::cmdRestoreNow_Click()
         info(QStringLiteral("No item found to restore."));
         return;
     }
-    RepairRegistry *registry = m_installation.repairRegistry();
+    RegistryChanges *registry = m_installation.registryChanges();
     if (!registry) {
         PicResults->setRestoreNowEnabled(true);
         info(QStringLiteral("Nothing was restored.\r\n\r\n") + m_installation.problem());

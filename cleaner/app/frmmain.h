@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cleaner/app/backupfile.h"
-#include "cleaner/app/repairregistry.h"
+#include "cleaner/app/registrychanges.h"
 #include "cleaner/scan/problemrecord.h"
 #include "cleaner/scan/scansection.h"
 

@@ -198,7 +198,7 @@ void frmSpeedIntenetConnection::cmdOptimize_Click()
             message = QStringLiteral("Choose your kind of connection first.");
             return;
         }
-        RepairRegistry *registry = m_installation.repairRegistry();
+        RegistryChanges *registry = m_installation.registryChanges();
         if (!registry) {
             message = QStringLiteral("Nothing was changed.\r\n\r\n") + m_installation.problem();
             return;

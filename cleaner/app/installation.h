@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cleaner/app/prefixpaths.h"
-#include "cleaner/app/repairregistry.h"
+#include "cleaner/app/registrychanges.h"
 #include "cleaner/scan/scanenvironment.h"
 
 #include <QString>
@@ -19,7 +19,7 @@ public:
     virtual QString problem() const = 0;
     // Null exactly when problem() is not empty.
     virtual scan::ScanEnvironment *environment() = 0;
-    virtual RepairRegistry *repairRegistry() = 0;
+    virtual RegistryChanges *registryChanges() = 0;
     virtual const PrefixPaths *paths() const = 0;
 };
 

@@ -20,7 +20,7 @@ public:
 
     QString problem() const override { return m_problem; }
     scan::ScanEnvironment *environment() override { return m_environment.get(); }
-    RepairRegistry *repairRegistry() override { return m_registry.get(); }
+    RegistryChanges *registryChanges() override { return m_registry.get(); }
     const PrefixPaths *paths() const override { return m_paths.get(); }
 
 private:

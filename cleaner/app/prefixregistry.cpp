@@ -80,7 +80,7 @@ bool PrefixRegistry::readAfresh(QString *error)
     return false;
 }
 
-RepairRegistry::Saved PrefixRegistry::save(QString *error)
+RegistryChanges::Saved PrefixRegistry::save(QString *error)
 {
     std::vector<HiveFile *> changed;
     for (HiveFile *hive : m_registry.hives())

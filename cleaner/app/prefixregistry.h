@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cleaner/app/repairregistry.h"
+#include "cleaner/app/registrychanges.h"
 
 namespace registry {
 class Registry;
@@ -12,7 +12,7 @@ namespace app {
 // has turned the registry's write-through off, every change stays in memory until save()
 // writes the changed hive files (each atomically) in one go; discardChanges() reads the files
 // again.
-class PrefixRegistry : public RepairRegistry
+class PrefixRegistry : public RegistryChanges
 {
 public:
     explicit PrefixRegistry(registry::Registry &registry);

@@ -94,7 +94,7 @@ struct RepairJob::Work
     int done = 0;
 };
 
-RepairJob::RepairJob(RepairRegistry &registry, const PrefixPaths &paths) : m_registry(registry), m_paths(paths) {}
+RepairJob::RepairJob(RegistryChanges &registry, const PrefixPaths &paths) : m_registry(registry), m_paths(paths) {}
 
 void RepairJob::step(RepairStep s) const
 {
@@ -234,10 +234,10 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
         return false;
     }
     QString error;
-    const RepairRegistry::Saved saved = changed ? m_registry.save(&error) : RepairRegistry::Saved::All;
-    if (saved == RepairRegistry::Saved::All)
+    const RegistryChanges::Saved saved = changed ? m_registry.save(&error) : RegistryChanges::Saved::All;
+    if (saved == RegistryChanges::Saved::All)
         return true;
-    if (saved == RepairRegistry::Saved::None && !stillTheRead(work.read, report)) {
+    if (saved == RegistryChanges::Saved::None && !stillTheRead(work.read, report)) {
         m_registry.discardChanges(); // a file written just before the save: said as such
         dropBackup(report);
         return false;
@@ -245,7 +245,7 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
     m_registry.discardChanges();
     report.stoppedAt = RepairReport::Stop::Registry;
     report.reason = error;
-    report.savedInPart = saved == RepairRegistry::Saved::InPart;
+    report.savedInPart = saved == RegistryChanges::Saved::InPart;
     if (!report.savedInPart)
         dropBackup(report);
     return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cleaner/app/prefixpaths.h"
-#include "cleaner/app/repairregistry.h"
+#include "cleaner/app/registrychanges.h"
 #include "cleaner/scan/problemrecord.h"
 
 #include <QDateTime>
@@ -46,7 +46,7 @@ struct RepairReport
 class RepairJob
 {
 public:
-    RepairJob(RepairRegistry &registry, const PrefixPaths &paths);
+    RepairJob(RegistryChanges &registry, const PrefixPaths &paths);
 
     // The read of the registry the scan walked. The repair changes only that read: it refuses
     // when a hive file changed since (the scan's results may no longer be true), and so does
@@ -75,7 +75,7 @@ private:
     void dropBackup(RepairReport &report);
     void step(RepairStep s) const;
 
-    RepairRegistry &m_registry;
+    RegistryChanges &m_registry;
     const PrefixPaths &m_paths;
 };
 

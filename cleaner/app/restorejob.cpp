@@ -175,7 +175,7 @@ RestoreReport RestoreJob::changedWhileRestoring(const QStringList &files)
     return report;
 }
 
-RestoreJob::RestoreJob(RepairRegistry &registry, const PrefixPaths &paths) : m_registry(registry), m_paths(paths) {}
+RestoreJob::RestoreJob(RegistryChanges &registry, const PrefixPaths &paths) : m_registry(registry), m_paths(paths) {}
 
 bool RestoreJob::restoreRow(const ProblemRecord &row, const std::optional<OriginalValue> &original)
 {
@@ -239,17 +239,17 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
         return changedWhileRestoring(changed);
     }
     QString error;
-    const RepairRegistry::Saved saved = report.valuesRestored > 0 ? m_registry.save(&error)
-                                                                  : RepairRegistry::Saved::All;
-    if (saved == RepairRegistry::Saved::None && !m_registry.changedSince(read).isEmpty()) {
+    const RegistryChanges::Saved saved = report.valuesRestored > 0 ? m_registry.save(&error)
+                                                                  : RegistryChanges::Saved::All;
+    if (saved == RegistryChanges::Saved::None && !m_registry.changedSince(read).isEmpty()) {
         const QStringList late = m_registry.changedSince(read);
         m_registry.discardChanges();
         return changedWhileRestoring(late);
     }
-    if (saved != RepairRegistry::Saved::All) {
+    if (saved != RegistryChanges::Saved::All) {
         m_registry.discardChanges();
         report.reason = error.isEmpty() ? QStringLiteral("The registry files could not be written.") : error;
-        report.savedInPart = saved == RepairRegistry::Saved::InPart;
+        report.savedInPart = saved == RegistryChanges::Saved::InPart;
         report.valuesRestored = 0;
         return report;
     }

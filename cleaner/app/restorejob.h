@@ -2,7 +2,7 @@
 
 #include "cleaner/app/backupfile.h"
 #include "cleaner/app/prefixpaths.h"
-#include "cleaner/app/repairregistry.h"
+#include "cleaner/app/registrychanges.h"
 
 #include <QDateTime>
 #include <QList>
@@ -73,7 +73,7 @@ struct RestoreReport
 class RestoreJob
 {
 public:
-    RestoreJob(RepairRegistry &registry, const PrefixPaths &paths);
+    RestoreJob(RegistryChanges &registry, const PrefixPaths &paths);
 
     // Called before each row with the status text "Restoring: ...".
     std::function<void(const QString &)> rowStarted;
@@ -91,7 +91,7 @@ private:
     bool restoreRow(const scan::ProblemRecord &row, const std::optional<OriginalValue> &original);
     static RestoreReport changedWhileRestoring(const QStringList &files);
 
-    RepairRegistry &m_registry;
+    RegistryChanges &m_registry;
     const PrefixPaths &m_paths;
 };
 

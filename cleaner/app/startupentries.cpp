@@ -2,7 +2,7 @@
 #include "cleaner/app/productname.h"
 
 #include "cleaner/app/prefixpaths.h"
-#include "cleaner/app/repairregistry.h"
+#include "cleaner/app/registrychanges.h"
 #include "cleaner/scan/pathhelpers.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/settingsstore.h"
@@ -138,7 +138,7 @@ QString StartupReport::message() const
     return notes.join(QStringLiteral("\r\n"));
 }
 
-StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegistry &prefix, SettingsStore &store,
+StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RegistryChanges &prefix, SettingsStore &store,
                                 const QString &prefixDir, const ReplaceQuestion &replace)
 {
     StartupReport report;
@@ -215,7 +215,7 @@ StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegist
                              entry.value.data(), true))
             report.failures << QStringLiteral("%1 could not be put back into the start-up list.").arg(entry.name());
     QString error;
-    if (report.failures.isEmpty() && prefix.save(&error) != RepairRegistry::Saved::All)
+    if (report.failures.isEmpty() && prefix.save(&error) != RegistryChanges::Saved::All)
         report.failures << error;
     if (!report.failures.isEmpty()) {
         prefix.discardChanges();

@@ -15,7 +15,7 @@ class SettingsStore;
 
 namespace app {
 
-class RepairRegistry;
+class RegistryChanges;
 
 // The start-up programs of the installation: the values of the machine's Run key and of its
 // subkeys, and those the user parked. A parked entry lies in the settings store's section
@@ -73,7 +73,7 @@ using ReplaceQuestion = std::function<bool(const StartupEntry &parked, const QSt
 // and only then do entries put back leave the store. A failure undoes the whole change. A
 // parked entry whose name the Run key holds now with other data is put back only when
 // replace says so (never without it); otherwise it stays parked, and the report says why.
-StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RepairRegistry &prefix,
+StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RegistryChanges &prefix,
                                 registry::SettingsStore &store, const QString &prefixDir,
                                 const ReplaceQuestion &replace = {});
 

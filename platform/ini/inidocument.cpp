@@ -111,8 +111,13 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
             doc.addSection(std::move(section));
             current = &doc.m_sections.back();
         } else if (current) {
-            if (!line.key.isEmpty() && !current->keyIndex.contains(fold(line.key)))
-                current->keyIndex.insert(fold(line.key), qsizetype(current->body.size()));
+            if (!line.key.isEmpty()) {
+                const QString key = fold(line.key);
+                if (!current->keyIndex.contains(key)) {
+                    current->keyIndex.insert(key, qsizetype(current->body.size()));
+                    doc.noteKey(fold(current->name), key, qsizetype(doc.m_sections.size()) - 1);
+                }
+            }
             current->body.push_back(std::move(line));
         } else {
             line.key.clear(); // a key before any section belongs to none
@@ -162,21 +167,28 @@ const QList<qsizetype> *IniDocument::sectionsNamed(const QString &name) const
     return it == m_sectionIndex.cend() ? nullptr : &it.value();
 }
 
+const QList<qsizetype> *IniDocument::holders(const QString &foldedSection, const QString &foldedKey) const
+{
+    const auto section = m_keyIndex.constFind(foldedSection);
+    if (section == m_keyIndex.cend())
+        return nullptr;
+    const auto key = section->constFind(foldedKey);
+    return key == section->cend() || key->isEmpty() ? nullptr : &key.value();
+}
+
+void IniDocument::noteKey(const QString &foldedSection, const QString &foldedKey, qsizetype section)
+{
+    m_keyIndex[foldedSection][foldedKey].append(section);
+}
+
 std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
 {
-    const QList<qsizetype> *list = sectionsNamed(section);
+    const QString folded = fold(key);
+    const QList<qsizetype> *list = holders(fold(section), folded);
     if (!list)
         return std::nullopt;
-    const QString folded = fold(key);
-    for (qsizetype s : *list) {
-        const Section &sec = m_sections[s];
-        if (sec.dropped)
-            continue;
-        const auto it = sec.keyIndex.constFind(folded);
-        if (it != sec.keyIndex.cend())
-            return sec.body[it.value()].value;
-    }
-    return std::nullopt;
+    const Section &sec = m_sections[list->first()];
+    return sec.body[sec.keyIndex.value(folded)].value;
 }
 
 bool IniDocument::hasSection(const QString &section) const
@@ -255,39 +267,42 @@ bool IniDocument::setValue(const QString &sectionName, const QString &keyName, c
     const QString key = singleLine(keyName).trimmed();
     const QString value = singleLine(valueText);
     const QString folded = fold(key);
+    const QString foldedSection = fold(section);
 
-    Section *target = nullptr;
-    if (const QList<qsizetype> *list = sectionsNamed(section)) {
-        for (qsizetype s : *list) {
-            Section &sec = m_sections[s];
-            if (sec.dropped)
-                continue;
-            if (!target)
-                target = &sec;
-            const auto it = sec.keyIndex.constFind(folded);
-            if (it == sec.keyIndex.cend())
-                continue;
-            Line &line = sec.body[it.value()];
-            if (line.value == value)
-                return true;
-            Line changed = keyLine(line.key, value);
-            changed.eol = line.eol;
-            line = std::move(changed);
-            m_modified = true;
+    if (const QList<qsizetype> *list = holders(foldedSection, folded)) {
+        Section &sec = m_sections[list->first()];
+        Line &line = sec.body[sec.keyIndex.value(folded)];
+        if (line.value == value)
             return true;
+        Line changed = keyLine(line.key, value);
+        changed.eol = line.eol;
+        line = std::move(changed);
+        m_modified = true;
+        return true;
+    }
+    // A new key goes into the first section of the name; emptying a name keeps that one.
+    qsizetype targetIndex = -1;
+    if (const QList<qsizetype> *named = sectionsNamed(section)) {
+        for (qsizetype s : *named) {
+            if (!m_sections[s].dropped) {
+                targetIndex = s;
+                break;
+            }
         }
     }
-    if (!target) {
+    if (targetIndex < 0) {
         Section created;
         created.name = section;
         created.header.bytes = (u'[' + section + u']').toUtf8();
         addSection(std::move(created));
-        target = &m_sections.back();
+        targetIndex = qsizetype(m_sections.size()) - 1;
     }
-    const qsizetype at = insertionPoint(*target);
-    target->body.insert(target->body.begin() + at, keyLine(key, value));
-    target->keyIndex.insert(folded, at);
-    target->changed = true;
+    Section &target = m_sections[targetIndex];
+    const qsizetype at = insertionPoint(target);
+    target.body.insert(target.body.begin() + at, keyLine(key, value));
+    target.keyIndex.insert(folded, at);
+    target.changed = true;
+    noteKey(foldedSection, folded, targetIndex);
     m_modified = true;
     return true;
 }
@@ -307,19 +322,19 @@ qsizetype IniDocument::insertionPoint(const Section &section)
 
 void IniDocument::removeKey(const QString &section, const QString &key)
 {
-    const QList<qsizetype> *list = sectionsNamed(section);
+    const QString foldedSection = fold(section);
+    const QString folded = fold(key);
+    const QList<qsizetype> *list = holders(foldedSection, folded);
     if (!list)
         return;
-    const QString folded = fold(key);
     for (qsizetype s : *list) {
         Section &sec = m_sections[s];
-        if (sec.dropped || !sec.keyIndex.contains(folded))
-            continue;
         std::erase_if(sec.body, [&](const Line &line) { return !line.key.isEmpty() && fold(line.key) == folded; });
         sec.reindex();
         sec.changed = true;
-        m_modified = true;
     }
+    m_keyIndex[foldedSection].remove(folded);
+    m_modified = true;
 }
 
 void IniDocument::eraseSection(const QString &section)
@@ -339,6 +354,7 @@ void IniDocument::eraseSection(const QString &section)
         first = false;
         m_modified = true;
     }
+    m_keyIndex.remove(fold(section));
 }
 
 } // namespace ini

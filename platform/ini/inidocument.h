@@ -71,9 +71,16 @@ private:
     const QList<qsizetype> *sectionsNamed(const QString &name) const;
     QByteArray eolOf(const Line &line) const;
 
+    // The sections of a name holding a key, in file order, so that a read or write finds its
+    // line at once however often the name repeats.
+    const QList<qsizetype> *holders(const QString &foldedSection, const QString &foldedKey) const;
+    void noteKey(const QString &foldedSection, const QString &foldedKey, qsizetype section);
+
     std::vector<Line> m_preamble;
     std::vector<Section> m_sections;
     QHash<QString, QList<qsizetype>> m_sectionIndex; // folded name -> sections in file order
+    // folded section name -> folded key -> the live sections of that name holding it
+    QHash<QString, QHash<QString, QList<qsizetype>>> m_keyIndex;
     QByteArray m_eol = "\r\n";
     bool m_bom = false;
     bool m_modified = false;

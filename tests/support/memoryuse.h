@@ -28,6 +28,21 @@ inline qint64 processStatusBytes(const char *field)
     return 0;
 }
 
+// Whether this build runs under AddressSanitizer, whose shadow memory and quarantine of freed
+// blocks make the process hold far more than the code asks for: figures of what it holds say
+// nothing about the code then.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool UnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool UnderAddressSanitizer = true;
+#else
+inline constexpr bool UnderAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool UnderAddressSanitizer = false;
+#endif
+
 // Bytes by which the process's peak resident size rose while work ran. The peak is reset to the
 // present size first where the kernel allows it; elsewhere only a rise above the earlier peak
 // counts, which can only make the figure smaller.
@@ -50,17 +65,8 @@ class AddressSpaceCeiling
 public:
     explicit AddressSpaceCeiling(qint64 extra)
     {
-#if defined(__SANITIZE_ADDRESS__)
-        Q_UNUSED(extra);
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-        Q_UNUSED(extra);
-#else
-        hold(extra);
-#endif
-#else
-        hold(extra);
-#endif
+        if (!UnderAddressSanitizer)
+            hold(extra);
     }
     ~AddressSpaceCeiling()
     {

@@ -157,6 +157,38 @@ TEST_F(AlbumFile, SaveThenOpenGivesEveryValueBack)
                            QStringLiteral("FTP Appearance"), QStringLiteral("Size"), QStringLiteral("Program")}));
 }
 
+// A value too long for one line goes on in keys of its own ("_More_1", "_More_2", ...). Saving a
+// shorter value over the same file leaves none of the longer one's continuations behind, in
+// [Files] and in the other sections alike, so nothing of it is joined to the new value.
+TEST_F(AlbumFile, ShorterValuesSavedOverTheFileLeaveNoContinuations)
+{
+    const QString threeLines = QString(600, QLatin1Char('x'));
+    const QString twoLines = QString(300, QLatin1Char('y'));
+    FileStorage &photo = addPhoto(QStringLiteral("one.jpg"));
+    photo.Description = {threeLines};
+    AlbumPart album;
+    album.AlbumTitle = threeLines;
+    album.PhotoTileBgFileName = threeLines;
+    WriteAlbumFile(path, photos, album, controls, values);
+    ASSERT_TRUE(IniFile(path).ValueExists(QStringLiteral("Files"), QStringLiteral("Descr_1_Line_1_More_2")));
+    ASSERT_TRUE(IniFile(path).ValueExists(QStringLiteral("Preferences"), QStringLiteral("Album Title_More_2")));
+
+    photo.Description = {twoLines, QStringLiteral("short")};
+    album.AlbumTitle = twoLines;
+    album.PhotoTileBgFileName = QStringLiteral("short.gif");
+    WriteAlbumFile(path, photos, album, controls, values);
+
+    const IniFile ini(path);
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Files"), QStringLiteral("Descr_1_Line_1_More_2")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Preferences"), QStringLiteral("Album Title_More_2")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Preferences"), QStringLiteral("Background Image_More_1")));
+    const OpenedAlbum opened = read();
+    ASSERT_EQ(opened.photos.size(), 1u);
+    EXPECT_EQ(opened.photos[0]->Description, (QStringList{twoLines, QStringLiteral("short")}));
+    EXPECT_EQ(opened.album.AlbumTitle, twoLines);
+    EXPECT_EQ(opened.album.PhotoTileBgFileName, QStringLiteral("short.gif"));
+}
+
 TEST_F(AlbumFile, SettingThatStopsTheWriteLeavesTheFileAsItWas)
 {
     addPhoto(QStringLiteral("one.jpg"));

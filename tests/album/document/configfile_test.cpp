@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace core;
 using namespace document;
 
@@ -124,6 +126,64 @@ TEST_F(ConfigFile, LayoutKeyNotANumberStopsTheRead)
     }
     EXPECT_EQ(values.ThumbWidth, 120);
     EXPECT_EQ(controls.texts[QStringLiteral("edSpacingRows")], QStringLiteral("3"));
+}
+
+// A number the preferences dialog would not take is held to the dialog's rule as it is read, and
+// each change is named: sizes go to the nearest limit, counts to 2, a photo size that is not a
+// whole number to its default.
+TEST_F(ConfigFile, NumbersAreHeldToThePreferencesRules)
+{
+    using PV = ProgramValues;
+    const struct
+    {
+        const char *section, *key, *stored;
+        const char *control, *held;
+        int PV::*mirror;  // nullptr: the key has none
+        bool templateKey; // read by a template read too
+    } cases[] = {
+        {"Size", "ThumbWidth", "40000", "edThumbWidth", "1000", &PV::ThumbWidth, true},
+        {"Size", "ThumbHeight", "0", "edThumbHeight", "1", &PV::ThumbHeight, true},
+        {"Size", "SpacingCols", "-3", "edSpacingCols", "0", &PV::SpacingCols, true},
+        {"Size", "SpacingRows", "0x7FFFFFFF", "edSpacingRows", "500", &PV::SpacingRows, true},
+        {"Size", "Thumbnails Per Row", "65536", "edThumbsPerRow", "2", &PV::ThumbsPerRow, true},
+        {"Size", "Rows Per Page", "0", "edRowsPerPage", "2", &PV::RowsPerPage, true},
+        {"Appearance", "LabelHeight", "5000", "edLabelHeight", "200", &PV::LabelHeight, true},
+        {"FTP Appearance", "New Photo Width", "60000", "edRemotePhotoWidth", "10000", nullptr, false},
+        {"FTP Appearance", "New Photo Height", "wide", "edRemotePhotoHeight", "400", nullptr, false},
+        {"FTP Appearance", "Resize Percentage", "100000", "edPhotoResizePercentage", "1000", nullptr, false},
+        {"FTP Appearance", "Compression Ratio", "500", "edCompression", "100", &PV::CompressionRatio, false},
+    };
+    for (const auto &c : cases) {
+        for (const bool full : {true, false}) {
+            if (!full && !c.templateKey)
+                continue;
+            SCOPED_TRACE(std::string(c.key) + (full ? " full" : " template"));
+            MemoryFile one;
+            MemoryControls shown;
+            ProgramValues read;
+            one.set(c.section, c.key, c.stored);
+            const QStringList changed = ReadConfigFile(one, full, shown, read);
+            EXPECT_EQ(shown.texts[QLatin1String(c.control)], QLatin1String(c.held));
+            if (c.mirror) {
+                EXPECT_EQ(read.*c.mirror, QByteArray(c.held).toInt());
+            }
+            EXPECT_EQ(changed,
+                      QStringList(QStringLiteral("%1=%2 (now %3)")
+                                      .arg(QLatin1String(c.key), QLatin1String(c.stored), QLatin1String(c.held))));
+        }
+    }
+
+    // The limits themselves stand, and nothing is named.
+    for (const auto &[section, key, stored] : {std::tuple{"Size", "ThumbWidth", "1000"},
+                                               {"Size", "Thumbnails Per Row", "100"},
+                                               {"Size", "SpacingRows", "0"},
+                                               {"FTP Appearance", "New Photo Width", "10000"},
+                                               {"FTP Appearance", "Resize Percentage", "1"},
+                                               {"FTP Appearance", "Compression Ratio", "0"}})
+        file.set(section, key, stored);
+    EXPECT_TRUE(ReadConfigFile(file, true, controls, values).isEmpty());
+    EXPECT_EQ(values.ThumbWidth, 1000);
+    EXPECT_EQ(controls.texts[QStringLiteral("edPhotoResizePercentage")], QStringLiteral("1"));
 }
 
 TEST_F(ConfigFile, ButtonTypeSetsThePictures)

@@ -1,5 +1,6 @@
 #include "albumfixture.h"
 
+#include "album/generate/generatedfiles.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/renderpass.h"
 #include "platform/picture/jpegcodec.h"
@@ -108,56 +109,89 @@ TEST(GenerateSafety, RefusesToEmptyFoldersThatAreNotAnAlbumsOwn)
     EXPECT_TRUE(pass.emptyingRefusal(album.outputFolder()).isEmpty());
 }
 
+// What one generation wrote and the next does not write again goes when the folder is emptied;
+// the album's rendered photos stay unless they are rendered again.
 TEST(GenerateSafety, EmptyingKeepsRenderedPhotosUnlessTheyAreRenderedAgain)
 {
     AlbumFixture album;
-    album.addPhoto(QStringLiteral("p.jpg"));
-    QFile stray(album.outputFolder() + QStringLiteral("old.htm"));
-    stray.open(QIODevice::WriteOnly);
-    stray.close();
-    album.settings.DeleteFolder = true;
+    for (const char *name : {"p.jpg", "q.jpg", "r.jpg", "s.jpg", "t.jpg"})
+        album.addPhoto(QLatin1String(name));
     ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
-    EXPECT_FALSE(QFile::exists(stray.fileName()));
-    EXPECT_TRUE(QFile::exists(album.outputFolder() + QStringLiteral("p.jpg")));
+    const QString out = album.outputFolder();
+    ASSERT_TRUE(QFile::exists(out + QStringLiteral("myalbum2.htm"))); // 2 x 2 per page
+    album.photos.removeAt(4);
+    album.values.RenderNeeded = false;
+    album.settings.DeleteFolder = true;
+    const QByteArray rendered = readBytes(out + QStringLiteral("p.jpg"));
+    QFile::remove(out + QStringLiteral("q.jpg")); // rendered again, as it is missing
+
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("myalbum2.htm")));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("t.jpg")));
+    EXPECT_EQ(readBytes(out + QStringLiteral("p.jpg")), rendered);
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("q.jpg")));
+    EXPECT_TRUE(album.boxes.isEmpty()) << album.boxes.join(QLatin1Char('\n')).toStdString();
 }
 
-// An album file may name any folder as its output folder: emptying it deletes only files of the
-// kinds a generation writes, never folders or other files, and says how many it left.
-TEST(GenerateSafety, EmptyingDeletesOnlyFilesOfTheKindsAGenerationWrites)
+// An album file may name any folder as its output folder. Emptying a folder of someone's photos
+// deletes none of them: a folder no generation has recorded files in is not emptied at all, and
+// later only the files a generation wrote there and that are still as it left them go.
+TEST(GenerateSafety, EmptyingDeletesOnlyFilesAGenerationRecordedAsItsOwn)
 {
     AlbumFixture album;
     album.addPhoto(QStringLiteral("p.jpg"));
-    const QString out = album.outputFolder();
-    auto make = [](const QString &path) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("old");
-    };
-    const QStringList generated = {"old.htm", "old.HTML", "style.css", "pic.png",
-                                   "pic.GIF", "song.mp3", "tune.mid",  "AUTORUN.INF"};
-    const QStringList others = {"notes.txt", "id_rsa", ".bashrc", "passwd", "archive.zip"};
-    for (const QString &name : generated + others)
-        make(out + name);
-    ASSERT_TRUE(QDir(out).mkdir(QStringLiteral("sub")));
-    make(out + QStringLiteral("sub/inner.htm"));
-    make(album.photosFolder() + QStringLiteral("outside.htm"));
+    album.addPhoto(QStringLiteral("q.jpg"));
+    const QString out = album.root() + QStringLiteral("Pictures/");
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("sub")));
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    for (const char *name : {"IMG_0001.jpg", "IMG_0002.JPG", "scan.png", "party.bmp"})
+        ASSERT_TRUE(photo.save(out + QLatin1String(name)));
+    for (const char *name : {"index.htm", "notes.txt", ".hidden", "song.mp3", "AUTORUN.INF"})
+        ASSERT_TRUE(writeBytes(out + QLatin1String(name), "someone's"));
+    ASSERT_TRUE(writeBytes(out + QStringLiteral("sub/inner.htm"), "someone's"));
+    ASSERT_TRUE(writeBytes(album.photosFolder() + QStringLiteral("outside.htm"), "someone's"));
     ASSERT_TRUE(QFile::link(album.photosFolder() + QStringLiteral("outside.htm"), out + QStringLiteral("link.htm")));
+    const QMap<QString, QByteArray> theirs = contentsOf(out);
+    album.setOutputFolder(out);
     album.settings.DeleteFolder = true;
 
     ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    ASSERT_NO_FATAL_FAILURE(expectKept(theirs, out));
+    ASSERT_EQ(album.boxes.size(), 1);
+    EXPECT_EQ(album.boxes[0],
+              QStringLiteral("The output folder %1 was not emptied: no generation has recorded the files "
+                             "it wrote there, so its 10 files were left in place.")
+                  .arg(out));
 
-    for (const QString &name : generated)
-        EXPECT_FALSE(QFile::exists(out + name)) << name.toStdString();
-    for (const QString &name : others)
-        EXPECT_TRUE(QFile::exists(out + name)) << name.toStdString();
-    EXPECT_TRUE(QFile::exists(out + QStringLiteral("sub/inner.htm")));
+    // The second generation finds the first one's record. A page the owner has changed since, and
+    // a record line naming one of their photos, delete nothing of theirs either.
+    album.photos.removeAt(1);
+    album.values.RenderNeeded = true;
+    ASSERT_TRUE(QFile::exists(out + QStringLiteral("q.jpg")));
+    QFile record(GeneratedFiles::fileFor(album.programFolder(), out));
+    ASSERT_TRUE(record.open(QIODevice::Append));
+    record.write("1234\t0\tIMG_0001.jpg\n");
+    record.close();
+    QFile changed(out + QStringLiteral("jpg_q.htm"));
+    ASSERT_TRUE(changed.open(QIODevice::Append));
+    changed.write("<!-- my own note -->");
+    changed.close();
+    const QByteArray changedPage = readBytes(out + QStringLiteral("jpg_q.htm"));
+
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    ASSERT_NO_FATAL_FAILURE(expectKept(theirs, out));
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("link.htm")).isSymLink());
-    EXPECT_TRUE(QFile::exists(album.photosFolder() + QStringLiteral("outside.htm")));
-    const auto &messages = album.report.messages;
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].kind, GenerateMessage::Kind::Information);
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("6 other files were left in place")))
-        << messages[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("sub/inner.htm")));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("q.jpg")));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("thumb_jpg_q.jpg")));
+    EXPECT_EQ(readBytes(out + QStringLiteral("jpg_q.htm")), changedPage);
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("p.jpg")));
+    ASSERT_EQ(album.boxes.size(), 2);
+    EXPECT_EQ(album.boxes[1], QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote "
+                                             "there; 11 other files were left in place, since no generation wrote "
+                                             "them or they have changed since.")
+                                  .arg(out));
 }
 
 TEST(GenerateSafety, FailedPhotoIsReportedOnceAndNotAsFinished)

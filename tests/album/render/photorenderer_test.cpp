@@ -516,6 +516,8 @@ TEST(RenderPhoto, EachRotationPutsTheTopLeftCornerWhereItBelongs)
 // a progressive photo (whose decoder keeps all its coefficients) as for a plain one.
 TEST(RenderMemoryNeed, CoversWhatEachRouteHolds)
 {
+    if (testsupport::UnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer changes what the process holds";
     Fixture f;
     const QString out = f.folder + "out/";
     QDir().mkpath(out);

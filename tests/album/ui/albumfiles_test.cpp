@@ -351,8 +351,9 @@ TEST_F(AlbumFiles, TemplateFaults)
          nullptr},
         {"grid of an unknown version", QStringLiteral("Album Filename=Beach\r\n"), grid.arg(80).arg(15), "Beach",
          nullptr, "5"},
+        // A width of 0 is held to the preferences' lowest, so the grid no longer divides by 0.
         {"grid that would divide by 0", QStringLiteral("Album Filename=Beach\r\n"), grid.arg(0).arg(0), "Beach",
-         "width plus the spacing between columns is 0", nullptr},
+         "ThumbWidth=0 (now 1)", "560"},
     };
     QFile::remove(folder + QStringLiteral("ALBUMS/Lost.bmp")); // listed at start, gone now
     for (const auto &c : cases) {
@@ -378,6 +379,38 @@ TEST_F(AlbumFiles, TemplateFaults)
             EXPECT_EQ(frmCatalogPref->edThumbsPerRow->text(), QLatin1String(c.perRow)) << c.name;
         EXPECT_FALSE(values->AlbumModified) << c.name;
     }
+}
+
+// Sizes and counts from an album file that the preferences would never allow are held to their
+// rules when File > Open reads it, and one warning names them.
+TEST_F(AlbumFiles, OpeningHoldsNumbersToThePreferencesRules)
+{
+    startAndShow();
+    const QString path = folder + QStringLiteral("crafted.CAT");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((QStringLiteral("[Files]\r\nSource_File_1=") + photo(QStringLiteral("one.jpg"))
+                + QStringLiteral("\r\n\r\n[Size]\r\nThumbWidth=40000\r\nThumbnails Per Row=65536\r\n"
+                                 "Rows Per Page=65536\r\n\r\n[FTP Appearance]\r\nResize Image Type=2\r\n"
+                                 "Resize Percentage=100000\r\nNew Photo Width=60000\r\n\r\n[Program]\r\n"
+                                 "Version=3.03\r\n"))
+                   .toUtf8());
+    file.close();
+    dialogs.clear();
+    dialogs.queueFile(path);
+    frmMain->Menu->OpenCatalog1->trigger();
+    ASSERT_EQ(frmMain->Photos->count(), 1);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(lastBox().kind, BoxKind::Warning);
+    for (const char *named :
+         {"ThumbWidth=40000 (now 1000)", "Thumbnails Per Row=65536 (now 2)", "Rows Per Page=65536 (now 2)",
+          "Resize Percentage=100000 (now 1000)", "New Photo Width=60000 (now 10000)"})
+        EXPECT_TRUE(lastBox().text.contains(QLatin1String(named))) << named;
+    EXPECT_EQ(frmCatalogPref->edThumbWidth->text(), QStringLiteral("1000"));
+    EXPECT_EQ(frmCatalogPref->edPhotoResizePercentage->text(), QStringLiteral("1000"));
+    EXPECT_EQ(values->ThumbWidth, 1000);
+    EXPECT_EQ(values->ThumbsPerRow * values->RowsPerPage, 4);
+    EXPECT_FALSE(values->AlbumModified);
 }
 
 TEST_F(AlbumFiles, BackgroundTypedAndSavedAtOnceIsStored)

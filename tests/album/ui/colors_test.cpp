@@ -2,15 +2,21 @@
 
 #include "album/ui/albumfilecommands.h"
 #include "album/ui/tfrmjpeg.h"
+#include "album/ui/tcolorspeedbutton.h"
+#include "album/ui/tfrmnewcatalog.h"
 #include "album/ui/tfrmpreview.h"
+#include "platform/ini/inifile.h"
 
 #include <QColorDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 
 using namespace albumui;
 using namespace document;
+using namespace ini;
 using namespace ui;
 
 namespace {
@@ -82,6 +88,20 @@ TEST_F(JpegDialog, AFailedWriteIsReportedAndKeepsTheValues)
     EXPECT_EQ(frmJPEG->result(), -1); // still open
 }
 
+// Both qualities go into one save: when the second cannot be stored, the first is not stored either.
+TEST_F(JpegDialog, BothQualitiesAreStoredOrNeither)
+{
+    frmJPEG->FormShow();
+    frmJPEG->tbCompression->setValue(44);
+    frmJPEG->tbImageCompression->setValue(55);
+    machine.writesBeforeFailure = 1;
+    frmJPEG->btnSaveClick();
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_FALSE(machine.values.contains(QStringLiteral("Compression1")));
+    EXPECT_FALSE(machine.values.contains(QStringLiteral("Compression2")));
+    EXPECT_EQ(values->Compression1, 80);
+}
+
 class Previewer : public FormFixture
 {
 protected:
@@ -145,6 +165,34 @@ TEST_F(Previewer, SaveWritesIntoTheAlbumsOwnFile)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("LabelTextColor=255"));
     EXPECT_FALSE(QFile::exists(folder + QLatin1String("CATALOG/Trip.cat")));
+}
+
+// After File > New the album has a name but no file: Save Album Preferences saves the album
+// itself, and the next File > Save writes over the file the program wrote without asking.
+TEST_F(Previewer, SaveAfterNewSavesTheAlbumAndFileSaveAsksNothing)
+{
+    dialogs.queueModal([](QDialog &dialog) {
+        auto &form = static_cast<TfrmNewCatalog &>(dialog);
+        form.edCatalogName->setText(QStringLiteral("trip"));
+        form.btnOK->click();
+        return form.result();
+    });
+    frmMain->ToolButtons[0]->click();
+    ASSERT_EQ(values->CatalogName, QStringLiteral("trip.CAT"));
+    addPhoto(QStringLiteral("one.jpg"));
+    dialogs.clear();
+    frmPreview->FormShow();
+    frmPreview->btnSaveClick();
+    const QString path = folder + QStringLiteral("catalog/trip.CAT");
+    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("Files"), QStringLiteral("Source_File_1"), {}),
+              folder + QStringLiteral("one.jpg"));
+
+    addPhoto(QStringLiteral("two.jpg"));
+    frmMain->ToolButtons[2]->click(); // File > Save
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+    EXPECT_TRUE(dialogs.fileDialogs().isEmpty());
+    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("Files"), QStringLiteral("Source_File_2"), {}),
+              folder + QStringLiteral("two.jpg"));
 }
 
 } // namespace

@@ -37,16 +37,27 @@ public:
     void write(const QString &name, const QString &value) override { values.insert(name, value); }
     bool writeChecked(const QString &name, const QString &value, QString *error) override
     {
-        if (failWrites) {
+        return writeAllChecked({{name, value}}, error);
+    }
+    // Stores all or nothing, as the program's hive does.
+    bool writeAllChecked(const QList<std::pair<QString, QString>> &settings, QString *error) override
+    {
+        const bool fails = failWrites || (writesBeforeFailure >= 0 && writesBeforeFailure < settings.size());
+        if (writesBeforeFailure >= 0)
+            writesBeforeFailure = std::max<qsizetype>(0, writesBeforeFailure - settings.size());
+        if (fails) {
             *error = QStringLiteral("Access denied");
             return false;
         }
-        write(name, value);
+        for (const auto &[name, value] : settings)
+            write(name, value);
         return true;
     }
 
     QMap<QString, QString> values;
     bool failWrites = false;
+    // Values stored before every write fails; -1: no limit.
+    qsizetype writesBeforeFailure = -1;
 };
 
 // The program's forms over an empty program folder in a temporary directory,

@@ -178,6 +178,77 @@ TEST_F(PublishDialogs, BadProxyPortLeavesAlbumCfgAndTheSettingsAlone)
     }
 }
 
+// A port outside 1..65535 in album.cfg (written by hand, or elsewhere) is refused as the program
+// starts: a warning says so and the default 21 is used, never the number modulo 65536.
+TEST_F(PublishDialogs, ProxyPortOutOfRangeInAlbumCfgIsRefusedAtStart)
+{
+    for (const char *port : {"70000", "65536", "0", "-21", "0x10015", "21x", "2121"}) {
+        SCOPED_TRACE(port);
+        QFile f(cfg());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Proxy]\r\nEnable Proxy=1\r\nProxy Name=gate.example\r\nProxy Port=") + port + "\r\n");
+        f.close();
+        dialogs.clear();
+        startAndShow();
+        if (QByteArray(port) == "2121") {
+            EXPECT_EQ(values->ProxyPort, 2121);
+            EXPECT_TRUE(dialogs.boxes().isEmpty());
+        } else {
+            EXPECT_EQ(values->ProxyPort, 21);
+            ASSERT_EQ(dialogs.boxes().size(), 1);
+            EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Warning);
+            EXPECT_TRUE(dialogs.boxes()[0].text.startsWith(
+                QStringLiteral("The proxy port \"%1\" in %2 is not a whole number from 1 to 65535")
+                    .arg(QLatin1String(port), cfg())));
+        }
+        DestroyForms();
+    }
+}
+
+// album.cfg's reader drops blanks at the ends of a value and a pair of quotes around it: a proxy
+// name, firewall user id or firewall type that would change so is refused, and nothing is written.
+TEST_F(PublishDialogs, ProxyTextsThatAlbumCfgWouldChangeAreRefused)
+{
+    start();
+    const struct
+    {
+        QLineEdit *(*field)();
+        const char *text;
+    } cases[] = {
+        {[] { return frmFirewall->edProxyName; }, " gate.example"},
+        {[] { return frmFirewall->edProxyName; }, "gate.example "},
+        {[] { return frmFirewall->edProxyName; }, "\"gate.example\""},
+        {[] { return frmFirewall->edProxyUser; }, "'gate'"},
+        {[] { return frmFirewall->edProxyUser; }, "gate\t"},
+        {[] { return frmFirewall->cbFirewallType->lineEdit(); }, " Site"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        dialogs.clear();
+        inProxyDialog([&] {
+            fillProxy(QStringLiteral("gate.example"), QStringLiteral("2121"), QStringLiteral("pw"));
+            c.field()->setText(QLatin1String(c.text));
+            frmFirewall->btnOK->click();
+            EXPECT_EQ(frmFirewall->result(), QDialog::Rejected);
+            frmFirewall->btnCancel->click();
+        });
+        ASSERT_EQ(dialogs.boxes().size(), 1);
+        EXPECT_TRUE(dialogs.boxes()[0].text.contains(QStringLiteral("would not keep it as it is")));
+        EXPECT_FALSE(QFile::exists(cfg()));
+        EXPECT_FALSE(values->ProxyEnabled);
+    }
+
+    // Quotes and blanks inside, and a quote at one end only, are kept exactly.
+    inProxyDialog([&] {
+        fillProxy(QStringLiteral("gate.example"), QStringLiteral("2121"), QStringLiteral("pw"));
+        frmFirewall->edProxyUser->setText(QStringLiteral("o'brien \"gate"));
+        frmFirewall->btnOK->click();
+    });
+    DestroyForms();
+    start();
+    EXPECT_EQ(values->ProxyUser, QStringLiteral("o'brien \"gate"));
+}
+
 // The wizard
 
 class Wizard : public PublishDialogs

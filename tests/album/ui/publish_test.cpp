@@ -121,6 +121,23 @@ TEST_F(RemoteSettings, ProfileOutsideTheFolderIsRememberedByItsFullPath)
     EXPECT_EQ(values->FTPUser, QStringLiteral("bob"));
 }
 
+// OK stores the profile as the one of the next start; when that cannot be stored it says so, as
+// the JPEG dialog does, and the profile is still used now.
+TEST_F(RemoteSettings, AFailedWriteOfTheLastProfileIsReported)
+{
+    startAndShow();
+    dialogs.clear();
+    machine.failWrites = true;
+    openSettings([&] {
+        fill(QStringLiteral("ftp.site.example"), QStringLiteral("pw"));
+        frmFTP->btnOK->click();
+    });
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Error);
+    EXPECT_TRUE(dialogs.boxes()[0].text.contains(QStringLiteral("Access denied")));
+    EXPECT_EQ(values->FTPHost, QStringLiteral("ftp.site.example"));
+}
+
 TEST_F(RemoteSettings, ValuesTooLongAreRefusedAndCancelTakesNothing)
 {
     start();

@@ -1,5 +1,6 @@
 #include "formfixture.h"
 
+#include "album/document/settingranges.h"
 #include "album/document/settingskeys.h"
 #include "album/ui/formsettingscontrols.h"
 #include "tests/support/testfiles.h"
@@ -47,6 +48,11 @@ void changeEverySetting(SettingsControls &c, ProgramValues &v)
     for (const SettingKey &row : settingKeys()) {
         ++n;
         const QString name = row.control ? QString::fromLatin1(row.control) : QString();
+        // A number edit takes a number its rule allows, so that the reader keeps it.
+        if (const NumberRule *rule = NumberRuleOf(name)) {
+            c.setText(name, QString::number(std::min(rule->range.high, rule->range.low + n)));
+            continue;
+        }
         switch (row.form) {
         case KeyForm::Text: c.setText(name, QStringLiteral("text %1 ü").arg(n)); break;
         case KeyForm::LayoutNumber:

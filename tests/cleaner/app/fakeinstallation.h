@@ -11,7 +11,7 @@ public:
     explicit FakeInstallation(const QString &driveC) : drives(driveC) {}
     QString problem() const override { return QStringLiteral("No Wine prefix here."); }
     scan::ScanEnvironment *environment() override { return nullptr; }
-    app::RepairRegistry *repairRegistry() override { return &registry; }
+    app::RegistryChanges *registryChanges() override { return &registry; }
     const app::PrefixPaths *paths() const override { return &drives; }
 
     FakeRegistry registry;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "cleaner/app/repairregistry.h"
+#include "cleaner/app/registrychanges.h"
 
 #include <QMap>
 #include <QSet>
 
 // An in-memory registry: committed values, pending edits, and switches to refuse writes
 // or make the save fail.
-class FakeRegistry : public app::RepairRegistry
+class FakeRegistry : public app::RegistryChanges
 {
 public:
     using Address = std::tuple<qint32, QString, QString>; // root, key path, value name (lower case)

@@ -376,11 +376,11 @@ TEST_F(MainWindow, ExitIsRefusedWhileARepairRuns)
     struct Swap : Installation
     {
         Installation &inner;
-        RepairRegistry &registry;
-        Swap(Installation &i, RepairRegistry &r) : inner(i), registry(r) {}
+        RegistryChanges &registry;
+        Swap(Installation &i, RegistryChanges &r) : inner(i), registry(r) {}
         QString problem() const override { return {}; }
         ScanEnvironment *environment() override { return nullptr; }
-        RepairRegistry *repairRegistry() override { return &registry; }
+        RegistryChanges *registryChanges() override { return &registry; }
         const PrefixPaths *paths() const override { return inner.paths(); }
     } swap(installation, closing);
     frmMain second(swap, *settings, dir.path(), "1.25");

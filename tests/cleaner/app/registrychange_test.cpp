@@ -162,7 +162,7 @@ TEST_F(RegistryChange, AHiveWrittenWhileTheRepairWorksStopsItBeforeAnythingIsSav
                              true};
     };
     EnvironmentPaths paths(*installation->environment());
-    RepairJob job(*installation->repairRegistry(), paths);
+    RepairJob job(*installation->registryChanges(), paths);
     job.backupFolder = dir.path() + "/Backup";
     // The backup has been written from the read in memory; then Wine writes the file.
     job.beforeStep = [&](RepairStep step) {
@@ -186,14 +186,14 @@ TEST_F(RegistryChange, ARestoreWritesOntoTheFilesAsTheyAreAndSavesNothingWhenOne
 
     // Written before the restore starts: the restore goes onto it.
     rewrite(changed);
-    RestoreJob first(*installation->repairRegistry(), paths);
+    RestoreJob first(*installation->registryChanges(), paths);
     const RestoreReport restored = first.run(backup, QString());
     EXPECT_TRUE(restored.succeeded()) << restored.message().toStdString();
     EXPECT_TRUE(readBytes(userPath()).contains("\"Tool\"=\"C:\\\\tools\\\\tool.exe\""));
     EXPECT_TRUE(readBytes(userPath()).contains("\"Back\"="));
 
     // Written while it works: nothing is saved.
-    RestoreJob second(*installation->repairRegistry(), paths);
+    RestoreJob second(*installation->registryChanges(), paths);
     backup.records[0].KeyName = "Again";
     second.rowStarted = [&](const QString &) { rewrite(broken); };
     const RestoreReport refused = second.run(backup, QString());

@@ -158,6 +158,28 @@ TEST_F(IniFileTest, EraseSectionKeepsItsPlaceAndDropsItWhenLeftEmpty)
     EXPECT_EQ(readBytes(path()), "[Directories]\nA=1\n\n[Files]\nSource_File_1=new1\n\n[Size]\nLeft=1\n\n");
 }
 
+// A name that repeats reads as one section: its first line of a key answers, a change stays on
+// that line, a new key joins the first section of the name, and a removal takes every line.
+TEST_F(IniFileTest, RepeatedSectionsActAsOne)
+{
+    ASSERT_TRUE(writeBytes(path(), "[Files]\nSource_File_1=a\nCaption_2=first\n\n[Size]\nLeft=1\n\n"
+                                   "[files]\nSource_File_2=b\nCaption_2=second\n\n[FILES]\nSource_File_3=c\n\n"));
+    {
+        IniFile ini(path());
+        EXPECT_EQ(ini.ReadString("Files", "Source_File_3", {}), "c");
+        EXPECT_EQ(ini.ReadString("Files", "Caption_2", {}), "first");
+        EXPECT_EQ(ini.ReadSection("Files"),
+                  QStringList({"Source_File_1", "Caption_2", "Source_File_2", "Source_File_3"}));
+        ini.WriteString("Files", "Source_File_2", "B");
+        ini.WriteString("Files", "Rotation_1", "0");
+        ini.DeleteKey("Files", "Caption_2");
+        EXPECT_FALSE(ini.ValueExists("Files", "Caption_2"));
+        ini.WriteString("Files", "Caption_2", "new");
+    }
+    EXPECT_EQ(readBytes(path()), "[Files]\nSource_File_1=a\nRotation_1=0\nCaption_2=new\n\n[Size]\nLeft=1\n\n"
+                                 "[files]\nSource_File_2=B\n\n[FILES]\nSource_File_3=c\n\n");
+}
+
 TEST_F(IniFileTest, LineBreaksCannotForgeKeys)
 {
     {

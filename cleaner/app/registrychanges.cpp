@@ -1,10 +1,10 @@
-#include "cleaner/app/repairregistry.h"
+#include "cleaner/app/registrychanges.h"
 
 using namespace scan;
 
 namespace app {
 
-RepairRegistry::~RepairRegistry() = default;
+RegistryChanges::~RegistryChanges() = default;
 
 std::optional<qint32> rootHandle(const QString &mainKey)
 {

@@ -10,16 +10,17 @@
 
 namespace app {
 
-// Names the reads of a registry's hive files (RepairRegistry::currentRead()).
+// Names the reads of a registry's hive files (RegistryChanges::currentRead()).
 using RegistryRead = QList<quint64>;
 
-// The registry as the repair and the restore change it: values addressed by the root's
-// handle (as the problem list keeps it), the key path below it and the value name (empty for
-// the unnamed value). Changes stay in memory until save() writes them all in one go.
-class RepairRegistry
+// The registry as the repair, the restore, the connection tuning and the start-up tools
+// change it: values addressed by the root's handle (as the problem list keeps it), the key
+// path below it and the value name (empty for the unnamed value). Changes stay in memory
+// until save() writes them all in one go.
+class RegistryChanges
 {
 public:
-    virtual ~RepairRegistry();
+    virtual ~RegistryChanges();
 
     // Why the registry may not be written now (Wine running on the prefix, no prefix...);
     // empty when it may.

@@ -1,0 +1,115 @@
+#include "album/generate/generatedfiles.h"
+
+#include "album/generate/renderrecord.h"
+#include "platform/fileio/atomicfile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace generate {
+
+namespace {
+
+const QByteArray Heading = "Pixoria generated files 1";
+// A record of a few hundred thousand files; anything larger is not one of ours.
+constexpr qint64 MaxRecordBytes = 16 * 1024 * 1024;
+
+// A name of a file in the folder itself that a record line can hold.
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r'))
+           && !name.contains(QChar(0));
+}
+
+// The record's second line: the folder it is for, so that a record of another folder is none.
+QByteArray folderLine(const QString &folder)
+{
+    return QFileInfo(folder).canonicalFilePath().toUtf8();
+}
+
+} // namespace
+
+QString GeneratedFiles::fileFor(const QString &programFolder, const QString &folder)
+{
+    return programFolder + QStringLiteral("temp/generated-") + RenderRecord::folderKey(folder) + QStringLiteral(".txt");
+}
+
+std::optional<GeneratedFiles::Stamp> GeneratedFiles::stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return std::nullopt;
+    return Stamp{info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+std::optional<GeneratedFiles> GeneratedFiles::read(const QString &programFolder, const QString &folder, QString *why)
+{
+    const auto refuse = [why](const QString &reason) -> std::optional<GeneratedFiles> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    const QString path = fileFor(programFolder, folder);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return refuse(QStringLiteral("no generation has recorded the files it wrote there"));
+    QFile file(path);
+    if (info.isSymLink() || !info.isFile() || info.size() > MaxRecordBytes || !file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("the record of the files generations wrote there (%1) cannot be read").arg(path));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 2 || lines[0] != Heading || lines[1] != folderLine(folder))
+        return refuse(QStringLiteral("no generation has recorded the files it wrote there"));
+
+    GeneratedFiles record;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        // size TAB time TAB name; a line of another form names nothing.
+        const QList<QByteArray> fields = lines[i].split('\t');
+        if (fields.size() != 3)
+            continue;
+        bool sizeOk = false, timeOk = false;
+        const Stamp stamp{fields[0].toLongLong(&sizeOk), fields[1].toLongLong(&timeOk)};
+        const QString name = QString::fromUtf8(fields[2]);
+        if (sizeOk && timeOk && stamp.size >= 0 && isPlainName(name))
+            record.m_files.insert_or_assign(name, stamp);
+    }
+    return record;
+}
+
+bool GeneratedFiles::holds(const QString &folder, const QString &name) const
+{
+    const auto it = m_files.find(name);
+    return it != m_files.end() && stampOf(folder + name) == it->second;
+}
+
+bool GeneratedFiles::update(const QString &programFolder, const QString &folder, const QStringList &written,
+                            QString *error)
+{
+    std::map<QString, Stamp> files;
+    if (const std::optional<GeneratedFiles> earlier = read(programFolder, folder)) {
+        for (const auto &[name, stamp] : earlier->m_files) {
+            if (stampOf(folder + name) == stamp)
+                files.insert_or_assign(name, stamp);
+        }
+    }
+    for (const QString &path : written) {
+        if (!path.startsWith(folder))
+            continue;
+        const QString name = path.mid(folder.size());
+        if (!isPlainName(name))
+            continue;
+        if (const std::optional<Stamp> stamp = stampOf(path))
+            files.insert_or_assign(name, *stamp);
+    }
+    QByteArray text = Heading + '\n' + folderLine(folder) + '\n';
+    for (const auto &[name, stamp] : files)
+        text += QByteArray::number(stamp.size) + '\t' + QByteArray::number(stamp.modified) + '\t' + name.toUtf8()
+                + '\n';
+    QDir().mkpath(programFolder + QStringLiteral("temp"));
+    return fileio::replaceFile(fileFor(programFolder, folder), text, error, fileio::LastLink::Refuse,
+                               fileio::Sync::Deferred);
+}
+
+} // namespace generate

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the album-file and template fuzz targets share: the live settings in memory, a scratch
+// file for the input, and the check that every number the preferences dialog rules was held to
+// its rule.
+
+#include "album/document/settingranges.h"
+#include "album/document/settingsaccess.h"
+#include "album/document/settingskeys.h"
+#include "platform/core/numbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace fuzzsettings {
+
+class Controls : public document::SettingsControls
+{
+public:
+    QString text(const QString &c) const override { return texts.value(c); }
+    void setText(const QString &c, const QString &v) override { texts[c] = v; }
+    bool isChecked(const QString &c) const override { return checks.value(c); }
+    void setChecked(const QString &c, bool v) override { checks[c] = v; }
+    int itemIndex(const QString &c) const override { return items.value(c, -1); }
+    void setItemIndex(const QString &c, int v) override { items[c] = v; }
+    void setEnabled(const QString &, bool) override {}
+    void outputFolderRead(const QString &) override {}
+
+    QMap<QString, QString> texts;
+    QMap<QString, bool> checks;
+    QMap<QString, int> items;
+};
+
+// A file in a folder of its own for the whole run; in memory where the system has a memory file
+// system, since every save is synced.
+inline QString scratchFile(const char *name)
+{
+    static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                 ? QStringLiteral("/dev/shm/pixoria-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/pixoria-fuzz-XXXXXX"));
+    return dir.filePath(QLatin1String(name));
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Every ruled number a read set stands within its rule; full: the keys only album files carry
+// were read too.
+inline void expectHeldToTheRules(const Controls &controls, bool full)
+{
+    for (const document::ReadStep &step : document::readOrder()) {
+        if (step.kind == document::ReadKind::FullOnly && !full)
+            continue;
+        const document::SettingKey *row = document::findSettingKey(QLatin1String(step.key));
+        const document::NumberRule *rule = row && row->control ? document::NumberRuleOf(QLatin1String(row->control))
+                                                               : nullptr;
+        if (!rule)
+            continue;
+        const std::optional<int> number = core::parseInt(controls.texts.value(QLatin1String(row->control)));
+        if (!number || !rule->range.holds(*number))
+            std::abort();
+    }
+}
+
+} // namespace fuzzsettings
