@@ -8,6 +8,7 @@
 #include "album/document/settingsaccess.h"
 #include "album/document/settingskeys.h"
 #include "platform/core/numbers.h"
+#include "tests/album/document/memorycontrols.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,22 +20,8 @@
 
 namespace fuzzsettings {
 
-class Controls : public document::SettingsControls
-{
-public:
-    QString text(const QString &c) const override { return texts.value(c); }
-    void setText(const QString &c, const QString &v) override { texts[c] = v; }
-    bool isChecked(const QString &c) const override { return checks.value(c); }
-    void setChecked(const QString &c, bool v) override { checks[c] = v; }
-    int itemIndex(const QString &c) const override { return items.value(c, -1); }
-    void setItemIndex(const QString &c, int v) override { items[c] = v; }
-    void setEnabled(const QString &, bool) override {}
-    void outputFolderRead(const QString &) override {}
-
-    QMap<QString, QString> texts;
-    QMap<QString, bool> checks;
-    QMap<QString, int> items;
-};
+// The live settings in memory, as the reader tests hold them.
+using Controls = MemoryControls;
 
 // A file in a folder of its own for the whole run; in memory where the system has a memory file
 // system, since every save is synced.
