@@ -5,9 +5,7 @@
 #include "settingsfuzz.h"
 
 #include "album/document/albumfile.h"
-#include "album/document/inisettingsfile.h"
 #include "album/document/photolist.h"
-#include "platform/core/error.h"
 #include "platform/ini/inifile.h"
 
 #include <QFileInfo>
@@ -73,13 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     Controls controls;
     ProgramValues values;
-    values.ProgramFolder = QStringLiteral("/program/");
-    try {
-        ReadConfigFile(path, true, controls, values);
-    } catch (const core::ConvertError &) {
-        return 0; // a layout key that is not a whole number stops the read, as the dialog's would
-    }
-    expectHeldToTheRules(controls, true);
+    if (!readHeld(path, true, controls, values))
+        return 0;
 
     PhotoList photos;
     for (const auto &photo : opened.photos) {

@@ -4,9 +4,11 @@
 // file for the input, and the check that every number the preferences dialog rules was held to
 // its rule.
 
+#include "album/document/inisettingsfile.h"
 #include "album/document/settingranges.h"
 #include "album/document/settingsaccess.h"
 #include "album/document/settingskeys.h"
+#include "platform/core/error.h"
 #include "platform/core/numbers.h"
 #include "tests/album/document/memorycontrols.h"
 
@@ -55,6 +57,20 @@ inline void expectHeldToTheRules(const Controls &controls, bool full)
         if (!number || !rule->range.holds(*number))
             std::abort();
     }
+}
+
+// Reads the settings file at path into fresh settings and checks the rules held; false when a
+// layout key that is not a whole number stopped the read, as it stops the program's.
+inline bool readHeld(const QString &path, bool full, Controls &controls, document::ProgramValues &values)
+{
+    values.ProgramFolder = QStringLiteral("/program/");
+    try {
+        document::ReadConfigFile(path, full, controls, values);
+    } catch (const core::ConvertError &) {
+        return false;
+    }
+    expectHeldToTheRules(controls, full);
+    return true;
 }
 
 } // namespace fuzzsettings

@@ -5,9 +5,6 @@
 // saved as a template and read again.
 #include "settingsfuzz.h"
 
-#include "album/document/inisettingsfile.h"
-#include "platform/core/error.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,13 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const bool full : {false, true}) {
         Controls controls;
         ProgramValues values;
-        values.ProgramFolder = QStringLiteral("/program/");
-        try {
-            ReadConfigFile(path, full, controls, values);
-        } catch (const core::ConvertError &) {
-            return 0; // a layout key that is not a whole number stops the read
-        }
-        expectHeldToTheRules(controls, full);
+        if (!readHeld(path, full, controls, values))
+            return 0;
 
         const QString saved = scratchFile("Saved.CFG");
         QFile::remove(saved);
