@@ -1,6 +1,7 @@
 #include "platform/picture/jpegcodec.h"
 
 #include "platform/fileio/atomicfile.h"
+#include "platform/picture/jpegcoefficients.h"
 #include "platform/picture/picturelimits.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -108,6 +110,8 @@ struct Decompressor
     jpeg_decompress_struct cinfo;
     std::FILE *file = nullptr;
     qint64 inputBytes = 0; // the whole file, or the data in memory
+    // The coefficient image of a file of several scans, packed; set once the input is known.
+    std::optional<detail::PackedCoefficients> packed;
 
     Decompressor()
     {
@@ -128,6 +132,14 @@ struct Decompressor
     Decompressor &operator=(const Decompressor &) = delete;
 };
 
+[[noreturn]] void throwDecodeError(const Decompressor &d, const QString &fileName)
+{
+    if (d.packed && d.packed->overflowed())
+        throw PictureError(fileName,
+                           QStringLiteral("The JPEG data is damaged: its scans make more coefficients than its bytes can hold"));
+    throwJpegError(d.err, fileName);
+}
+
 void openFile(Decompressor &d, const QString &fileName)
 {
     d.file = std::fopen(QFile::encodeName(fileName).constData(), "rb");
@@ -138,7 +150,8 @@ void openFile(Decompressor &d, const QString &fileName)
         throw PictureError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
     d.inputBytes = qint64(status.st_size);
     if (!guarded(d.err, [&] { jpeg_stdio_src(&d.cinfo, d.file); }))
-        throwJpegError(d.err, fileName);
+        throwDecodeError(d, fileName);
+    d.packed.emplace(d.cinfo, d.inputBytes);
 }
 
 // The fewest bytes the coded data of the first scan can take, from its header: Huffman coding
@@ -163,13 +176,14 @@ void openMemory(Decompressor &d, const QByteArray &data, const QString &fileName
             jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
                          static_cast<unsigned long>(data.size()));
         }))
-        throwJpegError(d.err, fileName);
+        throwDecodeError(d, fileName);
+    d.packed.emplace(d.cinfo, d.inputBytes);
 }
 
 void readHeader(Decompressor &d, const QString &fileName)
 {
     if (!guarded(d.err, [&] { jpeg_read_header(&d.cinfo, TRUE); }))
-        throwJpegError(d.err, fileName);
+        throwDecodeError(d, fileName);
     const jpeg_decompress_struct &c = d.cinfo;
     if (!pictureSizeAllowed(c.image_width, c.image_height))
         throw PictureError(fileName,
@@ -207,7 +221,7 @@ void chooseOutput(Decompressor &d, int scaleDenominator, const QString &fileName
             jpeg_calc_output_dimensions(&c);
             jpeg_start_decompress(&c);
         }))
-        throwJpegError(d.err, fileName);
+        throwDecodeError(d, fileName);
 }
 
 // Adobe's encoders store CMYK inverted (0 = full ink) and mark the file with their APP14
@@ -345,7 +359,7 @@ QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominat
     std::vector<JSAMPLE> cmykRow = cmykRowFor(d.cinfo);
     JSAMPLE *cmyk = dataOrNull(cmykRow);
     if (!guarded(d.err, [&] { readPicture(d.cinfo, image, cmyk); }))
-        throwJpegError(d.err, fileName);
+        throwDecodeError(d, fileName);
     return image;
 }
 
@@ -441,6 +455,8 @@ qint64 readJpegScanBufferBytes(const QString &fileName)
     readHeader(d, fileName);
     if (!jpeg_has_multiple_scans(&d.cinfo))
         return 0;
+    if (const qint64 packed = detail::PackedCoefficients::mostBytes(d.cinfo, d.inputBytes); packed >= 0)
+        return packed;
     qint64 bytes = 0;
     for (int i = 0; i < d.cinfo.num_components; ++i) {
         const jpeg_component_info &c = d.cinfo.comp_info[i];
@@ -465,7 +481,7 @@ QSize readJpegRows(const QString &fileName, JpegRowSink &sink)
     std::vector<JSAMPLE> cmykRow = cmykRowFor(d.cinfo);
     JSAMPLE *cmyk = dataOrNull(cmykRow);
     if (!guarded(d.err, [&] { readStrips(d.cinfo, cmyk, sink); }))
-        throwJpegError(d.err, fileName);
+        throwDecodeError(d, fileName);
     return size;
 }
 

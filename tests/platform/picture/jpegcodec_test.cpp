@@ -65,6 +65,54 @@ TEST_F(JpegCodec, DjpegReadsOurFileToTheSamePixels)
     }
 }
 
+// A file of several scans is decoded through a packed coefficient image: every kind of scan
+// script must still give libjpeg's own pixels (djpeg keeps the plain image), and the decoder's
+// memory estimate must hold what the packing took.
+TEST_F(JpegCodec, FilesOfSeveralScansDecodeToDjpegsPixels)
+{
+    if (!toolAvailable("djpeg") || !toolAvailable("cjpeg") || !toolAvailable("convert"))
+        GTEST_SKIP() << "djpeg, cjpeg or convert not installed";
+    // Photo-like detail at an odd size, so that the edge blocks are partial.
+    ASSERT_TRUE(runTool("convert", {"-size", "1001x755", "-seed", "7", "plasma:fractal", "-blur", "0x1", path("src.ppm")})
+                    .has_value());
+    ASSERT_TRUE(writeBytes(path("scans.txt"), "0: 0 0 0 0; 0: 1 63 0 0;\n")); // one DC scan, one AC scan
+    struct Case
+    {
+        const char *name;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"444.jpg", {"-progressive", "-sample", "1x1", "-quality", "92"}},
+        {"420.jpg", {"-progressive", "-quality", "85"}},
+        {"422-restarts.jpg", {"-progressive", "-sample", "2x1", "-restart", "1"}},
+        {"gray.jpg", {"-progressive", "-grayscale", "-quality", "97"}},
+        {"q100.jpg", {"-progressive", "-sample", "1x1", "-quality", "100"}},
+        {"arithmetic.jpg", {"-progressive", "-arithmetic"}},
+        {"sequential-scans.jpg", {"-grayscale", "-scans", path("scans.txt")}},
+    };
+    for (const Case &c : cases) {
+        QStringList args = c.options;
+        args << "-outfile" << path(c.name) << path("src.ppm");
+        ASSERT_TRUE(runTool("cjpeg", args).has_value()) << c.name;
+        const auto ppm = runTool("djpeg", {"-ppm", path(c.name)});
+        ASSERT_TRUE(ppm.has_value()) << c.name;
+        const QImage theirs = parsePnm(*ppm).convertToFormat(QImage::Format_RGB32);
+        const QImage ours = readJpeg(path(c.name));
+        ASSERT_EQ(ours.size(), theirs.size()) << c.name;
+        EXPECT_EQ(maxChannelDifference(ours, theirs), 0) << c.name;
+        EXPECT_EQ(decodeJpeg(readBytes(path(c.name)), c.name), ours) << c.name;
+        // libjpeg's own image: 128 bytes a block. The packed one is far smaller, unless the file
+        // has room for more nonzero coefficients than that (quality 100) or codes them arithmetically.
+        const qint64 plain444 = 3 * qint64((1001 + 7) / 8) * ((755 + 7) / 8) * 128;
+        const qint64 estimate = readJpegScanBufferBytes(path(c.name));
+        if (QByteArray(c.name) == "444.jpg")
+            EXPECT_LT(estimate, plain444 / 2);
+        else if (QByteArray(c.name) == "q100.jpg")
+            EXPECT_EQ(estimate, plain444);
+        EXPECT_GT(estimate, 0) << c.name;
+    }
+}
+
 TEST_F(JpegCodec, IdentifySeesBaselineAtTheSetQuality)
 {
     if (!toolAvailable("identify"))

@@ -1,0 +1,309 @@
+#include "platform/picture/jpegcoefficients.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <jerror.h>
+
+namespace picture::detail {
+
+namespace {
+
+constexpr int Coefficients = DCTSIZE2; // 64 a block
+// A packed block: the mask of its nonzero coefficients, then their values in natural order.
+constexpr std::int64_t MaskBytes = sizeof(std::uint64_t);
+constexpr std::int64_t MostPackedBlock = MaskBytes + Coefficients * sizeof(JCOEF);
+// What each row costs beside its packed bytes (the vector and the allocator's header).
+constexpr std::int64_t RowOverhead = 48;
+
+std::int64_t blocksOf(const jpeg_component_info &c)
+{
+    const auto roundUp = [](std::int64_t n, std::int64_t m) { return m > 0 ? (n + m - 1) / m * m : n; };
+    return roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor);
+}
+
+// The mask of the nonzero coefficients of a block.
+inline std::uint64_t nonzeroMask(const JCOEF *block)
+{
+    const __m128i zero = _mm_setzero_si128();
+    std::uint64_t zeros = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * i)), zero);
+        const __m128i b =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * i + 8)), zero);
+        zeros |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b)))) << (16 * i);
+    }
+    return ~zeros;
+}
+
+// Packs count blocks into out (room for count * MostPackedBlock bytes); returns the bytes used,
+// 0 when every block is all zero.
+std::size_t packRow(const JBLOCK *blocks, JDIMENSION count, std::uint8_t *out)
+{
+    std::uint8_t *p = out;
+    bool any = false;
+    for (JDIMENSION b = 0; b < count; ++b) {
+        const JCOEF *block = blocks[b];
+        std::uint64_t mask = nonzeroMask(block);
+        std::memcpy(p, &mask, MaskBytes);
+        p += MaskBytes;
+        any |= mask != 0;
+        while (mask) {
+            std::memcpy(p, block + __builtin_ctzll(mask), sizeof(JCOEF));
+            p += sizeof(JCOEF);
+            mask &= mask - 1;
+        }
+    }
+    return any ? std::size_t(p - out) : 0;
+}
+
+void unpackRow(const std::vector<std::uint8_t> &packed, JBLOCK *blocks, JDIMENSION count)
+{
+    std::memset(blocks, 0, sizeof(JBLOCK) * count);
+    if (packed.empty())
+        return;
+    const std::uint8_t *p = packed.data();
+    for (JDIMENSION b = 0; b < count; ++b) {
+        std::uint64_t mask;
+        std::memcpy(&mask, p, MaskBytes);
+        p += MaskBytes;
+        JCOEF *block = blocks[b];
+        while (mask) {
+            std::memcpy(block + __builtin_ctzll(mask), p, sizeof(JCOEF));
+            p += sizeof(JCOEF);
+            mask &= mask - 1;
+        }
+    }
+}
+
+} // namespace
+
+struct PackedCoefficients::Array
+{
+    Array *next = nullptr;
+    JDIMENSION blocksPerRow = 0;
+    JDIMENSION rowCount = 0;
+    JDIMENSION maxAccess = 0;
+    std::vector<std::vector<std::uint8_t>> rows; // packed; empty: every block zero
+    std::vector<JCOEF> window;                   // maxAccess unpacked rows of blocks
+    JBLOCK *windowBlock(JDIMENSION r) { return reinterpret_cast<JBLOCK *>(window.data()) + std::size_t(r) * blocksPerRow; }
+    std::vector<JBLOCKROW> windowRows;
+    std::vector<std::uint8_t> scratch; // one row packed
+    JDIMENSION first = 0;              // rows [first, first + count) are in the window
+    JDIMENSION count = 0;
+    bool dirty = false;
+};
+
+struct PackedCoefficients::Hooks
+{
+    static PackedCoefficients &of(j_common_ptr cinfo) { return *static_cast<PackedCoefficients *>(cinfo->client_data); }
+
+    static Array *ours(PackedCoefficients &p, jvirt_barray_ptr ptr)
+    {
+        for (Array *a = p.m_arrays; a; a = a->next)
+            if (reinterpret_cast<jvirt_barray_ptr>(a) == ptr)
+                return a;
+        return nullptr;
+    }
+
+    static void freeArrays(PackedCoefficients &p)
+    {
+        while (Array *a = p.m_arrays) {
+            p.m_arrays = a->next;
+            delete a;
+        }
+        p.m_bytes = 0;
+        p.m_packedBytes = 0;
+        p.m_limit = 0;
+    }
+
+    static void count(PackedCoefficients &p, std::int64_t change, bool packed = false)
+    {
+        if (packed)
+            p.m_packedBytes += change;
+        p.m_bytes += change;
+        p.m_peakBytes = std::max(p.m_peakBytes, p.m_bytes);
+    }
+
+    static jvirt_barray_ptr request(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                   JDIMENSION rows, JDIMENSION maxAccess)
+    {
+        PackedCoefficients &p = of(cinfo);
+        if (pool != JPOOL_IMAGE || packedBound(p.m_cinfo, p.m_fileBytes) < 0)
+            return p.m_library.request_virt_barray(cinfo, pool, preZero, blocksPerRow, rows, maxAccess);
+        Array *a = new (std::nothrow) Array;
+        if (!a)
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+        a->blocksPerRow = blocksPerRow;
+        a->rowCount = rows;
+        a->maxAccess = std::max<JDIMENSION>(1, maxAccess);
+        a->next = p.m_arrays;
+        p.m_arrays = a;
+        return reinterpret_cast<jvirt_barray_ptr>(a);
+    }
+
+    static bool allocate(PackedCoefficients &p)
+    {
+        try {
+            for (Array *a = p.m_arrays; a; a = a->next) {
+                if (!a->window.empty())
+                    continue;
+                a->rows.resize(a->rowCount);
+                a->window.resize(std::size_t(a->maxAccess) * a->blocksPerRow * Coefficients);
+                a->windowRows.resize(a->maxAccess);
+                a->scratch.resize(std::size_t(a->blocksPerRow) * MostPackedBlock);
+                count(p, std::int64_t(a->rowCount) * RowOverhead
+                             + std::int64_t(a->window.size()) * std::int64_t(sizeof(JCOEF))
+                             + std::int64_t(a->scratch.size()));
+            }
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        return true;
+    }
+
+    static void realize(j_common_ptr cinfo)
+    {
+        PackedCoefficients &p = of(cinfo);
+        p.m_library.realize_virt_arrays(cinfo);
+        if (!p.m_arrays)
+            return;
+        p.m_limit = packedBound(p.m_cinfo, p.m_fileBytes);
+        if (!allocate(p))
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 11);
+    }
+
+    // Packs the window's rows back; false when memory ran out.
+    static bool flush(PackedCoefficients &p, Array &a)
+    {
+        if (!a.dirty)
+            return true;
+        a.dirty = false;
+        try {
+            for (JDIMENSION r = 0; r < a.count; ++r) {
+                std::vector<std::uint8_t> &row = a.rows[a.first + r];
+                const std::size_t size = packRow(a.windowBlock(r), a.blocksPerRow,
+                                                 a.scratch.data());
+                const std::int64_t before = std::int64_t(row.capacity());
+                if (size == 0)
+                    std::vector<std::uint8_t>().swap(row);
+                else
+                    row.assign(a.scratch.data(), a.scratch.data() + size);
+                count(p, std::int64_t(row.capacity()) - before, true);
+            }
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        return true;
+    }
+
+    static JBLOCKARRAY access(j_common_ptr cinfo, jvirt_barray_ptr ptr, JDIMENSION first, JDIMENSION rows,
+                              boolean writable)
+    {
+        PackedCoefficients &p = of(cinfo);
+        Array *a = ours(p, ptr);
+        if (!a)
+            return p.m_library.access_virt_barray(cinfo, ptr, first, rows, writable);
+        if (a->window.empty() || rows > a->maxAccess || first > a->rowCount || rows > a->rowCount - first)
+            ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        if (first != a->first || rows != a->count) {
+            if (!flush(p, *a))
+                ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 12);
+            for (JDIMENSION r = 0; r < rows; ++r)
+                unpackRow(a->rows[first + r], a->windowBlock(r), a->blocksPerRow);
+            a->first = first;
+            a->count = rows;
+        }
+        // Scans that make more coefficients than their bytes can code come from damaged data.
+        if (p.m_packedBytes > p.m_limit) {
+            p.m_overflowed = true;
+            ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        }
+        a->dirty = a->dirty || writable;
+        for (JDIMENSION r = 0; r < rows; ++r)
+            a->windowRows[r] = a->windowBlock(r);
+        return a->windowRows.data();
+    }
+
+    static void freePool(j_common_ptr cinfo, int pool)
+    {
+        PackedCoefficients &p = of(cinfo);
+        if (pool == JPOOL_IMAGE)
+            freeArrays(p);
+        p.m_library.free_pool(cinfo, pool);
+    }
+
+    static void destruct(j_common_ptr cinfo)
+    {
+        PackedCoefficients &p = of(cinfo);
+        freeArrays(p);
+        p.m_library.self_destruct(cinfo);
+    }
+};
+
+PackedCoefficients::PackedCoefficients(jpeg_decompress_struct &cinfo, std::int64_t fileBytes)
+    : m_cinfo(cinfo), m_fileBytes(fileBytes), m_library(*cinfo.mem)
+{
+    cinfo.client_data = this;
+    cinfo.mem->request_virt_barray = Hooks::request;
+    cinfo.mem->realize_virt_arrays = Hooks::realize;
+    cinfo.mem->access_virt_barray = Hooks::access;
+    cinfo.mem->free_pool = Hooks::freePool;
+    cinfo.mem->self_destruct = Hooks::destruct;
+}
+
+PackedCoefficients::~PackedCoefficients()
+{
+    Hooks::freeArrays(*this);
+    // The decompressor may outlive this: libjpeg's own methods serve it again.
+    if (m_cinfo.mem) {
+        *m_cinfo.mem = m_library;
+        m_cinfo.client_data = nullptr;
+    }
+}
+
+std::int64_t PackedCoefficients::mostBytes(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes)
+{
+    if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct *>(&cinfo)))
+        return -1;
+    return boundBytes(cinfo, fileBytes);
+}
+
+std::int64_t PackedCoefficients::packedBound(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes)
+{
+    if (cinfo.arith_code)
+        return -1;
+    std::int64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i)
+        blocks += blocksOf(cinfo.comp_info[i]);
+    // Every block has its mask and a DC value. Every other nonzero coefficient took at least two
+    // bits of the file: the code that announced it and one bit of its value or sign.
+    const std::int64_t most = blocks * (MaskBytes + std::int64_t(sizeof(JCOEF))) + std::max<std::int64_t>(fileBytes, 0) * 8;
+    // Beyond libjpeg's own image the packing is not worth its work.
+    return most < blocks * std::int64_t(sizeof(JBLOCK)) ? most : -1;
+}
+
+std::int64_t PackedCoefficients::boundBytes(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes)
+{
+    const std::int64_t packed = packedBound(cinfo, fileBytes);
+    if (packed < 0)
+        return -1;
+    std::int64_t fixed = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info &c = cinfo.comp_info[i];
+        const std::int64_t perRow =
+            (std::int64_t(c.width_in_blocks) + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor;
+        const std::int64_t rows = blocksOf(c) / std::max<std::int64_t>(1, perRow);
+        // Rows, the unpacked window (libjpeg asks for up to five iMCU rows at once when it
+        // smooths the blocks of an unfinished picture) and one row's packing room.
+        fixed += rows * RowOverhead + 5 * c.v_samp_factor * perRow * std::int64_t(sizeof(JBLOCK))
+                 + perRow * MostPackedBlock;
+    }
+    return packed + fixed;
+}
+
+} // namespace picture::detail

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+// A progressive JPEG is decoded scan by scan into an image of all its DCT coefficients, which
+// libjpeg keeps at 128 bytes a block (6 bytes a pixel at 4:4:4) for the whole decode. Most of
+// those coefficients are zero: a photo at quality 90 has 6 to 12 nonzero ones in a block of 64.
+// PackedCoefficients keeps that image packed instead, each block as a mask of its nonzero
+// coefficients and their values, with only the rows libjpeg is working on unpacked. The
+// coefficients, and so every decoded pixel, are exactly libjpeg's own.
+namespace picture::detail {
+
+class PackedCoefficients
+{
+public:
+    // Put on a decompressor after jpeg_create_decompress, before jpeg_start_decompress, and kept
+    // as long as the decompressor. fileBytes: the size of the whole file (or data in memory).
+    // A file with arithmetic coding keeps libjpeg's own coefficient image: it can code a block in
+    // a fraction of a bit, so the file's size gives no bound on what the image holds.
+    PackedCoefficients(jpeg_decompress_struct &cinfo, std::int64_t fileBytes);
+    ~PackedCoefficients();
+    PackedCoefficients(const PackedCoefficients &) = delete;
+    PackedCoefficients &operator=(const PackedCoefficients &) = delete;
+
+    // Bytes the packed images of the current decode hold now, and the most they held.
+    std::int64_t bytes() const { return m_bytes; }
+    std::int64_t peakBytes() const { return m_peakBytes; }
+
+    // The most the packed image of a decode can hold, from the header just read (before
+    // jpeg_start_decompress): -1 when the image is libjpeg's own (arithmetic coding, or a
+    // single scan, which needs no image). A file whose scans would make more is damaged (its
+    // coded data cannot hold that many coefficients) and its decode fails.
+    static std::int64_t mostBytes(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes);
+    // Whether the decode failed because its scans made more than that.
+    bool overflowed() const { return m_overflowed; }
+
+    struct Array;
+    struct Hooks;
+
+private:
+    // mostBytes without the check for several scans, which libjpeg allows only before the decode.
+    static std::int64_t boundBytes(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes);
+    // The most the packed rows alone can hold; -1 when they are not packed.
+    static std::int64_t packedBound(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes);
+
+    jpeg_decompress_struct &m_cinfo;
+    std::int64_t m_fileBytes;
+    jpeg_memory_mgr m_library; // libjpeg's own methods, for everything not packed here
+    Array *m_arrays = nullptr;
+    std::int64_t m_bytes = 0;
+    std::int64_t m_peakBytes = 0;
+    std::int64_t m_packedBytes = 0;
+    std::int64_t m_limit = 0;
+    bool m_overflowed = false;
+};
+
+} // namespace picture::detail
