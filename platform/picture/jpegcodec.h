@@ -19,9 +19,10 @@ namespace picture {
 // anything is allocated, a header whose picture the file is too short to hold.
 QSize readJpegSize(const QString &fileName);
 QSize readJpegSize(const QByteArray &data, const QString &fileName);
-// What decoding the file holds besides rows of pixels, in bytes, from its headers: the whole
+// What decoding the file holds besides rows of pixels, in bytes, from its headers: the
 // coefficient image of a file of several scans (a progressive one), which the decoder keeps until
-// the last scan; 0 for a single-scan file, which decodes strip by strip.
+// the last scan; 0 for a single-scan file, which decodes strip by strip. The image is kept packed
+// where the file's size bounds it below libjpeg's own (128 bytes a block), and this is that bound.
 qint64 readJpegScanBufferBytes(const QString &fileName);
 
 // Decodes the whole file. scaleDenominator 2, 4 or 8 decodes straight to 1/2, 1/4 or 1/8 of the

@@ -271,6 +271,42 @@ QByteArray hugeFrameJpeg(const QByteArray &valid)
     return bytes;
 }
 
+// A progressive grey 256 x 256 picture whose AC scan holds nothing but restart markers, one
+// after each block: libjpeg decodes every block from the zero bits it puts in for the missing
+// data, which its code table turns into 63 coefficients of -1. A file of 2 KB would make a
+// coefficient image of 140 KB, far more than any real file of its size can code.
+QByteArray floodedProgressiveJpeg()
+{
+    auto segment = [](int marker, const QByteArray &body) {
+        QByteArray s;
+        s.append(char(0xFF)).append(char(marker));
+        const int length = int(body.size()) + 2;
+        s.append(char(length >> 8)).append(char(length & 0xFF));
+        return s + body;
+    };
+    auto huffman = [](int tableClass, const QList<int> &countsFromLength1, const QList<int> &symbols) {
+        QByteArray b(1, char(tableClass << 4));
+        for (int length = 1; length <= 16; ++length)
+            b.append(char(countsFromLength1.value(length - 1)));
+        for (int symbol : symbols)
+            b.append(char(symbol));
+        return b;
+    };
+    QByteArray f("\xFF\xD8", 2);
+    f += segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    f += segment(0xC2, QByteArray("\x08\x01\x00\x01\x00\x01\x01\x11\x00", 9));
+    f += segment(0xC4, huffman(0, {1}, {0x00}));                     // DC: '0' = no difference
+    f += segment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6));    // DC scan
+    f += QByteArray(1024 / 8, '\0');                                  // one bit a block
+    f += segment(0xC4, huffman(1, {1, 1}, {0x01, 0x00}));             // AC: '0' = a coefficient of 1 bit, '10' = end
+    f += segment(0xDD, QByteArray("\x00\x01", 2));                    // a restart after every block
+    f += segment(0xDA, QByteArray("\x01\x01\x00\x01\x3F\x00", 6));    // AC scan 1..63
+    for (int block = 1; block < 1024; ++block)
+        f.append(char(0xFF)).append(char(0xD0 + (block - 1) % 8));
+    f.append("\xFF\xD9", 2);
+    return f;
+}
+
 TEST_F(JpegCodec, BrokenFilesThrowNamingTheFile)
 {
     writeJpeg(makeTestPicture(64, 64), path("good.jpg"), 90);
@@ -287,6 +323,7 @@ TEST_F(JpegCodec, BrokenFilesThrowNamingTheFile)
         {"halved.jpg", good.left(good.size() / 2), "Premature end of JPEG file"},
         {"headeronly.jpg", good.left(200), "Premature end of JPEG file"},
         {"huge.jpg", hugeFrameJpeg(good), "too large"},
+        {"flooded.jpg", floodedProgressiveJpeg(), "damaged"},
     };
     const std::function<void(const QString &)> readers[] = {
         [](const QString &file) { readJpeg(file); },
