@@ -1,6 +1,6 @@
 #include "platform/picture/jpegcoefficients.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +19,8 @@ constexpr std::int64_t MaskBytes = sizeof(std::uint64_t);
 constexpr std::int64_t MostPackedBlock = MaskBytes + Coefficients * sizeof(JCOEF);
 // What each row costs beside its packed bytes (the vector and the allocator's header).
 constexpr std::int64_t RowOverhead = 48;
+// Room the vector packing may write past a packed row.
+constexpr std::int64_t VectorSlack = 64;
 
 std::int64_t blocksOf(const jpeg_component_info &c)
 {
@@ -40,18 +42,16 @@ inline std::uint64_t nonzeroMask(const JCOEF *block)
     return ~zeros;
 }
 
-// Packs count blocks into out (room for count * MostPackedBlock bytes); returns the bytes used,
-// 0 when every block is all zero.
-std::size_t packRow(const JBLOCK *blocks, JDIMENSION count, std::uint8_t *out)
+std::size_t packRowPlain(const JBLOCK *blocks, JDIMENSION count, std::uint8_t *out)
 {
     std::uint8_t *p = out;
-    bool any = false;
+    std::uint64_t any = 0;
     for (JDIMENSION b = 0; b < count; ++b) {
         const JCOEF *block = blocks[b];
         std::uint64_t mask = nonzeroMask(block);
         std::memcpy(p, &mask, MaskBytes);
         p += MaskBytes;
-        any |= mask != 0;
+        any |= mask;
         while (mask) {
             std::memcpy(p, block + __builtin_ctzll(mask), sizeof(JCOEF));
             p += sizeof(JCOEF);
@@ -61,17 +61,14 @@ std::size_t packRow(const JBLOCK *blocks, JDIMENSION count, std::uint8_t *out)
     return any ? std::size_t(p - out) : 0;
 }
 
-void unpackRow(const std::vector<std::uint8_t> &packed, JBLOCK *blocks, JDIMENSION count)
+void unpackRowPlain(const std::uint8_t *p, JBLOCK *blocks, JDIMENSION count)
 {
-    std::memset(blocks, 0, sizeof(JBLOCK) * count);
-    if (packed.empty())
-        return;
-    const std::uint8_t *p = packed.data();
     for (JDIMENSION b = 0; b < count; ++b) {
         std::uint64_t mask;
         std::memcpy(&mask, p, MaskBytes);
         p += MaskBytes;
         JCOEF *block = blocks[b];
+        std::memset(block, 0, sizeof(JBLOCK));
         while (mask) {
             std::memcpy(block + __builtin_ctzll(mask), p, sizeof(JCOEF));
             p += sizeof(JCOEF);
@@ -80,7 +77,83 @@ void unpackRow(const std::vector<std::uint8_t> &packed, JBLOCK *blocks, JDIMENSI
     }
 }
 
+#define PACKING_VECTORS __attribute__((target("avx512f,avx512bw,avx512vbmi2")))
+
+// Each half block is packed by one compress and unpacked by one expand. The compress writes
+// whole vectors, so out needs VectorSlack bytes past the packed row.
+PACKING_VECTORS std::size_t packRowVector(const JBLOCK *blocks, JDIMENSION count, std::uint8_t *out)
+{
+    std::uint8_t *p = out;
+    std::uint64_t any = 0;
+    for (JDIMENSION b = 0; b < count; ++b) {
+        const __m512i low = _mm512_loadu_si512(blocks[b]);
+        const __m512i high = _mm512_loadu_si512(blocks[b] + 32);
+        const __mmask32 lowMask = _mm512_test_epi16_mask(low, low);
+        const __mmask32 highMask = _mm512_test_epi16_mask(high, high);
+        const std::uint64_t mask = std::uint64_t(lowMask) | std::uint64_t(highMask) << 32;
+        std::memcpy(p, &mask, MaskBytes);
+        p += MaskBytes;
+        any |= mask;
+        _mm512_storeu_si512(p, _mm512_maskz_compress_epi16(lowMask, low));
+        p += sizeof(JCOEF) * unsigned(__builtin_popcount(lowMask));
+        _mm512_storeu_si512(p, _mm512_maskz_compress_epi16(highMask, high));
+        p += sizeof(JCOEF) * unsigned(__builtin_popcount(highMask));
+    }
+    return any ? std::size_t(p - out) : 0;
+}
+
+PACKING_VECTORS void unpackRowVector(const std::uint8_t *p, JBLOCK *blocks, JDIMENSION count)
+{
+    for (JDIMENSION b = 0; b < count; ++b) {
+        std::uint64_t mask;
+        std::memcpy(&mask, p, MaskBytes);
+        p += MaskBytes;
+        const auto lowMask = __mmask32(mask), highMask = __mmask32(mask >> 32);
+        _mm512_storeu_si512(blocks[b], _mm512_maskz_expandloadu_epi16(lowMask, p));
+        p += sizeof(JCOEF) * unsigned(__builtin_popcount(lowMask));
+        _mm512_storeu_si512(blocks[b] + 32, _mm512_maskz_expandloadu_epi16(highMask, p));
+        p += sizeof(JCOEF) * unsigned(__builtin_popcount(highMask));
+    }
+}
+
+bool processorPacksInVectors()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                            && __builtin_cpu_supports("avx512vbmi2");
+    return has;
+}
+
+std::size_t packRow(const JBLOCK *blocks, JDIMENSION count, std::uint8_t *out)
+{
+    return processorPacksInVectors() ? packRowVector(blocks, count, out) : packRowPlain(blocks, count, out);
+}
+
+void unpackRow(const std::vector<std::uint8_t> &packed, JBLOCK *blocks, JDIMENSION count)
+{
+    if (packed.empty())
+        std::memset(blocks, 0, sizeof(JBLOCK) * count);
+    else if (processorPacksInVectors())
+        unpackRowVector(packed.data(), blocks, count);
+    else
+        unpackRowPlain(packed.data(), blocks, count);
+}
+
 } // namespace
+
+std::size_t packBlockRow(const JBLOCK *blocks, JDIMENSION count, std::uint8_t *out, bool vectors)
+{
+    return vectors ? packRowVector(blocks, count, out) : packRowPlain(blocks, count, out);
+}
+
+void unpackBlockRow(const std::uint8_t *packed, JBLOCK *blocks, JDIMENSION count, bool vectors)
+{
+    vectors ? unpackRowVector(packed, blocks, count) : unpackRowPlain(packed, blocks, count);
+}
+
+bool vectorPackingAvailable()
+{
+    return processorPacksInVectors();
+}
 
 struct PackedCoefficients::Array
 {
@@ -155,7 +228,7 @@ struct PackedCoefficients::Hooks
                 a->rows.resize(a->rowCount);
                 a->window.resize(std::size_t(a->maxAccess) * a->blocksPerRow * Coefficients);
                 a->windowRows.resize(a->maxAccess);
-                a->scratch.resize(std::size_t(a->blocksPerRow) * MostPackedBlock);
+                a->scratch.resize(std::size_t(a->blocksPerRow) * MostPackedBlock + VectorSlack);
                 count(p, std::int64_t(a->rowCount) * RowOverhead
                              + std::int64_t(a->window.size()) * std::int64_t(sizeof(JCOEF))
                              + std::int64_t(a->scratch.size()));
@@ -301,7 +374,7 @@ std::int64_t PackedCoefficients::boundBytes(const jpeg_decompress_struct &cinfo,
         // Rows, the unpacked window (libjpeg asks for up to five iMCU rows at once when it
         // smooths the blocks of an unfinished picture) and one row's packing room.
         fixed += rows * RowOverhead + 5 * c.v_samp_factor * perRow * std::int64_t(sizeof(JBLOCK))
-                 + perRow * MostPackedBlock;
+                 + perRow * MostPackedBlock + VectorSlack;
     }
     return packed + fixed;
 }

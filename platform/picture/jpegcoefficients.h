@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -56,5 +57,12 @@ private:
     std::int64_t m_limit = 0;
     bool m_overflowed = false;
 };
+
+// One row of count blocks packed into out, which has room for 136 bytes a block and 64 more; the
+// bytes used, 0 when every block is zero. vectors: by AVX-512 instructions, which only a
+// processor with vectorPackingAvailable() has; otherwise by the plain loop. Both give the same bytes.
+std::size_t packBlockRow(const JBLOCK *blocks, JDIMENSION count, std::uint8_t *out, bool vectors);
+void unpackBlockRow(const std::uint8_t *packed, JBLOCK *blocks, JDIMENSION count, bool vectors);
+bool vectorPackingAvailable();
 
 } // namespace picture::detail

@@ -1,4 +1,5 @@
 #include "platform/picture/jpegcodec.h"
+#include "platform/picture/jpegcoefficients.h"
 
 #include "testpictures.h"
 #include "tests/support/testfiles.h"
@@ -8,8 +9,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,11 +109,47 @@ TEST_F(JpegCodec, FilesOfSeveralScansDecodeToDjpegsPixels)
         // has room for more nonzero coefficients than that (quality 100) or codes them arithmetically.
         const qint64 plain444 = 3 * qint64((1001 + 7) / 8) * ((755 + 7) / 8) * 128;
         const qint64 estimate = readJpegScanBufferBytes(path(c.name));
-        if (QByteArray(c.name) == "444.jpg")
+        if (QByteArray(c.name) == "444.jpg") {
             EXPECT_LT(estimate, plain444 / 2);
-        else if (QByteArray(c.name) == "q100.jpg")
+        } else if (QByteArray(c.name) == "q100.jpg") {
             EXPECT_EQ(estimate, plain444);
+        }
         EXPECT_GT(estimate, 0) << c.name;
+    }
+}
+
+// Rows of blocks from empty to full, any value a coefficient can take: the plain and the vector
+// packing agree byte for byte and both give back every block exactly.
+TEST(PackedCoefficients, RowsPackAndUnpackExactlyByEitherWay)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        const JDIMENSION count = 1 + rng() % 90;
+        const unsigned density = rng() % 65; // nonzero coefficients in 64
+        std::vector<JCOEF> coefficients(size_t(count) * DCTSIZE2, 0);
+        for (JCOEF &c : coefficients)
+            if (rng() % 64 < density)
+                c = JCOEF(int(rng() % 65536) - 32768);
+        const auto *blocks = reinterpret_cast<const JBLOCK *>(coefficients.data());
+        std::vector<std::uint8_t> packed(size_t(count) * 136 + 64), vectorPacked(packed.size());
+        const size_t size = picture::detail::packBlockRow(blocks, count, packed.data(), false);
+        if (std::all_of(coefficients.begin(), coefficients.end(), [](JCOEF c) { return c == 0; })) {
+            EXPECT_EQ(size, 0u);
+        }
+        std::vector<JCOEF> back(coefficients.size(), 7);
+        picture::detail::unpackBlockRow(packed.data(), reinterpret_cast<JBLOCK *>(back.data()), count, false);
+        if (size > 0) {
+            EXPECT_EQ(back, coefficients) << round;
+        }
+        if (!picture::detail::vectorPackingAvailable())
+            continue;
+        ASSERT_EQ(picture::detail::packBlockRow(blocks, count, vectorPacked.data(), true), size) << round;
+        EXPECT_TRUE(std::equal(packed.begin(), packed.begin() + qsizetype(size), vectorPacked.begin())) << round;
+        std::vector<JCOEF> vectorBack(coefficients.size(), 7);
+        picture::detail::unpackBlockRow(packed.data(), reinterpret_cast<JBLOCK *>(vectorBack.data()), count, true);
+        if (size > 0) {
+            EXPECT_EQ(vectorBack, coefficients) << round;
+        }
     }
 }
 
