@@ -29,7 +29,7 @@ constexpr int kBlockRows = 16; // output rows a worker makes at once
 constexpr long long kTapsPerDecodedPixel = 5;
 // What JPEG-encoding an output pixel costs, in taps.
 constexpr long long kTapsPerEncodedPixel = 16;
-// Set by HelperLimit; 0 when the cores are all the stream's.
+// Set by HelperLimit; 0 when the cores are all the stream's, None when the feeding thread works alone.
 thread_local int tHelperLimit = 0;
 
 // Work rows the ring holds when one block of output rows reads widest of them: those, the chunk
@@ -99,6 +99,8 @@ struct ResampleStream::Private
     bool Stopping = false;
     std::exception_ptr Failure; // the first failure of a worker
     std::vector<std::thread> Workers;
+    // No threads of its own: the feeding thread runs every task it makes possible before it goes on.
+    bool Inline = tHelperLimit == ResampleStream::HelperLimit::None;
 
     int Height() const { return SourceSize.height(); }
     int Chunks() const { return (Height() + kChunkRows - 1) / kChunkRows; }
@@ -222,6 +224,43 @@ struct ResampleStream::Private
                 TaskQueued.notify_one();
     }
 
+    // Under Lock: takes the next task that may run now. Reduced chunks free the decoder's ring
+    // slots: they go first. A chunk waits while the ring's rows it would replace are still to be read.
+    bool TakeTask(int &task, bool &rowTask)
+    {
+        rowTask = !RowTasks.empty() && RingRoomFor(RowTasks.front());
+        std::deque<int> &tasks = rowTask ? RowTasks : BlockTasks;
+        if (tasks.empty())
+            return false;
+        task = tasks.front();
+        tasks.pop_front();
+        return true;
+    }
+
+    void RunTask(int task, bool rowTask)
+    {
+        if (!rowTask) {
+            MakeBlock(task);
+            {
+                std::lock_guard lock(Lock);
+                BlockDone[static_cast<size_t>(task)] = 1;
+                while (BlocksMadeFromTop < Blocks() && BlockDone[static_cast<size_t>(BlocksMadeFromTop)])
+                    ++BlocksMadeFromTop;
+            }
+            TaskQueued.notify_all(); // chunks waiting for ring rows may go on
+            if (Made)
+                Deliver(task);
+            return;
+        }
+        ReduceRows(task, std::min(task + kChunkRows, Height()));
+        {
+            std::lock_guard lock(Lock);
+            Wake(ChunkReduced(task / kChunkRows));
+        }
+        if (!Bits)
+            SlotFreed.notify_one();
+    }
+
     void RunTasks()
     {
         for (;;) {
@@ -229,43 +268,30 @@ struct ResampleStream::Private
             bool rowTask;
             {
                 std::unique_lock lock(Lock);
-                // A chunk waits while the ring's rows it would replace are still to be read.
                 const auto rowReady = [&] { return !RowTasks.empty() && RingRoomFor(RowTasks.front()); };
                 TaskQueued.wait(lock, [&] {
                     return Stopping || rowReady() || !BlockTasks.empty() || (RowTasks.empty() && AllQueued());
                 });
-                if (Stopping)
+                if (Stopping || !TakeTask(task, rowTask))
                     return;
-                // Reduced chunks free the decoder's ring slots: they go first.
-                rowTask = rowReady();
-                std::deque<int> &tasks = rowTask ? RowTasks : BlockTasks;
-                if (tasks.empty())
-                    return;
-                task = tasks.front();
-                tasks.pop_front();
             }
-            if (!rowTask) {
-                MakeBlock(task);
-                {
-                    std::lock_guard lock(Lock);
-                    BlockDone[static_cast<size_t>(task)] = 1;
-                    while (BlocksMadeFromTop < Blocks() && BlockDone[static_cast<size_t>(BlocksMadeFromTop)])
-                        ++BlocksMadeFromTop;
-                }
-                TaskQueued.notify_all(); // chunks waiting for ring rows may go on
-                if (Made)
-                    Deliver(task);
-                continue;
-            }
-            ReduceRows(task, std::min(task + kChunkRows, Height()));
-            int queued;
+            RunTask(task, rowTask);
+        }
+    }
+
+    // The feeding thread's share when it works alone: every task that may run now.
+    void RunReadyTasks()
+    {
+        std::call_once(Built, [this] { Build(); });
+        for (;;) {
+            int task;
+            bool rowTask;
             {
                 std::lock_guard lock(Lock);
-                queued = ChunkReduced(task / kChunkRows);
-                Wake(queued);
+                if (!TakeTask(task, rowTask))
+                    return;
             }
-            if (!Bits)
-                SlotFreed.notify_one();
+            RunTask(task, rowTask);
         }
     }
 
@@ -294,6 +320,8 @@ struct ResampleStream::Private
 
     int WorkerCount() const
     {
+        if (Inline)
+            return 0;
         const long long outputPixels = static_cast<long long>(DestinationSize.width()) * DestinationSize.height();
         const long long work = TapsPerPixel(SourceSize.width(), DestinationSize.width(), FilterWidth)
                                    * DestinationSize.width() * Height()
@@ -357,6 +385,14 @@ struct ResampleStream::Private
         Wake(queued);
     }
 
+    // Rows [0, rows) are final: queues their chunks and, with no threads of its own, runs them.
+    void RowsFinal(int rows)
+    {
+        Announce(rows);
+        if (Inline)
+            RunReadyTasks();
+    }
+
     bool Matches(const QImage &source) const
     {
         return source.size() == SourceSize && source.format() == QImage::Format_RGB32 && source.constBits() == Bits;
@@ -367,6 +403,8 @@ struct ResampleStream::Private
     {
         Join();
         RaiseFailure();
+        if (BlocksMadeFromTop < Blocks())
+            throw RenderError("The resampling was stopped");
         return Destination;
     }
 };
@@ -390,7 +428,7 @@ qint64 ResampleStream::MemoryFor(QSize sourceSize, QSize destinationSize, int he
 
 ResampleStream::HelperLimit::HelperLimit(int helpers) : m_previous(tHelperLimit)
 {
-    tHelperLimit = std::max(0, helpers);
+    tHelperLimit = std::max(HelperLimit::None, helpers);
 }
 
 ResampleStream::HelperLimit::~HelperLimit()
@@ -432,7 +470,7 @@ void ResampleStream::RowsReady(const QImage &source, int rowsDone)
         d->StartWorkers();
     }
     if (d->Matches(source))
-        d->Announce(rowsDone);
+        d->RowsFinal(rowsDone);
 }
 
 QImage ResampleStream::Finish(const QImage &source)
@@ -445,7 +483,7 @@ QImage ResampleStream::Finish(const QImage &source)
             d->Made(destination.constBits(), destination.bytesPerLine(), 0, destination.height());
         return destination;
     }
-    d->Announce(d->Height());
+    d->RowsFinal(d->Height());
     return d->Complete();
 }
 
@@ -463,6 +501,14 @@ ResampleStream::RowRoom ResampleStream::RoomFor(int firstRow, int count)
         // The slot still holds an older chunk until a worker has reduced it.
         {
             std::unique_lock lock(d->Lock);
+            if (d->Inline && d->SlotBusy[slot]) {
+                // Nobody else frees it: the tasks that may run now must.
+                lock.unlock();
+                d->RunReadyTasks();
+                lock.lock();
+                if (d->SlotBusy[slot])
+                    throw RenderError("The resampling cannot go on: its rows are all in use");
+            }
             d->SlotFreed.wait(lock, [&] { return !d->SlotBusy[slot] || d->Stopping; });
             if (!d->Stopping) {
                 d->SlotChunk[slot] = chunk;
@@ -486,7 +532,7 @@ void ResampleStream::RowsWritten(int firstRow, int count)
         throw RenderError("Rows written outside the room given for them");
     d->Written = firstRow + count;
     if (d->Written == chunkEnd)
-        d->Announce(d->Written);
+        d->RowsFinal(d->Written);
 }
 
 void ResampleStream::RowsArrived(const uchar *bits, qsizetype stride, int firstRow, int count)

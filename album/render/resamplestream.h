@@ -65,11 +65,13 @@ public:
     void OnRowsMade(RowsMade rowsMade);
 
     // While one lives, streams made on this thread start at most helpers threads of their own:
-    // when several photos are made at once, the other cores are busy with those. The bytes are
-    // the same however many threads share the work.
+    // when several photos are made at once, the other cores are busy with those. With None, the
+    // thread that feeds the rows does all the work itself as they come. The bytes are the same
+    // however many threads share the work.
     class HelperLimit
     {
     public:
+        static constexpr int None = -1;
         explicit HelperLimit(int helpers);
         ~HelperLimit();
         HelperLimit(const HelperLimit &) = delete;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 
 using namespace render;
 
@@ -177,7 +178,20 @@ TEST(Resample, TinySizesStayInsideTheBitmap)
             EXPECT_EQ(up.pixel(x, y), qRgb(90, 90, 90));
 }
 
-TEST(ResampleStream, RowsArrivingInBatchesGiveTheSameBytes)
+// Every stream test runs with helper threads and with the feeding thread working alone (as
+// when several photos are made at once): the bytes must not differ.
+class ResampleStreamThreads : public ::testing::TestWithParam<int>
+{
+    const ResampleStream::HelperLimit m_helpers{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(ResampleStream, ResampleStreamThreads,
+                         ::testing::Values(0, ResampleStream::HelperLimit::None),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == 0 ? "Helpers" : "FeedingThreadAlone");
+                         });
+
+TEST_P(ResampleStreamThreads, RowsArrivingInBatchesGiveTheSameBytes)
 {
     std::mt19937 rng(5);
     for (QSize size : {QSize(900, 700), QSize(37, 5), QSize(64, 1)}) {
@@ -203,7 +217,7 @@ TEST(ResampleStream, RowsArrivingInBatchesGiveTheSameBytes)
     EXPECT_EQ(stream.Finish(other), Resample(other, 20, 10));
 }
 
-TEST(ResampleStream, BatchesCopiedAwayGiveTheSameBytes)
+TEST_P(ResampleStreamThreads, BatchesCopiedAwayGiveTheSameBytes)
 {
     std::mt19937 rng(9);
     for (QSize size : {QSize(700, 2000), QSize(13, 3)}) {
@@ -229,7 +243,7 @@ TEST(ResampleStream, BatchesCopiedAwayGiveTheSameBytes)
 }
 
 // The decoder writes straight into the stream's rows, in whatever batches the room allows.
-TEST(ResampleStream, RowsWrittenIntoItsRoomGiveTheSameBytes)
+TEST_P(ResampleStreamThreads, RowsWrittenIntoItsRoomGiveTheSameBytes)
 {
     std::mt19937 rng(12);
     // Reducing, enlarging, a single row, a single output pixel (it reads only the top rows), and a
@@ -262,7 +276,7 @@ TEST(ResampleStream, RowsWrittenIntoItsRoomGiveTheSameBytes)
 }
 
 // An encoder takes the output rows while the source still arrives: in order, once, all of them.
-TEST(ResampleStream, OutputRowsArePassedOnInOrderAsTheyAreMade)
+TEST_P(ResampleStreamThreads, OutputRowsArePassedOnInOrderAsTheyAreMade)
 {
     std::mt19937 rng(21);
     for (QSize size : {QSize(2000, 1500), QSize(30, 20)}) {
