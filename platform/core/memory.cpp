@@ -26,6 +26,11 @@ void returnLargeBlocksWhenFreed()
 {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    // Fixing that threshold also fixes the heap's top at 128 KiB: smaller blocks freed by one
+    // photo would then shrink the heap, and the next photo grow it again, each time at the cost
+    // of flushing every core's address translations. The top keeps up to 32 MiB now; releaseFreedMemory
+    // still gives back all of it.
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
 #endif
 }
 

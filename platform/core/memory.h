@@ -15,7 +15,8 @@ void releaseFreedMemory();
 // Blocks of 1 MiB and more (pictures, a decoder's coefficients) go back to the system as soon as
 // they are freed. Left to itself the C library soon keeps blocks of up to 32 MiB in its heaps,
 // where freed ones stay resident, and a process that makes many large pictures one after another
-// grows far past what it holds at any one time.
+// grows far past what it holds at any one time. Free space at the top of the heap is kept up to
+// 32 MiB, so that small blocks freed and taken again do not make the heap shrink and grow.
 void returnLargeBlocksWhenFreed();
 
 } // namespace core
