@@ -1,11 +1,8 @@
 #include "album/generate/generatedfiles.h"
 
-#include "album/generate/renderrecord.h"
-#include "platform/fileio/atomicfile.h"
+#include "album/generate/outputrecord.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace generate {
@@ -34,7 +31,7 @@ QByteArray folderLine(const QString &folder)
 
 QString GeneratedFiles::fileFor(const QString &programFolder, const QString &folder)
 {
-    return programFolder + QStringLiteral("temp/generated-") + RenderRecord::folderKey(folder) + QStringLiteral(".txt");
+    return outputrecord::fileFor(programFolder, QLatin1String("generated"), folder);
 }
 
 std::optional<GeneratedFiles::Stamp> GeneratedFiles::stampOf(const QString &path)
@@ -53,20 +50,18 @@ std::optional<GeneratedFiles> GeneratedFiles::read(const QString &programFolder,
         return std::nullopt;
     };
     const QString path = fileFor(programFolder, folder);
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return refuse(QStringLiteral("no generation has recorded the files it wrote there"));
-    QFile file(path);
-    if (info.isSymLink() || !info.isFile() || info.size() > MaxRecordBytes || !file.open(QIODevice::ReadOnly))
+    QList<QByteArray> lines;
+    switch (outputrecord::read(path, Heading, folderLine(folder), MaxRecordBytes, &lines)) {
+    case outputrecord::Found::Record: break;
+    case outputrecord::Found::None: return refuse(QStringLiteral("no generation has recorded the files it wrote there"));
+    case outputrecord::Found::Unreadable:
         return refuse(QStringLiteral("the record of the files generations wrote there (%1) cannot be read").arg(path));
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() < 2 || lines[0] != Heading || lines[1] != folderLine(folder))
-        return refuse(QStringLiteral("no generation has recorded the files it wrote there"));
+    }
 
     GeneratedFiles record;
-    for (qsizetype i = 2; i < lines.size(); ++i) {
+    for (const QByteArray &line : lines) {
         // size TAB time TAB name; a line of another form names nothing.
-        const QList<QByteArray> fields = lines[i].split('\t');
+        const QList<QByteArray> fields = line.split('\t');
         if (fields.size() != 3)
             continue;
         bool sizeOk = false, timeOk = false;
@@ -103,13 +98,11 @@ bool GeneratedFiles::update(const QString &programFolder, const QString &folder,
         if (const std::optional<Stamp> stamp = stampOf(path))
             files.insert_or_assign(name, *stamp);
     }
-    QByteArray text = Heading + '\n' + folderLine(folder) + '\n';
+    QByteArray text = outputrecord::opening(Heading, folderLine(folder));
     for (const auto &[name, stamp] : files)
         text += QByteArray::number(stamp.size) + '\t' + QByteArray::number(stamp.modified) + '\t' + name.toUtf8()
                 + '\n';
-    QDir().mkpath(programFolder + QStringLiteral("temp"));
-    return fileio::replaceFile(fileFor(programFolder, folder), text, error, fileio::LastLink::Refuse,
-                               fileio::Sync::Deferred);
+    return outputrecord::write(fileFor(programFolder, folder), text, error, fileio::Sync::Deferred);
 }
 
 } // namespace generate

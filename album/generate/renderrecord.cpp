@@ -1,11 +1,8 @@
 #include "album/generate/renderrecord.h"
 
-#include "platform/fileio/atomicfile.h"
+#include "album/generate/outputrecord.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace generate {
@@ -14,14 +11,7 @@ namespace {
 
 // A record is a line per photo; anything larger is not one of ours.
 constexpr qint64 MaxRecordBytes = 8 * 1024 * 1024;
-const QByteArray Header = "Pixoria rendered photos 1\n";
-
-// An output folder by the path it has now, links resolved where it exists.
-QString canonicalFolder(const QString &folder)
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
-}
+const QByteArray Heading = "Pixoria rendered photos 1";
 
 QString nameOf(const QString &path)
 {
@@ -30,30 +20,19 @@ QString nameOf(const QString &path)
 
 } // namespace
 
-QString RenderRecord::folderKey(const QString &outputFolder)
-{
-    const QByteArray key = QCryptographicHash::hash(canonicalFolder(outputFolder).toUtf8(), QCryptographicHash::Sha1);
-    return QString::fromLatin1(key.toHex().left(20));
-}
-
 QString RenderRecord::fileFor(const QString &programFolder, const QString &outputFolder)
 {
-    return programFolder + QStringLiteral("temp/rendered-") + folderKey(outputFolder) + QStringLiteral(".txt");
+    return outputrecord::fileFor(programFolder, QLatin1String("rendered"), outputFolder);
 }
 
 RenderRecord::RenderRecord(const QString &programFolder, const QString &outputFolder)
-    : m_file(fileFor(programFolder, outputFolder)), m_folder(canonicalFolder(outputFolder))
+    : m_file(fileFor(programFolder, outputFolder)), m_folder(outputrecord::folderName(outputFolder))
 {
-    QFile file(m_file);
-    if (QFileInfo(file).isSymLink() || file.size() > MaxRecordBytes || !file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray data = file.read(MaxRecordBytes);
-    // The header, then the output folder the record is for: a record of another folder is none.
-    const QByteArray folderLine = m_folder.toUtf8() + '\n';
-    if (!data.startsWith(Header) || !data.mid(Header.size()).startsWith(folderLine))
+    QList<QByteArray> lines;
+    if (outputrecord::read(m_file, Heading, m_folder.toUtf8(), MaxRecordBytes, &lines) != outputrecord::Found::Record)
         return;
     // name TAB size TAB time TAB source path, one photo a line
-    for (const QByteArray &line : data.mid(Header.size() + folderLine.size()).split('\n')) {
+    for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() != 4)
             continue;
@@ -100,7 +79,7 @@ bool RenderRecord::save()
         return true;
     if (m_folder.contains(QLatin1Char('\n')))
         return false;
-    QByteArray data = Header + m_folder.toUtf8() + '\n';
+    QByteArray data = outputrecord::opening(Heading, m_folder.toUtf8());
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         // A name or path with a tab or line break cannot be recorded; its photo is judged by times.
         const QString fields = it.key() + it->path;
@@ -109,8 +88,7 @@ bool RenderRecord::save()
         data += it.key().toUtf8() + '\t' + QByteArray::number(it->size) + '\t' + QByteArray::number(it->modified) + '\t'
                 + it->path.toUtf8() + '\n';
     }
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
-    if (!fileio::replaceFile(m_file, data, nullptr, fileio::LastLink::Refuse))
+    if (!outputrecord::write(m_file, data, nullptr))
         return false;
     m_changed = false;
     return true;

@@ -21,9 +21,6 @@ public:
 
     // The record's file for outputFolder.
     static QString fileFor(const QString &programFolder, const QString &outputFolder);
-    // A short name for outputFolder, the same for every path of it, for files kept about it in the
-    // program folder.
-    static QString folderKey(const QString &outputFolder);
 
     // A source photo as it is on disk.
     struct Source

@@ -1,9 +1,7 @@
 #include "album/generate/unsyncedoutput.h"
 
-#include "album/generate/renderrecord.h"
-#include "platform/fileio/atomicfile.h"
+#include "album/generate/outputrecord.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,8 +9,7 @@ namespace generate {
 
 QString UnsyncedOutput::markFor(const QString &programFolder, const QString &outputFolder)
 {
-    return programFolder + QStringLiteral("temp/unsynced-") + RenderRecord::folderKey(outputFolder)
-           + QStringLiteral(".txt");
+    return outputrecord::fileFor(programFolder, QLatin1String("unsynced"), outputFolder);
 }
 
 UnsyncedOutput::UnsyncedOutput(const QString &programFolder, const QString &outputFolder)
@@ -26,10 +23,9 @@ UnsyncedOutput::UnsyncedOutput(const QString &programFolder, const QString &outp
         return; // nowhere to keep the mark: the sync at the end still comes
     const QString mark = markFor(programFolder, outputFolder);
     m_leftBefore = QFileInfo::exists(mark);
-    QDir().mkpath(QFileInfo(mark).absolutePath());
     const QByteArray text = "A generation into " + QFile::encodeName(QFileInfo(outputFolder).absoluteFilePath())
                             + " has not synced its files yet.\n";
-    if (fileio::replaceFile(mark, text, nullptr, fileio::LastLink::Refuse))
+    if (outputrecord::write(mark, text, nullptr))
         m_mark = mark;
 }
 

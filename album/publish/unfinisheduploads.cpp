@@ -1,10 +1,11 @@
 #include "album/publish/unfinisheduploads.h"
 
+#include "platform/fileio/atomicfile.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace publish {
 
@@ -77,10 +78,7 @@ void UnfinishedUploads::change(const QString &name, bool unfinished)
         folders.remove(m_folder);
     else
         folders.insert(m_folder, QJsonArray::fromStringList(m_names));
-    QSaveFile out(m_file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(folders).toJson()) < 0 || !out.commit())
-        m_error = out.errorString();
-    else
+    if (fileio::replaceFile(m_file, QJsonDocument(folders).toJson(), &m_error))
         m_error.clear();
 }
 

@@ -430,10 +430,15 @@ constexpr qint64 kFixedBytes = 2 * 1024 * 1024;
 // Far beyond any memory: sums and products saturate there.
 constexpr qint64 kMostBytes = qint64(9e18);
 
+qint64 Bytes(qint64 width, qint64 height, double perPixel)
+{
+    const double bytes = double(std::max<qint64>(width, 0)) * double(std::max<qint64>(height, 0)) * perPixel;
+    return bytes >= double(kMostBytes) ? kMostBytes : qint64(bytes);
+}
+
 qint64 Bytes(QSize size, double perPixel)
 {
-    const double bytes = double(std::max(size.width(), 0)) * double(std::max(size.height(), 0)) * perPixel;
-    return bytes >= double(kMostBytes) ? kMostBytes : qint64(bytes);
+    return Bytes(size.width(), size.height(), perPixel);
 }
 
 qint64 Plus(qint64 a, qint64 b)
@@ -517,8 +522,7 @@ QSize RenderedSize(QSize original, int rotation, const RenderSettings &s)
 
 qint64 PictureBytes(qint64 width, qint64 height)
 {
-    const double bytes = double(std::max<qint64>(width, 0)) * double(std::max<qint64>(height, 0)) * 4;
-    return bytes >= 9e18 ? qint64(9e18) : qint64(bytes);
+    return Bytes(width, height, kPictureBytes);
 }
 
 qint64 RenderMemoryNeed(const FileStorage &photo, QSize original, qint64 decoderBytes, const RenderSettings &s)
@@ -539,7 +543,7 @@ qint64 RenderMemoryNeed(const FileStorage &photo, QSize original, qint64 decoder
         route = FullRouteNeed(original, decoderBytes, rotation, s);
         if (s.Watermark.Kind == 2) {
             const QSize mark = QImageReader(s.WatermarkImage).size();
-            route = Plus(route, PictureBytes(mark.width(), mark.height()));
+            route = Plus(route, Bytes(mark, kPictureBytes));
         }
     } else if (!turn) {
         route = DecodeNeed(original, decoderBytes, jpeg); // a copy: only its thumbnail's decode
