@@ -165,6 +165,8 @@ struct PackedCoefficients::Array
     std::vector<JCOEF> window;                   // maxAccess unpacked rows of blocks
     JBLOCK *windowBlock(JDIMENSION r) { return reinterpret_cast<JBLOCK *>(window.data()) + std::size_t(r) * blocksPerRow; }
     std::vector<JBLOCKROW> windowRows;
+    std::vector<JCOEF> zeroRow;  // what a row pointer past the window leads to, never a null one
+    JDIMENSION scanRows = 0;     // rows the decode writes at once
     std::vector<std::uint8_t> scratch; // one row packed
     JDIMENSION first = 0;              // rows [first, first + count) are in the window
     JDIMENSION count = 0;
@@ -228,9 +230,10 @@ struct PackedCoefficients::Hooks
                 a->rows.resize(a->rowCount);
                 a->window.resize(std::size_t(a->maxAccess) * a->blocksPerRow * Coefficients);
                 a->windowRows.resize(a->maxAccess);
+                a->zeroRow.resize(std::size_t(a->blocksPerRow) * Coefficients);
                 a->scratch.resize(std::size_t(a->blocksPerRow) * MostPackedBlock + VectorSlack);
                 count(p, std::int64_t(a->rowCount) * RowOverhead
-                             + std::int64_t(a->window.size()) * std::int64_t(sizeof(JCOEF))
+                             + std::int64_t(a->window.size() + a->zeroRow.size()) * std::int64_t(sizeof(JCOEF))
                              + std::int64_t(a->scratch.size()));
             }
         } catch (const std::bad_alloc &) {
@@ -283,13 +286,20 @@ struct PackedCoefficients::Hooks
             return p.m_library.access_virt_barray(cinfo, ptr, first, rows, writable);
         if (a->window.empty() || rows > a->maxAccess || first > a->rowCount || rows > a->rowCount - first)
             ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
-        if (first != a->first || rows != a->count) {
+        if (writable && a->scanRows == 0)
+            a->scanRows = rows;
+        // Smoothing the blocks of an unfinished picture reads more rows than the decode writes at
+        // once, and libjpeg may read a row past the ones it asked for there (its own arrays are
+        // whole in memory): such a window is unpacked as far as it may reach.
+        const JDIMENSION wanted =
+            !writable && a->scanRows > 0 && rows > a->scanRows ? std::min(a->maxAccess, a->rowCount - first) : rows;
+        if (first != a->first || wanted != a->count) {
             if (!flush(p, *a))
                 ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 12);
-            for (JDIMENSION r = 0; r < rows; ++r)
+            for (JDIMENSION r = 0; r < wanted; ++r)
                 unpackRow(a->rows[first + r], a->windowBlock(r), a->blocksPerRow);
             a->first = first;
-            a->count = rows;
+            a->count = wanted;
         }
         // Scans that make more coefficients than their bytes can code come from damaged data.
         if (p.m_packedBytes > p.m_limit) {
@@ -297,8 +307,8 @@ struct PackedCoefficients::Hooks
             ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
         }
         a->dirty = a->dirty || writable;
-        for (JDIMENSION r = 0; r < rows; ++r)
-            a->windowRows[r] = a->windowBlock(r);
+        for (JDIMENSION r = 0; r < a->maxAccess; ++r)
+            a->windowRows[r] = r < a->count ? a->windowBlock(r) : reinterpret_cast<JBLOCKROW>(a->zeroRow.data());
         return a->windowRows.data();
     }
 
@@ -373,7 +383,7 @@ std::int64_t PackedCoefficients::boundBytes(const jpeg_decompress_struct &cinfo,
         const std::int64_t rows = blocksOf(c) / std::max<std::int64_t>(1, perRow);
         // Rows, the unpacked window (libjpeg asks for up to five iMCU rows at once when it
         // smooths the blocks of an unfinished picture) and one row's packing room.
-        fixed += rows * RowOverhead + 5 * c.v_samp_factor * perRow * std::int64_t(sizeof(JBLOCK))
+        fixed += rows * RowOverhead + (5 * c.v_samp_factor + 1) * perRow * std::int64_t(sizeof(JBLOCK))
                  + perRow * MostPackedBlock + VectorSlack;
     }
     return packed + fixed;

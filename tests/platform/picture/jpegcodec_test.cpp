@@ -116,6 +116,18 @@ TEST_F(JpegCodec, FilesOfSeveralScansDecodeToDjpegsPixels)
         }
         EXPECT_GT(estimate, 0) << c.name;
     }
+    // A file that ends after its first scans: libjpeg smooths the blocks from what it has, reading
+    // the rows around each one.
+    const QByteArray whole = readBytes(path("444.jpg"));
+    qsizetype fourthScan = -1;
+    for (int i = 0; i < 4; ++i)
+        fourthScan = whole.indexOf(QByteArray("\xFF\xDA", 2), fourthScan + 1);
+    ASSERT_GT(fourthScan, 0);
+    ASSERT_TRUE(writeBytes(path("unfinished.jpg"), whole.left(fourthScan) + QByteArray("\xFF\xD9", 2)));
+    const auto ppm = runTool("djpeg", {"-ppm", path("unfinished.jpg")});
+    ASSERT_TRUE(ppm.has_value());
+    EXPECT_EQ(maxChannelDifference(readJpeg(path("unfinished.jpg")), parsePnm(*ppm).convertToFormat(QImage::Format_RGB32)),
+              0);
 }
 
 // Rows of blocks from empty to full, any value a coefficient can take: the plain and the vector
