@@ -150,22 +150,31 @@ DecodeSize decodeSize(const QString &path)
     return d;
 }
 
-// The most memory the pool's work on photo i holds at once: its rendering when render is set (the
-// thumbnail then comes from the same decode), else the decode for its thumbnail alone (a JPEG
-// strip by strip, any other format whole, with its opaque copy).
-qint64 memoryNeed(const PageContext &c, int i, const QString &source, bool render)
+// What the pool's work on photo i costs: the most memory it holds at once (its rendering when
+// render is set, the thumbnail then coming from the same decode, else the decode for its thumbnail
+// alone: a JPEG strip by strip, any other format whole, with its opaque copy), and roughly how
+// long it takes, so that the longest start first.
+struct PhotoCost
+{
+    qint64 need = 0;
+    qint64 work = 0;
+};
+
+PhotoCost photoCost(const PageContext &c, int i, const QString &source, bool render)
 {
     const DecodeSize d = decodeSize(source);
     if (d.size.isEmpty())
-        return 0;
+        return {};
     const bool jpeg = AsciiLower(source).contains(QLatin1String(".jp"));
+    // A progressive JPEG decodes about three times as slowly as a sequential one of its size.
+    const qint64 work = qint64(d.size.width()) * d.size.height() * (d.decoderBytes > 0 ? 3 : 1);
     const qint64 thumbnail = render::ThumbnailMemoryNeed(d.size, d.decoderBytes, jpeg);
     if (!render)
-        return thumbnail;
+        return {thumbnail, work};
     const qint64 rendering = c.hooks.memoryNeed
                                  ? c.hooks.memoryNeed(i, d.size, d.decoderBytes)
                                  : render::PictureBytes(d.size.width(), d.size.height()) + d.decoderBytes;
-    return std::max(rendering, thumbnail);
+    return {std::max(rendering, thumbnail), work};
 }
 
 // Photos whose output files share a name (up to the extension a conversion changes) are made in
@@ -236,19 +245,19 @@ RenderPass::Result RenderPass::RenderPhotos()
         if (!render && (steps[size_t(i)] == PhotoStep::Missing || !t.wanted()))
             continue;
         // A photo that alone would need more than the budget is left out of the album.
-        const qint64 need = memoryNeed(c, i, photo.SourcePath, render);
-        if (const QString refusal = c.memoryRefusal(need, QStringLiteral("it")); !refusal.isEmpty()) {
+        const PhotoCost cost = photoCost(c, i, photo.SourcePath, render);
+        if (const QString refusal = c.memoryRefusal(cost.need, QStringLiteral("it")); !refusal.isEmpty()) {
             steps[size_t(i)] = PhotoStep::TooLarge;
             c.tooLarge.emplace(i, refusal);
             continue;
         }
         if (!render) {
-            queued.push_back({i, need, -1});
+            queued.push_back({i, cost.need, -1, cost.work});
             continue;
         }
         const QString name = sharedName(target);
         const auto before = lastWith.find(name);
-        queued.push_back({i, need, before == lastWith.end() ? -1 : before->second});
+        queued.push_back({i, cost.need, before == lastWith.end() ? -1 : before->second, cost.work});
         lastWith[name] = i;
         planned << target;
     }

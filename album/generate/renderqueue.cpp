@@ -35,12 +35,14 @@ void RenderQueue::start(std::vector<Photo> photos)
     for (const Photo &p : photos)
         size = std::max(size, p.index + 1);
     m_done.assign(size_t(size), 0);
-    std::stable_sort(photos.begin(), photos.end(), [](const Photo &a, const Photo &b) { return a.bytes > b.bytes; });
+    std::stable_sort(photos.begin(), photos.end(), [](const Photo &a, const Photo &b) {
+        return a.work != b.work ? a.work > b.work : a.bytes > b.bytes;
+    });
     m_waiting = std::move(photos);
     dispatch(lock);
 }
 
-// Under m_lock: starts the largest waiting photos that may run now.
+// Under m_lock: starts the costliest waiting photos that may run now.
 void RenderQueue::dispatch(std::unique_lock<std::mutex> &)
 {
     while (!m_cancelled && m_running < m_workers) {

@@ -12,7 +12,7 @@ class QThreadPool;
 namespace generate {
 
 // Runs the photos of a render pass on the program's one worker pool, several
-// at once: the largest first, so that the last photo does not run alone, and
+// at once: the costliest first, so that the last photo does not run alone, and
 // only as many as fit a memory budget by their decoded size (a photo larger
 // than the whole budget runs when nothing else does). A photo that must wait
 // for another (both write the same file) starts only once that one is done.
@@ -25,6 +25,7 @@ public:
         int index = 0;    // album position, passed to the work
         qint64 bytes = 0; // decoded size
         int after = -1;   // album position of the photo that must be done first, or -1
+        qint64 work = 0;  // what making it costs, roughly; photos of equal work go largest first
     };
 
     // workers: photos at once (0: the pool's thread count). budget: bytes
@@ -58,7 +59,7 @@ private:
     qint64 m_budget;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::vector<Photo> m_waiting; // largest first
+    std::vector<Photo> m_waiting; // costliest first
     std::vector<char> m_done;     // by album position
     int m_running = 0;
     int m_finished = 0;

@@ -70,4 +70,21 @@ TEST(RenderQueue, PhotosThatFitTheBudgetTogetherRunTogether)
     EXPECT_EQ(queue.finished(), 3);
 }
 
+// The costliest photo starts first though another needs more memory: it is the one that would
+// otherwise run alone at the end.
+TEST(RenderQueue, TheCostliestPhotoStartsFirst)
+{
+    std::mutex lock;
+    std::vector<int> order;
+    RenderQueue queue(
+        [&](int i) {
+            std::lock_guard guard(lock);
+            order.push_back(i);
+        },
+        1, 100);
+    // A small progressive photo, a large sequential one, and two that say nothing of their work.
+    runAll(queue, {{0, 10, -1, 0}, {1, 50, -1, 300}, {2, 20, -1, 900}, {3, 30, -1, 0}});
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 3, 0}));
+}
+
 } // namespace
