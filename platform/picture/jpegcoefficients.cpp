@@ -19,6 +19,8 @@ constexpr std::int64_t MaskBytes = sizeof(std::uint64_t);
 constexpr std::int64_t MostPackedBlock = MaskBytes + Coefficients * sizeof(JCOEF);
 // What each row costs beside its packed bytes (the vector and the allocator's header).
 constexpr std::int64_t RowOverhead = 48;
+// Room a row is given beyond its packed bytes when it grows, a block.
+constexpr std::int64_t RowSlack = 16;
 // Room the vector packing may write past a packed row.
 constexpr std::int64_t VectorSlack = 64;
 
@@ -196,10 +198,8 @@ struct PackedCoefficients::Hooks
         p.m_limit = 0;
     }
 
-    static void count(PackedCoefficients &p, std::int64_t change, bool packed = false)
+    static void count(PackedCoefficients &p, std::int64_t change)
     {
-        if (packed)
-            p.m_packedBytes += change;
         p.m_bytes += change;
         p.m_peakBytes = std::max(p.m_peakBytes, p.m_bytes);
     }
@@ -264,12 +264,18 @@ struct PackedCoefficients::Hooks
                 std::vector<std::uint8_t> &row = a.rows[a.first + r];
                 const std::size_t size = packRow(a.windowBlock(r), a.blocksPerRow,
                                                  a.scratch.data());
-                const std::int64_t before = std::int64_t(row.capacity());
-                if (size == 0)
+                const std::int64_t before = std::int64_t(row.capacity()), sizeBefore = std::int64_t(row.size());
+                if (size == 0) {
                     std::vector<std::uint8_t>().swap(row);
-                else
+                } else {
+                    // Rows grow scan by scan: a little room spares most of the reallocations, which
+                    // every decoding thread would otherwise queue for in the one heap.
+                    if (size > row.capacity())
+                        row.reserve(size + std::size_t(RowSlack) * a.blocksPerRow);
                     row.assign(a.scratch.data(), a.scratch.data() + size);
-                count(p, std::int64_t(row.capacity()) - before, true);
+                }
+                count(p, std::int64_t(row.capacity()) - before);
+                p.m_packedBytes += std::int64_t(row.size()) - sizeBefore;
             }
         } catch (const std::bad_alloc &) {
             return false;
@@ -366,8 +372,8 @@ std::int64_t PackedCoefficients::packedBound(const jpeg_decompress_struct &cinfo
     // Every block has its mask and a DC value. Every other nonzero coefficient took at least two
     // bits of the file: the code that announced it and one bit of its value or sign.
     const std::int64_t most = blocks * (MaskBytes + std::int64_t(sizeof(JCOEF))) + std::max<std::int64_t>(fileBytes, 0) * 8;
-    // Beyond libjpeg's own image the packing is not worth its work.
-    return most < blocks * std::int64_t(sizeof(JBLOCK)) ? most : -1;
+    // Beyond libjpeg's own image, with the room rows grow into, the packing is not worth its work.
+    return most + blocks * RowSlack < blocks * std::int64_t(sizeof(JBLOCK)) ? most : -1;
 }
 
 std::int64_t PackedCoefficients::boundBytes(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes)
@@ -381,9 +387,10 @@ std::int64_t PackedCoefficients::boundBytes(const jpeg_decompress_struct &cinfo,
         const std::int64_t perRow =
             (std::int64_t(c.width_in_blocks) + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor;
         const std::int64_t rows = blocksOf(c) / std::max<std::int64_t>(1, perRow);
-        // Rows, the unpacked window (libjpeg asks for up to five iMCU rows at once when it
-        // smooths the blocks of an unfinished picture) and one row's packing room.
-        fixed += rows * RowOverhead + (5 * c.v_samp_factor + 1) * perRow * std::int64_t(sizeof(JBLOCK))
+        // Rows with the room they grow into, the unpacked window (libjpeg asks for up to five iMCU
+        // rows at once when it smooths the blocks of an unfinished picture) and one row's packing room.
+        fixed += rows * RowOverhead + blocksOf(c) * RowSlack
+                 + (5 * c.v_samp_factor + 1) * perRow * std::int64_t(sizeof(JBLOCK))
                  + perRow * MostPackedBlock + VectorSlack;
     }
     return packed + fixed;

@@ -105,12 +105,12 @@ TEST_F(JpegCodec, FilesOfSeveralScansDecodeToDjpegsPixels)
         ASSERT_EQ(ours.size(), theirs.size()) << c.name;
         EXPECT_EQ(maxChannelDifference(ours, theirs), 0) << c.name;
         EXPECT_EQ(decodeJpeg(readBytes(path(c.name)), c.name), ours) << c.name;
-        // libjpeg's own image: 128 bytes a block. The packed one is far smaller, unless the file
+        // libjpeg's own image: 128 bytes a block. The packed one is smaller, unless the file
         // has room for more nonzero coefficients than that (quality 100) or codes them arithmetically.
         const qint64 plain444 = 3 * qint64((1001 + 7) / 8) * ((755 + 7) / 8) * 128;
         const qint64 estimate = readJpegScanBufferBytes(path(c.name));
         if (QByteArray(c.name) == "444.jpg") {
-            EXPECT_LT(estimate, plain444 / 2);
+            EXPECT_LT(estimate, plain444 * 2 / 3);
         } else if (QByteArray(c.name) == "q100.jpg") {
             EXPECT_EQ(estimate, plain444);
         }
