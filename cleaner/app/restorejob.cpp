@@ -49,6 +49,13 @@ QDateTime parseTime(const QString &text)
     return time;
 }
 
+// A backup that records a prefix other than the one in use (current: as prefixIdentity() gives
+// it). One that records none, or a use without a prefix, tells nothing either way.
+bool madeForOtherPrefix(const QString &recorded, const QString &current)
+{
+    return !recorded.isEmpty() && !current.isEmpty() && prefixIdentity(recorded) != current;
+}
+
 } // namespace
 
 namespace backuplist {
@@ -70,7 +77,7 @@ QList<BackupListing> list(const QString &backupFolder, const QString &prefix, QL
         if (!backupnames::isBackupFileName(file.fileName()))
             continue;
         const backupfile::Info info = backupfile::readInfo(file.absoluteFilePath());
-        if (!current.isEmpty() && !info.prefix.isEmpty() && prefixIdentity(info.prefix) != current) {
+        if (madeForOtherPrefix(info.prefix, current)) {
             ++elsewhere[info.prefix];
             continue;
         }
@@ -197,7 +204,7 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
 {
     RestoreReport report;
     const QString current = m_paths.prefixFolder();
-    if (!backup.prefix.isEmpty() && !current.isEmpty() && prefixIdentity(backup.prefix) != current) {
+    if (madeForOtherPrefix(backup.prefix, current)) {
         report.refused = true;
         report.reason = QStringLiteral("This backup was made for the Wine prefix %1, not for the prefix in use (%2). "
                                        "Restoring it here would write another prefix's values and shortcut files "
