@@ -247,11 +247,13 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
     }
     QString error;
     const RegistryChanges::Saved saved = report.valuesRestored > 0 ? m_registry.save(&error)
-                                                                  : RegistryChanges::Saved::All;
-    if (saved == RegistryChanges::Saved::None && !m_registry.changedSince(read).isEmpty()) {
+                                                                   : RegistryChanges::Saved::All;
+    if (saved == RegistryChanges::Saved::None) {
         const QStringList late = m_registry.changedSince(read);
-        m_registry.discardChanges();
-        return changedWhileRestoring(late);
+        if (!late.isEmpty()) {
+            m_registry.discardChanges();
+            return changedWhileRestoring(late);
+        }
     }
     if (saved != RegistryChanges::Saved::All) {
         m_registry.discardChanges();
