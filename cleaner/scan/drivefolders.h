@@ -20,7 +20,8 @@ namespace scan {
 class DriveFolders
 {
 public:
-    // driveRoots: the drives' folders; homes: the home folders no link may lead to.
+    // driveRoots: the drives' folders; homes: the home folders no link may lead to. Both are
+    // taken with their links resolved.
     explicit DriveFolders(const QStringList &driveRoots, const QStringList &homes = systemHomeFolders());
 
     // Whether a folder (links resolved) lies in one of the trees.
@@ -28,8 +29,7 @@ public:
     // The folders the trees start from, links resolved.
     const QStringList &trees() const { return m_trees; }
 
-    // The home folders of the system's accounts (the password database), "/root" and $HOME,
-    // each also with its links resolved.
+    // The home folders of the system's accounts (the password database), "/root" and $HOME.
     static QStringList systemHomeFolders();
 
 private:
