@@ -193,15 +193,8 @@ struct PackedCoefficients::Hooks
             p.m_arrays = a->next;
             delete a;
         }
-        p.m_bytes = 0;
         p.m_packedBytes = 0;
         p.m_limit = 0;
-    }
-
-    static void count(PackedCoefficients &p, std::int64_t change)
-    {
-        p.m_bytes += change;
-        p.m_peakBytes = std::max(p.m_peakBytes, p.m_bytes);
     }
 
     static jvirt_barray_ptr request(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION blocksPerRow,
@@ -232,9 +225,6 @@ struct PackedCoefficients::Hooks
                 a->windowRows.resize(a->maxAccess);
                 a->zeroRow.resize(std::size_t(a->blocksPerRow) * Coefficients);
                 a->scratch.resize(std::size_t(a->blocksPerRow) * MostPackedBlock + VectorSlack);
-                count(p, std::int64_t(a->rowCount) * RowOverhead
-                             + std::int64_t(a->window.size() + a->zeroRow.size()) * std::int64_t(sizeof(JCOEF))
-                             + std::int64_t(a->scratch.size()));
             }
         } catch (const std::bad_alloc &) {
             return false;
@@ -264,7 +254,7 @@ struct PackedCoefficients::Hooks
                 std::vector<std::uint8_t> &row = a.rows[a.first + r];
                 const std::size_t size = packRow(a.windowBlock(r), a.blocksPerRow,
                                                  a.scratch.data());
-                const std::int64_t before = std::int64_t(row.capacity()), sizeBefore = std::int64_t(row.size());
+                const std::int64_t sizeBefore = std::int64_t(row.size());
                 if (size == 0) {
                     std::vector<std::uint8_t>().swap(row);
                 } else {
@@ -274,7 +264,6 @@ struct PackedCoefficients::Hooks
                         row.reserve(size + std::size_t(RowSlack) * a.blocksPerRow);
                     row.assign(a.scratch.data(), a.scratch.data() + size);
                 }
-                count(p, std::int64_t(row.capacity()) - before);
                 p.m_packedBytes += std::int64_t(row.size()) - sizeBefore;
             }
         } catch (const std::bad_alloc &) {
@@ -359,25 +348,6 @@ std::int64_t PackedCoefficients::mostBytes(const jpeg_decompress_struct &cinfo, 
 {
     if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct *>(&cinfo)))
         return -1;
-    return boundBytes(cinfo, fileBytes);
-}
-
-std::int64_t PackedCoefficients::packedBound(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes)
-{
-    if (cinfo.arith_code)
-        return -1;
-    std::int64_t blocks = 0;
-    for (int i = 0; i < cinfo.num_components; ++i)
-        blocks += blocksOf(cinfo.comp_info[i]);
-    // Every block has its mask and a DC value. Every other nonzero coefficient took at least two
-    // bits of the file: the code that announced it and one bit of its value or sign.
-    const std::int64_t most = blocks * (MaskBytes + std::int64_t(sizeof(JCOEF))) + std::max<std::int64_t>(fileBytes, 0) * 8;
-    // Beyond libjpeg's own image, with the room rows grow into, the packing is not worth its work.
-    return most + blocks * RowSlack < blocks * std::int64_t(sizeof(JBLOCK)) ? most : -1;
-}
-
-std::int64_t PackedCoefficients::boundBytes(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes)
-{
     const std::int64_t packed = packedBound(cinfo, fileBytes);
     if (packed < 0)
         return -1;
@@ -394,6 +364,20 @@ std::int64_t PackedCoefficients::boundBytes(const jpeg_decompress_struct &cinfo,
                  + perRow * MostPackedBlock + VectorSlack;
     }
     return packed + fixed;
+}
+
+std::int64_t PackedCoefficients::packedBound(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes)
+{
+    if (cinfo.arith_code)
+        return -1;
+    std::int64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i)
+        blocks += blocksOf(cinfo.comp_info[i]);
+    // Every block has its mask and a DC value. Every other nonzero coefficient took at least two
+    // bits of the file: the code that announced it and one bit of its value or sign.
+    const std::int64_t most = blocks * (MaskBytes + std::int64_t(sizeof(JCOEF))) + std::max<std::int64_t>(fileBytes, 0) * 8;
+    // Beyond libjpeg's own image, with the room rows grow into, the packing is not worth its work.
+    return most + blocks * RowSlack < blocks * std::int64_t(sizeof(JBLOCK)) ? most : -1;
 }
 
 } // namespace picture::detail
