@@ -270,7 +270,8 @@ RenderPass::Result RenderPass::RenderPhotos()
     RenderQueue queue(
         [&c, &outcomes, &steps, workers, this](int i) {
             // The other cores are making photos of their own.
-            const render::ResampleStream::HelperLimit helpers(workers > 1 ? render::ResampleStream::HelperLimit::None : 0);
+            const render::ResampleStream::HelperLimit helpers(workers > 1 ? render::ResampleStream::HelperLimit::None
+                                                                          : 0);
             PhotoOutcome &o = outcomes[size_t(i)];
             render::ThumbnailSource &thumbnail = c.thumbnailSources[size_t(i)];
             if (steps[size_t(i)] == PhotoStep::Render)
