@@ -35,10 +35,6 @@ public:
     }
     bool exists(const QString &name) const override { return values.contains(name); }
     void write(const QString &name, const QString &value) override { values.insert(name, value); }
-    bool writeChecked(const QString &name, const QString &value, QString *error) override
-    {
-        return writeAllChecked({{name, value}}, error);
-    }
     // Stores all or nothing, as the program's hive does.
     bool writeAllChecked(const QList<std::pair<QString, QString>> &settings, QString *error) override
     {
