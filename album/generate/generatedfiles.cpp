@@ -53,7 +53,8 @@ std::optional<GeneratedFiles> GeneratedFiles::read(const QString &programFolder,
     QList<QByteArray> lines;
     switch (outputrecord::read(path, Heading, folderLine(folder), MaxRecordBytes, &lines)) {
     case outputrecord::Found::Record: break;
-    case outputrecord::Found::None: return refuse(QStringLiteral("no generation has recorded the files it wrote there"));
+    case outputrecord::Found::None:
+        return refuse(QStringLiteral("no generation has recorded the files it wrote there"));
     case outputrecord::Found::Unreadable:
         return refuse(QStringLiteral("the record of the files generations wrote there (%1) cannot be read").arg(path));
     }

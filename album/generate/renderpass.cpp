@@ -135,15 +135,17 @@ struct PhotoOutcome
 struct DecodeSize
 {
     QSize size;
+    bool jpeg = false;
     qint64 decoderBytes = 0;
 };
 
 DecodeSize decodeSize(const QString &path)
 {
     DecodeSize d;
+    d.jpeg = AsciiLower(path).contains(QLatin1String(".jp"));
     try {
         d.size = picture::ReadPictureSize(path);
-        if (AsciiLower(path).contains(QLatin1String(".jp")))
+        if (d.jpeg)
             d.decoderBytes = picture::readJpegScanBufferBytes(path);
     } catch (const std::exception &) {
     }
@@ -165,10 +167,9 @@ PhotoCost photoCost(const PageContext &c, int i, const QString &source, bool ren
     const DecodeSize d = decodeSize(source);
     if (d.size.isEmpty())
         return {};
-    const bool jpeg = AsciiLower(source).contains(QLatin1String(".jp"));
     // A progressive JPEG decodes about three times as slowly as a sequential one of its size.
     const qint64 work = qint64(d.size.width()) * d.size.height() * (d.decoderBytes > 0 ? 3 : 1);
-    const qint64 thumbnail = render::ThumbnailMemoryNeed(d.size, d.decoderBytes, jpeg);
+    const qint64 thumbnail = render::ThumbnailMemoryNeed(d.size, d.decoderBytes, d.jpeg);
     if (!render)
         return {thumbnail, work};
     const qint64 rendering = c.hooks.memoryNeed
@@ -270,7 +271,8 @@ RenderPass::Result RenderPass::RenderPhotos()
     RenderQueue queue(
         [&c, &outcomes, &steps, workers, this](int i) {
             // The other cores are making photos of their own.
-            const render::ResampleStream::HelperLimit helpers(workers > 1 ? render::ResampleStream::HelperLimit::None : 0);
+            const render::ResampleStream::HelperLimit helpers(workers > 1 ? render::ResampleStream::HelperLimit::None
+                                                                          : 0);
             PhotoOutcome &o = outcomes[size_t(i)];
             render::ThumbnailSource &thumbnail = c.thumbnailSources[size_t(i)];
             if (steps[size_t(i)] == PhotoStep::Render)

@@ -465,7 +465,8 @@ qint64 FullRouteNeed(QSize original, qint64 decoderBytes, int rotation, const Re
                         || (rotation >= 1 && rotation <= 3);
     const qint64 made = Bytes(out, (beside ? 2 : 1) * kPictureBytes);
     if (s.Resample) {
-        // Photos made several at once give each stream one helper.
+        // Photos made several at once resample on their decoding thread; the ring slots a helper
+        // would add are counted all the same.
         const qint64 stream = ResampleStream::MemoryFor(original, out, 1);
         if (NothingAfterResampling(rotation, s))
             return Plus(Plus(decode, stream), encode);

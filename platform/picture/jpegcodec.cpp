@@ -135,8 +135,9 @@ struct Decompressor
 [[noreturn]] void throwDecodeError(const Decompressor &d, const QString &fileName)
 {
     if (d.packed && d.packed->overflowed())
-        throw PictureError(fileName,
-                           QStringLiteral("The JPEG data is damaged: its scans make more coefficients than its bytes can hold"));
+        throw PictureError(
+            fileName,
+            QStringLiteral("The JPEG data is damaged: its scans make more coefficients than its bytes can hold"));
     throwJpegError(d.err, fileName);
 }
 

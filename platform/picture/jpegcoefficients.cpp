@@ -37,8 +37,7 @@ inline std::uint64_t nonzeroMask(const JCOEF *block)
     std::uint64_t zeros = 0;
     for (int i = 0; i < 4; ++i) {
         const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * i)), zero);
-        const __m128i b =
-            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * i + 8)), zero);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * i + 8)), zero);
         zeros |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b)))) << (16 * i);
     }
     return ~zeros;
@@ -165,10 +164,13 @@ struct PackedCoefficients::Array
     JDIMENSION maxAccess = 0;
     std::vector<std::vector<std::uint8_t>> rows; // packed; empty: every block zero
     std::vector<JCOEF> window;                   // maxAccess unpacked rows of blocks
-    JBLOCK *windowBlock(JDIMENSION r) { return reinterpret_cast<JBLOCK *>(window.data()) + std::size_t(r) * blocksPerRow; }
+    JBLOCK *windowBlock(JDIMENSION r)
+    {
+        return reinterpret_cast<JBLOCK *>(window.data()) + std::size_t(r) * blocksPerRow;
+    }
     std::vector<JBLOCKROW> windowRows;
-    std::vector<JCOEF> zeroRow;  // what a row pointer past the window leads to, never a null one
-    JDIMENSION scanRows = 0;     // rows the decode writes at once
+    std::vector<JCOEF> zeroRow;        // what a row pointer past the window leads to, never a null one
+    JDIMENSION scanRows = 0;           // rows the decode writes at once
     std::vector<std::uint8_t> scratch; // one row packed
     JDIMENSION first = 0;              // rows [first, first + count) are in the window
     JDIMENSION count = 0;
@@ -193,19 +195,12 @@ struct PackedCoefficients::Hooks
             p.m_arrays = a->next;
             delete a;
         }
-        p.m_bytes = 0;
         p.m_packedBytes = 0;
         p.m_limit = 0;
     }
 
-    static void count(PackedCoefficients &p, std::int64_t change)
-    {
-        p.m_bytes += change;
-        p.m_peakBytes = std::max(p.m_peakBytes, p.m_bytes);
-    }
-
     static jvirt_barray_ptr request(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION blocksPerRow,
-                                   JDIMENSION rows, JDIMENSION maxAccess)
+                                    JDIMENSION rows, JDIMENSION maxAccess)
     {
         PackedCoefficients &p = of(cinfo);
         if (pool != JPOOL_IMAGE || packedBound(p.m_cinfo, p.m_fileBytes) < 0)
@@ -232,9 +227,6 @@ struct PackedCoefficients::Hooks
                 a->windowRows.resize(a->maxAccess);
                 a->zeroRow.resize(std::size_t(a->blocksPerRow) * Coefficients);
                 a->scratch.resize(std::size_t(a->blocksPerRow) * MostPackedBlock + VectorSlack);
-                count(p, std::int64_t(a->rowCount) * RowOverhead
-                             + std::int64_t(a->window.size() + a->zeroRow.size()) * std::int64_t(sizeof(JCOEF))
-                             + std::int64_t(a->scratch.size()));
             }
         } catch (const std::bad_alloc &) {
             return false;
@@ -262,9 +254,8 @@ struct PackedCoefficients::Hooks
         try {
             for (JDIMENSION r = 0; r < a.count; ++r) {
                 std::vector<std::uint8_t> &row = a.rows[a.first + r];
-                const std::size_t size = packRow(a.windowBlock(r), a.blocksPerRow,
-                                                 a.scratch.data());
-                const std::int64_t before = std::int64_t(row.capacity()), sizeBefore = std::int64_t(row.size());
+                const std::size_t size = packRow(a.windowBlock(r), a.blocksPerRow, a.scratch.data());
+                const std::int64_t sizeBefore = std::int64_t(row.size());
                 if (size == 0) {
                     std::vector<std::uint8_t>().swap(row);
                 } else {
@@ -274,7 +265,6 @@ struct PackedCoefficients::Hooks
                         row.reserve(size + std::size_t(RowSlack) * a.blocksPerRow);
                     row.assign(a.scratch.data(), a.scratch.data() + size);
                 }
-                count(p, std::int64_t(row.capacity()) - before);
                 p.m_packedBytes += std::int64_t(row.size()) - sizeBefore;
             }
         } catch (const std::bad_alloc &) {
@@ -297,8 +287,9 @@ struct PackedCoefficients::Hooks
         // Smoothing the blocks of an unfinished picture reads more rows than the decode writes at
         // once, and libjpeg may read a row past the ones it asked for there (its own arrays are
         // whole in memory): such a window is unpacked as far as it may reach.
-        const JDIMENSION wanted =
-            !writable && a->scanRows > 0 && rows > a->scanRows ? std::min(a->maxAccess, a->rowCount - first) : rows;
+        const JDIMENSION wanted = !writable && a->scanRows > 0 && rows > a->scanRows
+                                      ? std::min(a->maxAccess, a->rowCount - first)
+                                      : rows;
         if (first != a->first || wanted != a->count) {
             if (!flush(p, *a))
                 ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 12);
@@ -359,7 +350,22 @@ std::int64_t PackedCoefficients::mostBytes(const jpeg_decompress_struct &cinfo, 
 {
     if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct *>(&cinfo)))
         return -1;
-    return boundBytes(cinfo, fileBytes);
+    const std::int64_t packed = packedBound(cinfo, fileBytes);
+    if (packed < 0)
+        return -1;
+    std::int64_t fixed = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info &c = cinfo.comp_info[i];
+        const std::int64_t perRow = (std::int64_t(c.width_in_blocks) + c.h_samp_factor - 1) / c.h_samp_factor
+                                    * c.h_samp_factor;
+        const std::int64_t rows = blocksOf(c) / std::max<std::int64_t>(1, perRow);
+        // Rows with the room they grow into, the unpacked window (libjpeg asks for up to five iMCU
+        // rows at once when it smooths the blocks of an unfinished picture) and one row's packing room.
+        fixed += rows * RowOverhead + blocksOf(c) * RowSlack
+                 + (5 * c.v_samp_factor + 1) * perRow * std::int64_t(sizeof(JBLOCK)) + perRow * MostPackedBlock
+                 + VectorSlack;
+    }
+    return packed + fixed;
 }
 
 std::int64_t PackedCoefficients::packedBound(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes)
@@ -371,29 +377,10 @@ std::int64_t PackedCoefficients::packedBound(const jpeg_decompress_struct &cinfo
         blocks += blocksOf(cinfo.comp_info[i]);
     // Every block has its mask and a DC value. Every other nonzero coefficient took at least two
     // bits of the file: the code that announced it and one bit of its value or sign.
-    const std::int64_t most = blocks * (MaskBytes + std::int64_t(sizeof(JCOEF))) + std::max<std::int64_t>(fileBytes, 0) * 8;
+    const std::int64_t most = blocks * (MaskBytes + std::int64_t(sizeof(JCOEF)))
+                              + std::max<std::int64_t>(fileBytes, 0) * 8;
     // Beyond libjpeg's own image, with the room rows grow into, the packing is not worth its work.
     return most + blocks * RowSlack < blocks * std::int64_t(sizeof(JBLOCK)) ? most : -1;
-}
-
-std::int64_t PackedCoefficients::boundBytes(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes)
-{
-    const std::int64_t packed = packedBound(cinfo, fileBytes);
-    if (packed < 0)
-        return -1;
-    std::int64_t fixed = 0;
-    for (int i = 0; i < cinfo.num_components; ++i) {
-        const jpeg_component_info &c = cinfo.comp_info[i];
-        const std::int64_t perRow =
-            (std::int64_t(c.width_in_blocks) + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor;
-        const std::int64_t rows = blocksOf(c) / std::max<std::int64_t>(1, perRow);
-        // Rows with the room they grow into, the unpacked window (libjpeg asks for up to five iMCU
-        // rows at once when it smooths the blocks of an unfinished picture) and one row's packing room.
-        fixed += rows * RowOverhead + blocksOf(c) * RowSlack
-                 + (5 * c.v_samp_factor + 1) * perRow * std::int64_t(sizeof(JBLOCK))
-                 + perRow * MostPackedBlock + VectorSlack;
-    }
-    return packed + fixed;
 }
 
 } // namespace picture::detail

@@ -26,10 +26,6 @@ public:
     PackedCoefficients(const PackedCoefficients &) = delete;
     PackedCoefficients &operator=(const PackedCoefficients &) = delete;
 
-    // Bytes the packed images of the current decode hold now, and the most they held.
-    std::int64_t bytes() const { return m_bytes; }
-    std::int64_t peakBytes() const { return m_peakBytes; }
-
     // The most the packed image of a decode can hold, from the header just read (before
     // jpeg_start_decompress): -1 when the image is libjpeg's own (arithmetic coding, or a
     // single scan, which needs no image). A file whose scans would make more is damaged (its
@@ -42,8 +38,6 @@ public:
     struct Hooks;
 
 private:
-    // mostBytes without the check for several scans, which libjpeg allows only before the decode.
-    static std::int64_t boundBytes(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes);
     // The most the packed rows alone can hold; -1 when they are not packed.
     static std::int64_t packedBound(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes);
 
@@ -51,8 +45,6 @@ private:
     std::int64_t m_fileBytes;
     jpeg_memory_mgr m_library; // libjpeg's own methods, for everything not packed here
     Array *m_arrays = nullptr;
-    std::int64_t m_bytes = 0;
-    std::int64_t m_peakBytes = 0;
     std::int64_t m_packedBytes = 0;
     std::int64_t m_limit = 0;
     bool m_overflowed = false;

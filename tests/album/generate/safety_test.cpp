@@ -240,8 +240,9 @@ TEST(GenerateSafety, UnreadablePhotoIsLeftOutOfEveryPage)
             const QByteArray last = album.read(QStringLiteral("jpg_last.htm"));
             EXPECT_TRUE(first.contains("jpg_last.htm"));
             EXPECT_TRUE(last.contains("jpg_first.htm"));
-            if (frames == 0)
+            if (frames == 0) {
                 EXPECT_TRUE(album.read(QStringLiteral("myalbum_frame.htm")).contains("jpg_first.htm"));
+            }
             ASSERT_EQ(album.logged.size(), 1);
             EXPECT_TRUE(album.logged[0].contains(album.photosFolder() + QStringLiteral("bad.jpg")));
             EXPECT_FALSE(album.logged[0].contains(QStringLiteral("first.jpg")));

@@ -91,8 +91,9 @@ TEST(SmartRender, PhotoWhoseSourceChangedIsRenderedAgain)
         ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
         ASSERT_FALSE(album.values.RenderNeeded);
         ASSERT_TRUE(QFile::exists(rendered));
-        if (!c.keepRecord)
+        if (!c.keepRecord) {
             ASSERT_TRUE(QFile::remove(RenderRecord::fileFor(album.programFolder(), album.outputFolder())));
+        }
 
         // The file in the output folder is made to differ from any rendering, so a new one shows.
         ASSERT_TRUE(writeBytes(rendered, marker));

@@ -504,8 +504,9 @@ TEST(RenderPhoto, EachRotationPutsTheTopLeftCornerWhereItBelongs)
             EXPECT_TRUE(IsRed(out.pixel(x, y))) << route.name << ", rotation " << t.rotation;
             for (const QPoint corner : {QPoint(2, 2), QPoint(out.width() - 3, 2), QPoint(2, out.height() - 3),
                                         QPoint(out.width() - 3, out.height() - 3)}) {
-                if (corner != QPoint(x, y))
+                if (corner != QPoint(x, y)) {
                     EXPECT_FALSE(IsRed(out.pixel(corner))) << route.name << ", rotation " << t.rotation;
+                }
             }
         }
     }
@@ -578,7 +579,8 @@ TEST(RenderMemoryNeed, CoversWhatEachRouteHolds)
                     DecodeForThumbnail(source, true, thumbnail);
             });
             EXPECT_LE(held, footprint);
-            if (source == progressive)
+            if (source == progressive) {
                 EXPECT_GE(footprint, readJpegScanBufferBytes(progressive));
+            }
         }
 }

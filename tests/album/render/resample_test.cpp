@@ -185,8 +185,7 @@ class ResampleStreamThreads : public ::testing::TestWithParam<int>
     const ResampleStream::HelperLimit m_helpers{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(ResampleStream, ResampleStreamThreads,
-                         ::testing::Values(0, ResampleStream::HelperLimit::None),
+INSTANTIATE_TEST_SUITE_P(ResampleStream, ResampleStreamThreads, ::testing::Values(0, ResampleStream::HelperLimit::None),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(info.param == 0 ? "Helpers" : "FeedingThreadAlone");
                          });

@@ -111,8 +111,9 @@ TEST(Watermark, BottomTextIsDrawnWholeInsideThePicture)
             DrawTextWatermark(photo, s);
             EXPECT_EQ(ChangedPixels(before, photo, &lastRow), whole);
             EXPECT_LT(lastRow, photo.height() - 1);
-            if (std::string(size) == "8")
+            if (std::string(size) == "8") {
                 EXPECT_GE(lastRow, photo.height() - 30);
+            }
         }
     }
 }

@@ -77,8 +77,9 @@ TEST_F(JpegCodec, FilesOfSeveralScansDecodeToDjpegsPixels)
     if (!toolAvailable("djpeg") || !toolAvailable("cjpeg") || !toolAvailable("convert"))
         GTEST_SKIP() << "djpeg, cjpeg or convert not installed";
     // Photo-like detail at an odd size, so that the edge blocks are partial.
-    ASSERT_TRUE(runTool("convert", {"-size", "1001x755", "-seed", "7", "plasma:fractal", "-blur", "0x1", path("src.ppm")})
-                    .has_value());
+    ASSERT_TRUE(
+        runTool("convert", {"-size", "1001x755", "-seed", "7", "plasma:fractal", "-blur", "0x1", path("src.ppm")})
+            .has_value());
     ASSERT_TRUE(writeBytes(path("scans.txt"), "0: 0 0 0 0; 0: 1 63 0 0;\n")); // one DC scan, one AC scan
     struct Case
     {
@@ -126,8 +127,9 @@ TEST_F(JpegCodec, FilesOfSeveralScansDecodeToDjpegsPixels)
     ASSERT_TRUE(writeBytes(path("unfinished.jpg"), whole.left(fourthScan) + QByteArray("\xFF\xD9", 2)));
     const auto ppm = runTool("djpeg", {"-ppm", path("unfinished.jpg")});
     ASSERT_TRUE(ppm.has_value());
-    EXPECT_EQ(maxChannelDifference(readJpeg(path("unfinished.jpg")), parsePnm(*ppm).convertToFormat(QImage::Format_RGB32)),
-              0);
+    EXPECT_EQ(
+        maxChannelDifference(readJpeg(path("unfinished.jpg")), parsePnm(*ppm).convertToFormat(QImage::Format_RGB32)),
+        0);
 }
 
 // Rows of blocks from empty to full, any value a coefficient can take: the plain and the vector
@@ -347,12 +349,12 @@ QByteArray floodedProgressiveJpeg()
     QByteArray f("\xFF\xD8", 2);
     f += segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
     f += segment(0xC2, QByteArray("\x08\x01\x00\x01\x00\x01\x01\x11\x00", 9));
-    f += segment(0xC4, huffman(0, {1}, {0x00}));                     // DC: '0' = no difference
-    f += segment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6));    // DC scan
-    f += QByteArray(1024 / 8, '\0');                                  // one bit a block
-    f += segment(0xC4, huffman(1, {1, 1}, {0x01, 0x00}));             // AC: '0' = a coefficient of 1 bit, '10' = end
-    f += segment(0xDD, QByteArray("\x00\x01", 2));                    // a restart after every block
-    f += segment(0xDA, QByteArray("\x01\x01\x00\x01\x3F\x00", 6));    // AC scan 1..63
+    f += segment(0xC4, huffman(0, {1}, {0x00}));                   // DC: '0' = no difference
+    f += segment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)); // DC scan
+    f += QByteArray(1024 / 8, '\0');                               // one bit a block
+    f += segment(0xC4, huffman(1, {1, 1}, {0x01, 0x00}));          // AC: '0' = a coefficient of 1 bit, '10' = end
+    f += segment(0xDD, QByteArray("\x00\x01", 2));                 // a restart after every block
+    f += segment(0xDA, QByteArray("\x01\x01\x00\x01\x3F\x00", 6)); // AC scan 1..63
     for (int block = 1; block < 1024; ++block)
         f.append(char(0xFF)).append(char(0xD0 + (block - 1) % 8));
     f.append("\xFF\xD9", 2);
