@@ -4,7 +4,6 @@
 #include "album/document/programvalues.h"
 #include "album/publish/ftpprofile.h"
 #include "platform/core/error.h"
-#include "platform/core/numbers.h"
 #include "platform/ini/profile.h"
 
 using namespace core;
@@ -48,11 +47,6 @@ void TakeProxySettings(const ProxySettings &proxy, ProgramValues &v)
     v.ProxyPassiveMode = proxy.ProxyPassiveMode;
     v.ProxyUser = proxy.ProxyUser;
     v.ProxyPassword = proxy.ProxyPassword;
-}
-
-std::optional<int> ProxyPortFromText(const QString &text)
-{
-    return PortFromText(text);
 }
 
 QString ProxyRefusal(const ProxySettings &proxy)

@@ -30,8 +30,7 @@ struct ProxySettings
 ProxySettings ProxySettingsOf(const document::ProgramValues &values);
 void TakeProxySettings(const ProxySettings &proxy, document::ProgramValues &values);
 
-// The port as typed: a whole number from 1 to 65535, else nothing.
-std::optional<int> ProxyPortFromText(const QString &text);
+// Said when a typed port is not one (document::PortFromText).
 inline constexpr char BadProxyPortText[] = "The proxy port must be a whole number from 1 to 65535.";
 
 // Why proxy cannot be stored as it is (a line break in a text, blanks or

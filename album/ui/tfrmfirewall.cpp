@@ -1,5 +1,6 @@
 #include "album/ui/tfrmfirewall.h"
 
+#include "album/document/programsettings.h"
 #include "album/document/programvalues.h"
 #include "album/publish/proxysettings.h"
 #include "album/ui/pagewidgets.h"
@@ -79,7 +80,7 @@ void TfrmFirewall::btnOKClick()
 {
     // Every field is checked before album.cfg is touched, so a bad port
     // leaves the file and the settings in use as they were.
-    const std::optional<int> port = publish::ProxyPortFromText(edProxyPort->text());
+    const std::optional<int> port = PortFromText(edProxyPort->text());
     if (!port) {
         ui::showError(QLatin1String(publish::BadProxyPortText));
         if (edProxyPort->isEnabled())

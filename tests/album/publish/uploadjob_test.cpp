@@ -391,19 +391,11 @@ ScriptedServer::Script fakeServer(const FakeServer &f)
     };
 }
 
-ScriptedServer::Script fakeServer(QString nlstReply, QString failingFile = {}, QString storeFailure = {})
-{
-    FakeServer f;
-    f.nlstReply = std::move(nlstReply);
-    f.failingFile = std::move(failingFile);
-    f.storeFailure = std::move(storeFailure);
-    return fakeServer(f);
-}
-
 TEST(AlbumUploadFaults, DiskFullReplyToAStoreStopsTheUpload)
 {
-    ScriptedServer server(fakeServer(QStringLiteral("450 No files found"), QStringLiteral("jpg_big.htm"),
-                                     QStringLiteral("552 Disk\x1b[2J full")));
+    ScriptedServer server(fakeServer({.nlstReply = QStringLiteral("450 No files found"),
+                                      .failingFile = QStringLiteral("jpg_big.htm"),
+                                      .storeFailure = QStringLiteral("552 Disk\x1b[2J full")}));
     QTemporaryDir work;
     const auto run = upload(
         smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port())));
@@ -425,20 +417,13 @@ TEST(AlbumUploadFaults, FailedListingSendsEveryPhotoAndSaysWhy)
         FakeServer server;
         QString message;
     };
-    const auto replying = [](const QString &reply) {
-        FakeServer f;
-        f.nlstReply = reply;
-        return f;
-    };
-    FakeServer hangs;
-    hangs.nlstHangs = true;
     const QList<Case> cases = {
-        {replying(QStringLiteral("425 Cannot open data connection")),
+        {{.nlstReply = QStringLiteral("425 Cannot open data connection")},
          QStringLiteral("425 Cannot open data connection")},
-        {replying(QStringLiteral("426 Connection closed; transfer aborted")),
+        {{.nlstReply = QStringLiteral("426 Connection closed; transfer aborted")},
          QStringLiteral("426 Connection closed; transfer aborted")},
-        {replying(QStringLiteral("502 Command not implemented")), QStringLiteral("502 Command not implemented")},
-        {hangs, QStringLiteral("Timed out waiting for the server after 0.5 seconds")},
+        {{.nlstReply = QStringLiteral("502 Command not implemented")}, QStringLiteral("502 Command not implemented")},
+        {{.nlstHangs = true}, QStringLiteral("Timed out waiting for the server after 0.5 seconds")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -460,9 +445,7 @@ TEST(AlbumUploadFaults, FailedListingSendsEveryPhotoAndSaysWhy)
 
 TEST(AlbumUploadFaults, ListingThatDropsTheConnectionEndsWithItsOwnReason)
 {
-    FakeServer f;
-    f.nlstCloses = true;
-    ScriptedServer server(fakeServer(f));
+    ScriptedServer server(fakeServer({.nlstCloses = true}));
     QTemporaryDir work;
     const auto run = upload(
         smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port())));
@@ -534,7 +517,7 @@ TEST(AlbumUploadFaults, PhotoTakenAtATrickleIsBrokenOffWithAClearMessage)
 
 TEST(AlbumUploadFaults, LineBreakInTheUploadFolderIsNeverSent)
 {
-    ScriptedServer server(fakeServer(QStringLiteral("450 No files found")));
+    ScriptedServer server(fakeServer({.nlstReply = QStringLiteral("450 No files found")}));
     QTemporaryDir work;
     UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
     s.UploadDirectory = QStringLiteral("MyAlbum\r\nDELE index.htm");
