@@ -33,17 +33,6 @@ void HiveMachineSettings::write(const QString &name, const QString &value)
     writeChecked(name, value, nullptr);
 }
 
-bool HiveMachineSettings::writeChecked(const QString &name, const QString &value, QString *error)
-{
-    const RegResult result = m_registry.createKeyAndSetValue(HKEY_LOCAL_MACHINE, keyPath(name),
-                                                             RegValue::fromString(name, value));
-    if (result == RegResult::Success)
-        return true;
-    if (error)
-        *error = m_registry.errorString();
-    return false;
-}
-
 bool HiveMachineSettings::writeAllChecked(const QList<std::pair<QString, QString>> &settings, QString *error)
 {
     m_registry.setWriteThrough(false);

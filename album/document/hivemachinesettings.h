@@ -18,7 +18,6 @@ public:
     // A write that fails (a read-only program folder) is passed over: the
     // setting keeps its default for this run.
     void write(const QString &name, const QString &value) override;
-    bool writeChecked(const QString &name, const QString &value, QString *error) override;
     // One save of the hive file; when it fails, the settings read as before.
     bool writeAllChecked(const QList<std::pair<QString, QString>> &settings, QString *error) override;
 

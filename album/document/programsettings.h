@@ -25,11 +25,9 @@ public:
     virtual void write(const QString &name, const QString &value) = 0;
     // The same, for a write the user asked for: false, with the reason in
     // error, when the setting could not be stored.
-    virtual bool writeChecked(const QString &name, const QString &value, QString *error)
+    bool writeChecked(const QString &name, const QString &value, QString *error)
     {
-        Q_UNUSED(error);
-        write(name, value);
-        return true;
+        return writeAllChecked({{name, value}}, error);
     }
     // Several settings in one save: every value is stored, or none is (false,
     // with the reason in error).

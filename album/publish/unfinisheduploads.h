@@ -25,12 +25,14 @@ public:
     // The key of a remote folder: "user@host/folder", the host in lower case.
     static QString FolderKey(const QString &user, const QString &host, const QString &folder);
 
+    // Also true for every name when the list's file cannot be read.
     bool contains(const QString &name) const;
     // Marks name before its transfer starts, so a crash leaves the mark.
     void begin(const QString &name);
     // The server confirmed that the whole file arrived.
     void end(const QString &name);
-    // Why the file could not be written the last time, or empty.
+    // Why the file could not be written the last time (also because it could not be read, when it
+    // is left as it is), or empty.
     QString error() const { return m_error; }
 
 private:
@@ -40,6 +42,7 @@ private:
     QString m_folder;
     QStringList m_names;
     QString m_error;
+    bool m_unreadable = false;
 };
 
 } // namespace publish

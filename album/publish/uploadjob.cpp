@@ -318,16 +318,21 @@ void UploadJob::SendFile(const QString &path, bool skip)
     line(QStringLiteral("PUT ") + remote);
     // A photo is marked before its transfer and cleared only once the server
     // has it whole, so neither a crash nor a cancel lets a part pass for it.
-    if (skip) {
-        m_unfinished.begin(remote);
+    const auto noteListError = [this] {
         if (!m_unfinished.error().isEmpty())
             line(QStringLiteral("The list of unfinished photos could not be written: ") + m_unfinished.error());
+    };
+    if (skip) {
+        m_unfinished.begin(remote);
+        noteListError();
     }
     try {
         m_client->store(path, remote);
         ++m_sent;
-        if (skip)
+        if (skip) {
             m_unfinished.end(remote);
+            noteListError();
+        }
     } catch (const FtpError &error) {
         if (error.kind() == FtpError::Kind::Aborted && error.message() != QLatin1String("Transfer aborted")
             && error.message() != QLatin1String("Aborted"))

@@ -47,16 +47,17 @@ QDialogButtonBox::StandardButtons buttonsOf(BoxButtons buttons)
     return QDialogButtonBox::Ok;
 }
 
-} // namespace
-
-QString MessageBoxDialog::displayText(QString text)
+// The text's line breaks as the programs write them ("\r\n", "\n\r", "\r")
+// become one "\n" each: a label shows a lone "\r" as a stray glyph.
+QString displayText(QString text)
 {
-    // A label shows a lone "\r" as a stray glyph.
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
+
+} // namespace
 
 MessageBoxDialog::MessageBoxDialog(BoxKind kind, const QString &caption, const QString &text, BoxButtons buttons,
                                    QWidget *parent)

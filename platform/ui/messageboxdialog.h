@@ -32,10 +32,6 @@ public:
     // or with Esc answers OK, No or Cancel, by the buttons it has.
     BoxAnswer answer() const { return m_answer; }
 
-    // The text's line breaks as the programs write them ("\r\n", "\n\r",
-    // "\r") become one "\n" each.
-    static QString displayText(QString text);
-
 private:
     void fitToScreen();
 

@@ -497,6 +497,34 @@ TEST(AlbumUploadFaults, WithoutSizeUnfinishedPhotosAreSentAgainAfterARestart)
     EXPECT_FALSE(third->console.contains(QStringLiteral("PUT big.jpg")));
 }
 
+// A list of unfinished photos that cannot be read (damaged, not a list, too large) is never written
+// over, so no other folder's names are lost, and it cannot vouch for any photo: each is sent again.
+TEST(AlbumUploadFaults, AnUnreadableListOfUnfinishedPhotosIsLeftAsItIsAndEveryPhotoIsSentAgain)
+{
+    const QByteArray unreadable[] = {"{\"user@host/other\": [\"cut.jpg\"", "[\"big.jpg\"]",
+                                     QByteArray(4 * 1024 * 1024 + 1, ' ')};
+    for (const QByteArray &bytes : unreadable) {
+        QTemporaryDir work;
+        const QString unfinished = work.path() + QStringLiteral("/unfinished.json");
+        ASSERT_TRUE(writeBytes(unfinished, bytes));
+        FakeServer answers;
+        answers.nlstReply.clear();
+        answers.listing = "big.jpg\r\n";
+        ScriptedServer server(fakeServer(answers));
+        UploadSettings s =
+            smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        s.OverwritePhotos = false;
+        s.UnfinishedFile = unfinished;
+        const auto run = upload(s);
+        EXPECT_EQ(run->report.outcome, Outcome::Finished) << bytes.left(20).constData();
+        EXPECT_TRUE(run->console.contains(QStringLiteral("big.jpg was broken off by an earlier upload: sent again")));
+        EXPECT_TRUE(run->console.contains(QStringLiteral("PUT big.jpg")));
+        EXPECT_TRUE(run->console.contains(QStringLiteral("The list of unfinished photos could not be written: ")
+                                          + unfinished + QStringLiteral(" cannot be read; it is left as it is")));
+        EXPECT_EQ(readBytes(unfinished), bytes);
+    }
+}
+
 // A server that takes a photo at a trickle holds the upload no longer than
 // the pace allows (here 1 KB a second over one second), and what arrived goes.
 TEST(AlbumUploadFaults, PhotoTakenAtATrickleIsBrokenOffWithAClearMessage)

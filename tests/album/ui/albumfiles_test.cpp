@@ -82,17 +82,6 @@ protected:
     AlbumFileCommands &files() { return *frmMain->AlbumFiles; }
     const ui::ShownBox &lastBox() const { return dialogs.boxes().constLast(); }
 
-    // The new-album dialog's handler: types name and presses OK.
-    static ui::ScriptedDialogs::ModalHandler typeAndPressOK(const QString &name)
-    {
-        return [name](QDialog &dialog) {
-            auto &form = static_cast<TfrmNewCatalog &>(dialog);
-            form.edCatalogName->setText(name);
-            form.btnOK->click();
-            return form.result();
-        };
-    }
-
     // Saves the current album as folder + name through the save dialog.
     void saveAs(const QString &name)
     {

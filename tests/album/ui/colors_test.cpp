@@ -3,15 +3,12 @@
 #include "album/ui/albumfilecommands.h"
 #include "album/ui/tfrmjpeg.h"
 #include "album/ui/tcolorspeedbutton.h"
-#include "album/ui/tfrmnewcatalog.h"
 #include "album/ui/tfrmpreview.h"
 #include "platform/ini/inifile.h"
 
 #include <QColorDialog>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 
 using namespace albumui;
@@ -171,12 +168,7 @@ TEST_F(Previewer, SaveWritesIntoTheAlbumsOwnFile)
 // itself, and the next File > Save writes over the file the program wrote without asking.
 TEST_F(Previewer, SaveAfterNewSavesTheAlbumAndFileSaveAsksNothing)
 {
-    dialogs.queueModal([](QDialog &dialog) {
-        auto &form = static_cast<TfrmNewCatalog &>(dialog);
-        form.edCatalogName->setText(QStringLiteral("trip"));
-        form.btnOK->click();
-        return form.result();
-    });
+    dialogs.queueModal(typeAndPressOK(QStringLiteral("trip")));
     frmMain->ToolButtons[0]->click();
     ASSERT_EQ(values->CatalogName, QStringLiteral("trip.CAT"));
     addPhoto(QStringLiteral("one.jpg"));

@@ -11,13 +11,16 @@
 #include "album/ui/uploadpage.h"
 #include "album/ui/tfrmcatalogpref.h"
 #include "album/ui/tfrmmain.h"
+#include "album/ui/tfrmnewcatalog.h"
 #include "platform/ui/scripteddialogs.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,10 +38,6 @@ public:
     }
     bool exists(const QString &name) const override { return values.contains(name); }
     void write(const QString &name, const QString &value) override { values.insert(name, value); }
-    bool writeChecked(const QString &name, const QString &value, QString *error) override
-    {
-        return writeAllChecked({{name, value}}, error);
-    }
     // Stores all or nothing, as the program's hive does.
     bool writeAllChecked(const QList<std::pair<QString, QString>> &settings, QString *error) override
     {
@@ -99,6 +98,16 @@ protected:
     void addPhoto(const QString &name)
     {
         albumui::frmMain->Photos->append(name, document::PhotoList::makeRecord(folder + name));
+    }
+    // The new-album dialog's handler: types name and presses OK.
+    static ui::ScriptedDialogs::ModalHandler typeAndPressOK(const QString &name)
+    {
+        return [name](QDialog &dialog) {
+            auto &form = static_cast<albumui::TfrmNewCatalog &>(dialog);
+            form.edCatalogName->setText(name);
+            form.btnOK->click();
+            return form.result();
+        };
     }
 
     QTemporaryDir dir;
