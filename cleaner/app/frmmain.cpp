@@ -240,6 +240,7 @@ void frmMain::showAtStart()
 
 void frmMain::cmdQuickScan_Click()
 {
+    // The label is spelt as the program always wrote it in its error log: keep it.
     trapErrors(QStringLiteral("cmdQucikScan of frmMain"), [this] { startScan(false); });
 }
 
