@@ -43,7 +43,7 @@ std::int32_t fileDosDateTime(const QString &path)
     return packDosDateTime(info.lastModified());
 }
 
-PhotoFileCheck checkPhotoFile(const QString &path, const ProgramValues &values)
+PhotoFileCheck checkPhotoFile(const QString &path, const MachineValues &values)
 {
     PhotoFileCheck check;
     const QFileInfo info(path);

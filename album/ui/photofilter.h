@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace document {
-struct ProgramValues;
+struct MachineValues;
 }
 
 namespace albumui {
@@ -37,6 +37,6 @@ struct PhotoFileCheck
 // SmallFileSize, SkipLargeFiles with LargeFileSize, both in kilobytes). A
 // file that cannot be opened, or is not a file, is simply not accepted.
 // Sizes equal to a limit pass.
-PhotoFileCheck checkPhotoFile(const QString &path, const document::ProgramValues &values);
+PhotoFileCheck checkPhotoFile(const QString &path, const document::MachineValues &values);
 
 } // namespace albumui

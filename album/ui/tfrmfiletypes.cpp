@@ -49,7 +49,7 @@ QLineEdit *sizeEdit(QWidget *parent, const char *name, const char *text, int x, 
 
 } // namespace
 
-TfrmFileTypes::TfrmFileTypes(ProgramValues &values, MachineSettings &machine, QWidget *parent)
+TfrmFileTypes::TfrmFileTypes(MachineValues &values, MachineSettings &machine, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_values(values), m_machine(machine)
 {

@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace document {
 class MachineSettings;
-struct ProgramValues;
+struct MachineValues;
 } // namespace document
 
 namespace albumui {
@@ -22,7 +22,7 @@ class TfrmFileTypes : public QDialog
     Q_OBJECT
 
 public:
-    TfrmFileTypes(document::ProgramValues &values, document::MachineSettings &machine, QWidget *parent = nullptr);
+    TfrmFileTypes(document::MachineValues &values, document::MachineSettings &machine, QWidget *parent = nullptr);
 
     // Loads the controls from the settings that exist.
     void FormShow();
@@ -50,7 +50,7 @@ private:
     };
     QList<Switch> formatSwitches() const;
 
-    document::ProgramValues &m_values;
+    document::MachineValues &m_values;
     document::MachineSettings &m_machine;
 };
 

@@ -36,7 +36,7 @@ QString percent(int value)
 
 } // namespace
 
-TfrmJPEG::TfrmJPEG(ProgramValues &values, MachineSettings &machine, QWidget *parent)
+TfrmJPEG::TfrmJPEG(MachineValues &values, MachineSettings &machine, QWidget *parent)
     : QDialog(parent), m_values(values), m_machine(machine)
 {
     setObjectName(QStringLiteral("frmJPEG"));

@@ -22,7 +22,7 @@ class TfrmJPEG : public QDialog
     Q_OBJECT
 
 public:
-    TfrmJPEG(document::ProgramValues &values, document::MachineSettings &machine, QWidget *parent = nullptr);
+    TfrmJPEG(document::MachineValues &values, document::MachineSettings &machine, QWidget *parent = nullptr);
 
     QSlider *tbCompression, *tbImageCompression;
     QLabel *lblPerc1, *lblPerc2, *lblNote;
@@ -35,7 +35,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    document::ProgramValues &m_values;
+    document::MachineValues &m_values;
     document::MachineSettings &m_machine;
 };
 
