@@ -152,11 +152,11 @@ public:
 
 } // namespace
 
-QString AlbumSettingsSnapshot(const SettingsControls &controls, const ProgramValues &values)
+QString AlbumSettingsSnapshot(const SettingsControls &controls, const SettingsMirrors &mirrors)
 {
     RecordedWrites settings;
     try {
-        WriteConfigFile(settings, controls, values);
+        WriteConfigFile(settings, controls, mirrors);
     } catch (const std::exception &) {
         return {};
     }
@@ -165,7 +165,7 @@ QString AlbumSettingsSnapshot(const SettingsControls &controls, const ProgramVal
         snapshot += section + u'|' + key + u'=' + value + u'\n';
     for (const char *key : AlbumOnlyKeys) {
         const SettingKey *row = findSettingKey(QLatin1String(key));
-        snapshot += QLatin1String(key) + u'=' + SettingValueText(*row, controls, values) + u'\n';
+        snapshot += QLatin1String(key) + u'=' + SettingValueText(*row, controls, mirrors) + u'\n';
     }
     return snapshot;
 }
@@ -176,7 +176,7 @@ QString CatalogVersion()
 }
 
 void WriteAlbumPart(IniFile &ini, const PhotoList &photos, const AlbumPart &album, const SettingsControls &controls,
-                    const ProgramValues &values)
+                    const SettingsMirrors &mirrors)
 {
     writeWhole(ini, QStringLiteral("Directories"), QStringLiteral("Source Directory"), album.SourceDirectory);
     writePhotos(ini, photos);
@@ -188,20 +188,21 @@ void WriteAlbumPart(IniFile &ini, const PhotoList &photos, const AlbumPart &albu
     for (const char *key : AlbumOnlyKeys) {
         const SettingKey *row = findSettingKey(QLatin1String(key));
         Q_ASSERT(row);
-        ini.WriteString(QLatin1String(row->section), QLatin1String(row->key), SettingValueText(*row, controls, values));
+        ini.WriteString(QLatin1String(row->section), QLatin1String(row->key),
+                        SettingValueText(*row, controls, mirrors));
     }
 }
 
 void WriteAlbumFile(const QString &path, const PhotoList &photos, const AlbumPart &album,
-                    const SettingsControls &controls, const ProgramValues &values)
+                    const SettingsControls &controls, const SettingsMirrors &mirrors)
 {
     CheckSettingsPath(path);
     // The settings are taken first: a value that stops the write (a size that
     // is not a whole number) leaves the file as it was.
     RecordedWrites settings;
-    WriteConfigFile(settings, controls, values);
+    WriteConfigFile(settings, controls, mirrors);
     IniFile ini(path);
-    WriteAlbumPart(ini, photos, album, controls, values);
+    WriteAlbumPart(ini, photos, album, controls, mirrors);
     for (const auto &[section, key, value] : settings.writes)
         ini.WriteString(section, key, value);
     ini.UpdateFile();

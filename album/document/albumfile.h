@@ -48,7 +48,7 @@ struct OpenedAlbum
 // two snapshots differ exactly when a save would write something else.
 // Settings that cannot be written (a size that is not a whole number) give
 // an empty text.
-QString AlbumSettingsSnapshot(const SettingsControls &controls, const ProgramValues &values);
+QString AlbumSettingsSnapshot(const SettingsControls &controls, const SettingsMirrors &mirrors);
 
 // The version every file of this program carries.
 QString CatalogVersion();
@@ -59,11 +59,11 @@ QString CatalogVersion();
 // (a settings value that is not a whole number, a file that cannot be
 // written) it keeps its old content and the error is thrown.
 void WriteAlbumFile(const QString &path, const PhotoList &photos, const AlbumPart &album,
-                    const SettingsControls &controls, const ProgramValues &values);
+                    const SettingsControls &controls, const SettingsMirrors &mirrors);
 
 // The album part alone, into an open INI object.
 void WriteAlbumPart(ini::IniFile &ini, const PhotoList &photos, const AlbumPart &album,
-                    const SettingsControls &controls, const ProgramValues &values);
+                    const SettingsControls &controls, const SettingsMirrors &mirrors);
 
 // Reads the album part. sourceDefault and outputDefault stand for a missing
 // "Source Directory" and "OutputFolder". A photo is counted as missing when

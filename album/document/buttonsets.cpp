@@ -39,16 +39,16 @@ QString ButtonSetName(int item)
     return QString::fromLatin1(setNames[std::size_t(item)]);
 }
 
-void SetButtonPictures(ProgramValues &values, int item)
+void SetButtonPictures(const ProgramFiles &files, SettingsMirrors &mirrors, int item)
 {
     if (!isPictureSet(item))
         return; // text buttons keep the pictures of the last set
-    const QString prefix = navButtonsFolder(values.ProgramFolder) + setPrefix(item);
+    const QString prefix = navButtonsFolder(files.ProgramFolder) + setPrefix(item);
     const bool plain = item == 10;
-    values.ButtonNextImage = prefix + QLatin1String(plain ? "next.gif" : "Next.gif");
-    values.ButtonPrevImage = prefix + QLatin1String(plain ? "prev.gif" : "Prev.gif");
-    values.ButtonIndexImage = prefix + QLatin1String(plain ? "index.gif" : "Index.gif");
-    values.ButtonHomeImage = prefix + QLatin1String(plain ? "home.gif" : "Home.gif");
+    mirrors.ButtonNextImage = prefix + QLatin1String(plain ? "next.gif" : "Next.gif");
+    mirrors.ButtonPrevImage = prefix + QLatin1String(plain ? "prev.gif" : "Prev.gif");
+    mirrors.ButtonIndexImage = prefix + QLatin1String(plain ? "index.gif" : "Index.gif");
+    mirrors.ButtonHomeImage = prefix + QLatin1String(plain ? "home.gif" : "Home.gif");
 }
 
 QString ButtonSetListPicture(const QString &programFolder, int item)

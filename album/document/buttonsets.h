@@ -17,7 +17,7 @@ QString ButtonSetName(int item);
 
 // Points the four button pictures at the set of item; item 0 (text buttons)
 // and any item outside the list leave them as they are.
-void SetButtonPictures(ProgramValues &values, int item);
+void SetButtonPictures(const ProgramFiles &files, SettingsMirrors &mirrors, int item);
 
 // The picture that stands for item in the list ("<n>home.gif", "home.gif"),
 // found in NAVBUTS without regard to case; empty for item 0 and when the

@@ -28,7 +28,7 @@ bool ticked(TickRule rule, int value)
     return rule == TickRule::WhenOne ? value == 1 : value != 0;
 }
 
-void applyAfterRead(AfterRead after, int item, SettingsControls &controls, const ProgramValues &values)
+void applyAfterRead(AfterRead after, int item, SettingsControls &controls, const SettingsMirrors &mirrors)
 {
     switch (after) {
     case AfterRead::None: break;
@@ -42,13 +42,15 @@ void applyAfterRead(AfterRead after, int item, SettingsControls &controls, const
         controls.setEnabled(QStringLiteral("edWatermarkImage"), item != 0 && item != 1);
         controls.setEnabled(QStringLiteral("btnBgImage"), item != 0 && item != 1);
         break;
-    case AfterRead::CompressionEnable: controls.setEnabled(QStringLiteral("edCompression"), values.CompressJPEG); break;
+    case AfterRead::CompressionEnable:
+        controls.setEnabled(QStringLiteral("edCompression"), mirrors.CompressJPEG);
+        break;
     }
 }
 
 // A number the preferences dialog would not take is held to the dialog's rule,
 // and the change noted for the user.
-void holdToRule(const SettingKey &row, SettingsControls &controls, ProgramValues &values, QStringList *changed)
+void holdToRule(const SettingKey &row, SettingsControls &controls, SettingsMirrors &mirrors, QStringList *changed)
 {
     const NumberRule *rule = row.control ? NumberRuleOf(name(row.control)) : nullptr;
     if (!rule)
@@ -65,12 +67,12 @@ void holdToRule(const SettingKey &row, SettingsControls &controls, ProgramValues
     }
     controls.setText(control, QString::number(held));
     if (row.intMirror)
-        values.*row.intMirror = held;
+        mirrors.*row.intMirror = held;
     changed->append(QStringLiteral("%1=%2 (now %3)").arg(name(row.key), text).arg(held));
 }
 
-void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values,
-             QStringList *changed)
+void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsControls &controls,
+             const ProgramFiles &files, SettingsMirrors &mirrors, QStringList *changed)
 {
     const QString section = name(row.section);
     const QString key = name(row.key);
@@ -81,22 +83,22 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
     case KeyForm::Text:
         controls.setText(control, file.readString(section, key, QString::fromUtf8(row.defaultText)));
         if (row.textMirror)
-            values.*row.textMirror = controls.text(control);
+            mirrors.*row.textMirror = controls.text(control);
         break;
     case KeyForm::LayoutNumber:
         controls.setText(control, file.readString(section, key, name(row.defaultText)));
-        values.*row.intMirror = core::StrToInt(controls.text(control));
+        mirrors.*row.intMirror = core::StrToInt(controls.text(control));
         break;
     case KeyForm::Margin:
         if (full)
-            values.*row.intMirror = file.readInteger(section, key, row.defaultNumber);
+            mirrors.*row.intMirror = file.readInteger(section, key, row.defaultNumber);
         else
             controls.setText(control, file.readString(section, key, name(row.defaultText)));
         break;
     case KeyForm::Check:
         controls.setChecked(control, ticked(row.tick, file.readInteger(section, key, row.defaultNumber)));
         if (row.boolMirror)
-            values.*row.boolMirror = controls.isChecked(control);
+            mirrors.*row.boolMirror = controls.isChecked(control);
         break;
     case KeyForm::ItemIndex:
         item = file.readInteger(section, key, row.defaultNumber);
@@ -109,19 +111,19 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
         item = file.readInteger(section, key, row.defaultNumber);
         // Setting a combo's item runs no reaction, so the pictures are set here.
         controls.setItemIndex(control, item);
-        SetButtonPictures(values, item);
+        SetButtonPictures(files, mirrors, item);
         break;
     case KeyForm::EditNumber:
-        values.*row.intMirror = file.readInteger(section, key, row.defaultNumber);
-        controls.setText(control, QString::number(values.*row.intMirror));
+        mirrors.*row.intMirror = file.readInteger(section, key, row.defaultNumber);
+        controls.setText(control, QString::number(mirrors.*row.intMirror));
         break;
-    case KeyForm::MirrorNumber: values.*row.intMirror = file.readInteger(section, key, row.defaultNumber); break;
-    case KeyForm::MirrorFlag: values.*row.boolMirror = file.readInteger(section, key, row.defaultNumber) == 1; break;
+    case KeyForm::MirrorNumber: mirrors.*row.intMirror = file.readInteger(section, key, row.defaultNumber); break;
+    case KeyForm::MirrorFlag: mirrors.*row.boolMirror = file.readInteger(section, key, row.defaultNumber) == 1; break;
     case KeyForm::OutputFolder: {
-        QString folder = file.readString(section, key, values.ProgramFolder + QLatin1String("Projects"));
+        QString folder = file.readString(section, key, files.ProgramFolder + QLatin1String("Projects"));
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
-        values.OutputFolder = folder;
+        mirrors.OutputFolder = folder;
         controls.outputFolderRead(folder);
         break;
     }
@@ -129,13 +131,13 @@ void readKey(const SettingKey &row, SettingsFile &file, bool full, SettingsContr
     case KeyForm::Ignored: file.readInteger(section, key, row.defaultNumber); break;
     }
     if (row.form == KeyForm::Text || row.form == KeyForm::LayoutNumber || row.form == KeyForm::EditNumber)
-        holdToRule(row, controls, values, changed);
-    applyAfterRead(row.after, item, controls, values);
+        holdToRule(row, controls, mirrors, changed);
+    applyAfterRead(row.after, item, controls, mirrors);
 }
 
 } // namespace
 
-QString SettingValueText(const SettingKey &row, const SettingsControls &controls, const ProgramValues &values)
+QString SettingValueText(const SettingKey &row, const SettingsControls &controls, const SettingsMirrors &mirrors)
 {
     const QString control = row.control ? name(row.control) : QString();
     switch (row.form) {
@@ -147,16 +149,17 @@ QString SettingValueText(const SettingKey &row, const SettingsControls &controls
     case KeyForm::ButtonType: return QString::number(controls.itemIndex(control));
     case KeyForm::MultiWindow: return controls.itemIndex(control) == 0 ? QStringLiteral("1") : QStringLiteral("0");
     case KeyForm::EditNumber: return QString::number(core::StrToInt(controls.text(control)));
-    case KeyForm::MirrorNumber: return QString::number(values.*row.intMirror);
-    case KeyForm::MirrorFlag: return values.*row.boolMirror ? QStringLiteral("1") : QStringLiteral("0");
-    case KeyForm::OutputFolder: return values.OutputFolder;
+    case KeyForm::MirrorNumber: return QString::number(mirrors.*row.intMirror);
+    case KeyForm::MirrorFlag: return mirrors.*row.boolMirror ? QStringLiteral("1") : QStringLiteral("0");
+    case KeyForm::OutputFolder: return mirrors.OutputFolder;
     case KeyForm::Version: return name(row.defaultText);
     case KeyForm::Ignored: break;
     }
     return {};
 }
 
-QStringList ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, ProgramValues &values)
+QStringList ReadConfigFile(SettingsFile &file, bool full, SettingsControls &controls, const ProgramFiles &files,
+                           SettingsMirrors &mirrors)
 {
     QStringList changed;
     for (const ReadStep &step : readOrder()) {
@@ -164,7 +167,7 @@ QStringList ReadConfigFile(SettingsFile &file, bool full, SettingsControls &cont
             continue;
         const SettingKey *row = findSettingKey(name(step.key));
         Q_ASSERT(row);
-        readKey(*row, file, full, controls, values, &changed);
+        readKey(*row, file, full, controls, files, mirrors, &changed);
     }
     return changed;
 }
@@ -175,12 +178,12 @@ QString HeldSettingsMessage(const QString &path, const QStringList &changed)
         .arg(path, changed.join(QLatin1Char('\n')));
 }
 
-void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const ProgramValues &values)
+void WriteConfigFile(SettingsFile &file, const SettingsControls &controls, const SettingsMirrors &mirrors)
 {
     std::vector<std::pair<const SettingKey *, QString>> lines;
     for (const SettingKey &row : settingKeys()) {
         if (row.written)
-            lines.emplace_back(&row, SettingValueText(row, controls, values));
+            lines.emplace_back(&row, SettingValueText(row, controls, mirrors));
     }
     for (const auto &[row, value] : lines)
         file.writeString(name(row->section), name(row->key), value);

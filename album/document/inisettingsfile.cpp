@@ -19,20 +19,21 @@ void IniSettingsFile::writeString(const QString &section, const QString &key, co
     m_ini.WriteString(section, key, value);
 }
 
-QStringList ReadConfigFile(const QString &path, bool full, SettingsControls &controls, ProgramValues &values)
+QStringList ReadConfigFile(const QString &path, bool full, SettingsControls &controls, const ProgramFiles &files,
+                           SettingsMirrors &mirrors)
 {
     CheckSettingsPath(path);
     IniFile ini(path);
     IniSettingsFile file(ini);
-    return ReadConfigFile(file, full, controls, values);
+    return ReadConfigFile(file, full, controls, files, mirrors);
 }
 
-void WriteConfigFile(const QString &path, const SettingsControls &controls, const ProgramValues &values)
+void WriteConfigFile(const QString &path, const SettingsControls &controls, const SettingsMirrors &mirrors)
 {
     CheckSettingsPath(path);
     IniFile ini(path);
     IniSettingsFile file(ini);
-    WriteConfigFile(file, controls, values);
+    WriteConfigFile(file, controls, mirrors);
     ini.UpdateFile();
 }
 

@@ -24,7 +24,8 @@ private:
 // ReadConfigFile and WriteConfigFile on a file path. A path over 255 bytes is
 // refused; a file that cannot be written keeps its old content and the error
 // is thrown.
-QStringList ReadConfigFile(const QString &path, bool full, SettingsControls &controls, ProgramValues &values);
-void WriteConfigFile(const QString &path, const SettingsControls &controls, const ProgramValues &values);
+QStringList ReadConfigFile(const QString &path, bool full, SettingsControls &controls, const ProgramFiles &files,
+                           SettingsMirrors &mirrors);
+void WriteConfigFile(const QString &path, const SettingsControls &controls, const SettingsMirrors &mirrors);
 
 } // namespace document

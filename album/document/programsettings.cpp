@@ -53,22 +53,22 @@ QString shiftCodes(const QString &text, int direction)
 
 } // namespace
 
-void ReadMachineSettings(MachineSettings &settings, ProgramValues &values)
+void ReadMachineSettings(MachineSettings &settings, ProgramFiles &files, MachineValues &machine)
 {
     if (!settings.exists(QStringLiteral("FileMask")))
         settings.write(QStringLiteral("FileMask"), QStringLiteral("*.jpg;*.gif;*.png"));
     if (settings.exists(QStringLiteral("LastProfile"))) {
-        values.ProfileName = settings.value(QStringLiteral("LastProfile")).value_or(QString());
+        files.ProfileName = settings.value(QStringLiteral("LastProfile")).value_or(QString());
     } else {
-        values.ProfileName = QStringLiteral("default.prf");
-        settings.write(QStringLiteral("LastProfile"), values.ProfileName);
+        files.ProfileName = QStringLiteral("default.prf");
+        settings.write(QStringLiteral("LastProfile"), files.ProfileName);
     }
-    values.SmallFileSize = wholeNumber(settings, "SmallFileSize", 10);
-    values.SkipSmallFiles = wholeNumber(settings, "SkipSmallFiles", 0) != 0;
-    values.LargeFileSize = wholeNumber(settings, "LargeFileSize", 200);
-    values.SkipLargeFiles = wholeNumber(settings, "SkipLargeFiles", 0) != 0;
-    values.Compression1 = StoredQuality(settings, QStringLiteral("Compression1"), 80);
-    values.Compression2 = StoredQuality(settings, QStringLiteral("Compression2"), 97);
+    machine.SmallFileSize = wholeNumber(settings, "SmallFileSize", 10);
+    machine.SkipSmallFiles = wholeNumber(settings, "SkipSmallFiles", 0) != 0;
+    machine.LargeFileSize = wholeNumber(settings, "LargeFileSize", 200);
+    machine.SkipLargeFiles = wholeNumber(settings, "SkipLargeFiles", 0) != 0;
+    machine.Compression1 = StoredQuality(settings, QStringLiteral("Compression1"), 80);
+    machine.Compression2 = StoredQuality(settings, QStringLiteral("Compression2"), 97);
 }
 
 int StoredQuality(const MachineSettings &settings, const QString &name, int defaultValue)
@@ -86,32 +86,33 @@ std::optional<int> PortFromText(const QString &text)
     return port;
 }
 
-QString ReadAlbumCfg(const QString &fileName, ProgramValues &values, QStringList *warnings)
+QString ReadAlbumCfg(const QString &fileName, ProgramFiles &files, WindowPlacement &placement, UploadValues &upload,
+                     QStringList *warnings)
 {
     const QString catalog = QStringLiteral("Catalog");
     const QString proxy = QStringLiteral("Proxy");
-    values.LastCatalogPath = ProfileString(fileName, catalog, QStringLiteral("Last Catalog"));
+    files.LastCatalogPath = ProfileString(fileName, catalog, QStringLiteral("Last Catalog"));
     const QString lastDirectory = ProfileString(fileName, catalog, QStringLiteral("LastDirectory"));
-    values.WindowTop = ProfileInt(fileName, catalog, QStringLiteral("Top"), 0);
-    values.WindowLeft = ProfileInt(fileName, catalog, QStringLiteral("Left"), 0);
-    values.WindowWidth = ProfileInt(fileName, catalog, QStringLiteral("Width"), 785);
-    values.WindowHeight = ProfileInt(fileName, catalog, QStringLiteral("Height"), 570);
-    values.ProxyEnabled = ProfileInt(fileName, proxy, QStringLiteral("Enable Proxy"), 0) != 0;
-    values.ProxyName = ProfileString(fileName, proxy, QStringLiteral("Proxy Name"), QStringLiteral("ProxyAddress"));
+    placement.WindowTop = ProfileInt(fileName, catalog, QStringLiteral("Top"), 0);
+    placement.WindowLeft = ProfileInt(fileName, catalog, QStringLiteral("Left"), 0);
+    placement.WindowWidth = ProfileInt(fileName, catalog, QStringLiteral("Width"), 785);
+    placement.WindowHeight = ProfileInt(fileName, catalog, QStringLiteral("Height"), 570);
+    upload.ProxyEnabled = ProfileInt(fileName, proxy, QStringLiteral("Enable Proxy"), 0) != 0;
+    upload.ProxyName = ProfileString(fileName, proxy, QStringLiteral("Proxy Name"), QStringLiteral("ProxyAddress"));
     // A port the client would take modulo 65536 connects somewhere else.
-    values.ProxyPort = 21;
+    upload.ProxyPort = 21;
     if (const QString port = ProfileString(fileName, proxy, QStringLiteral("Proxy Port")); !port.isEmpty()) {
         if (const std::optional<int> number = PortFromText(port))
-            values.ProxyPort = *number;
+            upload.ProxyPort = *number;
         else if (warnings)
             *warnings << QStringLiteral("The proxy port \"%1\" in %2 is not a whole number from 1 to 65535, so "
                                         "port 21 is used. Please give the port in Proxy Settings.")
                              .arg(port, fileName);
     }
-    values.FirewallType = ProfileString(fileName, proxy, QStringLiteral("Firewall Type"), QStringLiteral("User"));
-    values.ProxyPassiveMode = ProfileInt(fileName, proxy, QStringLiteral("Passive Mode"), 0) != 0;
-    values.ProxyUser = ProfileString(fileName, proxy, QStringLiteral("Proxy User"));
-    values.ProxyPassword = UnscramblePassword(ProfileString(fileName, proxy, QStringLiteral("Proxy Password")));
+    upload.FirewallType = ProfileString(fileName, proxy, QStringLiteral("Firewall Type"), QStringLiteral("User"));
+    upload.ProxyPassiveMode = ProfileInt(fileName, proxy, QStringLiteral("Passive Mode"), 0) != 0;
+    upload.ProxyUser = ProfileString(fileName, proxy, QStringLiteral("Proxy User"));
+    upload.ProxyPassword = UnscramblePassword(ProfileString(fileName, proxy, QStringLiteral("Proxy Password")));
     return lastDirectory;
 }
 

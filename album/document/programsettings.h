@@ -47,13 +47,15 @@ int StoredQuality(const MachineSettings &settings, const QString &name, int defa
 // The start-up reads: FileMask and LastProfile created when missing, then the
 // size filter and the JPEG qualities. A value that is not a whole number is
 // taken as missing, so the default applies and the start goes on.
-void ReadMachineSettings(MachineSettings &settings, ProgramValues &values);
+// LastProfile goes to files.ProfileName.
+void ReadMachineSettings(MachineSettings &settings, ProgramFiles &files, MachineValues &machine);
 
 // album.cfg at start: last album, window placement and proxy settings.
 // Returns the [Catalog] LastDirectory value (empty when missing). A proxy
 // port that is not a whole number from 1 to 65535 is refused: the default 21
 // stays, and why is added to warnings.
-QString ReadAlbumCfg(const QString &fileName, ProgramValues &values, QStringList *warnings = nullptr);
+QString ReadAlbumCfg(const QString &fileName, ProgramFiles &files, WindowPlacement &placement, UploadValues &upload,
+                     QStringList *warnings = nullptr);
 
 // The port of a connection: a whole number from 1 to 65535, else nothing.
 std::optional<int> PortFromText(const QString &text);

@@ -6,7 +6,7 @@ namespace document {
 
 namespace {
 
-using PV = ProgramValues;
+using PV = SettingsMirrors;
 constexpr auto One = TickRule::WhenOne;
 constexpr auto NotZero = TickRule::WhenNotZero;
 

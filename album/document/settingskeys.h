@@ -43,9 +43,9 @@ struct SettingKey
     int defaultNumber = 0;
     TickRule tick = TickRule::WhenOne;
     bool written = true; // WriteConfigFile writes it (album-only keys are not)
-    int ProgramValues::*intMirror = nullptr;
-    bool ProgramValues::*boolMirror = nullptr;
-    QString ProgramValues::*textMirror = nullptr;
+    int SettingsMirrors::*intMirror = nullptr;
+    bool SettingsMirrors::*boolMirror = nullptr;
+    QString SettingsMirrors::*textMirror = nullptr;
     AfterRead after = AfterRead::None;
 };
 

@@ -428,7 +428,7 @@ void TfrmCatalogPref::cbButtonSelectionChange()
     const int item = cbButtonSelection->currentIndex();
     for (QLineEdit *caption : {edIndex, edPrev, edNext, edHome})
         caption->setEnabled(item == 0);
-    SetButtonPictures(m_values, item);
+    SetButtonPictures(m_values, m_values, item);
 }
 
 void TfrmCatalogPref::cbButtonSelectionDrawItem(QPainter &canvas, int index, const QRect &rect)

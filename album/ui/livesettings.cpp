@@ -9,8 +9,9 @@ using namespace document;
 
 namespace albumui {
 
-LiveSettings::LiveSettings(ProgramValues &values, QWidget &steps, OutputFolderPage &outputFolder)
-    : m_values(values), m_steps(steps), m_outputFolder(outputFolder)
+LiveSettings::LiveSettings(const ProgramFiles &files, SettingsMirrors &mirrors, QWidget &steps,
+                           OutputFolderPage &outputFolder)
+    : m_files(files), m_mirrors(mirrors), m_steps(steps), m_outputFolder(outputFolder)
 {
 }
 
@@ -33,14 +34,14 @@ void LiveSettings::ReadConfigFile(const QString &path, bool full)
 {
     FormSettingsControls controls(m_preferences, &m_steps,
                                   [this](const QString &folder) { m_outputFolder.outputFolderRead(folder); });
-    const QStringList changed = ::ReadConfigFile(path, full, controls, m_values);
+    const QStringList changed = ::ReadConfigFile(path, full, controls, m_files, m_mirrors);
     if (!changed.isEmpty())
         ui::showWarning(HeldSettingsMessage(path, changed));
 }
 
 void LiveSettings::WriteConfigFile(const QString &path) const
 {
-    ::WriteConfigFile(path, controls(), m_values);
+    ::WriteConfigFile(path, controls(), m_mirrors);
 }
 
 } // namespace albumui

@@ -8,7 +8,8 @@ class QString;
 class QWidget;
 
 namespace document {
-struct ProgramValues;
+struct ProgramFiles;
+struct SettingsMirrors;
 } // namespace document
 
 namespace albumui {
@@ -23,7 +24,8 @@ class LiveSettings
 public:
     // steps: what holds the step pages; outputFolder: step 3, whose folder
     // view follows an output folder read from a file.
-    LiveSettings(document::ProgramValues &values, QWidget &steps, OutputFolderPage &outputFolder);
+    LiveSettings(const document::ProgramFiles &files, document::SettingsMirrors &mirrors, QWidget &steps,
+                 OutputFolderPage &outputFolder);
 
     // A full read takes every key; a template read only the template's keys.
     void ReadConfigFile(const QString &path, bool full);
@@ -36,7 +38,8 @@ public:
     TfrmCatalogPref *preferences() const;
 
 private:
-    document::ProgramValues &m_values;
+    const document::ProgramFiles &m_files;
+    document::SettingsMirrors &m_mirrors;
     QWidget &m_steps;
     OutputFolderPage &m_outputFolder;
     QPointer<TfrmCatalogPref> m_preferences;

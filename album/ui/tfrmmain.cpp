@@ -148,7 +148,7 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     m_lock = new CommandLock(this);
     buildStepPanels(m_client);
     buildPages(m_client);
-    m_settings = std::make_unique<LiveSettings>(m_values, *PageControl1, *tsThree);
+    m_settings = std::make_unique<LiveSettings>(m_values, m_values, *PageControl1, *tsThree);
     tsFour->setSettings(*m_settings);
     connectPages();
 
@@ -268,9 +268,9 @@ void TfrmMain::buildPages(QWidget *client)
     };
     tsOne = new SelectPhotosPage(m_values, *Photos);
     tsTwo = new ConfigurePage(m_values);
-    tsThree = new OutputFolderPage(m_values);
+    tsThree = new OutputFolderPage(m_values, m_values);
     tsFour = new GeneratePage(m_values, *Photos);
-    tsFive = new UploadPage(m_values);
+    tsFive = new UploadPage(m_values, m_values, m_values);
     QWidget *pages[5] = {tsOne, tsTwo, tsThree, tsFour, tsFive};
     for (int k = 0; k < 5; ++k)
         PageControl1->addTab(pages[k], QString::fromLatin1(PageCaptions[k]));
@@ -290,7 +290,7 @@ void TfrmMain::connectPages()
     connect(tsFour, &GeneratePage::generationStarted, this, [this] { lockAlbum(tsFour); });
     connect(tsFour, &GeneratePage::generationFinished, m_lock, &CommandLock::release);
     tsFive->albumSettings = [this] {
-        return publish::UploadSettingsFor(m_values, tsFour->readSettings(), *Photos,
+        return publish::UploadSettingsFor(m_values, m_values, m_values, tsFour->readSettings(), *Photos,
                                           tsFour->generator().framePageFile());
     };
     connect(tsFive, &UploadPage::uploadStarted, this, [this] { lockAlbum(tsFive); });
@@ -417,9 +417,9 @@ void TfrmMain::startUp(MachineSettings &machine)
     for (QFrame *panel : PanelStep)
         setBackground(panel, FormColor);
 
-    ReadMachineSettings(machine, v);
+    ReadMachineSettings(machine, v, v);
     v.PhotosFolder = pf + QLatin1String("PHOTOS");
-    const QString lastDirectory = ReadAlbumCfg(pf + QLatin1String("album.cfg"), v, &m_startWarnings);
+    const QString lastDirectory = ReadAlbumCfg(pf + QLatin1String("album.cfg"), v, v, v, &m_startWarnings);
 
     // album.cfg holds the proxy password: it is kept readable by its owner only.
     if (QFileInfo::exists(pf + QLatin1String("album.cfg")))

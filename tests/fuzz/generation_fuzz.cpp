@@ -106,7 +106,7 @@ void generateFrom(const Scratch &s)
     controls.setItemIndex(QStringLiteral("cbPhotoAlbum"), useTemplate ? 1 : 0);
     controls.setText(QStringLiteral("cbPhotoAlbum"),
                      useTemplate ? QStringLiteral("Frame") : QString::fromLatin1(BasicAlbumItem));
-    ReadConfigFile(s.album, true, controls, v);
+    ReadConfigFile(s.album, true, controls, v, v);
 
     v.TemplateSelected = useTemplate;
     v.OutputFolder = s.out;

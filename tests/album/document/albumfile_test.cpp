@@ -133,7 +133,7 @@ TEST_F(AlbumFile, SaveThenOpenGivesEveryValueBack)
     MemoryControls back;
     ProgramValues backValues;
     backValues.ProgramFolder = folder;
-    ReadConfigFile(path, true, back, backValues);
+    ReadConfigFile(path, true, back, backValues, backValues);
     EXPECT_EQ(back.texts[QStringLiteral("edUploadDirectory")], QStringLiteral("trips/2026"));
     EXPECT_EQ(back.texts[QStringLiteral("edShortAlbumName")], QStringLiteral("fano"));
     EXPECT_TRUE(back.checks[QStringLiteral("cbCDROM")]);

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(ConfigFile, EmptyFileGivesEveryDefault)
 {
-    ReadConfigFile(file, true, controls, values);
+    ReadConfigFile(file, true, controls, values, values);
     EXPECT_EQ(controls.texts[QStringLiteral("edThumbWidth")], QStringLiteral("80"));
     EXPECT_EQ(values.ThumbWidth, 80);
     EXPECT_EQ(values.ThumbsPerRow, 4);
@@ -86,7 +86,7 @@ TEST_F(ConfigFile, TickRules)
     file.set("Appearance", "PageNumbers", "yes"); // not a number: default 1
     file.set("Appearance", "EnableBgColor", "2");
     file.set("generate options", "substitutions", "0x1");
-    ReadConfigFile(file, true, controls, values);
+    ReadConfigFile(file, true, controls, values, values);
     EXPECT_FALSE(controls.checks[QStringLiteral("cbShadow")]);
     EXPECT_TRUE(controls.checks[QStringLiteral("cbPhotoBorder")]);
     EXPECT_TRUE(controls.checks[QStringLiteral("cbPages")]);
@@ -101,14 +101,14 @@ TEST_F(ConfigFile, TemplateReadKeepsAlbumOnlyKeysAndSplitsMargins)
     values.TemplateMarginLeft = 7;
     file.set("Appearance", "HTMLLink", "theirs");
     file.set("Size", "Left", "12");
-    ReadConfigFile(file, false, controls, values);
+    ReadConfigFile(file, false, controls, values, values);
     EXPECT_EQ(controls.texts[QStringLiteral("edLink")], QStringLiteral("mine"));
     EXPECT_FALSE(controls.checks[QStringLiteral("cbFadeIn")]); // templates have no FadeIn
     EXPECT_EQ(controls.texts[QStringLiteral("edLeft")], QStringLiteral("12"));
     EXPECT_EQ(values.TemplateMarginLeft, 7);
 
     controls.texts[QStringLiteral("edLeft")] = QStringLiteral("1");
-    ReadConfigFile(file, true, controls, values);
+    ReadConfigFile(file, true, controls, values, values);
     EXPECT_EQ(values.TemplateMarginLeft, 12);
     EXPECT_EQ(controls.texts[QStringLiteral("edLeft")], QStringLiteral("1"));
 }
@@ -119,7 +119,7 @@ TEST_F(ConfigFile, LayoutKeyNotANumberStopsTheRead)
     file.set("Size", "ThumbHeight", "tall");
     controls.texts[QStringLiteral("edSpacingRows")] = QStringLiteral("3");
     try {
-        ReadConfigFile(file, true, controls, values);
+        ReadConfigFile(file, true, controls, values, values);
         FAIL() << "no error";
     } catch (const core::ConvertError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'tall' is not a valid integer value"));
@@ -162,7 +162,7 @@ TEST_F(ConfigFile, NumbersAreHeldToThePreferencesRules)
             MemoryControls shown;
             ProgramValues read;
             one.set(c.section, c.key, c.stored);
-            const QStringList changed = ReadConfigFile(one, full, shown, read);
+            const QStringList changed = ReadConfigFile(one, full, shown, read, read);
             EXPECT_EQ(shown.texts[QLatin1String(c.control)], QLatin1String(c.held));
             if (c.mirror) {
                 EXPECT_EQ(read.*c.mirror, QByteArray(c.held).toInt());
@@ -181,7 +181,7 @@ TEST_F(ConfigFile, NumbersAreHeldToThePreferencesRules)
                                                {"FTP Appearance", "Resize Percentage", "1"},
                                                {"FTP Appearance", "Compression Ratio", "0"}})
         file.set(section, key, stored);
-    EXPECT_TRUE(ReadConfigFile(file, true, controls, values).isEmpty());
+    EXPECT_TRUE(ReadConfigFile(file, true, controls, values, values).isEmpty());
     EXPECT_EQ(values.ThumbWidth, 1000);
     EXPECT_EQ(controls.texts[QStringLiteral("edPhotoResizePercentage")], QStringLiteral("1"));
 }
@@ -189,21 +189,21 @@ TEST_F(ConfigFile, NumbersAreHeldToThePreferencesRules)
 TEST_F(ConfigFile, ButtonTypeSetsThePictures)
 {
     file.set("Appearance", "ButtonType", "5");
-    ReadConfigFile(file, true, controls, values);
+    ReadConfigFile(file, true, controls, values, values);
     EXPECT_EQ(values.ButtonNextImage, QStringLiteral("/prog/NAVBUTS/5Next.gif"));
     EXPECT_EQ(values.ButtonHomeImage, QStringLiteral("/prog/NAVBUTS/5Home.gif"));
     file.set("Appearance", "ButtonType", "0");
-    ReadConfigFile(file, true, controls, values);
+    ReadConfigFile(file, true, controls, values, values);
     EXPECT_EQ(controls.items[QStringLiteral("cbButtonSelection")], 0);
     EXPECT_EQ(values.ButtonPrevImage, QStringLiteral("/prog/NAVBUTS/5Prev.gif"));
     file.set("Appearance", "ButtonType", "10");
-    ReadConfigFile(file, true, controls, values);
+    ReadConfigFile(file, true, controls, values, values);
     EXPECT_EQ(values.ButtonIndexImage, QStringLiteral("/prog/NAVBUTS/index.gif"));
 }
 
 TEST_F(ConfigFile, WriteFollowsTheTable)
 {
-    ReadConfigFile(file, true, controls, values);
+    ReadConfigFile(file, true, controls, values, values);
     controls.items[QStringLiteral("cbMultipleFrames")] = 0;
     MemoryFile out;
     WriteConfigFile(out, controls, values);
@@ -219,7 +219,7 @@ TEST_F(ConfigFile, WriteFollowsTheTable)
 
 TEST_F(ConfigFile, WriteStoppedByABadNumberWritesNothing)
 {
-    ReadConfigFile(file, true, controls, values);
+    ReadConfigFile(file, true, controls, values, values);
     controls.texts[QStringLiteral("edThumbFontSize")] = QString();
     MemoryFile out;
     EXPECT_THROW(WriteConfigFile(out, controls, values), core::ConvertError);

@@ -20,7 +20,7 @@ TEST(MachineSettings, FirstStartWritesTwoKeysIntoTheHive)
     {
         HiveMachineSettings settings(hive);
         ProgramValues values;
-        ReadMachineSettings(settings, values);
+        ReadMachineSettings(settings, values, values);
         EXPECT_EQ(values.ProfileName, QStringLiteral("default.prf"));
     }
     HiveMachineSettings again(hive);

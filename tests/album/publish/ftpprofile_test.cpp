@@ -122,7 +122,7 @@ TEST(FtpProfile, EveryWindows1252PasswordCharacterReadsBackAsItself)
                             false, QStringLiteral("gate"),         password};
         WriteProxySettings(cfg, proxy);
         ProgramValues values;
-        ReadAlbumCfg(cfg, values);
+        ReadAlbumCfg(cfg, values, values, values);
         EXPECT_EQ(values.ProxyPassword, password);
         // A profile written on Windows holds the raised byte itself.
         ASSERT_TRUE(
