@@ -65,7 +65,7 @@ FtpProfile ReadProfileFile(const QString &path)
     return p;
 }
 
-void ReadFTPProfile(const QString &path, ProgramValues &values)
+void ReadFTPProfile(const QString &path, UploadValues &values)
 {
     const FtpProfile p = ReadProfileFile(path);
     values.FTPHost = p.FTPHost;

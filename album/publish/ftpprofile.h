@@ -7,7 +7,7 @@
 // the profile's own transform (ScramblePassword), which hides it from a glance
 // and nothing more; so profile files are written readable by their owner only.
 namespace document {
-struct ProgramValues;
+struct UploadValues;
 }
 
 namespace publish {
@@ -29,7 +29,7 @@ struct FtpProfile
 // Reads the six keys of the profile at path (defaults for a missing file or
 // key) into values' FTPHost, FTPUser, FTPPassword, WebAddress,
 // FTPHomeDirectory and HTTPHomeDirectory. ProfileName is not changed.
-void ReadFTPProfile(const QString &path, document::ProgramValues &values);
+void ReadFTPProfile(const QString &path, document::UploadValues &values);
 FtpProfile ReadProfileFile(const QString &path);
 
 // Why profile cannot be stored as it is (a value too long for its line, a

@@ -33,12 +33,12 @@ bool readsBackAsItself(const QString &stored)
 
 } // namespace
 
-ProxySettings ProxySettingsOf(const ProgramValues &v)
+ProxySettings ProxySettingsOf(const UploadValues &v)
 {
     return {v.ProxyEnabled, v.ProxyName, v.ProxyPort, v.FirewallType, v.ProxyPassiveMode, v.ProxyUser, v.ProxyPassword};
 }
 
-void TakeProxySettings(const ProxySettings &proxy, ProgramValues &v)
+void TakeProxySettings(const ProxySettings &proxy, UploadValues &v)
 {
     v.ProxyEnabled = proxy.ProxyEnabled;
     v.ProxyName = proxy.ProxyName;

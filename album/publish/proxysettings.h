@@ -7,7 +7,7 @@
 #include <optional>
 
 namespace document {
-struct ProgramValues;
+struct UploadValues;
 }
 
 // The proxy or firewall the upload and the wizard's connection test go
@@ -27,8 +27,8 @@ struct ProxySettings
     QString ProxyPassword; // clear text in memory
 };
 
-ProxySettings ProxySettingsOf(const document::ProgramValues &values);
-void TakeProxySettings(const ProxySettings &proxy, document::ProgramValues &values);
+ProxySettings ProxySettingsOf(const document::UploadValues &values);
+void TakeProxySettings(const ProxySettings &proxy, document::UploadValues &values);
 
 // Said when a typed port is not one (document::PortFromText).
 inline constexpr char BadProxyPortText[] = "The proxy port must be a whole number from 1 to 65535.";

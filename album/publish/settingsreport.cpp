@@ -37,7 +37,7 @@ QString photoCompression(const ProgramValues &v)
 
 } // namespace
 
-QString ReportAlbumAddress(const ProgramValues &v, const GenerateSettings &album, const ReportPageValues &page)
+QString ReportAlbumAddress(const UploadValues &v, const GenerateSettings &album, const ReportPageValues &page)
 {
     const QString startPage = page.ShortAlbumName
                               + (album.frames() ? QStringLiteral("_frame.htm") : QStringLiteral(".htm"));

@@ -5,6 +5,7 @@
 
 namespace document {
 struct ProgramValues;
+struct UploadValues;
 }
 namespace generate {
 struct GenerateSettings;
@@ -29,7 +30,7 @@ QStringList SettingsReport(const document::ProgramValues &values, const generate
 
 // The album address of the report: the web address and the album's start
 // page in the upload folder, without a scheme added.
-QString ReportAlbumAddress(const document::ProgramValues &values, const generate::GenerateSettings &album,
+QString ReportAlbumAddress(const document::UploadValues &upload, const generate::GenerateSettings &album,
                            const ReportPageValues &page);
 
 } // namespace publish

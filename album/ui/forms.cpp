@@ -108,7 +108,7 @@ void CreateDialogs(ProgramValues &values, MachineSettings &machine, const MainFo
                      [page = main.pages.tsOne] { page->fileList->viewport()->update(); });
     frmJPEG = new TfrmJPEG(values, machine, owner);
     frmSelectDir = new TfrmSelectDir(owner);
-    frmFTP = new TfrmFTP(values, machine, owner);
+    frmFTP = new TfrmFTP(values, values, machine, owner);
     QObject::connect(frmFTP, &TfrmFTP::profileTaken, main.pages.tsFive,
                      [page = main.pages.tsFive] { page->showUploadLocation(QStringLiteral(".../")); });
     frmAbout = new TfrmAbout(values.ProgramTitle, owner);
@@ -117,7 +117,7 @@ void CreateDialogs(ProgramValues &values, MachineSettings &machine, const MainFo
     frmCatalogPref = new TfrmCatalogPref(values, owner);
     frmWizard = new TfrmWizard(values, *frmFTP, owner);
     frmLog = new TfrmLog(owner);
-    frmFirewall = new TfrmFirewall(values, owner);
+    frmFirewall = new TfrmFirewall(values, values, owner);
     frmNewCatalog = new TfrmNewCatalog(owner);
     frmFullScreen = new TfrmFullScreen(owner);
     ConnectFormCommands(values, main);

@@ -37,7 +37,8 @@ QString newFolderName(const QString &base)
     return name;
 }
 
-OutputFolderPage::OutputFolderPage(ProgramValues &values, QWidget *parent) : QWidget(parent), m_values(values)
+OutputFolderPage::OutputFolderPage(const ProgramFiles &files, SettingsMirrors &mirrors, QWidget *parent)
+    : QWidget(parent), m_files(files), m_mirrors(mirrors)
 {
     setObjectName(QStringLiteral("tsThree"));
     buildControls();
@@ -140,7 +141,7 @@ void OutputFolderPage::outputFolderRead(const QString &folder)
     if (QFileInfo(folder).isDir()) {
         browseTree(folder);
     } else {
-        browseTree(m_values.ProgramFolder + QLatin1String("Projects"));
+        browseTree(m_files.ProgramFolder + QLatin1String("Projects"));
         DirectoryListBoxStep4->expand(DirectoryListBoxStep4->currentIndex());
     }
 }
@@ -170,7 +171,7 @@ void OutputFolderPage::DirectoryListBoxStep4FocusChanged(const QModelIndex &curr
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     showDestination(folder);
-    m_values.OutputFolder = withSlash(folder);
+    m_mirrors.OutputFolder = withSlash(folder);
 }
 
 void OutputFolderPage::DirectoryListBoxStep4Edited(const QString &parent, const QString &oldName,
@@ -178,7 +179,7 @@ void OutputFolderPage::DirectoryListBoxStep4Edited(const QString &parent, const 
 {
     // The renamed folder may be the output folder or one of its parents.
     const QString oldPath = joined(parent, oldName) + QLatin1Char('/');
-    QString &output = m_values.OutputFolder;
+    QString &output = m_mirrors.OutputFolder;
     if (output.startsWith(oldPath))
         output = joined(parent, newName) + QLatin1Char('/') + output.mid(oldPath.size());
     const QString selected = selectedFolder();

@@ -10,7 +10,8 @@ class QModelIndex;
 class QPushButton;
 class QTreeView;
 namespace document {
-struct ProgramValues;
+struct ProgramFiles;
+struct SettingsMirrors;
 }
 
 namespace albumui {
@@ -24,7 +25,8 @@ class OutputFolderPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit OutputFolderPage(document::ProgramValues &values, QWidget *parent = nullptr);
+    OutputFolderPage(const document::ProgramFiles &files, document::SettingsMirrors &mirrors,
+                     QWidget *parent = nullptr);
 
     QLabel *Label3, *lblOutputDestination;
     QPushButton *btnMakeDirectory, *SpeedButton1;
@@ -56,7 +58,8 @@ private:
     QString selectedFolder() const;
     void showDestination(const QString &folder);
 
-    document::ProgramValues &m_values;
+    const document::ProgramFiles &m_files;
+    document::SettingsMirrors &m_mirrors;
 };
 
 // The name Create Directory gives a new folder in base: "NewFolder", else

@@ -20,7 +20,8 @@ namespace albumui {
 
 TfrmFirewall *frmFirewall = nullptr;
 
-TfrmFirewall::TfrmFirewall(ProgramValues &values, QWidget *parent) : QDialog(parent), m_values(values)
+TfrmFirewall::TfrmFirewall(const ProgramFiles &files, UploadValues &upload, QWidget *parent)
+    : QDialog(parent), m_files(files), m_upload(upload)
 {
     setObjectName(QStringLiteral("frmFirewall"));
     setWindowTitle(QStringLiteral("Proxy Settings"));
@@ -57,7 +58,7 @@ TfrmFirewall::TfrmFirewall(ProgramValues &values, QWidget *parent) : QDialog(par
 
 void TfrmFirewall::FormShow()
 {
-    const ProgramValues &v = m_values;
+    const UploadValues &v = m_upload;
     cbFirewall->setChecked(v.ProxyEnabled);
     cbFirewallClick();
     edProxyName->setText(v.ProxyName);
@@ -95,8 +96,8 @@ void TfrmFirewall::btnOKClick()
         ui::showError(refusal);
         return;
     }
-    publish::WriteProxySettings(m_values.ProgramFolder + QStringLiteral("album.cfg"), proxy);
-    publish::TakeProxySettings(proxy, m_values);
+    publish::WriteProxySettings(m_files.ProgramFolder + QStringLiteral("album.cfg"), proxy);
+    publish::TakeProxySettings(proxy, m_upload);
     accept();
 }
 

@@ -8,7 +8,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace document {
-struct ProgramValues;
+struct ProgramFiles;
+struct UploadValues;
 }
 
 namespace albumui {
@@ -22,7 +23,7 @@ class TfrmFirewall : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmFirewall(document::ProgramValues &values, QWidget *parent = nullptr);
+    TfrmFirewall(const document::ProgramFiles &files, document::UploadValues &upload, QWidget *parent = nullptr);
 
     QCheckBox *cbFirewall, *cbPassiveMode;
     QLineEdit *edProxyName, *edProxyPort, *edProxyUser, *edPassword;
@@ -35,7 +36,8 @@ public:
     void btnOKClick();
 
 private:
-    document::ProgramValues &m_values;
+    const document::ProgramFiles &m_files;
+    document::UploadValues &m_upload;
 };
 
 extern TfrmFirewall *frmFirewall;

@@ -26,8 +26,8 @@ const QString ProfileFilter = QStringLiteral("Profile (*.PRF *.prf)");
 
 } // namespace
 
-TfrmFTP::TfrmFTP(ProgramValues &values, MachineSettings &machine, QWidget *parent)
-    : QDialog(parent), m_values(values), m_machine(machine)
+TfrmFTP::TfrmFTP(ProgramFiles &files, UploadValues &upload, MachineSettings &machine, QWidget *parent)
+    : QDialog(parent), m_files(files), m_upload(upload), m_machine(machine)
 {
     setObjectName(QStringLiteral("frmFTP"));
     setWindowTitle(QStringLiteral("Remote Settings"));
@@ -76,18 +76,18 @@ void TfrmFTP::build()
 
 QString TfrmFTP::profilesFolder() const
 {
-    return publish::ProfilesFolder(m_values.ProgramFolder);
+    return publish::ProfilesFolder(m_files.ProgramFolder);
 }
 
 void TfrmFTP::LoadProfile(const QString &path)
 {
     setWindowTitle(QStringLiteral("Remote Settings - Profile [") + QFileInfo(path).fileName() + QLatin1Char(']'));
-    edFTP->setText(m_values.FTPHost);
-    edUser->setText(m_values.FTPUser);
-    edPassword->setText(m_values.FTPPassword);
-    edFTPHomeDirectory->setText(m_values.FTPHomeDirectory);
-    edWWW->setText(m_values.WebAddress);
-    edHTTPHomeDirectory->setText(m_values.HTTPHomeDirectory);
+    edFTP->setText(m_upload.FTPHost);
+    edUser->setText(m_upload.FTPUser);
+    edPassword->setText(m_upload.FTPPassword);
+    edFTPHomeDirectory->setText(m_upload.FTPHomeDirectory);
+    edWWW->setText(m_upload.WebAddress);
+    edHTTPHomeDirectory->setText(m_upload.HTTPHomeDirectory);
 }
 
 publish::FtpProfile TfrmFTP::edits() const
@@ -108,12 +108,12 @@ bool TfrmFTP::editsStorable() const
 void TfrmFTP::takeEdits()
 {
     const publish::FtpProfile p = edits();
-    m_values.FTPHost = p.FTPHost;
-    m_values.FTPUser = p.FTPUser;
-    m_values.FTPPassword = p.FTPPassword;
-    m_values.FTPHomeDirectory = p.FTPHomeDirectory;
-    m_values.HTTPHomeDirectory = p.HTTPHomeDirectory;
-    m_values.WebAddress = p.WebAddress;
+    m_upload.FTPHost = p.FTPHost;
+    m_upload.FTPUser = p.FTPUser;
+    m_upload.FTPPassword = p.FTPPassword;
+    m_upload.FTPHomeDirectory = p.FTPHomeDirectory;
+    m_upload.HTTPHomeDirectory = p.HTTPHomeDirectory;
+    m_upload.WebAddress = p.WebAddress;
 }
 
 bool TfrmFTP::WriteProfile(const QString &path)
@@ -137,9 +137,9 @@ void TfrmFTP::btnLoadClick()
     if (path.isEmpty())
         return;
     m_lastOpened = path;
-    publish::ReadFTPProfile(path, m_values);
+    publish::ReadFTPProfile(path, m_upload);
     LoadProfile(path);
-    m_values.ProfileName = publish::ProfileNameFor(m_values.ProgramFolder, path);
+    m_files.ProfileName = publish::ProfileNameFor(m_files.ProgramFolder, path);
 }
 
 void TfrmFTP::btnSaveClick()
@@ -154,7 +154,7 @@ void TfrmFTP::btnSaveClick()
     const QString path = ui::saveFileDialog(request);
     if (path.isEmpty() || !WriteProfile(path))
         return;
-    m_values.ProfileName = publish::ProfileNameFor(m_values.ProgramFolder, path);
+    m_files.ProfileName = publish::ProfileNameFor(m_files.ProgramFolder, path);
     setWindowTitle(QStringLiteral("Remote Settings - Profile [") + QFileInfo(path).fileName() + QLatin1Char(']'));
 }
 
@@ -179,14 +179,14 @@ void TfrmFTP::btnOKClick()
     // What the profile file could not hold is refused here too, so nothing is cut later.
     if (!editsStorable())
         return;
-    if (m_values.ProfileName.isEmpty())
-        m_values.ProfileName = QStringLiteral("default.prf");
+    if (m_files.ProfileName.isEmpty())
+        m_files.ProfileName = QStringLiteral("default.prf");
     takeEdits();
     QString error;
-    if (!m_machine.writeChecked(QStringLiteral("LastProfile"), m_values.ProfileName, &error))
+    if (!m_machine.writeChecked(QStringLiteral("LastProfile"), m_files.ProfileName, &error))
         ui::showError(QStringLiteral("The profile %1 is used now, but it could not be stored as the profile to use at "
                                      "the next start.\n%2")
-                          .arg(m_values.ProfileName, error));
+                          .arg(m_files.ProfileName, error));
     emit profileTaken();
     accept();
 }

@@ -7,7 +7,8 @@ class QPushButton;
 
 namespace document {
 class MachineSettings;
-struct ProgramValues;
+struct ProgramFiles;
+struct UploadValues;
 } // namespace document
 namespace publish {
 struct FtpProfile;
@@ -24,7 +25,8 @@ class TfrmFTP : public QDialog
     Q_OBJECT
 
 public:
-    TfrmFTP(document::ProgramValues &values, document::MachineSettings &machine, QWidget *parent = nullptr);
+    TfrmFTP(document::ProgramFiles &files, document::UploadValues &upload, document::MachineSettings &machine,
+            QWidget *parent = nullptr);
 
     QLineEdit *edFTP, *edUser, *edPassword, *edFTPHomeDirectory, *edWWW, *edHTTPHomeDirectory;
     QPushButton *btnFirewall, *btnWizard, *btnLoad, *btnSave, *btnOK, *btnClear, *btnCancel;
@@ -59,7 +61,8 @@ private:
     bool editsStorable() const;
     QString profilesFolder() const;
 
-    document::ProgramValues &m_values;
+    document::ProgramFiles &m_files;
+    document::UploadValues &m_upload;
     document::MachineSettings &m_machine;
     QString m_lastOpened;
 };

@@ -96,8 +96,8 @@ std::optional<QString> presetValue(const QListWidget *list, int row)
 
 } // namespace
 
-TfrmWizard::TfrmWizard(ProgramValues &values, TfrmFTP &remoteSettings, QWidget *parent)
-    : QDialog(parent), m_values(values), m_remote(remoteSettings)
+TfrmWizard::TfrmWizard(const UploadValues &upload, TfrmFTP &remoteSettings, QWidget *parent)
+    : QDialog(parent), m_upload(upload), m_remote(remoteSettings)
 {
     setObjectName(QStringLiteral("frmWizard"));
     setWindowTitle(QStringLiteral("FTP Settings Wizard"));
@@ -289,7 +289,7 @@ void TfrmWizard::btnConnectClick()
     settings.Host = edWizardFTP->text();
     settings.User = edFTPUser->text();
     settings.Password = edFTPPass->text();
-    settings.Proxy = publish::ProxySettingsOf(m_values);
+    settings.Proxy = publish::ProxySettingsOf(m_upload);
     m_test = new publish::ConnectionTestJob(std::move(settings), this);
     btnConnect->setEnabled(false);
     connect(m_test, &publish::ConnectionTestJob::finished, this,

@@ -10,7 +10,7 @@ class QStackedWidget;
 class QThread;
 
 namespace document {
-struct ProgramValues;
+struct UploadValues;
 }
 
 namespace publish {
@@ -31,7 +31,7 @@ class TfrmWizard : public QDialog
     Q_OBJECT
 
 public:
-    TfrmWizard(document::ProgramValues &values, TfrmFTP &remoteSettings, QWidget *parent = nullptr);
+    TfrmWizard(const document::UploadValues &upload, TfrmFTP &remoteSettings, QWidget *parent = nullptr);
     ~TfrmWizard() override;
 
     QStackedWidget *PageControl1;
@@ -69,7 +69,7 @@ private:
     void stopTest();
     void testFinished(const QString &text);
 
-    document::ProgramValues &m_values;
+    const document::UploadValues &m_upload;
     TfrmFTP &m_remote;
     publish::ConnectionTestJob *m_test = nullptr;
     QThread *m_testThread = nullptr;

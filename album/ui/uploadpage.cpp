@@ -28,12 +28,13 @@ using namespace ui;
 
 namespace albumui {
 
-UploadPage::UploadPage(ProgramValues &values, QWidget *parent) : QWidget(parent), m_values(values)
+UploadPage::UploadPage(const ProgramFiles &files, UploadValues &upload, const GeneratedPages &pages, QWidget *parent)
+    : QWidget(parent), m_files(files), m_upload(upload), m_pages(pages)
 {
     setObjectName(QStringLiteral("tsFive"));
     btnFTP = named(new QPushButton(this), "btnFTP");
     btnFTP->setGeometry(16, 16, 90, 70);
-    const QPixmap picture(m_values.ProgramFolder + QStringLiteral("resource/upload.bmp"));
+    const QPixmap picture(m_files.ProgramFolder + QStringLiteral("resource/upload.bmp"));
     if (!picture.isNull()) {
         btnFTP->setIcon(QIcon(picture));
         btnFTP->setIconSize(picture.size());
@@ -143,7 +144,7 @@ void UploadPage::btnShowFTPWindowClick()
 void UploadPage::showUploadLocation(const QString &separator)
 {
     lblUploadDirectory->setText(
-        publish::UploadLocation(m_values.FTPHost, m_values.FTPHomeDirectory, separator, edUploadDirectory->text()));
+        publish::UploadLocation(m_upload.FTPHost, m_upload.FTPHomeDirectory, separator, edUploadDirectory->text()));
     lblUploadDirectory->adjustSize();
 }
 
@@ -174,13 +175,13 @@ bool UploadPage::eventFilter(QObject *watched, QEvent *event)
 
 void UploadPage::btnRemoteClick()
 {
-    ProgramValues &v = m_values;
+    UploadValues &v = m_upload;
     if (v.WebAddress.isEmpty()) {
         ui::showWarning(QStringLiteral("You must first define your Web Server Address in your FTP profile"));
         return;
     }
     const publish::UploadSettings album = albumSettings ? albumSettings() : publish::UploadSettings();
-    const QString page = album.Frames ? album.FramePageFile : v.IndexPageName;
+    const QString page = album.Frames ? album.FramePageFile : m_pages.IndexPageName;
     // The profile in use keeps the shorter form for the rest of the run.
     if (v.WebAddress.endsWith(QLatin1Char('/')))
         v.WebAddress.chop(1);
@@ -214,7 +215,7 @@ void UploadPage::btnFTPClick()
     settings.OverwritePhotos = cbOverwritePhotos->isChecked();
     settings.UploadAudio = cbUploadAudio->isChecked();
     settings.Now = ui::nowText();
-    settings.UnfinishedFile = m_values.ProgramFolder + QLatin1String(publish::UnfinishedUploadsFile);
+    settings.UnfinishedFile = m_files.ProgramFolder + QLatin1String(publish::UnfinishedUploadsFile);
 
     m_cancelled = false;
     btnCancel->setEnabled(true);
@@ -227,9 +228,9 @@ void UploadPage::btnFTPClick()
     connect(m_job, &publish::UploadJob::consoleLine, this, [this](const QString &line) { consoleLine(line); });
     connect(m_job, &publish::UploadJob::status, this, [this](const QString &text) { status(text); });
     connect(m_job, &publish::UploadJob::failure, this,
-            ui::guarded([this](const QString &message) { LogMessage(m_values.ProgramFolder, message); }));
+            ui::guarded([this](const QString &message) { LogMessage(m_files.ProgramFolder, message); }));
     connect(m_job, &publish::UploadJob::logged, this,
-            [this](const QString &message) { AppendErrorLog(m_values.ProgramFolder, ui::nowText(), message); });
+            [this](const QString &message) { AppendErrorLog(m_files.ProgramFolder, ui::nowText(), message); });
     connect(m_job, &publish::UploadJob::warning, this,
             ui::guarded([](const QString &message) { ui::showWarning(message); }));
     connect(m_job, &publish::UploadJob::connected, this, &UploadPage::connectedToServer);
@@ -265,8 +266,8 @@ void UploadPage::uploadEnded(const publish::UploadReport &report)
     QApplication::restoreOverrideCursor();
     btnCancel->setEnabled(false);
     btnFTP->setEnabled(true);
-    m_values.RemoteFileList = report.RemoteFileList;
-    m_values.InitialRemoteDir = report.InitialRemoteDir;
+    m_upload.RemoteFileList = report.RemoteFileList;
+    m_upload.InitialRemoteDir = report.InitialRemoteDir;
     emit uploadFinished();
     if (report.outcome == publish::UploadReport::Outcome::Failed)
         ui::showException(report.Reason);

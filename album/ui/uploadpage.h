@@ -19,7 +19,9 @@ struct UploadSettings;
 } // namespace publish
 
 namespace document {
-struct ProgramValues;
+struct GeneratedPages;
+struct ProgramFiles;
+struct UploadValues;
 }
 
 namespace albumui {
@@ -33,7 +35,9 @@ class UploadPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit UploadPage(document::ProgramValues &values, QWidget *parent = nullptr);
+    // pages: the index page that the album address opens when the album has no frames.
+    UploadPage(const document::ProgramFiles &files, document::UploadValues &upload,
+               const document::GeneratedPages &pages, QWidget *parent = nullptr);
     ~UploadPage() override;
 
     QLineEdit *edUploadDirectory;
@@ -81,7 +85,9 @@ private:
     void consoleLine(const QString &line);
     void status(const QString &text);
 
-    document::ProgramValues &m_values;
+    const document::ProgramFiles &m_files;
+    document::UploadValues &m_upload;
+    const document::GeneratedPages &m_pages;
     QScrollArea *m_statusArea = nullptr;
     publish::UploadJob *m_job = nullptr;
     QThread *m_thread = nullptr;

@@ -123,7 +123,8 @@ int main(int argc, char **argv)
     const QString url = QStringLiteral("ftp://127.0.0.1:%1/").arg(daemon.port());
     const QString login = account.user + QLatin1Char(':') + account.password;
 
-    publish::UploadSettings upload = publish::UploadSettingsFor(values, settings, list, generator.framePageFile());
+    publish::UploadSettings upload = publish::UploadSettingsFor(values, values, values, settings, list,
+                                                                generator.framePageFile());
     upload.FTPHost = host;
     upload.FTPUser = account.user;
     upload.FTPPassword = account.password;

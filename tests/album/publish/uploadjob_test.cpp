@@ -171,8 +171,8 @@ public:
 
     UploadSettings settings(const QString &host) const
     {
-        UploadSettings s = publish::UploadSettingsFor(album.values, album.settings, album.photos,
-                                                      album.generator->framePageFile());
+        UploadSettings s = publish::UploadSettingsFor(album.values, album.values, album.values, album.settings,
+                                                      album.photos, album.generator->framePageFile());
         s.FTPHost = host;
         s.FTPUser = Account().user;
         s.FTPPassword = Account().password;
