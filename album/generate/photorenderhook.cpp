@@ -36,7 +36,9 @@ double StrToFloat(const QString &text)
 
 } // namespace
 
-render::RenderSettings ReadRenderSettings(const SettingsControls &c, const ProgramValues &v, NamingOptions naming)
+render::RenderSettings ReadRenderSettings(const SettingsControls &c, const ProgramFiles &files,
+                                          const MachineValues &machine, const SettingsMirrors &mirrors,
+                                          NamingOptions naming)
 {
     auto text = [&](const char *name) { return c.text(QLatin1String(name)); };
     render::RenderSettings s;
@@ -55,11 +57,11 @@ render::RenderSettings ReadRenderSettings(const SettingsControls &c, const Progr
     s.Watermark.Text = text("edWatermarkText");
     s.Watermark.FontSize = text("edWatermarkFontSize");
     s.WatermarkImage = text("edWatermarkImage");
-    s.CompressionRatio = v.CompressionRatio;
-    s.Compression2 = v.Compression2;
-    s.WebPhotoBgColor = render::ColorRef(v.WebPhotoBgColor);
-    s.ProgramFolder = withSlash(v.ProgramFolder);
-    s.OutputFolder = withSlash(v.OutputFolder);
+    s.CompressionRatio = mirrors.CompressionRatio;
+    s.Compression2 = machine.Compression2;
+    s.WebPhotoBgColor = render::ColorRef(mirrors.WebPhotoBgColor);
+    s.ProgramFolder = withSlash(files.ProgramFolder);
+    s.OutputFolder = withSlash(mirrors.OutputFolder);
     s.Naming = naming;
     return s;
 }

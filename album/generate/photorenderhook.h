@@ -6,16 +6,19 @@
 namespace document {
 class PhotoList;
 class SettingsControls;
-struct ProgramValues;
+struct MachineValues;
+struct ProgramFiles;
+struct SettingsMirrors;
 } // namespace document
 
 namespace generate {
 
-// The render settings from the live controls (frmCatalogPref's, by object name) and the program
-// values; the resize edits are read only for the rule that uses them, so a stray text in an
+// The render settings from the live controls (frmCatalogPref's, by object name), the program
+// folder, the conversion quality and the settings mirrors; the resize edits are read only for the rule that uses them, so a stray text in an
 // unused edit does not stop the album. Throws core::ConvertError for a size that is not a number.
 render::RenderSettings ReadRenderSettings(const document::SettingsControls &controls,
-                                          const document::ProgramValues &values, document::NamingOptions naming);
+                                          const document::ProgramFiles &files, const document::MachineValues &machine,
+                                          const document::SettingsMirrors &mirrors, document::NamingOptions naming);
 
 // The renderPhoto hook of a run over render::RenderPhoto with the run's render
 // settings. What the renderer says about a photo that fails goes into the

@@ -75,6 +75,16 @@ void HandDialogs(ProgramValues &values, const MainFormParts &main)
                      }));
 }
 
+// The album's flags are kept with the main window's values; the dialogs
+// only say what changed.
+void MarkAlbumFlags(ProgramValues &values)
+{
+    const auto renderNeeded = [&values] { values.RenderNeeded = true; };
+    QObject::connect(frmPreview, &TfrmPreview::renderNeeded, frmPreview, renderNeeded);
+    QObject::connect(frmEditor, &TfrmEditor::renderNeeded, frmEditor, renderNeeded);
+    QObject::connect(frmEditor, &TfrmEditor::albumModified, frmEditor, [&values] { values.AlbumModified = true; });
+}
+
 void ConnectFormCommands(ProgramValues &values, const MainFormParts &main)
 {
     HandDialogs(values, main);
@@ -112,8 +122,9 @@ void CreateDialogs(ProgramValues &values, MachineSettings &machine, const MainFo
     QObject::connect(frmFTP, &TfrmFTP::profileTaken, main.pages.tsFive,
                      [page = main.pages.tsFive] { page->showUploadLocation(QStringLiteral(".../")); });
     frmAbout = new TfrmAbout(values.ProgramTitle, owner);
-    frmPreview = new TfrmPreview(values, owner);
+    frmPreview = new TfrmPreview(values, values, owner);
     frmEditor = new TfrmEditor(values, *main.photos, owner);
+    MarkAlbumFlags(values);
     frmCatalogPref = new TfrmCatalogPref(values, owner);
     frmWizard = new TfrmWizard(values, *frmFTP, owner);
     frmLog = new TfrmLog(owner);

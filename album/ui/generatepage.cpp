@@ -218,7 +218,7 @@ GenerateSettings GeneratePage::readSettings() const
 
 render::RenderSettings GeneratePage::readRenderSettings() const
 {
-    return ReadRenderSettings(m_settings->controls(), m_values, namingOptions());
+    return ReadRenderSettings(m_settings->controls(), m_values, m_values, m_values, namingOptions());
 }
 
 GenerateHooks GeneratePage::hooks() const

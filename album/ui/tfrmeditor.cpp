@@ -115,8 +115,8 @@ bool SaveCacheBitmap(const QImage &picture, const QString &fileName)
     return fileio::replaceFile(fileName, bytes, nullptr);
 }
 
-TfrmEditor::TfrmEditor(ProgramValues &values, PhotoList &photos, QWidget *parent)
-    : QDialog(parent), m_values(values), m_photos(photos)
+TfrmEditor::TfrmEditor(const ProgramFiles &files, PhotoList &photos, QWidget *parent)
+    : QDialog(parent), m_files(files), m_photos(photos)
 {
     setObjectName(QStringLiteral("frmEditor"));
     setWindowTitle(QStringLiteral("Photo Album Editor"));
@@ -305,7 +305,7 @@ bool TfrmEditor::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmEditor::markModified()
 {
-    m_values.AlbumModified = true;
+    emit albumModified();
 }
 
 void TfrmEditor::done(int result)
@@ -330,7 +330,7 @@ void TfrmEditor::cbRotationChange(int index)
     if (!m_shown || index < 0)
         return;
     m_shown->Rotation = index;
-    m_values.RenderNeeded = true;
+    emit renderNeeded();
     markModified();
     Editor->viewport()->update();
 }
@@ -358,7 +358,7 @@ void TfrmEditor::BitBtn1Click()
 
 void TfrmEditor::btnEditorHelpClick()
 {
-    ui::showHelp(m_values.ProgramFolder + QLatin1String("album.htm"), QStringLiteral("Catalog_Editor"));
+    ui::showHelp(m_files.ProgramFolder + QLatin1String("album.htm"), QStringLiteral("Catalog_Editor"));
     accept();
 }
 
@@ -372,7 +372,7 @@ void TfrmEditor::btnRemoveClick()
     CommitFields();
     m_shown = nullptr;
     m_photos.removeAt(x);
-    RemoveThumbnail(m_values.ProgramFolder, x, count);
+    RemoveThumbnail(m_files.ProgramFolder, x, count);
     Editor->setColumnCount(count - 1);
     const int current = qMin(x, count - 2);
     Editor->setCurrentColumn(current);
@@ -386,8 +386,8 @@ void TfrmEditor::btnSaveCatalogClick()
     if (SaveCatalogClick)
         SaveCatalogClick();
     // A save the user cancelled leaves the album without a name and the caption as it was.
-    if (!m_values.CatalogName.isEmpty())
-        setWindowTitle(m_values.CatalogName);
+    if (!m_files.CatalogName.isEmpty())
+        setWindowTitle(m_files.CatalogName);
 }
 
 void TfrmEditor::EditorColumnMoved(int from, int to)
@@ -399,7 +399,7 @@ void TfrmEditor::EditorColumnMoved(int from, int to)
     // One position at a time, so the cache files follow their photos.
     const int step = from < to ? 1 : -1;
     for (int i = from; i != to; i += step) {
-        ExchangeThumbnails(m_values.ProgramFolder, i, i + step);
+        ExchangeThumbnails(m_files.ProgramFolder, i, i + step);
         m_photos.exchange(i, i + step);
     }
     Editor->setCurrentColumn(to);
@@ -408,7 +408,7 @@ void TfrmEditor::EditorColumnMoved(int from, int to)
 
 QImage TfrmEditor::cellPicture(int column, bool &fromCache, QSize &loadedSize)
 {
-    const QString cache = ThumbCacheFileName(m_values.ProgramFolder, column);
+    const QString cache = ThumbCacheFileName(m_files.ProgramFolder, column);
     fromCache = false;
     if (QFileInfo::exists(cache)) {
         QImage cached(cache, "BMP");
@@ -428,7 +428,7 @@ QImage TfrmEditor::cellPicture(int column, bool &fromCache, QSize &loadedSize)
     } catch (const std::exception &) {
     }
     try {
-        QImage error = picture::LoadPicture(m_values.ProgramFolder + QLatin1String("buttons/error.bmp"));
+        QImage error = picture::LoadPicture(m_files.ProgramFolder + QLatin1String("buttons/error.bmp"));
         loadedSize = error.size();
         return error;
     } catch (const std::exception &) {
@@ -457,7 +457,7 @@ void TfrmEditor::EditorDrawCell(QPainter &canvas, int column, const QRect &cell)
                                      .convertToFormat(QImage::Format_RGB32);
             canvas.drawImage(at, small);
             // A cache that cannot be written is drawn from the photo next time.
-            SaveCacheBitmap(small, ThumbCacheFileName(m_values.ProgramFolder, column));
+            SaveCacheBitmap(small, ThumbCacheFileName(m_files.ProgramFolder, column));
         }
     }
     drawLabelStrips(canvas, cell, *m_photos.record(column));

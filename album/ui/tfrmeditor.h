@@ -46,7 +46,7 @@ class TfrmEditor : public QDialog
     Q_OBJECT
 
 public:
-    TfrmEditor(document::ProgramValues &values, document::PhotoList &photos, QWidget *parent = nullptr);
+    TfrmEditor(const document::ProgramFiles &files, document::PhotoList &photos, QWidget *parent = nullptr);
 
     EditorStrip *Editor;
     QLabel *lblCurrentFile;
@@ -78,6 +78,11 @@ public:
 
     void done(int result) override;
 
+signals:
+    // An edit changed the album; a turn also means its photo is rendered again.
+    void albumModified();
+    void renderNeeded();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -90,7 +95,7 @@ private:
     void markModified();
     QImage cellPicture(int column, bool &fromCache, QSize &loadedSize);
 
-    document::ProgramValues &m_values;
+    const document::ProgramFiles &m_files;
     document::PhotoList &m_photos;
     // The record whose values the fields show; it follows its photo when the
     // photos are reordered.

@@ -109,7 +109,8 @@ void FloodFill(QImage &image, QPoint seed, QRgb color)
     }
 }
 
-TfrmPreview::TfrmPreview(ProgramValues &values, QWidget *parent) : QDialog(parent), m_values(values)
+TfrmPreview::TfrmPreview(const ProgramFiles &files, SettingsMirrors &mirrors, QWidget *parent)
+    : QDialog(parent), m_files(files), m_mirrors(mirrors)
 {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("Preview Album"));
@@ -167,18 +168,18 @@ TfrmPreview::TfrmPreview(ProgramValues &values, QWidget *parent) : QDialog(paren
     pnlLabelText = addPanel(thumbs, "pnlLabelText", QStringLiteral("Label Font Color"), 118);
     pnlTemplateBgCol = addPanel(templates, "pnlTemplateBgCol", QStringLiteral("Template Background Color"), 16);
 
-    m_bindings = {{{pnlIndexPageBgColor, &ProgramValues::WebBgColor},
-                   {pnlTitleColor, &ProgramValues::AlbumTitleColor},
-                   {pnlLink, &ProgramValues::LinkColor},
-                   {pnlPhotoBgColor, &ProgramValues::WebPhotoBgColor},
-                   {pnlPhotoTextColor, &ProgramValues::WebPhotoTextColor},
-                   {pnlPhotoDescColor, &ProgramValues::WebPhotoDescColor},
-                   {pnlPhotoBorderColor, &ProgramValues::WebPhotoBorderColor},
-                   {pnlThumbBgColor, &ProgramValues::ThumbBgColor},
-                   {pnlThumbBorderCol, &ProgramValues::ThumbBorderColor},
-                   {pnlLabelBorder, &ProgramValues::LabelBgColor},
-                   {pnlLabelText, &ProgramValues::LabelTextColor},
-                   {pnlTemplateBgCol, &ProgramValues::BgColor}}};
+    m_bindings = {{{pnlIndexPageBgColor, &SettingsMirrors::WebBgColor},
+                   {pnlTitleColor, &SettingsMirrors::AlbumTitleColor},
+                   {pnlLink, &SettingsMirrors::LinkColor},
+                   {pnlPhotoBgColor, &SettingsMirrors::WebPhotoBgColor},
+                   {pnlPhotoTextColor, &SettingsMirrors::WebPhotoTextColor},
+                   {pnlPhotoDescColor, &SettingsMirrors::WebPhotoDescColor},
+                   {pnlPhotoBorderColor, &SettingsMirrors::WebPhotoBorderColor},
+                   {pnlThumbBgColor, &SettingsMirrors::ThumbBgColor},
+                   {pnlThumbBorderCol, &SettingsMirrors::ThumbBorderColor},
+                   {pnlLabelBorder, &SettingsMirrors::LabelBgColor},
+                   {pnlLabelText, &SettingsMirrors::LabelTextColor},
+                   {pnlTemplateBgCol, &SettingsMirrors::BgColor}}};
 
     ColorDialog1 = new QColorDialog(this);
     ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
@@ -247,7 +248,7 @@ void TfrmPreview::fill(QPoint seed, AlbumColor c)
     FloodFill(m_sketch, seed, rgbOf(c));
 }
 
-AlbumColor ProgramValues::*TfrmPreview::storedOf(const ColorPanel *panel) const
+AlbumColor SettingsMirrors::*TfrmPreview::storedOf(const ColorPanel *panel) const
 {
     for (const Binding &b : m_bindings) {
         if (b.panel == panel)
@@ -261,7 +262,7 @@ void TfrmPreview::PanelClick(ColorPanel *panel)
     AlbumColor c = panel->color();
     bool confirmed = false;
     if (RepaintingPreview) {
-        c = m_values.*storedOf(panel);
+        c = m_mirrors.*storedOf(panel);
     } else {
         ColorDialog1->setCurrentColor(colorFromBGR(panel->color()));
         if (ui::showModal(*ColorDialog1) == QDialog::Accepted) {
@@ -293,13 +294,13 @@ void TfrmPreview::paintEffect(ColorPanel *panel, AlbumColor c, bool confirmed)
     } else if (panel == pnlLabelText) {
         setTextColor(lblThumbnail, c);
     } else if (panel == pnlTitleColor) {
-        setBackground(lblTitle, RepaintingPreview ? m_values.WebBgColor : pnlIndexPageBgColor->color());
+        setBackground(lblTitle, RepaintingPreview ? m_mirrors.WebBgColor : pnlIndexPageBgColor->color());
         setTextColor(lblTitle, c);
     } else if (panel == pnlLink) {
         setTextColor(lblLink, panel->color());
     } else if (panel == pnlPhotoBgColor) {
         // This colour feeds the soft edge of the rendered photos.
-        m_values.RenderNeeded = true;
+        emit renderNeeded();
     }
     refreshSketch();
 }
@@ -317,7 +318,7 @@ void TfrmPreview::FormShow()
         for (ColorPanel *panel : {pnlTemplateBgCol, pnlLabelBorder, pnlLabelText, pnlThumbBgColor, pnlIndexPageBgColor,
                                   pnlLink, pnlPhotoBgColor, pnlPhotoTextColor, pnlPhotoBorderColor, pnlPhotoDescColor,
                                   pnlThumbBorderCol, pnlTitleColor}) {
-            panel->setColor(m_values.*storedOf(panel));
+            panel->setColor(m_mirrors.*storedOf(panel));
             PanelClick(panel);
         }
     };
@@ -328,7 +329,7 @@ void TfrmPreview::FormShow()
 void TfrmPreview::storePanelColors()
 {
     for (const Binding &b : m_bindings)
-        m_values.*b.stored = b.panel->color();
+        m_mirrors.*b.stored = b.panel->color();
 }
 
 void TfrmPreview::btnOKClick()
@@ -340,7 +341,7 @@ void TfrmPreview::btnOKClick()
 void TfrmPreview::btnSaveClick()
 {
     storePanelColors();
-    if (!m_values.CatalogName.isEmpty()) {
+    if (!m_files.CatalogName.isEmpty()) {
         if (WriteAlbumSettings)
             WriteAlbumSettings();
     } else if (SaveCurrentAlbumSettings1Click) {

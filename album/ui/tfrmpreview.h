@@ -48,7 +48,7 @@ class TfrmPreview : public QDialog
     Q_OBJECT
 
 public:
-    TfrmPreview(document::ProgramValues &values, QWidget *parent = nullptr);
+    TfrmPreview(const document::ProgramFiles &files, document::SettingsMirrors &mirrors, QWidget *parent = nullptr);
 
     QTabWidget *PageControl1;
     ColorPanel *pnlIndexPageBgColor, *pnlTitleColor, *pnlLink, *pnlPhotoBgColor, *pnlPhotoTextColor, *pnlPhotoDescColor,
@@ -73,6 +73,10 @@ public:
     void btnOKClick();
     void btnSaveClick();
 
+signals:
+    // A colour the rendered photos use changed: they are rendered again.
+    void renderNeeded();
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -80,7 +84,7 @@ private:
     struct Binding
     {
         ColorPanel *panel;
-        document::AlbumColor document::ProgramValues::*stored;
+        document::AlbumColor document::SettingsMirrors::*stored;
     };
 
     ColorPanel *addPanel(QWidget *page, const char *name, const QString &caption, int y);
@@ -89,9 +93,10 @@ private:
     void fill(QPoint seed, document::AlbumColor c);
     void storePanelColors();
     void refreshSketch();
-    document::AlbumColor document::ProgramValues::*storedOf(const ColorPanel *panel) const;
+    document::AlbumColor document::SettingsMirrors::*storedOf(const ColorPanel *panel) const;
 
-    document::ProgramValues &m_values;
+    const document::ProgramFiles &m_files;
+    document::SettingsMirrors &m_mirrors;
     QImage m_sketch;
     std::array<Binding, 12> m_bindings{};
 };

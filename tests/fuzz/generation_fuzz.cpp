@@ -135,7 +135,7 @@ void generateFrom(const Scratch &s)
     }
 
     const GenerateSettings settings = ReadGenerateSettings(controls);
-    const render::RenderSettings render = ReadRenderSettings(controls, v, settings.Naming);
+    const render::RenderSettings render = ReadRenderSettings(controls, v, v, v, settings.Naming);
     IndexThumbnails pictures;
     GenerateJob job(v, photos, pictures);
     job.setWorkers(1);
