@@ -168,7 +168,7 @@ void TfrmCatalogPref::done(int result)
 
 void TfrmCatalogPref::markRenderNeeded()
 {
-    m_values.RenderNeeded = true;
+    emit renderNeeded();
 }
 
 int TfrmCatalogPref::checkedNumber(QLineEdit *edit, NotANumber notANumber)
@@ -199,27 +199,27 @@ int TfrmCatalogPref::checkedNumber(QLineEdit *edit, NotANumber notANumber)
 
 void TfrmCatalogPref::edThumbWidthExit()
 {
-    m_values.ThumbWidth = checkedNumber(edThumbWidth);
+    m_mirrors.ThumbWidth = checkedNumber(edThumbWidth);
 }
 
 void TfrmCatalogPref::edThumbHeightExit()
 {
-    m_values.ThumbHeight = checkedNumber(edThumbHeight);
+    m_mirrors.ThumbHeight = checkedNumber(edThumbHeight);
 }
 
 void TfrmCatalogPref::edSpacingColsExit()
 {
-    m_values.SpacingCols = checkedNumber(edSpacingCols);
+    m_mirrors.SpacingCols = checkedNumber(edSpacingCols);
 }
 
 void TfrmCatalogPref::edSpacingRowsExit()
 {
-    m_values.SpacingRows = checkedNumber(edSpacingRows);
+    m_mirrors.SpacingRows = checkedNumber(edSpacingRows);
 }
 
 void TfrmCatalogPref::edLabelHeightExit()
 {
-    m_values.LabelHeight = checkedNumber(edLabelHeight);
+    m_mirrors.LabelHeight = checkedNumber(edLabelHeight);
 }
 
 namespace {
@@ -237,20 +237,20 @@ int heldCount(QLineEdit *edit)
 
 void TfrmCatalogPref::edThumbsPerRowExit()
 {
-    m_values.ThumbsPerRow = heldCount(edThumbsPerRow);
+    m_mirrors.ThumbsPerRow = heldCount(edThumbsPerRow);
 }
 
 void TfrmCatalogPref::edRowsPerPageExit()
 {
-    m_values.RowsPerPage = heldCount(edRowsPerPage);
+    m_mirrors.RowsPerPage = heldCount(edRowsPerPage);
 }
 
 void TfrmCatalogPref::cbLabelsClick()
 {
     const bool on = cbLabels->isChecked();
     edLabelHeight->setEnabled(on);
-    m_values.LabelHeight = on ? 15 : 0;
-    edLabelHeight->setText(QString::number(m_values.LabelHeight));
+    m_mirrors.LabelHeight = on ? 15 : 0;
+    edLabelHeight->setText(QString::number(m_mirrors.LabelHeight));
 }
 
 // Fonts
@@ -258,7 +258,7 @@ void TfrmCatalogPref::cbLabelsClick()
 void TfrmCatalogPref::edThumbFontSizeChange(QLineEdit *changed)
 {
     if (rgWatermark->itemIndex() > 0)
-        m_values.RenderNeeded = true;
+        emit renderNeeded();
     showNumberValidity(changed);
     // The configure step is open while none of these numbers is negative. A
     // number still being typed leaves the flag as it was.
@@ -268,11 +268,11 @@ void TfrmCatalogPref::edThumbFontSizeChange(QLineEdit *changed)
         if (!number)
             return;
         if (*number < 0) {
-            m_values.ConfigureOK = false;
+            emit configureChecked(false);
             return;
         }
     }
-    m_values.ConfigureOK = true;
+    emit configureChecked(true);
 }
 
 void TfrmCatalogPref::edThumbFontSizeExit()
@@ -282,7 +282,7 @@ void TfrmCatalogPref::edThumbFontSizeExit()
     const std::optional<int> size = core::parseInt(edThumbFontSize->text());
     if (!size)
         edThumbFontSize->setText(QStringLiteral("8"));
-    m_values.LabelFontSize = size.value_or(8);
+    m_mirrors.LabelFontSize = size.value_or(8);
 }
 
 void TfrmCatalogPref::edTitleFontSizeChange()
@@ -317,18 +317,18 @@ void TfrmCatalogPref::edPhotoResizePercentageExit()
 
 void TfrmCatalogPref::edCompressionExit()
 {
-    m_values.CompressionRatio = checkedNumber(edCompression, NotANumber::Quiet);
+    m_mirrors.CompressionRatio = checkedNumber(edCompression, NotANumber::Quiet);
 }
 
 void TfrmCatalogPref::cbCompressJPEGClick()
 {
-    m_values.RenderNeeded = true;
+    emit renderNeeded();
     edCompression->setEnabled(cbCompressJPEG->isChecked());
 }
 
 void TfrmCatalogPref::cbCompressJPEGExit()
 {
-    m_values.CompressJPEG = cbCompressJPEG->isChecked();
+    m_mirrors.CompressJPEG = cbCompressJPEG->isChecked();
 }
 
 void TfrmCatalogPref::applyResizeEnabling()
@@ -342,7 +342,7 @@ void TfrmCatalogPref::applyResizeEnabling()
 
 void TfrmCatalogPref::rgRemoteResizeClick()
 {
-    m_values.RenderNeeded = true;
+    emit renderNeeded();
     applyResizeEnabling();
 }
 
@@ -356,7 +356,7 @@ void TfrmCatalogPref::applyWatermarkEnabling()
 
 void TfrmCatalogPref::rgWatermarkClick()
 {
-    m_values.RenderNeeded = true;
+    emit renderNeeded();
     applyWatermarkEnabling();
 }
 
@@ -364,7 +364,7 @@ void TfrmCatalogPref::btnBgImageClick()
 {
     ui::FileDialogRequest request;
     request.caption = QStringLiteral("Watermark image");
-    request.folder = m_values.ProgramFolder;
+    request.folder = m_files.ProgramFolder;
     request.filter = QStringLiteral("Pictures (*.jpg *.jpeg *.bmp *.gif *.png *.tif *.tiff *.pcx *.psd *.psp *.tga);;"
                                     "All files (*)");
     const QString chosen = ui::openFileDialog(request);
@@ -398,7 +398,7 @@ void TfrmCatalogPref::btnStyleSheetClick()
     if (chosen.isEmpty())
         return;
     edStyleSheet->setText(chosen);
-    m_values.StyleSheetFile = chosen;
+    m_mirrors.StyleSheetFile = chosen;
 }
 
 // Navigation buttons
@@ -428,7 +428,7 @@ void TfrmCatalogPref::cbButtonSelectionChange()
     const int item = cbButtonSelection->currentIndex();
     for (QLineEdit *caption : {edIndex, edPrev, edNext, edHome})
         caption->setEnabled(item == 0);
-    SetButtonPictures(m_values, m_values, item);
+    SetButtonPictures(m_files, m_mirrors, item);
 }
 
 void TfrmCatalogPref::cbButtonSelectionDrawItem(QPainter &canvas, int index, const QRect &rect)
@@ -442,7 +442,7 @@ void TfrmCatalogPref::cbButtonSelectionDrawItem(QPainter &canvas, int index, con
         canvas.drawText(rect.x() + 10, rect.y() + 15 + canvas.fontMetrics().ascent(), QStringLiteral("TEXT ONLY"));
     } else {
         // A set whose picture is missing or unreadable shows an empty cell.
-        const QString file = ButtonSetListPicture(m_values.ProgramFolder, index);
+        const QString file = ButtonSetListPicture(m_files.ProgramFolder, index);
         QImage picture;
         if (!file.isEmpty()) {
             try {
@@ -473,14 +473,14 @@ void TfrmCatalogPref::showEvent(QShowEvent *event)
 void TfrmCatalogPref::FormShow()
 {
     cbFontsChange();
-    btnSave->setText(m_values.CatalogName.isEmpty() ? QStringLiteral("&Save To Album Template")
-                                                    : QStringLiteral("&Save Photo Album"));
+    btnSave->setText(m_files.CatalogName.isEmpty() ? QStringLiteral("&Save To Album Template")
+                                                   : QStringLiteral("&Save Photo Album"));
 }
 
 void TfrmCatalogPref::btnSaveClick()
 {
     commitFocusedControl();
-    if (!m_values.CatalogName.isEmpty()) {
+    if (!m_files.CatalogName.isEmpty()) {
         if (SaveCatalogClick)
             SaveCatalogClick();
     } else if (SaveCurrentAlbumSettings1Click) {
@@ -491,13 +491,13 @@ void TfrmCatalogPref::btnSaveClick()
 
 void TfrmCatalogPref::btnRestoreClick()
 {
-    const QString albums = m_values.ProgramFolder + QLatin1String("ALBUMS/");
-    const QString factory = FindFileIgnoringCase(albums, m_values.TemplateName + QLatin1String(".DEF"));
+    const QString albums = m_files.ProgramFolder + QLatin1String("ALBUMS/");
+    const QString factory = FindFileIgnoringCase(albums, m_files.TemplateName + QLatin1String(".DEF"));
     if (factory.isEmpty())
         return;
-    QString cfg = FindFileIgnoringCase(albums, m_values.TemplateName + QLatin1String(".CFG"));
+    QString cfg = FindFileIgnoringCase(albums, m_files.TemplateName + QLatin1String(".CFG"));
     if (cfg.isEmpty())
-        cfg = albums + m_values.TemplateName + QLatin1String(".CFG");
+        cfg = albums + m_files.TemplateName + QLatin1String(".CFG");
     QString error;
     if (!fileio::copyFileOver(factory, cfg, &error)) {
         ui::showError(QStringLiteral("The template's factory settings could not be restored, "
@@ -505,7 +505,7 @@ void TfrmCatalogPref::btnRestoreClick()
                           .arg(error));
         return;
     }
-    m_values.AlbumModified = true;
+    emit albumModified();
     if (ReadConfigFile)
         ReadConfigFile(cfg, false);
 }

@@ -82,7 +82,12 @@ void MarkAlbumFlags(ProgramValues &values)
     const auto renderNeeded = [&values] { values.RenderNeeded = true; };
     QObject::connect(frmPreview, &TfrmPreview::renderNeeded, frmPreview, renderNeeded);
     QObject::connect(frmEditor, &TfrmEditor::renderNeeded, frmEditor, renderNeeded);
-    QObject::connect(frmEditor, &TfrmEditor::albumModified, frmEditor, [&values] { values.AlbumModified = true; });
+    QObject::connect(frmCatalogPref, &TfrmCatalogPref::renderNeeded, frmCatalogPref, renderNeeded);
+    const auto albumModified = [&values] { values.AlbumModified = true; };
+    QObject::connect(frmEditor, &TfrmEditor::albumModified, frmEditor, albumModified);
+    QObject::connect(frmCatalogPref, &TfrmCatalogPref::albumModified, frmCatalogPref, albumModified);
+    QObject::connect(frmCatalogPref, &TfrmCatalogPref::configureChecked, frmCatalogPref,
+                     [&values](bool ok) { values.ConfigureOK = ok; });
 }
 
 void ConnectFormCommands(ProgramValues &values, const MainFormParts &main)
@@ -124,8 +129,8 @@ void CreateDialogs(ProgramValues &values, MachineSettings &machine, const MainFo
     frmAbout = new TfrmAbout(values.ProgramTitle, owner);
     frmPreview = new TfrmPreview(values, values, owner);
     frmEditor = new TfrmEditor(values, *main.photos, owner);
+    frmCatalogPref = new TfrmCatalogPref(values, values, owner);
     MarkAlbumFlags(values);
-    frmCatalogPref = new TfrmCatalogPref(values, owner);
     frmWizard = new TfrmWizard(values, *frmFTP, owner);
     frmLog = new TfrmLog(owner);
     frmFirewall = new TfrmFirewall(values, values, owner);

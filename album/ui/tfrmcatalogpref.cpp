@@ -63,7 +63,8 @@ const QStringList placeItems = {QStringLiteral("Top of each HTML page"), QString
 
 } // namespace
 
-TfrmCatalogPref::TfrmCatalogPref(ProgramValues &values, QWidget *parent) : QDialog(parent), m_values(values)
+TfrmCatalogPref::TfrmCatalogPref(const ProgramFiles &files, SettingsMirrors &mirrors, QWidget *parent)
+    : QDialog(parent), m_files(files), m_mirrors(mirrors)
 {
     setObjectName(QStringLiteral("frmCatalogPref"));
     setWindowTitle(QStringLiteral("Preferences"));

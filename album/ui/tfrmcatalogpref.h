@@ -30,7 +30,7 @@ class TfrmCatalogPref : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmCatalogPref(document::ProgramValues &values, QWidget *parent = nullptr);
+    TfrmCatalogPref(const document::ProgramFiles &files, document::SettingsMirrors &mirrors, QWidget *parent = nullptr);
 
     QTabWidget *PageControl1;
     QWidget *tsThubnails, *tsAlbum, *tsHTMLPage, *tsNavigate, *tsSlideShow, *tsCatalog, *TabSheet1, *tsFTPImages,
@@ -133,6 +133,15 @@ public:
 
     void done(int result) override;
 
+signals:
+    // A setting the rendered photos depend on changed: they are rendered again.
+    void renderNeeded();
+    // The template's factory settings were restored into the album.
+    void albumModified();
+    // The layout numbers of the configure step were all typed: ok when none
+    // of them is negative.
+    void configureChecked(bool ok);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -151,7 +160,8 @@ private:
     void applyWatermarkEnabling();
     void applyStyleSheetEnabling();
 
-    document::ProgramValues &m_values;
+    const document::ProgramFiles &m_files;
+    document::SettingsMirrors &m_mirrors;
     QHash<QObject *, void (TfrmCatalogPref::*)()> m_leaveHandlers;
 
     void buildThumbnailPage();

@@ -35,7 +35,7 @@ TEST(GenerateSettingsFromForms, EveryControlIsFoundOnTheForms)
     ProgramValues values;
     MemoryMachine machine;
     TfrmMain main(values, dir.path() + QLatin1Char('/'), machine);
-    TfrmCatalogPref preferences(values);
+    TfrmCatalogPref preferences(values, values);
     FormSettingsControls controls(&preferences, &main);
 
     GenerateSettings settings;
