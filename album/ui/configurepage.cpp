@@ -19,7 +19,8 @@ using namespace ui;
 
 namespace albumui {
 
-ConfigurePage::ConfigurePage(ProgramValues &values, QWidget *parent) : QWidget(parent), m_values(values)
+ConfigurePage::ConfigurePage(const SettingsMirrors &mirrors, GeneratedPages &pages, QWidget *parent)
+    : QWidget(parent), m_mirrors(mirrors), m_pages(pages)
 {
     setObjectName(QStringLiteral("tsTwo"));
     buildControls();
@@ -86,7 +87,7 @@ bool ConfigurePage::eventFilter(QObject *watched, QEvent *event)
 void ConfigurePage::btnConfigureClick()
 {
     emit preferencesRequested();
-    m_values.AlbumGenerated = false;
+    emit generatedAlbumOutdated();
 }
 
 void ConfigurePage::btnStep2HelpClick()
@@ -96,8 +97,8 @@ void ConfigurePage::btnStep2HelpClick()
 
 void ConfigurePage::edShortAlbumNameChange()
 {
-    ProgramValues &v = m_values;
-    const QString folder = withSlash(v.OutputFolder);
+    GeneratedPages &v = m_pages;
+    const QString folder = withSlash(m_mirrors.OutputFolder);
     QDir::setCurrent(folder);
     // A name read from an album file bypasses the key filter: a separator in
     // it must not place the pages outside the output folder.

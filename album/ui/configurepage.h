@@ -6,8 +6,9 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 namespace document {
-struct ProgramValues;
-}
+struct GeneratedPages;
+struct SettingsMirrors;
+} // namespace document
 
 namespace albumui {
 
@@ -19,7 +20,9 @@ class ConfigurePage : public QWidget
     Q_OBJECT
 
 public:
-    explicit ConfigurePage(document::ProgramValues &values, QWidget *parent = nullptr);
+    // pages: the names of the pages to generate, which follow the short name
+    // into the output folder of mirrors.
+    ConfigurePage(const document::SettingsMirrors &mirrors, document::GeneratedPages &pages, QWidget *parent = nullptr);
 
     QComboBox *cbPhotoAlbum, *cbStyleTheme;
     QLineEdit *edAlbumTitle, *edShortAlbumName;
@@ -36,6 +39,8 @@ signals:
     void helpRequested(const QString &topic);
     // The album preferences dialog should be shown; it has closed when this returns.
     void preferencesRequested();
+    // The preferences were open: the album generated before may no longer match them.
+    void generatedAlbumOutdated();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,7 +49,8 @@ private:
     void buildControls();
     void connectShortName();
 
-    document::ProgramValues &m_values;
+    const document::SettingsMirrors &m_mirrors;
+    document::GeneratedPages &m_pages;
 };
 
 } // namespace albumui

@@ -58,8 +58,9 @@ bool folderReadable(const QString &folder)
 
 } // namespace
 
-SelectPhotosPage::SelectPhotosPage(ProgramValues &values, PhotoList &photos, QWidget *parent)
-    : QWidget(parent), m_values(values), m_photos(photos), m_thumbnails(new ThumbnailLoader(this)),
+SelectPhotosPage::SelectPhotosPage(const ProgramFiles &files, const MachineValues &machine, PhotoList &photos,
+                                   QWidget *parent)
+    : QWidget(parent), m_files(files), m_machine(machine), m_photos(photos), m_thumbnails(new ThumbnailLoader(this)),
       m_model(new PhotoFileModel(m_checks, *m_thumbnails, this))
 {
     setObjectName(QStringLiteral("tsOne"));
@@ -129,7 +130,7 @@ void SelectPhotosPage::connectControls()
     connect(lbImages, &QAbstractItemView::doubleClicked, this, ui::guarded([this] { lbImagesDblClick(); }));
     connect(btnOptions, &QPushButton::clicked, this, ui::guarded([this] { btnOptionsClick(); }));
     imageViewStyle->installEventFilter(this);
-    const auto photosChanged = ui::guarded([this] { m_values.PhotosAdded = m_photos.count() > 0; });
+    const auto photosChanged = ui::guarded([this] { emit photosCounted(m_photos.count() > 0); });
     connect(&m_photos, &QAbstractItemModel::rowsInserted, this, photosChanged);
     connect(&m_photos, &QAbstractItemModel::rowsRemoved, this, photosChanged);
     connect(&m_photos, &QAbstractItemModel::modelReset, this, photosChanged);
@@ -262,7 +263,7 @@ QStringList SelectPhotosPage::listedFiles() const
 
 PhotoFileCheck SelectPhotosPage::AcceptPhotoFile(const QString &path, bool beep)
 {
-    const PhotoFileCheck check = checkPhotoFile(path, m_values);
+    const PhotoFileCheck check = checkPhotoFile(path, m_machine);
     if (check.refusedBySize && beep)
         ui::beep();
     return check;
@@ -294,14 +295,14 @@ void SelectPhotosPage::prepareAdd()
 {
     lbImages->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     emit photosAdding();
-    m_values.RenderNeeded = true;
+    emit renderNeeded();
     if (!m_folder.isEmpty())
         QDir::setCurrent(m_folder);
 }
 
 void SelectPhotosPage::addToAlbum(const QString &name, const QString &path, const PhotoFileCheck &check)
 {
-    m_values.AlbumModified = true;
+    emit albumModified();
     auto record = PhotoList::makeRecord(path);
     record->FileSize = check.size;
     record->FileDate = check.date;
@@ -315,12 +316,12 @@ void SelectPhotosPage::addToAlbum(const QString &name, const QString &path, cons
     // The editor's thumbnail cache is keyed by position: an entry placed
     // before the end shifts every later one.
     if (at < photos.count() - 1)
-        DeleteTempFiles(m_values.ProgramFolder);
+        DeleteTempFiles(m_files.ProgramFolder);
 }
 
 void SelectPhotosPage::albumChanged()
 {
-    m_values.PhotosAdded = m_photos.count() > 0;
+    emit photosCounted(m_photos.count() > 0);
 }
 
 void SelectPhotosPage::CopyAllPhotostoPhotoAlbum1Click()
@@ -375,10 +376,10 @@ void SelectPhotosPage::RemoveSelectedPhotos1Click()
     std::sort(rows.begin(), rows.end(), std::greater<>());
     bool removed = false;
     for (int i : rows) {
-        m_values.AlbumModified = true;
+        emit albumModified();
         const int count = photos.count();
         photos.removeAt(i);
-        RemoveThumbnail(m_values.ProgramFolder, i, count);
+        RemoveThumbnail(m_files.ProgramFolder, i, count);
         removed = true;
     }
     if (!removed)
@@ -390,10 +391,10 @@ void SelectPhotosPage::RemoveALLPhotos1Click()
 {
     if (m_photos.count() > 0 && !ui::askYesNo(ui::BoxKind::Warning, RemoveAllQuestion))
         return;
-    m_values.AlbumModified = true;
+    emit albumModified();
     m_photos.clear();
-    DeleteTempFiles(m_values.ProgramFolder);
-    m_values.PhotosAdded = false;
+    DeleteTempFiles(m_files.ProgramFolder);
+    emit photosCounted(false);
 }
 
 void SelectPhotosPage::HighlightImagesthatnolongerexist1Click()
@@ -410,7 +411,7 @@ void SelectPhotosPage::HighlightImagesthatnolongerexist1Click()
 void SelectPhotosPage::SortAlbum(bool byName, bool newestFirst)
 {
     PhotoList &photos = m_photos;
-    DeleteTempFiles(m_values.ProgramFolder);
+    DeleteTempFiles(m_files.ProgramFolder);
     if (byName) {
         m_sorted = true;
         applyOrder(photos, nameSortOrder(photos));

@@ -16,7 +16,8 @@ class QTreeView;
 
 namespace document {
 class PhotoList;
-struct ProgramValues;
+struct MachineValues;
+struct ProgramFiles;
 } // namespace document
 
 namespace albumui {
@@ -34,7 +35,9 @@ class SelectPhotosPage : public QWidget
     Q_OBJECT
 
 public:
-    SelectPhotosPage(document::ProgramValues &values, document::PhotoList &photos, QWidget *parent = nullptr);
+    // machine: the size filter the add commands apply.
+    SelectPhotosPage(const document::ProgramFiles &files, const document::MachineValues &machine,
+                     document::PhotoList &photos, QWidget *parent = nullptr);
     ~SelectPhotosPage() override;
 
     QFrame *Panel1, *Panel2, *Panel3, *Panel5;
@@ -89,6 +92,12 @@ public:
 signals:
     // Photos are about to be added: the next generation renders every photo.
     void photosAdding();
+    // Photos are being added: every photo is rendered again.
+    void renderNeeded();
+    // The album's photos or their order changed.
+    void albumModified();
+    // The album was counted after a change: any when it holds a photo.
+    void photosCounted(bool any);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -103,7 +112,8 @@ private:
     void prepareAdd();
     void albumChanged();
 
-    document::ProgramValues &m_values;
+    const document::ProgramFiles &m_files;
+    const document::MachineValues &m_machine;
     document::PhotoList &m_photos;
     CheckStore m_checks;
     ThumbnailLoader *m_thumbnails;

@@ -266,8 +266,8 @@ void TfrmMain::buildPages(QWidget *client)
         ui::guard([&] { allow = PageControl1Changing(index); });
         return allow;
     };
-    tsOne = new SelectPhotosPage(m_values, *Photos);
-    tsTwo = new ConfigurePage(m_values);
+    tsOne = new SelectPhotosPage(m_values, m_values, *Photos);
+    tsTwo = new ConfigurePage(m_values, m_values);
     tsThree = new OutputFolderPage(m_values, m_values);
     tsFour = new GeneratePage(m_values, *Photos);
     tsFive = new UploadPage(m_values, m_values, m_values);
@@ -283,6 +283,10 @@ void TfrmMain::buildPages(QWidget *client)
 void TfrmMain::connectPages()
 {
     connect(tsOne, &SelectPhotosPage::photosAdding, this, [this] { tsFour->cbRenderPhotos->setChecked(true); });
+    connect(tsOne, &SelectPhotosPage::renderNeeded, this, &TfrmMain::markRenderNeeded);
+    connect(tsOne, &SelectPhotosPage::albumModified, this, &TfrmMain::markAlbumModified);
+    connect(tsOne, &SelectPhotosPage::photosCounted, this, [this](bool any) { m_values.PhotosAdded = any; });
+    connect(tsTwo, &ConfigurePage::generatedAlbumOutdated, this, [this] { m_values.AlbumGenerated = false; });
     connect(tsTwo, &ConfigurePage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsThree, &OutputFolderPage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFour, &GeneratePage::helpRequested, this, &TfrmMain::showHelp);

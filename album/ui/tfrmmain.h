@@ -184,6 +184,11 @@ private:
     void applyMinimumSize();
     void setOuterGeometry(int left, int top, int width, int height);
 
+    // The album's flags are the window's: its pages and dialogs say what
+    // changed, and these mark it.
+    void markRenderNeeded() { m_values.RenderNeeded = true; }
+    void markAlbumModified() { m_values.AlbumModified = true; }
+
     document::ProgramValues &m_values;
     int m_highlighted = 1;
     // The last window of the application to become active was a dialog.
