@@ -137,42 +137,37 @@ RenderResult TurnWebPicture(const QString &path, const QString &target, int rota
 }
 
 // Decodes a JPEG straight into its turned layout, a strip of rows at a time: the turned picture
-// is the only full-size one, where turning a whole decode would hold two. The strip's rows also
-// feed the thumbnail's reduction.
+// is the only full-size one, where turning a whole decode would hold two. The turn is the file's
+// own orientation and then the album's quarter turn. The strip's rows also feed the thumbnail's
+// reduction.
 class TurningSink final : public picture::JpegRowSink
 {
 public:
     TurningSink(int rotation, ThumbnailSource *thumbnail) : m_rotation(rotation), m_thumbnail(thumbnail) {}
 
+    void oriented(Orientation orientation) override { m_orientation = orientation; }
     void started(QSize size) override
     {
         m_size = size;
-        const bool sideways = m_rotation == 1 || m_rotation == 2;
-        m_turned = QImage(sideways ? size.transposed() : size, QImage::Format_RGB32);
+        const Orientation turn = m_orientation.then(Orientation::fromTurn(m_rotation));
+        m_turned = QImage(turn.apply(size), QImage::Format_RGB32);
         m_strip = QImage(size.width(), kStrip, QImage::Format_RGB32);
-        m_thumbnail.Started(size);
+        m_place = PlacementFor(turn, size, m_turned.bytesPerLine() / 4);
+        m_thumbnail.Started(size, m_orientation);
     }
     Room roomFor(int, int count) override { return {m_strip.bits(), m_strip.bytesPerLine(), std::min(count, kStrip)}; }
     void filled(int firstRow, int count) override
     {
         m_thumbnail.Add(m_strip.constBits(), m_strip.bytesPerLine(), count);
-        const int w = m_size.width(), h = m_size.height();
+        const int w = m_size.width();
         const qsizetype from = m_strip.bytesPerLine() / 4;
         const auto *strip = reinterpret_cast<const QRgb *>(m_strip.constBits());
         auto *turned = reinterpret_cast<QRgb *>(m_turned.bits());
-        const qsizetype to = m_turned.bytesPerLine() / 4;
-        // Each source pixel goes where TurnedRows takes it from.
+        // Each source pixel goes where the turned picture takes it from.
         for (int x = 0; x < w; ++x) {
-            for (int i = 0; i < count; ++i) {
-                const int y = firstRow + i;
-                const QRgb p = strip[i * from + x] | 0xFF000000u;
-                if (m_rotation == 1)
-                    turned[(w - 1 - x) * to + y] = p;
-                else if (m_rotation == 2)
-                    turned[x * to + (h - 1 - y)] = p;
-                else
-                    turned[(h - 1 - y) * to + (w - 1 - x)] = p;
-            }
+            const qsizetype column = m_place.origin + x * m_place.perColumn;
+            for (int i = 0; i < count; ++i)
+                turned[column + (firstRow + i) * m_place.perRow] = strip[i * from + x] | 0xFF000000u;
         }
     }
 
@@ -182,9 +177,11 @@ public:
 private:
     static constexpr int kStrip = 16;
     int m_rotation;
+    Orientation m_orientation;
     ThumbnailRows m_thumbnail;
     QSize m_size;
     QImage m_turned, m_strip;
+    OrientedPlacement m_place;
 };
 
 RenderResult CopyOrTurn(const QString &source, const QString &path, const QString &target, int rotation,
@@ -232,13 +229,17 @@ public:
     {
     }
 
+    void oriented(Orientation orientation) override { m_orientation = orientation; }
     void started(QSize size) override
     {
         m_original = size;
-        m_thumbnail.Started(size);
-        const QSize output = RenderedSize(size, m_rotation, m_settings);
+        m_thumbnail.Started(size, m_orientation);
+        // Resampled as stored, to the size that fits the box once turned.
+        const QSize output =
+            RenderedSize(size, m_orientation.then(Orientation::fromTurn(m_rotation)), m_settings);
         m_stream.emplace(size, output, Lanczos3Filter, 3.0f);
-        if (m_target.isEmpty())
+        // Rows that must still be turned cannot be encoded as they come.
+        if (m_target.isEmpty() || !m_orientation.isUpright())
             return;
         m_encoder.emplace(output, m_settings.CompressionRatio, m_target);
         m_stream->OnRowsMade(
@@ -257,7 +258,9 @@ public:
         m_stream->RowsWritten(firstRow, count);
     }
 
-    QImage Finish() { return m_stream->Finish(); }
+    // The resampled picture, turned as the file asks (the quarter turn is left to the caller).
+    QImage Finish() { return Oriented(m_stream->Finish(), m_orientation); }
+    bool Encoding() const { return m_encoder.has_value(); }
     QByteArray FinishEncoded()
     {
         m_stream->Finish();
@@ -268,6 +271,7 @@ public:
 private:
     QSize m_original;
     int m_rotation;
+    Orientation m_orientation;
     const RenderSettings &m_settings;
     ThumbnailRows m_thumbnail;
     QString m_target;
@@ -299,7 +303,10 @@ void DecodeResampleAndWrite(const QString &path, const QString &target, const Re
 {
     ResamplingSink sink(0, s, thumbnail, target);
     picture::readJpegRows(path, sink);
-    picture::writeJpegBytes(sink.FinishEncoded(), target, s.OutputSync);
+    if (sink.Encoding())
+        picture::writeJpegBytes(sink.FinishEncoded(), target, s.OutputSync);
+    else
+        picture::writeJpeg(sink.Finish(), target, s.CompressionRatio, s.OutputSync);
     sink.KeepThumbnail();
 }
 
@@ -392,10 +399,12 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     if (s.Resample) {
         output = DecodeResampled(path, rotation, s, thumbnail);
     } else {
-        const QImage original = picture::readJpeg(path);
+        Orientation orientation;
+        const QImage original = picture::readJpeg(path, 1, &orientation);
         if (thumbnail)
-            thumbnail->Keep(original);
-        output = Resized(original, RenderedSize(original.size(), rotation, s));
+            thumbnail->Keep(original, orientation);
+        const Orientation turn = orientation.then(Orientation::fromTurn(rotation));
+        output = Oriented(Resized(original, RenderedSize(original.size(), turn, s)), orientation);
     }
     if (s.SoftEdge)
         Mask(output, picture::readJpeg(s.ProgramFolder + QStringLiteral("mask.jpg")), s.WebPhotoBgColor);
@@ -504,9 +513,14 @@ int Side(double v)
 
 QSize RenderedSize(QSize original, int rotation, const RenderSettings &s)
 {
+    return RenderedSize(original, Orientation::fromTurn(rotation), s);
+}
+
+QSize RenderedSize(QSize original, Orientation turn, const RenderSettings &s)
+{
     const int w0 = original.width(), h0 = original.height();
     int bw = s.RemotePhotoWidth, bh = s.RemotePhotoHeight;
-    if (rotation == 1 || rotation == 2)
+    if (turn.swap)
         std::swap(bw, bh);
     double w = w0, h = h0;
     if (s.RemoteResize == 1) {
