@@ -258,8 +258,9 @@ public:
         m_stream->RowsWritten(firstRow, count);
     }
 
-    // The resampled picture, turned as the file asks (the quarter turn is left to the caller).
-    QImage Finish() { return Oriented(m_stream->Finish(), m_orientation); }
+    // The resampled picture as stored: Orientation says how the file asks to turn it.
+    QImage Finish() { return m_stream->Finish(); }
+    Orientation FileOrientation() const { return m_orientation; }
     bool Encoding() const { return m_encoder.has_value(); }
     QByteArray FinishEncoded()
     {
@@ -282,11 +283,14 @@ private:
     std::optional<ResampleStream> m_stream;
 };
 
-QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &s, ThumbnailSource *thumbnail)
+// The photo resampled as stored; orientation gets the turn its file asks for.
+QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &s, ThumbnailSource *thumbnail,
+                       Orientation *orientation)
 {
     ResamplingSink sink(rotation, s, thumbnail);
     picture::readJpegRows(path, sink);
     QImage output = sink.Finish();
+    *orientation = sink.FileOrientation();
     sink.KeepThumbnail();
     return output;
 }
@@ -298,6 +302,9 @@ bool NothingAfterResampling(int rotation, const RenderSettings &s)
     return !s.SoftEdge && !(rotation >= 1 && rotation <= 3) && s.Watermark.Kind != 1 && s.Watermark.Kind != 2;
 }
 
+void WriteTurned(const QImage &picture, Orientation turn, const QString &target, const RenderSettings &s,
+                 const QImage &band = {}, int bandTop = 0);
+
 void DecodeResampleAndWrite(const QString &path, const QString &target, const RenderSettings &s,
                             ThumbnailSource *thumbnail)
 {
@@ -306,25 +313,25 @@ void DecodeResampleAndWrite(const QString &path, const QString &target, const Re
     if (sink.Encoding())
         picture::writeJpegBytes(sink.FinishEncoded(), target, s.OutputSync);
     else
-        picture::writeJpeg(sink.Finish(), target, s.CompressionRatio, s.OutputSync);
+        WriteTurned(sink.Finish(), sink.FileOrientation(), target, s);
     sink.KeepThumbnail();
 }
 
-// The picture turned by rotation and encoded a strip of turned rows at a time, each read straight
-// from the unturned picture: the same file as turning it first, without a second full-size
-// picture. Rows [bandTop, bandTop + band height) come from band instead (the turned rows a
-// watermark was drawn on).
-void WriteTurned(const QImage &picture, int rotation, const QString &target, const RenderSettings &s,
-                 const QImage &band = {}, int bandTop = 0)
+// The picture turned (by a quarter turn, or as its file asks and then by a quarter turn) and
+// encoded a strip of turned rows at a time, each read straight from the unturned picture: the same
+// file as turning it first, without a second full-size picture. Rows [bandTop, bandTop + band
+// height) come from band instead (the turned rows a watermark was drawn on).
+void WriteTurned(const QImage &picture, Orientation turn, const QString &target, const RenderSettings &s,
+                 const QImage &band, int bandTop)
 {
     const QImage source = picture.convertToFormat(QImage::Format_RGB32);
-    const QSize size = rotation == 3 ? source.size() : source.size().transposed();
+    const QSize size = turn.apply(source.size());
     picture::JpegRowEncoder encoder(size, s.CompressionRatio, target);
     constexpr int kStrip = 16;
     QImage strip(size.width(), kStrip, QImage::Format_RGB32);
     for (int top = 0; top < size.height(); top += kStrip) {
         const int count = std::min(kStrip, size.height() - top);
-        TurnedRows(source, rotation, top, count, reinterpret_cast<QRgb *>(strip.bits()), strip.bytesPerLine() / 4);
+        OrientedRows(source, turn, top, count, reinterpret_cast<QRgb *>(strip.bits()), strip.bytesPerLine() / 4);
         for (int i = 0; i < count; ++i) {
             const int inBand = top + i - bandTop;
             if (inBand >= 0 && inBand < band.height())
@@ -357,7 +364,7 @@ void WriteTurnedWithWatermark(const QImage &picture, int rotation, const RenderS
         DrawTextWatermark(band, turned, first, s.Watermark);
     else
         DrawPictureWatermark(band, turned, first, mark, s.Watermark.Orientation);
-    WriteTurned(source, rotation, target, s, band, first);
+    WriteTurned(source, Orientation::fromTurn(rotation), target, s, band, first);
 }
 
 // RotateBitmap180 within the picture's own pixels: a half turn reverses the order of them all.
@@ -396,22 +403,31 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
         DecodeResampleAndWrite(path, target, s, thumbnail);
         return {RenderOutcome::Rendered, target, {}};
     }
+    // Resized as stored, to the size that fits the box once turned.
+    Orientation orientation;
     if (s.Resample) {
-        output = DecodeResampled(path, rotation, s, thumbnail);
+        output = DecodeResampled(path, rotation, s, thumbnail, &orientation);
     } else {
-        Orientation orientation;
         const QImage original = picture::readJpeg(path, 1, &orientation);
         if (thumbnail)
             thumbnail->Keep(original, orientation);
-        const Orientation turn = orientation.then(Orientation::fromTurn(rotation));
-        output = Oriented(Resized(original, RenderedSize(original.size(), turn, s)), orientation);
+        output = Resized(original, RenderedSize(original.size(), orientation.then(Orientation::fromTurn(rotation)), s));
+    }
+    const bool drawn = s.SoftEdge || s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
+    if (!orientation.isUpright()) {
+        if (!drawn) {
+            WriteTurned(output, orientation.then(Orientation::fromTurn(rotation)), target, s);
+            return {RenderOutcome::Rendered, target, {}};
+        }
+        // The edge and the mark go on the photo as the camera meant it, under the album's turn.
+        output = Oriented(output, orientation);
     }
     if (s.SoftEdge)
         Mask(output, picture::readJpeg(s.ProgramFolder + QStringLiteral("mask.jpg")), s.WebPhotoBgColor);
     const bool turn = rotation >= 1 && rotation <= 3;
     const bool watermark = s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
     if (turn && !watermark) {
-        WriteTurned(output, rotation, target, s);
+        WriteTurned(output, Orientation::fromTurn(rotation), target, s);
         return {RenderOutcome::Rendered, target, {}};
     }
     if (turn && rotation != 3) {
