@@ -235,8 +235,7 @@ public:
         m_original = size;
         m_thumbnail.Started(size, m_orientation);
         // Resampled as stored, to the size that fits the box once turned.
-        const QSize output =
-            RenderedSize(size, m_orientation.then(Orientation::fromTurn(m_rotation)), m_settings);
+        const QSize output = RenderedSize(size, m_orientation.then(Orientation::fromTurn(m_rotation)), m_settings);
         m_stream.emplace(size, output, Lanczos3Filter, 3.0f);
         // Rows that must still be turned cannot be encoded as they come.
         if (m_target.isEmpty() || !m_orientation.isUpright())

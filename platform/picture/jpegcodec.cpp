@@ -389,8 +389,7 @@ JSAMPLE *dataOrNull(std::vector<JSAMPLE> &row)
     return row.empty() ? nullptr : row.data();
 }
 
-QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator,
-                    Orientation *orientation = nullptr)
+QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator, Orientation *orientation = nullptr)
 {
     const QSize size = startDecode(d, fileName, scaleDenominator);
     // The saved markers go with the image's memory when the decode finishes.

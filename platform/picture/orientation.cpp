@@ -40,13 +40,13 @@ Orientation orientationOf(const Matrix &m)
 Orientation Orientation::fromExif(int value)
 {
     switch (value) {
-    case 2: return {false, true, false};  // mirrored left to right
-    case 3: return {false, true, true};   // half turn
-    case 4: return {false, false, true};  // mirrored top to bottom
-    case 5: return {true, false, false};  // mirrored across the main diagonal
-    case 6: return {true, false, true};   // a quarter turn clockwise
-    case 7: return {true, true, true};    // mirrored across the other diagonal
-    case 8: return {true, true, false};   // a quarter turn counter-clockwise
+    case 2: return {false, true, false}; // mirrored left to right
+    case 3: return {false, true, true};  // half turn
+    case 4: return {false, false, true}; // mirrored top to bottom
+    case 5: return {true, false, false}; // mirrored across the main diagonal
+    case 6: return {true, false, true};  // a quarter turn clockwise
+    case 7: return {true, true, true};   // mirrored across the other diagonal
+    case 8: return {true, true, false};  // a quarter turn counter-clockwise
     default: return {};
     }
 }

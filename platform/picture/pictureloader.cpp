@@ -170,8 +170,8 @@ QImage LoadPictureForSize(const QString &fileName, QSize wanted, QSize *fullSize
     }
     Orientation orientation;
     const QSize full = readJpegSize(fileName, &orientation);
-    const QImage stored =
-        readJpeg(fileName, jpegScaleDenominatorFor(full, orientation.swap ? wanted.transposed() : wanted), &orientation);
+    const QImage stored = readJpeg(
+        fileName, jpegScaleDenominatorFor(full, orientation.swap ? wanted.transposed() : wanted), &orientation);
     if (fullSize)
         *fullSize = orientation.apply(full);
     return Oriented(stored, orientation);

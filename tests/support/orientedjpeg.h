@@ -43,13 +43,13 @@ struct QuarterCorners
 
 inline const QuarterCorners kQuarterCorners[] = {
     {1, QuarterRed, QuarterGreen, QuarterBlue, QuarterYellow, false},
-    {2, QuarterGreen, QuarterRed, QuarterYellow, QuarterBlue, false},  // mirrored left to right
-    {3, QuarterYellow, QuarterBlue, QuarterGreen, QuarterRed, false},  // upside down
-    {4, QuarterBlue, QuarterYellow, QuarterRed, QuarterGreen, false},  // mirrored top to bottom
-    {5, QuarterRed, QuarterBlue, QuarterGreen, QuarterYellow, true},   // mirrored across the diagonal
-    {6, QuarterBlue, QuarterRed, QuarterYellow, QuarterGreen, true},   // needs a quarter turn clockwise
-    {7, QuarterYellow, QuarterGreen, QuarterBlue, QuarterRed, true},   // mirrored across the other diagonal
-    {8, QuarterGreen, QuarterYellow, QuarterRed, QuarterBlue, true},   // needs a quarter turn counter-clockwise
+    {2, QuarterGreen, QuarterRed, QuarterYellow, QuarterBlue, false}, // mirrored left to right
+    {3, QuarterYellow, QuarterBlue, QuarterGreen, QuarterRed, false}, // upside down
+    {4, QuarterBlue, QuarterYellow, QuarterRed, QuarterGreen, false}, // mirrored top to bottom
+    {5, QuarterRed, QuarterBlue, QuarterGreen, QuarterYellow, true},  // mirrored across the diagonal
+    {6, QuarterBlue, QuarterRed, QuarterYellow, QuarterGreen, true},  // needs a quarter turn clockwise
+    {7, QuarterYellow, QuarterGreen, QuarterBlue, QuarterRed, true},  // mirrored across the other diagonal
+    {8, QuarterGreen, QuarterYellow, QuarterRed, QuarterBlue, true},  // needs a quarter turn counter-clockwise
 };
 
 inline const QuarterCorners &quarterCorners(int orientation)

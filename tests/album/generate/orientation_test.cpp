@@ -44,8 +44,7 @@ TEST(GenerateOrientation, TaggedPhotoIsUprightOnTheIndexAndOnItsPage)
 {
     for (const int orientation : {1, 3, 6, 8, 2}) {
         for (const bool resize : {false, true}) {
-            const std::string what =
-                "orientation " + std::to_string(orientation) + (resize ? ", resized" : ", copied");
+            const std::string what = "orientation " + std::to_string(orientation) + (resize ? ", resized" : ", copied");
             AlbumFixture album;
             const QByteArray tagged = PutTaggedPhoto(album, orientation);
             album.render.RemoteResize = resize ? 1 : 0;
@@ -88,8 +87,8 @@ TEST(GenerateOrientation, TaggedPhotoIsUprightOnTheCompositePicture)
         album.useTemplate();
         ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished) << what;
         const QByteArray page = album.read(QStringLiteral("myalbum.htm"));
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("COORDS=\"(\\d+),(\\d+),(\\d+),(\\d+)\"")).match(QString::fromLatin1(page));
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("COORDS=\"(\\d+),(\\d+),(\\d+),(\\d+)\""))
+                                              .match(QString::fromLatin1(page));
         ASSERT_TRUE(m.hasMatch()) << what;
         // The map's rectangle is the thumbnail's place widened by a pixel, and the frame is inside.
         const QRect place(QPoint(m.captured(1).toInt() + 3, m.captured(2).toInt() + 3),

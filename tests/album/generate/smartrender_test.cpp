@@ -80,8 +80,8 @@ TEST(SmartRender, PhotoWhoseSourceChangedIsRenderedAgain)
         {"no record, source older than the photo", [](const QString &) {}, false, true, false},
         {"no record, source written after the photo",
          [](const QString &source) { setModified(source, QDateTime::currentDateTime()); }, true, true, false},
-        {"rendered by a version that did not turn photos as their files ask", [](const QString &) {}, true, true,
-         true, true},
+        {"rendered by a version that did not turn photos as their files ask", [](const QString &) {}, true, true, true,
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

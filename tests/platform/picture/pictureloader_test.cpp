@@ -130,8 +130,8 @@ TEST_F(PictureLoader, JpegComesOutTurnedAsItsOrientationTagAsks)
     const QByteArray plain = encodeJpeg(testsupport::quarterPicture(stored.width(), stored.height()), 95);
     for (const testsupport::QuarterCorners &c : testsupport::kQuarterCorners) {
         for (const bool bigEndian : {false, true}) {
-            const std::string what =
-                "orientation " + std::to_string(c.orientation) + (bigEndian ? " (Motorola)" : " (Intel)");
+            const std::string what = "orientation " + std::to_string(c.orientation)
+                                     + (bigEndian ? " (Motorola)" : " (Intel)");
             const QString file = path(QStringLiteral("o%1%2.jpg").arg(c.orientation).arg(bigEndian));
             ASSERT_TRUE(writeBytes(file, testsupport::withExifOrientation(plain, c.orientation, bigEndian)));
             ExpectCorners(LoadPicture(file), c, stored, what);
