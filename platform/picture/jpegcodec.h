@@ -63,7 +63,8 @@ public:
     // Rows [firstRow, firstRow + count) of the last room are decoded, as readJpeg gives them.
     virtual void filled(int firstRow, int count) = 0;
 };
-// readJpegRows into the sink's own rows; rows come in order from the top.
+// readJpegRows into the sink's own rows; rows come in order from the top, as stored, and the sink
+// hears the file's orientation before they start.
 QSize readJpegRows(const QString &fileName, JpegRowSink &sink);
 
 // The same from bytes in memory; fileName only names the picture in error messages.
