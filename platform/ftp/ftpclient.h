@@ -71,6 +71,12 @@ public:
     // settings.proxy).
     void connect();
     bool connected() const noexcept { return m_control.isOpen(); }
+    // Whether the last connect() sent a password (the proxy's or the user's):
+    // a refusal before that is the server's, not the login's.
+    bool passwordSent() const noexcept { return m_passwordSent; }
+    // The numeric address and port of the peer of the control connection
+    // ("127.0.0.1:21", "[::1]:2121"); empty when not connected.
+    QString peerAddress() const;
 
     // PWD
     QString currentDirectory();
@@ -83,6 +89,8 @@ public:
     // ASCII mode or count converted line ends); nullopt when the server does
     // not answer it.
     std::optional<qint64> fileSize(const QString &name);
+    // The server said it does not know SIZE at all.
+    bool sizeRefused() const noexcept { return m_sizeRefused; }
     // Sent (TYPE A / TYPE I) before the next transfer when it changed.
     void setTransferType(TransferType type) { m_wantedType = type; }
     // STOR remoteName with the bytes of localPath; in ASCII mode line ends go
@@ -138,6 +146,7 @@ private:
     bool m_epsvRefused = false;
     bool m_eprtRefused = false;
     bool m_sizeRefused = false;
+    bool m_passwordSent = false;
     // Why the connection was closed under a call, for the calls that follow.
     QString m_lostReason;
 };

@@ -167,7 +167,7 @@ class UploadStep : public FormFixture
 protected:
     void upload(const publish::UploadSettings &album)
     {
-        frmMain->tsFive->albumSettings = [album] { return album; };
+        frmMain->tsFive->makeUploadSettings = [album] { return album; };
         EXPECT_FALSE(frmMain->tsFive->btnCancel->isEnabled()); // nothing to cancel yet
         bool finished = false;
         QObject::connect(frmMain->tsFive, &UploadPage::uploadFinished, frmMain, [&finished] { finished = true; });

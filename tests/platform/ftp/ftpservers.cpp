@@ -282,6 +282,46 @@ QByteArray ScriptedSession::receiveData()
     return data;
 }
 
+bool ScriptedSession::receiveDataEndsInReset(qint64 firstBytes, const std::function<void()> &paused, int pauseMs)
+{
+    try {
+        ftp::Socket s = m_dataListener.accept(10000, m_stop);
+        char buffer[65536];
+        for (qint64 got = 0; got < firstBytes;) {
+            const std::size_t n = s.receive(buffer, sizeof buffer, 10000, m_stop);
+            if (n == 0)
+                return false;
+            got += qint64(n);
+        }
+        // The client's queue fills meanwhile.
+        QThread::msleep(pauseMs);
+        paused();
+        QThread::msleep(pauseMs);
+        while (s.receive(buffer, sizeof buffer, 10000, m_stop) > 0) {
+        }
+        return false;
+    } catch (const ftp::FtpError &error) {
+        return error.message().contains(QLatin1String("reset"));
+    }
+}
+
+void ScriptedSession::breakDataOff(qint64 firstBytes, const QString &reply)
+{
+    try {
+        ftp::Socket s = m_dataListener.accept(10000, m_stop);
+        char buffer[65536];
+        for (qint64 got = 0; got < firstBytes;) {
+            const std::size_t n = s.receive(buffer, sizeof buffer, 10000, m_stop);
+            if (n == 0)
+                break;
+            got += qint64(n);
+        }
+        this->reply(reply);
+        s.resetClose();
+    } catch (const ftp::FtpError &) {
+    }
+}
+
 void ScriptedSession::dripData(const QByteArray &bytes, int pauseMs)
 {
     try {

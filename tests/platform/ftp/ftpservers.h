@@ -99,6 +99,15 @@ public:
     // Accepts the data connection and sends bytes one at a time, pauseMs
     // apart, until all are sent or the client goes.
     void dripData(const QByteArray &bytes, int pauseMs);
+    // Accepts the data connection, reads at least firstBytes, stops reading
+    // for pauseMs, calls paused (which may abort the client), waits pauseMs
+    // more, then reads to the end: true when the client ended it with a
+    // reset, false when it closed it.
+    bool receiveDataEndsInReset(qint64 firstBytes, const std::function<void()> &paused, int pauseMs);
+    // Accepts the data connection, reads at least firstBytes, sends reply on
+    // the control connection and breaks the data connection off with a
+    // reset, as a server whose disk is full does.
+    void breakDataOff(qint64 firstBytes, const QString &reply);
     // A reply line sent one byte at a time, pauseMs apart.
     void dripReply(const QString &line, int pauseMs);
     // Waits until the server is stopped.
