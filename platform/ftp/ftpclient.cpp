@@ -39,6 +39,12 @@ void checkArgument(const QString &text, const char *what)
     }
 }
 
+// What an error adds when the part of a file that arrived could not be deleted.
+QString PartLeftText(const QString &remoteName, const QString &why)
+{
+    return QStringLiteral("; the part of %1 that arrived may still be on the server (%2)").arg(remoteName, why);
+}
+
 bool notUnderstood(int code)
 {
     return code == 500 || code == 501 || code == 502 || code == 504 || code == 522;
@@ -453,10 +459,7 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
                 notDeleted = QStringLiteral("DELE could not be sent");
         }
     }
-    const QString partLeft = notDeleted.isEmpty()
-                                 ? QString()
-                                 : QStringLiteral("; the part of %1 that arrived may still be on the server (%2)")
-                                       .arg(partialFile, notDeleted);
+    const QString partLeft = notDeleted.isEmpty() ? QString() : PartLeftText(partialFile, notDeleted);
     const bool aborted = error.kind() == Kind::Aborted;
     const FtpError reason = aborted || !transferReply || transferReply->positive()
                                 ? error
@@ -566,7 +569,25 @@ void FtpClient::store(const QString &localPath, const QString &remoteName, const
         abandonTransfer(data, remoteName, error);
     }
     data.close();
-    expect(reply, 200, 299);
+    if (reply.positive())
+        return;
+    // The server took the file up and then gave up on it (a full disk, a
+    // quota): what it kept of it would pass for the whole file.
+    throw FtpError(Kind::Reply, reply.text() + deletePart(remoteName), reply.code);
+}
+
+QString FtpClient::deletePart(const QString &remoteName)
+{
+    QString why;
+    try {
+        const Reply reply = command("DELE", remoteName, "file name");
+        if (reply.positive())
+            return {};
+        why = QStringLiteral("DELE was refused: ") + reply.text();
+    } catch (const FtpError &error) {
+        why = QStringLiteral("DELE could not be sent: ") + error.message();
+    }
+    return PartLeftText(remoteName, why);
 }
 
 } // namespace ftp

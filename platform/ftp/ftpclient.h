@@ -56,7 +56,8 @@ struct ConnectionSettings
 // file arrived (aborted, timed out, too slow, broken off at any moment after
 // STOR, the wait for the final reply included) is aborted with ABOR and the
 // data connection reset, and what arrived is deleted (DELE), so a part never
-// passes for the whole file.
+// passes for the whole file; so is what remains of a store that the server
+// itself broke off with an error reply.
 class FtpClient
 {
 public:
@@ -132,6 +133,9 @@ private:
     // is thrown (an abort as "Transfer aborted"). The connection is closed
     // unless every reply owed came and the user did not abort.
     [[noreturn]] void abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error);
+    // DELE of the part of a store the server broke off with its final reply;
+    // what an error then adds when it is not deleted, else nothing.
+    QString deletePart(const QString &remoteName);
     // A reply read without regard to abort(), until deadline at the latest;
     // nullopt when none came.
     std::optional<Reply> quietReply(std::chrono::steady_clock::time_point deadline);

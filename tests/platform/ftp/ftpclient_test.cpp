@@ -394,6 +394,9 @@ TEST(FtpFaults, DiskFullReplyToStoreIsAnError)
         EXPECT_EQ(error.kind(), Kind::Reply);
         EXPECT_EQ(error.message(), QLatin1String(full));
         EXPECT_EQ(error.replyCode(), QByteArray(full).left(3).toInt());
+        // What the server kept of the file goes.
+        EXPECT_EQ(server.received().last(), QStringLiteral("DELE p.jpg"));
+        EXPECT_TRUE(client.connected());
     }
 }
 
