@@ -20,6 +20,7 @@ namespace {
 using ftp::FtpError;
 
 const QString ConnectFailedText = QStringLiteral("Failed to connect - check user/password in FTP Settings menu");
+const QString NothingSentText = QStringLiteral("Failed to connect - nothing was sent");
 const QString RefusedBeforeLoginText = QStringLiteral(
     "Failed to connect - the server refused before the password was sent");
 
@@ -172,6 +173,8 @@ void UploadJob::connectToServer()
         // demanded) is the server's own word; the login was never tried.
         if (error.kind() == FtpError::Kind::Reply && !m_client->passwordSent())
             setStatus(error.message() + QLatin1Char('\n') + RefusedBeforeLoginText);
+        else if (error.kind() == FtpError::Kind::BadArgument)
+            setStatus(error.message() + QLatin1Char('\n') + NothingSentText);
         else
             setStatus(ConnectFailedText + QLatin1Char('\n') + error.message());
         line(QStringLiteral("CONNECT FAILED: ") + error.message());

@@ -652,6 +652,12 @@ TEST(AlbumUploadFaults, RefusalBeforeThePasswordLeadsWithTheServersReply)
                   refusal + QStringLiteral("\nFailed to connect - the server refused before the password was sent"));
         EXPECT_TRUE(server.received().filter(QStringLiteral("PASS")).isEmpty());
     }
+    // A host the client will not read leads with why, too.
+    QTemporaryDir work;
+    const auto bare = upload(smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("::1:2207")));
+    EXPECT_EQ(bare->statuses.last(), QStringLiteral("\"::1:2207\" reads as an IPv6 address and a port; write the "
+                                                    "address in brackets, as [::1]:2207\nFailed to connect - nothing "
+                                                    "was sent"));
 }
 
 // With "Overwrite" unchecked only the very name to be stored, there whole
