@@ -42,6 +42,9 @@ protected:
     // Starts program and waits until port accepts connections; throws
     // std::runtime_error with the daemon's output when it does not.
     void start(const QString &program, const QStringList &arguments, int port, const QString &logFile = {});
+    // Starts program, which takes a free port itself and prints "ready <port>"
+    // once it listens: no other daemon can take the port in between.
+    void startOnItsOwnPort(const QString &program, const QStringList &arguments);
     // proftpd in the foreground (-n) with the configuration conf, written to confFile.
     void startProftpd(const QString &confFile, const QByteArray &conf, int port, const QString &logFile);
 
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
     QString m_logFile;
+    QByteArray m_output; // what startOnItsOwnPort read
 };
 
 // proftpd in the foreground with its own configuration: one virtual user
