@@ -27,10 +27,7 @@
 #include <optional>
 #include <utility>
 
-using namespace core;
 using namespace document;
-using namespace fileio;
-using namespace picture;
 
 namespace render {
 

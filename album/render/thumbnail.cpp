@@ -13,9 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace core;
-using namespace picture;
-
 namespace render {
 
 namespace {

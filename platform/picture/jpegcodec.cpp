@@ -21,9 +21,6 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-using namespace core;
-using namespace fileio;
-
 namespace picture {
 namespace {
 

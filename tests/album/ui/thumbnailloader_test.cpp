@@ -17,8 +17,6 @@
 #include <gtest/gtest.h>
 
 using namespace albumui;
-using namespace core;
-using namespace picture;
 using testsupport::filled;
 
 namespace {

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
 using namespace picture;
 using testsupport::writeBytes;
 
