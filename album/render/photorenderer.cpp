@@ -27,7 +27,10 @@
 #include <optional>
 #include <utility>
 
+using namespace core;
 using namespace document;
+using namespace fileio;
+using namespace picture;
 
 namespace render {
 

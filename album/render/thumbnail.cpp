@@ -14,6 +14,9 @@
 #include <cmath>
 #include <vector>
 
+using namespace core;
+using namespace picture;
+
 namespace render {
 
 namespace {

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 using namespace albumui;
+using namespace core;
+using namespace picture;
 using testsupport::filled;
 
 namespace {

@@ -19,6 +19,8 @@
 using ftp::FtpClient;
 using ftp::FtpError;
 using Kind = ftp::FtpError::Kind;
+using namespace core;
+using namespace ftp;
 using namespace ftptest;
 using testsupport::readBytes;
 using testsupport::writeBytes;
