@@ -68,7 +68,6 @@ void IndexPageWriter::writeBodyStart(PageWriter &page, const QString &pictureNam
 {
     const PageContext &c = m_context;
     const GenerateSettings &s = c.settings;
-    const ProgramValues &v = c.values;
     const QString background = c.paths.IndexPageBgFileName;
     page.write("<BODY LEFTMARGIN=3 TOPMARGIN=3 MARGINWIDTH=3 MARGINHEIGHT=3 ");
     if (background.isEmpty())
@@ -77,7 +76,8 @@ void IndexPageWriter::writeBodyStart(PageWriter &page, const QString &pictureNam
         page.write("BACKGROUND='%s'", {PW::url(c.relative(background))});
     page.write(
         " BGCOLOR=\"#%02x%02x%02x\" TEXT=\"#%02x%02x%02x\" LINK=\"#%02x%02x%02x\" VLINK=\"#%02x%02x%02x\"> \r\n\r\n",
-        {PW::color(v.WebBgColor), PW::color(v.AlbumTitleColor), PW::color(v.LinkColor), PW::color(v.LinkColor)});
+        {PW::color(c.mirrors.WebBgColor), PW::color(c.mirrors.AlbumTitleColor), PW::color(c.mirrors.LinkColor),
+         PW::color(c.mirrors.LinkColor)});
     if (s.AlbumTitleAlign == 0)
         page.write("<CENTER><FONT CLASS='AlbumTitle'>%s</FONT></CENTER><BR></FONT>", {PW::text(s.AlbumTitle)});
     else
@@ -121,8 +121,9 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
     } else {
         SetBasicLayout(l);
         if (s.Backdrop)
-            page.write("\r\n <CENTER><TABLE WIDTH='%d' BGCOLOR='%02x%02x%02x' CELLPADDING=0 CELLSPACING=%s> \r\n",
-                       {PW::number(l.ThumbsAreaWidth), PW::color(c.values.ThumbBgColor), PW::attribute(s.SpacingCols)});
+            page.write(
+                "\r\n <CENTER><TABLE WIDTH='%d' BGCOLOR='%02x%02x%02x' CELLPADDING=0 CELLSPACING=%s> \r\n",
+                {PW::number(l.ThumbsAreaWidth), PW::color(c.mirrors.ThumbBgColor), PW::attribute(s.SpacingCols)});
         else
             page.write("\r\n <CENTER><TABLE WIDTH='%d' CELLPADDING=0 CELLSPACING=%s> \r\n",
                        {PW::number(l.ThumbsAreaWidth), PW::attribute(s.SpacingCols)});

@@ -34,9 +34,9 @@ render::ThumbnailSettings thumbnailSettings(const PageContext &c)
     t.Shadow = c.settings.Shadow;
     t.TemplateAlbum = c.settings.templateAlbum();
     t.IndexPageBackground = !c.paths.IndexPageBgFileName.isEmpty();
-    t.ThumbBgColor = render::ColorRef(c.values.ThumbBgColor);
-    t.WebBgColor = render::ColorRef(c.values.WebBgColor);
-    t.ThumbBorderColor = render::ColorRef(c.values.ThumbBorderColor);
+    t.ThumbBgColor = render::ColorRef(c.mirrors.ThumbBgColor);
+    t.WebBgColor = render::ColorRef(c.mirrors.WebBgColor);
+    t.ThumbBorderColor = render::ColorRef(c.mirrors.ThumbBorderColor);
     return t;
 }
 
@@ -103,10 +103,10 @@ bool IndexThumbnails::beginPage(PageContext &c)
     PageLayout &l = c.layout;
     l.ThumbsAreaWidth = m_page.width() - l.MarginRight;
     l.ThumbsAreaHeight = m_page.height() - l.MarginBottom;
-    if (c.values.EnableBgColor) {
+    if (c.mirrors.EnableBgColor) {
         // A template picture is white where its two page areas lie.
-        FloodFillWhite(m_page, l.ThumbsAreaWidth / 4, l.ThumbsAreaHeight / 2, unsigned(c.values.BgColor));
-        FloodFillWhite(m_page, int(l.ThumbsAreaWidth * 0.75), l.ThumbsAreaHeight / 2, unsigned(c.values.BgColor));
+        FloodFillWhite(m_page, l.ThumbsAreaWidth / 4, l.ThumbsAreaHeight / 2, unsigned(c.mirrors.BgColor));
+        FloodFillWhite(m_page, int(l.ThumbsAreaWidth * 0.75), l.ThumbsAreaHeight / 2, unsigned(c.mirrors.BgColor));
     }
     return true;
 }
@@ -160,7 +160,7 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
         const QString e = QString::fromUtf8(error.what());
         const bool there = QFileInfo(jpeg ? source : working).exists() || QFileInfo(source).exists();
         if (!there) {
-            c.values.RenderNeeded = true;
+            c.state.RenderNeeded = true;
             *reason = QStringLiteral("Error processing file [") + working + QStringLiteral("]");
         } else if (jpeg) {
             *reason = e + QStringLiteral("\r\nError decoding JPEG file: ") + working;
@@ -178,13 +178,13 @@ void IndexThumbnails::drawLabel(PageContext &c, int i, int x, int y)
     QString text = AsciiLower(FileNamePart(photo.WorkingPath));
     if (!photo.Caption.isEmpty() && photo.Caption != QLatin1String("0"))
         text = photo.Caption;
-    const QColor band(render::RgbFromColorRef(render::ColorRef(c.values.LabelBgColor)));
+    const QColor band(render::RgbFromColorRef(render::ColorRef(c.mirrors.LabelBgColor)));
     QPainter painter(&m_page);
     painter.fillRect(QRect(QPoint(x - 1, y - l.LabelHeight), QPoint(x + l.ThumbWidth - 1, y - 1)), band);
     QFont font(QStringLiteral("Arial"));
-    font.setPointSize(std::max(1, c.values.LabelFontSize));
+    font.setPointSize(std::max(1, c.mirrors.LabelFontSize));
     painter.setFont(font);
-    painter.setPen(QColor(render::RgbFromColorRef(render::ColorRef(c.values.LabelTextColor))));
+    painter.setPen(QColor(render::RgbFromColorRef(render::ColorRef(c.mirrors.LabelTextColor))));
     const QRect r(QPoint(x, y - l.LabelHeight + 1), QPoint(x + l.ThumbWidth - 1, y - 2));
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(text);
@@ -283,14 +283,14 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
         c.processEvents();
     *area = s.Backdrop ? cell : place;
     if (templateAlbum && s.Border)
-        frameArea(*area, unsigned(c.values.ThumbBorderColor));
+        frameArea(*area, unsigned(c.mirrors.ThumbBorderColor));
     return true;
 }
 
 bool IndexThumbnails::saveComposite(PageContext &c, const QString &path, QString *reason)
 {
     try {
-        picture::writeJpeg(m_page, path, c.values.Compression1, fileio::Sync::Deferred);
+        picture::writeJpeg(m_page, path, c.machine.Compression1, fileio::Sync::Deferred);
         return true;
     } catch (const picture::PictureError &error) {
         *reason = error.message();

@@ -74,9 +74,9 @@ void PageContext::processEvents() const
 
 bool PageContext::takeCancel()
 {
-    if (!values.CancelGenerate)
+    if (!state.CancelGenerate)
         return false;
-    values.CancelGenerate = false;
+    state.CancelGenerate = false;
     return true;
 }
 

@@ -62,13 +62,19 @@ struct PageLayout
 class PageContext
 {
 public:
-    PageContext(const GenerateSettings &settings, document::ProgramValues &values, const GenerateHooks &hooks)
-        : settings(settings), values(values), hooks(hooks)
+    // The pages read the values and change only the album's flags in state.
+    PageContext(const GenerateSettings &settings, const document::ProgramValues &values, document::AlbumState &state,
+                const GenerateHooks &hooks)
+        : settings(settings), files(values), machine(values), mirrors(values), pages(values), state(state), hooks(hooks)
     {
     }
 
     const GenerateSettings &settings;
-    document::ProgramValues &values; // colours, program folder, CancelGenerate
+    const document::ProgramFiles &files;      // the program folder
+    const document::MachineValues &machine;   // the index pictures' quality
+    const document::SettingsMirrors &mirrors; // colours, the output folder, the pictures copied
+    const document::GeneratedPages &pages;    // the page names and the photo pages' pictures
+    document::AlbumState &state;              // RenderNeeded, CancelGenerate
     const GenerateHooks &hooks;
 
     PagePaths paths;

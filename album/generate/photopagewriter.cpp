@@ -121,13 +121,12 @@ void PhotoPageWriter::writeBody(PageWriter &page, int n) const
 {
     const PageContext &c = m_context;
     const GenerateSettings &s = c.settings;
-    const ProgramValues &v = c.values;
     const bool tiled = !s.SoftEdge && !c.paths.PhotoTileBgFileName.isEmpty();
     page.write("\r\n<BODY ONLOAD=\"%s\" LEFTMARGIN=3 TOPMARGIN=3 MARGINWIDTH=3 MARGINHEIGHT=3  BACKGROUND=\"%s\" "
                "BGCOLOR=\"#%02x%02x%02x\" TEXT=\"#%02x%02x%02x\" %s> \r\n\r\n",
                {PW::literal(s.FadeIn ? "FadeIn();preLoad()" : "preLoad()"),
                 tiled ? PW::url(c.relative(c.paths.PhotoTileBgFileName)) : PW::literal(" "),
-                PW::color(v.WebPhotoBgColor), PW::color(v.WebPhotoDescColor),
+                PW::color(c.mirrors.WebPhotoBgColor), PW::color(c.mirrors.WebPhotoDescColor),
                 PW::literal(s.Protect ? " oncontextmenu=\"return false\" ondragstart=\"return false\"  "
                                         "onselectstart=\"return false\" "
                                       : " ")});
@@ -135,7 +134,7 @@ void PhotoPageWriter::writeBody(PageWriter &page, int n) const
         const QString &title = c.photos[size_t(n - 1)].WebTitle;
         if (!title.isEmpty())
             page.write("<CENTER><FONT CLASS='PhotoTitle'  COLOR=\"#%02x%02x%02x\" SIZE=+2>%s</FONT>\r\n<BR>\r\n",
-                       {PW::color(v.WebPhotoTextColor), PW::text(title)});
+                       {PW::color(c.mirrors.WebPhotoTextColor), PW::text(title)});
         else
             page.write("<BR>");
     }
@@ -144,14 +143,13 @@ void PhotoPageWriter::writeBody(PageWriter &page, int n) const
 void PhotoPageWriter::writePhoto(PageWriter &page, const QString &image, bool framed) const
 {
     const GenerateSettings &s = m_context.settings;
-    const ProgramValues &v = m_context.values;
     const PageValue fade = PW::literal(s.FadeIn ? "STYLE='visibility:hidden'" : " ");
     if (framed)
         page.write("<CENTER>\r\n<TABLE BGCOLOR='#%02x%02x%02x' BORDER='%s'\r\n BORDERCOLOR='#%02x%02x%02x' "
                    "CELLSPACING=0 CELLPADDING=0>\r\n<TR><TD>\r\n<IMG SRC=\"%s\" %s %s NAME='FullSizeImage' "
                    "ALIGN=MIDDLE>\r\n</TD></TR></TABLE><BR>\r\n",
-                   {PW::color(v.WebPhotoBgColor), PW::attribute(s.BorderWidth), PW::color(v.WebPhotoBorderColor),
-                    PW::url(image), fade, PW::literal("")});
+                   {PW::color(m_context.mirrors.WebPhotoBgColor), PW::attribute(s.BorderWidth),
+                    PW::color(m_context.mirrors.WebPhotoBorderColor), PW::url(image), fade, PW::literal("")});
     else
         page.write("<CENTER>\r\n<IMG SRC=\"%s\"  %s NAME='FullSizeImage' %s ALIGN=MIDDLE><BR>\r\n",
                    {PW::url(image), fade, PW::literal("")});
@@ -160,7 +158,7 @@ void PhotoPageWriter::writePhoto(PageWriter &page, const QString &image, bool fr
 void PhotoPageWriter::writeDescription(PageWriter &page, int n, const char *opening) const
 {
     const PageContext &c = m_context;
-    page.write(opening, {PW::color(c.values.WebPhotoDescColor)});
+    page.write(opening, {PW::color(c.mirrors.WebPhotoDescColor)});
     if (c.settings.PhotoDesc) {
         for (const QString &line : c.photos[size_t(n - 1)].Description) {
             if (!line.isEmpty())

@@ -96,21 +96,21 @@ void RenderPass::copyOfKind(const QString &source, Kind kind)
             m_context.refusedCopies << note;
         return;
     }
-    copyFile(m_context, source, m_context.values.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
+    copyFile(m_context, source, m_context.mirrors.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
 }
 
 void RenderPass::writeAutorun()
 {
-    const ProgramValues &v = m_context.values;
-    const QString start = FileNamePart(m_context.settings.frames() ? v.FramePageName : v.IndexPageName);
+    const QString start = FileNamePart(m_context.settings.frames() ? m_context.pages.FramePageName
+                                                                   : m_context.pages.IndexPageName);
     PageWriter autorun;
     autorun.write("[autorun]\r\nopen=winopen /max \\%s\r\n", {PageWriter::text(start)});
-    const QString path = v.OutputFolder + QStringLiteral("AUTORUN.INF");
+    const QString path = m_context.mirrors.OutputFolder + QStringLiteral("AUTORUN.INF");
     if (m_context.mayWrite(path) && autorun.save(path))
         m_context.wrote(path);
     // The launcher cannot be built here; it is copied when the installation has one.
-    copyFile(m_context, v.ProgramFolder + QStringLiteral("WINOPEN.EXE"),
-             v.OutputFolder + QStringLiteral("WINOPEN.EXE"));
+    copyFile(m_context, m_context.files.ProgramFolder + QStringLiteral("WINOPEN.EXE"),
+             m_context.mirrors.OutputFolder + QStringLiteral("WINOPEN.EXE"));
 }
 
 namespace {
@@ -190,8 +190,7 @@ RenderPass::Result RenderPass::RenderPhotos()
 {
     PageContext &c = m_context;
     const GenerateSettings &s = c.settings;
-    ProgramValues &v = c.values;
-    const bool renderAll = (s.RenderPhotos && v.RenderNeeded) || c.remakeAll;
+    const bool renderAll = (s.RenderPhotos && c.state.RenderNeeded) || c.remakeAll;
     if (renderAll) {
         c.progress(-1, QStringLiteral("Rendering photos.."));
         c.processEvents();
@@ -212,7 +211,7 @@ RenderPass::Result RenderPass::RenderPhotos()
     std::map<QString, int> lastWith; // shared output name -> last photo queued with it
     QStringList planned;             // targets of the photos queued so far
     // A photo whose source changed since it was rendered is rendered again, whatever the options.
-    RenderRecord record(v.ProgramFolder, v.OutputFolder);
+    RenderRecord record(c.files.ProgramFolder, c.mirrors.OutputFolder);
     std::vector<RenderRecord::Source> sources(static_cast<size_t>(count));
     // Each photo's thumbnail is made from the decode its rendering makes anyway, or from a decode
     // of its own on the pool when it is not rendered.
@@ -223,7 +222,7 @@ RenderPass::Result RenderPass::RenderPhotos()
         t.Cell = c.thumbnailCell;
         t.Fit = s.Aspect;
         t.Rotation = photo.Rotation;
-        const QString target = v.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
+        const QString target = c.mirrors.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
         targets[size_t(i)] = target;
         sources[size_t(i)] = RenderRecord::stateOf(photo.SourcePath);
         const bool stale = !QFileInfo::exists(target)
@@ -328,7 +327,7 @@ RenderPass::Result RenderPass::RenderPhotos()
             break;
         }
         countMade();
-        if (v.CancelGenerate)
+        if (c.state.CancelGenerate)
             return cancelled();
         c.processEvents();
 
@@ -336,7 +335,7 @@ RenderPass::Result RenderPass::RenderPhotos()
         while (onQueue[size_t(i)] && !queue.waitFor(i, 50)) {
             countMade();
             c.processEvents();
-            if (v.CancelGenerate)
+            if (c.state.CancelGenerate)
                 return cancelled();
         }
         countUpTo(i + 1);
@@ -365,7 +364,7 @@ RenderPass::Result RenderPass::RenderPhotos()
             } else {
                 record.rendered(target, sources[size_t(i)]);
                 // A converted photo is written under its JPEG name, now its WorkingPath.
-                c.wrote(v.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming()));
+                c.wrote(c.mirrors.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming()));
             }
             break;
         }
@@ -383,17 +382,18 @@ RenderPass::Result RenderPass::RenderPhotos()
 void RenderPass::copyShared()
 {
     const GenerateSettings &s = m_context.settings;
-    const ProgramValues &v = m_context.values;
-    copyOfKind(v.PhotoTileBgFileName, Kind::Picture);
-    copyOfKind(v.IndexPageBgFileName, Kind::Picture);
+    copyOfKind(m_context.mirrors.PhotoTileBgFileName, Kind::Picture);
+    copyOfKind(m_context.mirrors.IndexPageBgFileName, Kind::Picture);
     if (s.StyleSheet == 1)
         copyOfKind(s.StyleSheetPath, Kind::StyleSheet);
     if (s.ButtonSelection >= 1) {
-        for (const QString &button : {v.ButtonNextImage, v.ButtonPrevImage, v.ButtonIndexImage, v.ButtonHomeImage})
+        for (const QString &button : {m_context.mirrors.ButtonNextImage, m_context.mirrors.ButtonPrevImage,
+                                      m_context.mirrors.ButtonIndexImage, m_context.mirrors.ButtonHomeImage})
             copyOfKind(button, Kind::Picture);
     }
     for (const QString &picture :
-         {v.NavHomeImage, v.NavFirstImage, v.NavPrevImage, v.NavNextImage, v.NavLastImage, v.SpeakerImage})
+         {m_context.pages.NavHomeImage, m_context.pages.NavFirstImage, m_context.pages.NavPrevImage,
+          m_context.pages.NavNextImage, m_context.pages.NavLastImage, m_context.pages.SpeakerImage})
         copyOfKind(picture, Kind::Picture);
 }
 
@@ -404,7 +404,7 @@ QString RenderPass::emptyingRefusal(const QString &folder) const
         return QStringLiteral("it is the root of a file system");
     if (sameFolder(folder, QDir::homePath()))
         return QStringLiteral("it is your home folder");
-    if (sameFolder(folder, m_context.values.ProgramFolder))
+    if (sameFolder(folder, m_context.files.ProgramFolder))
         return QStringLiteral("it is the program folder");
     for (const FileStorage *photo : m_records) {
         if (sameFolder(folder, QFileInfo(photo->SourcePath).absolutePath()))
@@ -416,8 +416,7 @@ QString RenderPass::emptyingRefusal(const QString &folder) const
 bool RenderPass::EmptyOutputFolder()
 {
     PageContext &c = m_context;
-    const ProgramValues &v = c.values;
-    const QString folder = v.OutputFolder;
+    const QString folder = c.mirrors.OutputFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     const QString refusal = emptyingRefusal(folder);
@@ -429,11 +428,11 @@ bool RenderPass::EmptyOutputFolder()
     // Only files an earlier generation recorded as its own, still as it left them, are deleted:
     // what an album file names as its output folder may be any folder at all.
     QString why;
-    const std::optional<GeneratedFiles> record = GeneratedFiles::read(v.ProgramFolder, folder, &why);
+    const std::optional<GeneratedFiles> record = GeneratedFiles::read(c.files.ProgramFolder, folder, &why);
     QStringList albumNames;
     for (const FileStorage *photo : m_records)
         albumNames << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
-    const bool renderAgain = v.RenderNeeded && c.settings.RenderPhotos;
+    const bool renderAgain = c.state.RenderNeeded && c.settings.RenderPhotos;
 
     // Folders are never touched, nor links.
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
