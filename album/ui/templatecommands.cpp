@@ -28,9 +28,11 @@ const QString PictureFilter = QStringLiteral(
 
 } // namespace
 
-TemplateCommands::TemplateCommands(ProgramValues &values, ConfigurePage &configure, OutputFolderPage &outputFolder,
-                                   LiveSettings &settings, MainMenu &menu, QObject *parent)
-    : QObject(parent), m_values(values), m_configure(configure), m_outputFolder(outputFolder), m_settings(settings)
+TemplateCommands::TemplateCommands(ProgramFiles &files, SettingsMirrors &mirrors, ConfigurePage &configure,
+                                   OutputFolderPage &outputFolder, LiveSettings &settings, MainMenu &menu,
+                                   QObject *parent)
+    : QObject(parent), m_files(files), m_mirrors(mirrors), m_configure(configure), m_outputFolder(outputFolder),
+      m_settings(settings)
 {
     setObjectName(QStringLiteral("TemplateCommands"));
     const auto on = [this](auto *sender, auto signal, auto handler) {
@@ -52,7 +54,7 @@ void TemplateCommands::AddAlbums()
     QComboBox *list = m_configure.cbPhotoAlbum;
     list->clear();
     list->addItem(QLatin1String(BasicAlbumItem));
-    list->addItems(ListTemplates(m_values.ProgramFolder));
+    list->addItems(ListTemplates(m_files.ProgramFolder));
     list->setCurrentIndex(0);
 }
 
@@ -63,7 +65,7 @@ TfrmCatalogPref &TemplateCommands::preferences() const
 
 QSize TemplateCommands::templatePicture(const QString &name, QString *path) const
 {
-    *path = TemplateFile(m_values.ProgramFolder, name, QStringLiteral(".bmp"));
+    *path = TemplateFile(m_files.ProgramFolder, name, QStringLiteral(".bmp"));
     QImageReader reader(*path);
     const QSize size = reader.canRead() ? reader.size() : QSize();
     return size.isValid() && !size.isEmpty() ? size : QSize();
@@ -71,10 +73,9 @@ QSize TemplateCommands::templatePicture(const QString &name, QString *path) cons
 
 void TemplateCommands::cbPhotoAlbumChange()
 {
-    ProgramValues &v = m_values;
     if (preferences().cbSoftEdge->isChecked())
-        v.RenderNeeded = true;
-    v.AlbumModified = true;
+        emit renderNeeded();
+    emit albumModified();
     int item = m_configure.cbPhotoAlbum->currentIndex();
     if (item > 0) {
         const QString name = m_configure.cbPhotoAlbum->currentText();
@@ -92,10 +93,9 @@ void TemplateCommands::cbPhotoAlbumChange()
 
 void TemplateCommands::chooseTemplate(int item)
 {
-    ProgramValues &v = m_values;
     TfrmCatalogPref &pref = preferences();
     const bool isTemplate = item > 0;
-    v.TemplateSelected = isTemplate;
+    m_files.TemplateSelected = isTemplate;
     if (isTemplate)
         pref.cbShadow->setChecked(false); // the template's Shadow key sets it again
     for (QLineEdit *margin : {pref.edTop, pref.edLeft, pref.edBottom, pref.edRight})
@@ -103,8 +103,8 @@ void TemplateCommands::chooseTemplate(int item)
     // In template mode generation sizes the thumbnails from the picture.
     pref.edThumbWidth->setEnabled(!isTemplate);
     pref.edThumbHeight->setEnabled(!isTemplate);
-    v.TemplateName = isTemplate ? m_configure.cbPhotoAlbum->currentText() : QLatin1String(BasicTemplateName);
-    m_settings.ReadConfigFile(TemplateFile(v.ProgramFolder, v.TemplateName, QStringLiteral(".CFG")), false);
+    m_files.TemplateName = isTemplate ? m_configure.cbPhotoAlbum->currentText() : QLatin1String(BasicTemplateName);
+    m_settings.ReadConfigFile(TemplateFile(m_files.ProgramFolder, m_files.TemplateName, QStringLiteral(".CFG")), false);
 }
 
 void TemplateCommands::selectTemplateOf(const QString &text, int index)
@@ -126,17 +126,15 @@ void TemplateCommands::SaveCurrentAlbumSettings1Click()
                                      "You can use the 'Save Photo Album As' feature to create a Photo "
                                      "Album.\r\nOverwrite the template (Y/N)?")))
         return;
-    const ProgramValues &v = m_values;
-    const QString name = v.TemplateSelected ? m_configure.cbPhotoAlbum->currentText()
-                                            : QLatin1String(BasicTemplateName);
-    m_settings.WriteConfigFile(TemplateFile(v.ProgramFolder, name, QStringLiteral(".CFG")));
+    const QString name = m_files.TemplateSelected ? m_configure.cbPhotoAlbum->currentText()
+                                                  : QLatin1String(BasicTemplateName);
+    m_settings.WriteConfigFile(TemplateFile(m_files.ProgramFolder, name, QStringLiteral(".CFG")));
 }
 
 void TemplateCommands::FixTemplateGrid()
 {
     if (m_configure.cbPhotoAlbum->currentIndex() <= 0)
         return;
-    ProgramValues &v = m_values;
     const QString name = m_configure.cbPhotoAlbum->currentText();
     QString picture;
     const QSize size = templatePicture(name, &picture);
@@ -149,22 +147,22 @@ void TemplateCommands::FixTemplateGrid()
     TemplateGridInput in;
     in.pictureWidth = size.width();
     in.pictureHeight = size.height();
-    in.marginLeft = v.TemplateMarginLeft;
-    in.marginRight = v.TemplateMarginRight;
-    in.marginTop = v.TemplateMarginTop;
-    in.marginBottom = v.TemplateMarginBottom;
-    in.thumbWidth = v.ThumbWidth;
-    in.thumbHeight = v.ThumbHeight;
-    in.spacingCols = v.SpacingCols;
-    in.spacingRows = v.SpacingRows;
+    in.marginLeft = m_mirrors.TemplateMarginLeft;
+    in.marginRight = m_mirrors.TemplateMarginRight;
+    in.marginTop = m_mirrors.TemplateMarginTop;
+    in.marginBottom = m_mirrors.TemplateMarginBottom;
+    in.thumbWidth = m_mirrors.ThumbWidth;
+    in.thumbHeight = m_mirrors.ThumbHeight;
+    in.spacingCols = m_mirrors.SpacingCols;
+    in.spacingRows = m_mirrors.SpacingRows;
     const TemplateGrid grid = ComputeTemplateGrid(in);
     if (!grid.error.isEmpty()) {
         ui::showError(grid.error);
         return;
     }
-    v.ThumbsPerRow = grid.ThumbsPerRow;
+    m_mirrors.ThumbsPerRow = grid.ThumbsPerRow;
     preferences().edThumbsPerRow->setText(QString::number(grid.ThumbsPerRow));
-    v.RowsPerPage = grid.RowsPerPage;
+    m_mirrors.RowsPerPage = grid.RowsPerPage;
     preferences().edRowsPerPage->setText(QString::number(grid.RowsPerPage));
 }
 
@@ -176,9 +174,7 @@ void TemplateCommands::btnRestoreClick()
 
 void TemplateCommands::backgroundChanged(QLineEdit *edit, QString &mirror)
 {
-    ProgramValues &v = m_values;
-    v.AlbumModified = true;
-    v.OutputFolderOK = true;
+    emit backgroundChosen();
     // The mirror follows every change, so a save or a generation right after
     // typing takes what the edit shows.
     mirror = edit->text();
@@ -186,19 +182,19 @@ void TemplateCommands::backgroundChanged(QLineEdit *edit, QString &mirror)
 
 void TemplateCommands::edPhotoTileBgFileNameChange()
 {
-    backgroundChanged(m_outputFolder.edPhotoTileBgFileName, m_values.PhotoTileBgFileName);
+    backgroundChanged(m_outputFolder.edPhotoTileBgFileName, m_mirrors.PhotoTileBgFileName);
 }
 
 void TemplateCommands::edIndexPageBgFileNameChange()
 {
-    backgroundChanged(m_outputFolder.edIndexPageBgFileName, m_values.IndexPageBgFileName);
+    backgroundChanged(m_outputFolder.edIndexPageBgFileName, m_mirrors.IndexPageBgFileName);
 }
 
 void TemplateCommands::browseBackground(QLineEdit *edit, const QString &caption)
 {
     ui::FileDialogRequest request;
     request.caption = caption;
-    request.folder = m_values.ProgramFolder + QStringLiteral("backgrnd");
+    request.folder = m_files.ProgramFolder + QStringLiteral("backgrnd");
     request.filter = PictureFilter;
     const QString chosen = ui::openFileDialog(request);
     if (!chosen.isEmpty())
@@ -220,9 +216,9 @@ bool TemplateCommands::eventFilter(QObject *watched, QEvent *event)
     // Leaving an edit copies it into its mirror (the change already did).
     if (event->type() == QEvent::FocusOut) {
         if (watched == m_outputFolder.edPhotoTileBgFileName)
-            m_values.PhotoTileBgFileName = m_outputFolder.edPhotoTileBgFileName->text();
+            m_mirrors.PhotoTileBgFileName = m_outputFolder.edPhotoTileBgFileName->text();
         else if (watched == m_outputFolder.edIndexPageBgFileName)
-            m_values.IndexPageBgFileName = m_outputFolder.edIndexPageBgFileName->text();
+            m_mirrors.IndexPageBgFileName = m_outputFolder.edIndexPageBgFileName->text();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -5,7 +5,8 @@
 
 class QLineEdit;
 namespace document {
-struct ProgramValues;
+struct ProgramFiles;
+struct SettingsMirrors;
 } // namespace document
 
 namespace albumui {
@@ -28,8 +29,9 @@ class TemplateCommands : public QObject
 
 public:
     // menu: its "Save Template Preferences" item runs SaveCurrentAlbumSettings1Click.
-    TemplateCommands(document::ProgramValues &values, ConfigurePage &configure, OutputFolderPage &outputFolder,
-                     LiveSettings &settings, MainMenu &menu, QObject *parent = nullptr);
+    // files: the template chosen; mirrors: the grid and the background pictures.
+    TemplateCommands(document::ProgramFiles &files, document::SettingsMirrors &mirrors, ConfigurePage &configure,
+                     OutputFolderPage &outputFolder, LiveSettings &settings, MainMenu &menu, QObject *parent = nullptr);
 
     // Fills the template list: the basic album, then every template.
     void AddAlbums();
@@ -49,6 +51,15 @@ public:
     void btnBgImageBrowseClick();
     void btnThumbBgImageBrowseClick();
 
+signals:
+    // Another template was chosen: the album changed, and with a soft edge
+    // its photos are rendered again.
+    void renderNeeded();
+    void albumModified();
+    // A background picture was typed or chosen: the album changed, and the
+    // output step may be left.
+    void backgroundChosen();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -60,7 +71,8 @@ private:
     // The template picture's path and size; an empty size when it cannot be read.
     QSize templatePicture(const QString &name, QString *path) const;
 
-    document::ProgramValues &m_values;
+    document::ProgramFiles &m_files;
+    document::SettingsMirrors &m_mirrors;
     ConfigurePage &m_configure;
     OutputFolderPage &m_outputFolder;
     LiveSettings &m_settings;

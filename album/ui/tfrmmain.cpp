@@ -159,7 +159,13 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     startUp(machine);
     Menu = new MainMenu(menuBar(), file, this);
     connectMenu();
-    Templates = new TemplateCommands(m_values, *tsTwo, *tsThree, *m_settings, *Menu, this);
+    Templates = new TemplateCommands(m_values, m_values, *tsTwo, *tsThree, *m_settings, *Menu, this);
+    connect(Templates, &TemplateCommands::renderNeeded, this, &TfrmMain::markRenderNeeded);
+    connect(Templates, &TemplateCommands::albumModified, this, &TfrmMain::markAlbumModified);
+    connect(Templates, &TemplateCommands::backgroundChosen, this, [this] {
+        markAlbumModified();
+        m_values.OutputFolderOK = true;
+    });
     // After the start, which has read the last album the File menu offers.
     AlbumFiles = new AlbumFileCommands(m_values, *Photos, pages(), *m_settings, *Templates, *Menu, this);
     connectAlbumCommands();
