@@ -86,6 +86,11 @@ GenerateJob::GenerateJob(ProgramValues &values, PhotoList &photos, IndexPictures
 
 GenerateJob::~GenerateJob() = default;
 
+void GenerateJob::cancel()
+{
+    m_values.CancelGenerate = true;
+}
+
 GenerateReport GenerateJob::generate(const GenerateSettings &settings)
 {
     if (m_running)

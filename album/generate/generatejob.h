@@ -42,6 +42,8 @@ public:
     // While true the window keeps the commands that change the album
     // disabled; a second generate() returns Ignored.
     bool isRunning() const { return m_running; }
+    // Stops the run at its next photo or page; the run then fails.
+    void cancel();
 
     GenerateReport generate(const GenerateSettings &settings);
 

@@ -172,8 +172,7 @@ void GeneratePage::buildProgress()
 
 void GeneratePage::connectOptions()
 {
-    ProgramValues &v = m_values;
-    const auto namesChange = ui::guarded([&v] { v.RenderNeeded = true; });
+    const auto namesChange = ui::guarded([this] { emit renderNeeded(); });
     connect(cbUnderscore, &QCheckBox::toggled, this, namesChange);
     connect(cbLowercase, &QCheckBox::toggled, this, namesChange);
     connect(cbSneakPeek, &QComboBox::activated, this, namesChange);
@@ -321,7 +320,7 @@ void GeneratePage::BitBtn2Click()
 {
     // Esc reaches here too; with no run, there is nothing to stop.
     if (isRunning())
-        m_values.CancelGenerate = true;
+        m_generator->cancel();
 }
 
 void GeneratePage::tsFourShow()
@@ -333,7 +332,7 @@ void GeneratePage::tsFourShow()
 
 void GeneratePage::cbRenderPhotosClick(bool checked)
 {
-    m_values.RenderNeeded = checked;
+    emit renderChosen(checked);
     if (!checked)
         cbDeleteFolder->setChecked(false);
     cbDeleteFolder->setEnabled(checked);

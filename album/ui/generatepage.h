@@ -78,6 +78,10 @@ signals:
     void generationStarted();
     void generationFinished();
     void helpRequested(const QString &topic);
+    // The web names changed: every photo is rendered again.
+    void renderNeeded();
+    // Smart Render was switched; render: whether the next run renders the photos.
+    void renderChosen(bool render);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

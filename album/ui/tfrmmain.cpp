@@ -296,6 +296,8 @@ void TfrmMain::connectPages()
     connect(tsThree, &OutputFolderPage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFour, &GeneratePage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFive, &UploadPage::helpRequested, this, &TfrmMain::showHelp);
+    connect(tsFour, &GeneratePage::renderNeeded, this, &TfrmMain::markRenderNeeded);
+    connect(tsFour, &GeneratePage::renderChosen, this, [this](bool render) { m_values.RenderNeeded = render; });
     connect(tsFour, &GeneratePage::generationStarted, this, [this] { lockAlbum(tsFour); });
     connect(tsFour, &GeneratePage::generationFinished, m_lock, &CommandLock::release);
     tsFive->makeUploadSettings = [this] {
@@ -827,7 +829,7 @@ bool TfrmMain::event(QEvent *event)
 {
     // Closing the window during a generation stops the run at its next photo.
     if (tsFour && tsFour->isRunning() && event->type() == QEvent::Close)
-        m_values.CancelGenerate = true;
+        tsFour->generator().cancel();
     return QMainWindow::event(event);
 }
 
