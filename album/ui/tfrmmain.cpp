@@ -277,7 +277,12 @@ void TfrmMain::buildPages(QWidget *client)
     tsTwo->setMouseTracking(true);
     tsTwo->installEventFilter(this);
     // The highlight always names the step whose page is shown, whoever changed the page.
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { HighlightStep(index + 1); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        HighlightStep(index + 1);
+        // Nor does the hover help of another step's picture stay over this page.
+        if (index < 0 || index >= 5 || lblHelp->text() != QLatin1String(HoverHelp[index]))
+            lblHelp->clear();
+    });
 }
 
 void TfrmMain::connectPages()
