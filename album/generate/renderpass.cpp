@@ -305,14 +305,15 @@ RenderPass::Result RenderPass::RenderPhotos()
     queue.start(std::move(queued));
 
     // The label counts the photos as the pool finishes them, one by one, though it makes the
-    // largest first; their results are taken in album order below.
+    // largest first; their results are taken in album order below. The label names the photo
+    // being made, the bar the photos made before it.
     const int unqueued = handled - int(std::count(onQueue.begin(), onQueue.end(), char(1)));
     int shown = 0;
     auto countUpTo = [&](int photo) {
         while (shown < photo) {
             ++shown;
             c.progress(-1, QStringLiteral("Rendering photo %1 of %2").arg(shown).arg(count));
-            c.progress(int(shown * 100LL / count), QString());
+            c.progress(int((shown - 1) * 100LL / count), QString());
             c.processEvents();
         }
     };

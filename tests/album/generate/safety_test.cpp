@@ -488,6 +488,29 @@ TEST(GenerateSafety, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeTheBarMoves
     EXPECT_TRUE(QDir(album.outputFolder()).isEmpty());
 }
 
+// While a photo is being made the bar counts only the photos made before it; 100% comes once the
+// last one is made.
+TEST(GenerateSafety, TheBarCountsThePhotosMadeNotTheOneBeingMade)
+{
+    AlbumFixture album;
+    for (int i = 0; i < 4; ++i)
+        album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
+    QStringList seen; // "label" or percent, in the order reported
+    album.hooks.progress = [&](int percent, const QString &label) {
+        if (!label.isEmpty())
+            seen << label;
+        if (percent >= 0)
+            seen << QString::number(percent);
+    };
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    const qsizetype first = seen.indexOf(QStringLiteral("Rendering photo 1 of 4"));
+    ASSERT_GE(first, 0) << seen.join(' ').toStdString();
+    EXPECT_EQ(seen.mid(first, 9),
+              QStringList({"Rendering photo 1 of 4", "0", "Rendering photo 2 of 4", "25", "Rendering photo 3 of 4",
+                           "50", "Rendering photo 4 of 4", "75", "100"}))
+        << seen.join(' ').toStdString();
+}
+
 // Empty Output Folder names the files it left in place that the generation then wrote over.
 TEST(GenerateSafety, EmptyingNamesTheFilesItLeftThatTheRunWritesAgain)
 {
