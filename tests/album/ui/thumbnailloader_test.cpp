@@ -232,8 +232,9 @@ TEST(PhotoFileModel, AFileReplacedAgainIsDrawnAgainHoweverOften)
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write(in.readAll());
             out.flush();
-            if (r.keepsTheOldTime)
+            if (r.keepsTheOldTime) {
                 ASSERT_TRUE(out.setFileTime(before, QFileDevice::FileModificationTime));
+            }
             out.close();
         } else {
             if (r.keepsTheOldTime) {
