@@ -417,8 +417,8 @@ TEST(GenerateSafety, AnOutputFolderGoneOrReplacedTakesNoFile)
     const Case cases[] = {
         {"deleted", [](AlbumFixture &a) { ASSERT_TRUE(QDir(a.outputFolder()).removeRecursively()); }, false,
          "does not exist: it may have been deleted or renamed since it was chosen.\r\nNothing was written."},
-        {"renamed", [](AlbumFixture &a) { ASSERT_TRUE(QDir().rename(a.outputFolder(), a.root() + "moved")); },
-         false, "does not exist"},
+        {"renamed", [](AlbumFixture &a) { ASSERT_TRUE(QDir().rename(a.outputFolder(), a.root() + "moved")); }, false,
+         "does not exist"},
         {"replaced by another of its name", replace, false,
          "is no longer the folder that was chosen: that one was deleted or renamed, and another folder has taken "
          "its name.\r\nNothing was written."},
@@ -482,8 +482,8 @@ TEST(GenerateSafety, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeTheBarMoves
     EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
     EXPECT_TRUE(percents.isEmpty()) << percents.size();
     ASSERT_EQ(album.boxes.size(), 1);
-    EXPECT_TRUE(album.boxes[0].startsWith(QStringLiteral("The output folder %1 cannot be written: ")
-                                              .arg(album.outputFolder())))
+    EXPECT_TRUE(
+        album.boxes[0].startsWith(QStringLiteral("The output folder %1 cannot be written: ").arg(album.outputFolder())))
         << album.boxes[0].toStdString();
     EXPECT_TRUE(QDir(album.outputFolder()).isEmpty());
 }
@@ -505,9 +505,8 @@ TEST(GenerateSafety, TheBarCountsThePhotosMadeNotTheOneBeingMade)
     ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
     const qsizetype first = seen.indexOf(QStringLiteral("Rendering photo 1 of 4"));
     ASSERT_GE(first, 0) << seen.join(' ').toStdString();
-    EXPECT_EQ(seen.mid(first, 9),
-              QStringList({"Rendering photo 1 of 4", "0", "Rendering photo 2 of 4", "25", "Rendering photo 3 of 4",
-                           "50", "Rendering photo 4 of 4", "75", "100"}))
+    EXPECT_EQ(seen.mid(first, 9), QStringList({"Rendering photo 1 of 4", "0", "Rendering photo 2 of 4", "25",
+                                               "Rendering photo 3 of 4", "50", "Rendering photo 4 of 4", "75", "100"}))
         << seen.join(' ').toStdString();
 }
 

@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 
 using namespace albumui;
 using namespace core;
@@ -172,7 +171,6 @@ TEST(ThumbnailLoader, FolderChangesAndTeardownWhileDecodingLeaveNothingBehind)
     }
 }
 
-
 // A photo of the step-1 list written over in place, or replaced by a copy that kept the time of
 // the one before, however often: the list draws its new thumbnail and size each time.
 TEST(PhotoFileModel, AFileReplacedAgainIsDrawnAgainHoweverOften)
@@ -199,8 +197,8 @@ TEST(PhotoFileModel, AFileReplacedAgainIsDrawnAgainHoweverOften)
                && std::abs(centre.blue() - qBlue(colour)) < 30
                && row().siblingAtColumn(1).data().toString() == QLocale::system().formattedDataSize(size);
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row().isValid() && drawn(qRgb(200, 30, 30), QFileInfo(photo).size()); },
-                                10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return row().isValid() && drawn(qRgb(200, 30, 30), QFileInfo(photo).size()); }, 10000));
 
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
