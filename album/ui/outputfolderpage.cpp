@@ -29,6 +29,14 @@ QString joined(const QString &base, const QString &name)
     return withSlash(base) + name;
 }
 
+// Counts one more for as long as it lives.
+struct Counting
+{
+    explicit Counting(int &count) : count(count) { ++count; }
+    ~Counting() { --count; }
+    int &count;
+};
+
 // The output-folder tree: tells whether its current row moves by the user's own hand (a click,
 // a drag or a key) or by itself, as when the folder on it vanishes and the tree moves on.
 class OutputFolderTree : public QTreeView
@@ -41,37 +49,31 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override
     {
-        const Acting acting(m_acting);
+        const Counting acting(m_acting);
         QTreeView::mousePressEvent(event);
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        const Acting acting(m_acting);
+        const Counting acting(m_acting);
         QTreeView::mouseMoveEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        const Acting acting(m_acting);
+        const Counting acting(m_acting);
         QTreeView::mouseReleaseEvent(event);
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
-        const Acting acting(m_acting);
+        const Counting acting(m_acting);
         QTreeView::mouseDoubleClickEvent(event);
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        const Acting acting(m_acting);
+        const Counting acting(m_acting);
         QTreeView::keyPressEvent(event);
     }
 
 private:
-    struct Acting
-    {
-        explicit Acting(int &count) : count(count) { ++count; }
-        ~Acting() { --count; }
-        int &count;
-    };
     int m_acting = 0;
 };
 
@@ -79,13 +81,6 @@ bool userActing(const QTreeView *tree)
 {
     return static_cast<const OutputFolderTree *>(tree)->userActing();
 }
-
-struct Raised
-{
-    explicit Raised(int &count) : count(count) { ++count; }
-    ~Raised() { --count; }
-    int &count;
-};
 
 } // namespace
 
@@ -197,7 +192,7 @@ void OutputFolderPage::fitHeight(int height)
 
 void OutputFolderPage::browseTree(const QString &folder)
 {
-    const Raised choosing(m_choosing);
+    const Counting choosing(m_choosing);
     browseTo(DirectoryListBoxStep4, folder);
     // Also when the tree already stood on it: the folder is chosen as it is now.
     if (QFileInfo(folder).isDir())
@@ -337,7 +332,7 @@ void OutputFolderPage::btnMakeDirectoryClick()
         return;
     tree->expand(focused);
     {
-        const Raised choosing(m_choosing);
+        const Counting choosing(m_choosing);
         tree->setCurrentIndex(created);
     }
     tree->scrollTo(created);
