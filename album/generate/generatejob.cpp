@@ -97,7 +97,7 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
     if (m_running)
         return {};
     RunningFlag running(m_running);
-    PageContext c(settings, m_values, m_values, m_hooks);
+    PageContext c(settings, m_values, m_values, m_values, m_values, m_values, m_hooks);
     c.workers = m_workers;
     c.memoryBudget = m_memoryBudget;
     const Outcome outcome = run(c);

@@ -64,10 +64,11 @@ struct PageLayout
 class PageContext
 {
 public:
-    // The pages read the values and change only the album's flags in state.
-    PageContext(const GenerateSettings &settings, const document::ProgramValues &values, document::AlbumState &state,
-                const GenerateHooks &hooks)
-        : settings(settings), files(values), machine(values), mirrors(values), pages(values), state(state), hooks(hooks)
+    // The pages read the records and change only the album's flags in state.
+    PageContext(const GenerateSettings &settings, const document::ProgramFiles &files,
+                const document::MachineValues &machine, const document::SettingsMirrors &mirrors,
+                const document::GeneratedPages &pages, document::AlbumState &state, const GenerateHooks &hooks)
+        : settings(settings), files(files), machine(machine), mirrors(mirrors), pages(pages), state(state), hooks(hooks)
     {
     }
 

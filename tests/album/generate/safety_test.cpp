@@ -104,7 +104,8 @@ TEST(GenerateSafety, RefusesToEmptyFoldersThatAreNotAnAlbumsOwn)
 {
     AlbumFixture album;
     album.addPhoto(QStringLiteral("p.jpg"));
-    PageContext context(album.settings, album.values, album.values, GenerateHooks());
+    PageContext context(album.settings, album.values, album.values, album.values, album.values, album.values,
+                        GenerateHooks());
     std::vector<FileStorage *> records{album.photos.record(0)};
     RenderPass pass(context, records);
     EXPECT_FALSE(pass.emptyingRefusal(QStringLiteral("/")).isEmpty());
