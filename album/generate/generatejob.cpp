@@ -80,8 +80,10 @@ QSize templateThumbSize(const GenerateSettings &s, QSize pictureSize, int labelH
 
 } // namespace
 
-GenerateJob::GenerateJob(ProgramValues &values, PhotoList &photos, IndexPictures &pictures)
-    : m_values(values), m_photos(photos), m_pictures(pictures), m_memoryBudget(RenderQueue::MostForOnePhoto)
+GenerateJob::GenerateJob(const ProgramFiles &files, const MachineValues &machine, SettingsMirrors &mirrors,
+                         GeneratedPages &pages, AlbumState &state, PhotoList &photos, IndexPictures &pictures)
+    : m_files(files), m_machine(machine), m_mirrors(mirrors), m_pages(pages), m_state(state), m_photos(photos),
+      m_pictures(pictures), m_memoryBudget(RenderQueue::MostForOnePhoto)
 {
 }
 
@@ -89,7 +91,7 @@ GenerateJob::~GenerateJob() = default;
 
 void GenerateJob::cancel()
 {
-    m_values.CancelGenerate = true;
+    m_state.CancelGenerate = true;
 }
 
 GenerateReport GenerateJob::generate(const GenerateSettings &settings)
@@ -97,7 +99,7 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
     if (m_running)
         return {};
     RunningFlag running(m_running);
-    PageContext c(settings, m_values, m_values, m_values, m_values, m_values, m_hooks);
+    PageContext c(settings, m_files, m_machine, m_mirrors, m_pages, m_state, m_hooks);
     c.workers = m_workers;
     c.memoryBudget = m_memoryBudget;
     const Outcome outcome = run(c);
@@ -108,8 +110,8 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
 // synced with the rest of the output; one cut short by a crash names nothing that could be deleted.
 void GenerateJob::recordWrittenFiles(PageContext &c) const
 {
-    const QString folder = withSlash(m_values.OutputFolder);
-    const QString programFolder = withSlash(m_values.ProgramFolder);
+    const QString folder = withSlash(m_mirrors.OutputFolder);
+    const QString programFolder = withSlash(m_files.ProgramFolder);
     if (c.writtenFiles.isEmpty() && !QFileInfo::exists(GeneratedFiles::fileFor(programFolder, folder)))
         return;
     QString error;
@@ -130,11 +132,11 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
         c.protectedFiles.add(record->AudioFile);
     }
     // Sources of the files the pass copies.
-    const ProgramValues &v = m_values;
     for (const QString &source :
-         {v.PhotoTileBgFileName, v.IndexPageBgFileName, settings.StyleSheetPath, v.ButtonNextImage, v.ButtonPrevImage,
-          v.ButtonIndexImage, v.ButtonHomeImage, v.NavHomeImage, v.NavFirstImage, v.NavPrevImage, v.NavNextImage,
-          v.NavLastImage, v.SpeakerImage, v.ProgramFolder + QStringLiteral("WINOPEN.EXE")})
+         {m_mirrors.PhotoTileBgFileName, m_mirrors.IndexPageBgFileName, settings.StyleSheetPath,
+          m_mirrors.ButtonNextImage, m_mirrors.ButtonPrevImage, m_mirrors.ButtonIndexImage, m_mirrors.ButtonHomeImage,
+          m_pages.NavHomeImage, m_pages.NavFirstImage, m_pages.NavPrevImage, m_pages.NavNextImage, m_pages.NavLastImage,
+          m_pages.SpeakerImage, m_files.ProgramFolder + QStringLiteral("WINOPEN.EXE")})
         c.protectedFiles.add(source);
 
     // Nothing is written, nor deleted, anywhere but in the folder that was chosen.
@@ -143,11 +145,11 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
         c.progress(-1, FailureStatus);
         return Outcome::Failed;
     }
-    c.outputFolder = withSlash(m_values.OutputFolder);
+    c.outputFolder = withSlash(m_mirrors.OutputFolder);
     c.outputIdentity = fileio::folderIdentity(c.outputFolder);
 
     // Output that can be made again is synced once, at the end, rather than file by file.
-    UnsyncedOutput unsynced(m_values.ProgramFolder, m_values.OutputFolder);
+    UnsyncedOutput unsynced(m_files.ProgramFolder, m_mirrors.OutputFolder);
     c.remakeAll = unsynced.leftByEarlierRun();
     c.thumbnailCell = thumbnailCell(c);
     RenderPass pass(c, records);
@@ -158,8 +160,8 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
         pass.noteWrittenAgain();
         reportLostFolder(c);
         recordWrittenFiles(c);
-        m_values.CancelGenerate = false;
-        m_values.RenderNeeded = true;
+        m_state.CancelGenerate = false;
+        m_state.RenderNeeded = true;
         c.progress(-1, FailureStatus);
         return Outcome::Failed;
     }
@@ -184,7 +186,7 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
     keepResults(c, written && !c.outputLost());
     if (c.outputLost()) {
         written = false;
-        m_values.RenderNeeded = true;
+        m_state.RenderNeeded = true;
         c.progress(-1, FailureStatus);
         reportLostFolder(c);
     }
@@ -202,14 +204,13 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
         c.progress(100, settings.quickMode() ? QStringLiteral("Generate Test Mode Photo Album")
                                              : QStringLiteral("Finished generating photo album!"));
     if (!settings.quickMode())
-        m_values.AlbumGenerated = true;
+        m_state.AlbumGenerated = true;
     return problems ? Outcome::FinishedWithErrors : Outcome::Finished;
 }
 
 QString GenerateJob::outputFolderRefusal() const
 {
-    const ProgramValues &v = m_values;
-    const QString folder = withSlash(v.OutputFolder);
+    const QString folder = withSlash(m_mirrors.OutputFolder);
     const QString again = QStringLiteral("\r\nNothing was written. Choose the output folder in Step 3.");
     const fileio::FolderIdentity now = fileio::folderIdentity(folder);
     if (!now.valid())
@@ -217,7 +218,8 @@ QString GenerateJob::outputFolderRefusal() const
                               "chosen.")
                    .arg(folder)
                + again;
-    if (v.ChosenOutputIdentity.valid() && withSlash(v.ChosenOutputFolder) == folder && now != v.ChosenOutputIdentity)
+    if (m_mirrors.ChosenOutputIdentity.valid() && withSlash(m_mirrors.ChosenOutputFolder) == folder
+        && now != m_mirrors.ChosenOutputIdentity)
         return QStringLiteral("The output folder %1 is no longer the folder that was chosen: that one was deleted or "
                               "renamed, and another folder has taken its name.")
                    .arg(folder)
@@ -238,32 +240,31 @@ void GenerateJob::reportLostFolder(PageContext &c) const
 void GenerateJob::pointPaths(PageContext &c) const
 {
     const GenerateSettings &s = c.settings;
-    const ProgramValues &v = m_values;
     PagePaths &p = c.paths;
-    p.OutputFolder = withSlash(v.OutputFolder);
-    p.IndexPageName = PointInto(p.OutputFolder, v.IndexPageName);
-    p.IndexPictureName = PointInto(p.OutputFolder, v.IndexPictureName);
-    p.FramePageName = PointInto(p.OutputFolder, v.FramePageName);
-    p.PhotoTileBgFileName = copiedName(c, v.PhotoTileBgFileName);
-    p.IndexPageBgFileName = copiedName(c, v.IndexPageBgFileName);
+    p.OutputFolder = withSlash(m_mirrors.OutputFolder);
+    p.IndexPageName = PointInto(p.OutputFolder, m_pages.IndexPageName);
+    p.IndexPictureName = PointInto(p.OutputFolder, m_pages.IndexPictureName);
+    p.FramePageName = PointInto(p.OutputFolder, m_pages.FramePageName);
+    p.PhotoTileBgFileName = copiedName(c, m_mirrors.PhotoTileBgFileName);
+    p.IndexPageBgFileName = copiedName(c, m_mirrors.IndexPageBgFileName);
     if (s.DisplayNavigationButtons) {
-        p.ButtonNextImage = copiedName(c, v.ButtonNextImage);
-        p.ButtonPrevImage = copiedName(c, v.ButtonPrevImage);
-        p.ButtonIndexImage = copiedName(c, v.ButtonIndexImage);
-        p.ButtonHomeImage = copiedName(c, v.ButtonHomeImage);
+        p.ButtonNextImage = copiedName(c, m_mirrors.ButtonNextImage);
+        p.ButtonPrevImage = copiedName(c, m_mirrors.ButtonPrevImage);
+        p.ButtonIndexImage = copiedName(c, m_mirrors.ButtonIndexImage);
+        p.ButtonHomeImage = copiedName(c, m_mirrors.ButtonHomeImage);
     } else {
-        p.ButtonNextImage = v.ButtonNextImage;
-        p.ButtonPrevImage = v.ButtonPrevImage;
-        p.ButtonIndexImage = v.ButtonIndexImage;
-        p.ButtonHomeImage = v.ButtonHomeImage;
+        p.ButtonNextImage = m_mirrors.ButtonNextImage;
+        p.ButtonPrevImage = m_mirrors.ButtonPrevImage;
+        p.ButtonIndexImage = m_mirrors.ButtonIndexImage;
+        p.ButtonHomeImage = m_mirrors.ButtonHomeImage;
     }
-    p.NavHomeImage = copiedName(c, v.NavHomeImage);
-    p.NavFirstImage = copiedName(c, v.NavFirstImage);
-    p.NavPrevImage = copiedName(c, v.NavPrevImage);
-    p.NavNextImage = copiedName(c, v.NavNextImage);
-    p.NavLastImage = copiedName(c, v.NavLastImage);
-    p.SpeakerImage = copiedName(c, v.SpeakerImage);
-    p.StyleSheetFile = s.StyleSheet == 1 ? copiedName(c, v.StyleSheetFile) : v.StyleSheetFile;
+    p.NavHomeImage = copiedName(c, m_pages.NavHomeImage);
+    p.NavFirstImage = copiedName(c, m_pages.NavFirstImage);
+    p.NavPrevImage = copiedName(c, m_pages.NavPrevImage);
+    p.NavNextImage = copiedName(c, m_pages.NavNextImage);
+    p.NavLastImage = copiedName(c, m_pages.NavLastImage);
+    p.SpeakerImage = copiedName(c, m_pages.SpeakerImage);
+    p.StyleSheetFile = s.StyleSheet == 1 ? copiedName(c, m_mirrors.StyleSheetFile) : m_mirrors.StyleSheetFile;
 
     c.photos.clear();
     for (int i = 0; i < m_photos.count(); ++i) {
@@ -287,7 +288,7 @@ bool GenerateJob::fitTemplate(PageContext &c, int *rows, int *columns)
 {
     const GenerateSettings &s = c.settings;
     PageLayout &l = c.layout;
-    const QString picture = TemplateFile(m_values.ProgramFolder, s.PhotoAlbumText, QStringLiteral(".bmp"));
+    const QString picture = TemplateFile(m_files.ProgramFolder, s.PhotoAlbumText, QStringLiteral(".bmp"));
     const QSize size = m_pictures.templateSize(picture);
     if (size.isEmpty()) {
         c.log(QStringLiteral("Running low on resources - could not load graphic.\r\n"
@@ -308,8 +309,8 @@ bool GenerateJob::fitTemplate(PageContext &c, int *rows, int *columns)
         const QSize thumb = templateThumbSize(s, size, l.LabelHeight);
         l.ThumbWidth = thumb.width();
         l.ThumbHeight = thumb.height();
-        m_values.ThumbWidth = l.ThumbWidth;
-        m_values.ThumbHeight = l.ThumbHeight;
+        m_mirrors.ThumbWidth = l.ThumbWidth;
+        m_mirrors.ThumbHeight = l.ThumbHeight;
         if (c.hooks.thumbSizeFitted)
             c.hooks.thumbSizeFitted(l.ThumbWidth, l.ThumbHeight);
     }
@@ -335,13 +336,13 @@ QSize GenerateJob::thumbnailCell(const PageContext &c)
 {
     const GenerateSettings &s = c.settings;
     if (!s.templateAlbum())
-        return {m_values.ThumbWidth, m_values.ThumbHeight};
+        return {m_mirrors.ThumbWidth, m_mirrors.ThumbHeight};
     try {
         const QSize picture = m_pictures.templateSize(
-            TemplateFile(m_values.ProgramFolder, s.PhotoAlbumText, QStringLiteral(".bmp")));
+            TemplateFile(m_files.ProgramFolder, s.PhotoAlbumText, QStringLiteral(".bmp")));
         if (picture.isEmpty())
             return {};
-        return templateThumbSize(s, picture, s.Labels ? m_values.LabelHeight : 0);
+        return templateThumbSize(s, picture, s.Labels ? m_mirrors.LabelHeight : 0);
     } catch (const std::exception &) {
         return {}; // the page writer reports what is wrong with the settings
     }
@@ -352,13 +353,13 @@ bool GenerateJob::GenerateHTML(PageContext &c)
     const GenerateSettings &s = c.settings;
     PageLayout &l = c.layout;
     c.progress(-1, QStringLiteral("Generating Photo Album"));
-    l.ThumbWidth = m_values.ThumbWidth;
-    l.ThumbHeight = m_values.ThumbHeight;
-    l.SpacingRows = m_values.SpacingRows;
-    l.SpacingCols = m_values.SpacingCols;
-    l.ThumbsPerRow = m_values.ThumbsPerRow;
-    l.RowsPerPage = m_values.RowsPerPage;
-    l.LabelHeight = m_values.LabelHeight;
+    l.ThumbWidth = m_mirrors.ThumbWidth;
+    l.ThumbHeight = m_mirrors.ThumbHeight;
+    l.SpacingRows = m_mirrors.SpacingRows;
+    l.SpacingCols = m_mirrors.SpacingCols;
+    l.ThumbsPerRow = m_mirrors.ThumbsPerRow;
+    l.RowsPerPage = m_mirrors.RowsPerPage;
+    l.LabelHeight = m_mirrors.LabelHeight;
 
     int rows = 0;
     int columns = 0;
@@ -382,8 +383,8 @@ bool GenerateJob::GenerateHTML(PageContext &c)
 
     const qint64 perPage = qint64(rows) * columns;
     const int count = c.count();
-    m_values.IndexPageList.clear();
-    m_values.IndexPictureList.clear();
+    m_pages.IndexPageList.clear();
+    m_pages.IndexPictureList.clear();
     const int pageCount = s.quickMode() ? (count > 0 ? 1 : 0) : int((count + perPage - 1) / perPage);
     auto pageName = [&](int n) {
         return n == 1 ? c.paths.IndexPageName : NumberedName(c.paths.IndexPageName, n, ".htm");
@@ -402,8 +403,8 @@ bool GenerateJob::GenerateHTML(PageContext &c)
         QString next = count > first + perPage ? pageName(n + 1) : QString();
         QString last = lastPage;
         const QString picture = pictureName(n);
-        m_values.IndexPictureList << picture;
-        m_values.IndexPageList << page;
+        m_pages.IndexPictureList << picture;
+        m_pages.IndexPageList << page;
         if (s.quickMode()) {
             next.clear();
             last.clear();
@@ -412,7 +413,7 @@ bool GenerateJob::GenerateHTML(PageContext &c)
                                                previous, next, c.paths.IndexPageName, last, n, pageCount);
         if (!ok || c.takeCancel()) {
             c.progress(-1, FailureStatus);
-            m_values.RenderNeeded = true;
+            m_state.RenderNeeded = true;
             return false;
         }
         if (s.quickMode())
@@ -440,7 +441,7 @@ bool GenerateJob::writePhotoPages(PageContext &c, const std::vector<IndexPageWri
     for (const IndexPageWriter::Placed &p : placed) {
         if (c.takeCancel()) {
             c.progress(-1, FailureStatus);
-            m_values.RenderNeeded = true;
+            m_state.RenderNeeded = true;
             return false;
         }
         const int n = position[size_t(p.photo)];
@@ -454,7 +455,7 @@ void GenerateJob::keepResults(PageContext &c, bool pagesWritten)
     const GenerateSettings &s = c.settings;
     const QString folder = c.paths.OutputFolder;
     if (s.StyleSheet == 1)
-        m_values.StyleSheetFile = c.paths.StyleSheetFile;
+        m_mirrors.StyleSheetFile = c.paths.StyleSheetFile;
     for (int i = 0; i < m_photos.count(); ++i) {
         FileStorage *record = m_photos.record(i);
         if (!IsWebPictureName(record->SourcePath)) {
@@ -468,7 +469,7 @@ void GenerateJob::keepResults(PageContext &c, bool pagesWritten)
     if (s.CDROM && m_photos.count() > 0)
         RenderPass::copyFile(c, startPage(s), folder + QStringLiteral("__INDEX.HTM"));
     if (pagesWritten)
-        m_values.RenderNeeded = false;
+        m_state.RenderNeeded = false;
 }
 
 void GenerateJob::reportProblems(PageContext &c) const
@@ -498,10 +499,10 @@ void GenerateJob::reportProblems(PageContext &c) const
 
 QString GenerateJob::startPage(const GenerateSettings &settings) const
 {
-    const QString folder = withSlash(m_values.OutputFolder);
+    const QString folder = withSlash(m_mirrors.OutputFolder);
     if (settings.frames())
-        return folder + FileNamePart(m_framePageFile.isEmpty() ? m_values.FramePageName : m_framePageFile);
-    return folder + FileNamePart(m_values.IndexPageName);
+        return folder + FileNamePart(m_framePageFile.isEmpty() ? m_pages.FramePageName : m_framePageFile);
+    return folder + FileNamePart(m_pages.IndexPageName);
 }
 
 QString GenerateJob::albumLocation(const GenerateSettings &settings) const

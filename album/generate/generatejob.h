@@ -11,7 +11,11 @@
 
 namespace document {
 class PhotoList;
-struct ProgramValues;
+struct AlbumState;
+struct GeneratedPages;
+struct MachineValues;
+struct ProgramFiles;
+struct SettingsMirrors;
 } // namespace document
 
 namespace generate {
@@ -34,7 +38,12 @@ class GenerateJob
 public:
     using Outcome = GenerateReport::Outcome;
 
-    GenerateJob(document::ProgramValues &values, document::PhotoList &photos, IndexPictures &pictures);
+    // A run reads files and machine; in mirrors it sets the thumbnail size a
+    // template fits and the style sheet's place, in pages the index pages it
+    // wrote, and in state the album's flags.
+    GenerateJob(const document::ProgramFiles &files, const document::MachineValues &machine,
+                document::SettingsMirrors &mirrors, document::GeneratedPages &pages, document::AlbumState &state,
+                document::PhotoList &photos, IndexPictures &pictures);
     ~GenerateJob();
 
     void setHooks(GenerateHooks hooks) { m_hooks = std::move(hooks); }
@@ -85,7 +94,11 @@ private:
     void reportProblems(PageContext &context) const;
     void recordWrittenFiles(PageContext &context) const;
 
-    document::ProgramValues &m_values;
+    const document::ProgramFiles &m_files;
+    const document::MachineValues &m_machine;
+    document::SettingsMirrors &m_mirrors;
+    document::GeneratedPages &m_pages;
+    document::AlbumState &m_state;
     document::PhotoList &m_photos;
     IndexPictures &m_pictures;
     GenerateHooks m_hooks;

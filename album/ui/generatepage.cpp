@@ -79,9 +79,11 @@ QLabel *pictureLabel(QWidget *parent, const char *name, const QPixmap &pixmap, i
 
 } // namespace
 
-GeneratePage::GeneratePage(ProgramValues &values, PhotoList &photos, QWidget *parent)
-    : QWidget(parent), m_values(values), m_photos(photos), m_pictures(std::make_unique<IndexThumbnails>()),
-      m_generator(std::make_unique<GenerateJob>(values, photos, *m_pictures))
+GeneratePage::GeneratePage(const ProgramFiles &files, const MachineValues &machine, SettingsMirrors &mirrors,
+                           GeneratedPages &pages, AlbumState &state, PhotoList &photos, QWidget *parent)
+    : QWidget(parent), m_files(files), m_machine(machine), m_mirrors(mirrors), m_photos(photos),
+      m_pictures(std::make_unique<IndexThumbnails>()),
+      m_generator(std::make_unique<GenerateJob>(files, machine, mirrors, pages, state, photos, *m_pictures))
 {
     setObjectName(QStringLiteral("tsFour"));
     buildOptions();
@@ -216,7 +218,7 @@ GenerateSettings GeneratePage::readSettings() const
 
 render::RenderSettings GeneratePage::readRenderSettings() const
 {
-    return ReadRenderSettings(m_settings->controls(), m_values, m_values, m_values, namingOptions());
+    return ReadRenderSettings(m_settings->controls(), m_files, m_machine, m_mirrors, namingOptions());
 }
 
 GenerateHooks GeneratePage::hooks() const
@@ -292,7 +294,7 @@ void GeneratePage::showReport(const GenerateReport &report) const
         case GenerateMessage::Kind::Information: ui::showInformation(message.text); break;
         case GenerateMessage::Kind::Warning: ui::showWarning(message.text); break;
         case GenerateMessage::Kind::Error: ui::showError(message.text); break;
-        case GenerateMessage::Kind::Logged: LogMessage(m_values.ProgramFolder, message.text); break;
+        case GenerateMessage::Kind::Logged: LogMessage(m_files.ProgramFolder, message.text); break;
         }
     }
 }

@@ -15,7 +15,11 @@ class QTimer;
 
 namespace document {
 class PhotoList;
-struct ProgramValues;
+struct AlbumState;
+struct GeneratedPages;
+struct MachineValues;
+struct ProgramFiles;
+struct SettingsMirrors;
 } // namespace document
 namespace generate {
 class GenerateJob;
@@ -43,7 +47,10 @@ class GeneratePage : public QWidget
     Q_OBJECT
 
 public:
-    GeneratePage(document::ProgramValues &values, document::PhotoList &photos, QWidget *parent = nullptr);
+    // The records are the generation's (generate::GenerateJob).
+    GeneratePage(const document::ProgramFiles &files, const document::MachineValues &machine,
+                 document::SettingsMirrors &mirrors, document::GeneratedPages &pages, document::AlbumState &state,
+                 document::PhotoList &photos, QWidget *parent = nullptr);
     ~GeneratePage() override;
 
     QWidget *pnlGenerate;
@@ -100,7 +107,9 @@ private:
     void showProgress(int percent, const QString &label) const;
     void resetProgress();
 
-    document::ProgramValues &m_values;
+    const document::ProgramFiles &m_files;
+    const document::MachineValues &m_machine;
+    const document::SettingsMirrors &m_mirrors;
     document::PhotoList &m_photos;
     const LiveSettings *m_settings = nullptr;
     std::unique_ptr<generate::IndexThumbnails> m_pictures;

@@ -274,7 +274,7 @@ void TfrmMain::buildPages(QWidget *client)
     tsOne = new SelectPhotosPage(m_values, m_values, *Photos);
     tsTwo = new ConfigurePage(m_values, m_values);
     tsThree = new OutputFolderPage(m_values, m_values);
-    tsFour = new GeneratePage(m_values, *Photos);
+    tsFour = new GeneratePage(m_values, m_values, m_values, m_values, m_values, *Photos);
     tsFive = new UploadPage(m_values, m_values, m_values);
     QWidget *pages[5] = {tsOne, tsTwo, tsThree, tsFour, tsFive};
     for (int k = 0; k < 5; ++k)

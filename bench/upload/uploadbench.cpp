@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     renderSettings.ProgramFolder = values.ProgramFolder;
     renderSettings.OutputFolder = out;
     IndexThumbnails pictures;
-    GenerateJob generator(values, list, pictures);
+    GenerateJob generator(values, values, values, values, values, list, pictures);
     GenerateHooks hooks;
     hooks.renderPhoto = RenderPhotoHook(list, renderSettings);
     generator.setHooks(hooks);

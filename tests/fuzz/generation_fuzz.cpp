@@ -137,7 +137,7 @@ void generateFrom(const Scratch &s)
     const GenerateSettings settings = ReadGenerateSettings(controls);
     const render::RenderSettings render = ReadRenderSettings(controls, v, v, v, settings.Naming);
     IndexThumbnails pictures;
-    GenerateJob job(v, photos, pictures);
+    GenerateJob job(v, v, v, v, v, photos, pictures);
     job.setWorkers(1);
     job.setMemoryBudget(MemoryBudget);
     job.setMapNumber(7);

@@ -88,7 +88,7 @@ AlbumFixture::AlbumFixture()
     settings.MetaKeywords = QStringLiteral("photo album");
     settings.Naming.underscore = true;
 
-    generator = std::make_unique<GenerateJob>(values, photos, pictures);
+    generator = std::make_unique<GenerateJob>(values, values, values, values, values, photos, pictures);
     generator->setMapNumber(42);
     hooks.progress = [this](int, const QString &label) {
         if (!label.isEmpty())
