@@ -75,19 +75,15 @@ void HandDialogs(ProgramValues &values, const MainFormParts &main)
                      }));
 }
 
-// The album's flags are kept with the main window's values; the dialogs
-// only say what changed.
-void MarkAlbumFlags(ProgramValues &values)
+// The album's flags are the main window's; the dialogs only say what changed.
+void MarkAlbumFlags(const MainFormParts &main)
 {
-    const auto renderNeeded = [&values] { values.RenderNeeded = true; };
-    QObject::connect(frmPreview, &TfrmPreview::renderNeeded, frmPreview, renderNeeded);
-    QObject::connect(frmEditor, &TfrmEditor::renderNeeded, frmEditor, renderNeeded);
-    QObject::connect(frmCatalogPref, &TfrmCatalogPref::renderNeeded, frmCatalogPref, renderNeeded);
-    const auto albumModified = [&values] { values.AlbumModified = true; };
-    QObject::connect(frmEditor, &TfrmEditor::albumModified, frmEditor, albumModified);
-    QObject::connect(frmCatalogPref, &TfrmCatalogPref::albumModified, frmCatalogPref, albumModified);
-    QObject::connect(frmCatalogPref, &TfrmCatalogPref::configureChecked, frmCatalogPref,
-                     [&values](bool ok) { values.ConfigureOK = ok; });
+    QObject::connect(frmPreview, &TfrmPreview::renderNeeded, frmPreview, main.markRenderNeeded);
+    QObject::connect(frmEditor, &TfrmEditor::renderNeeded, frmEditor, main.markRenderNeeded);
+    QObject::connect(frmCatalogPref, &TfrmCatalogPref::renderNeeded, frmCatalogPref, main.markRenderNeeded);
+    QObject::connect(frmEditor, &TfrmEditor::albumModified, frmEditor, main.markAlbumModified);
+    QObject::connect(frmCatalogPref, &TfrmCatalogPref::albumModified, frmCatalogPref, main.markAlbumModified);
+    QObject::connect(frmCatalogPref, &TfrmCatalogPref::configureChecked, frmCatalogPref, main.markConfigureOK);
 }
 
 void ConnectFormCommands(ProgramValues &values, const MainFormParts &main)
@@ -130,7 +126,7 @@ void CreateDialogs(ProgramValues &values, MachineSettings &machine, const MainFo
     frmPreview = new TfrmPreview(values, values, owner);
     frmEditor = new TfrmEditor(values, *main.photos, owner);
     frmCatalogPref = new TfrmCatalogPref(values, values, owner);
-    MarkAlbumFlags(values);
+    MarkAlbumFlags(main);
     frmWizard = new TfrmWizard(values, *frmFTP, owner);
     frmLog = new TfrmLog(owner);
     frmFirewall = new TfrmFirewall(values, values, owner);

@@ -2,6 +2,8 @@
 
 #include "album/ui/steppages.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace document {
@@ -30,6 +32,10 @@ struct MainFormParts
     AlbumFileCommands *albumFiles = nullptr;
     LiveSettings *settings = nullptr;
     MainMenu *menu = nullptr;
+    // The window's marks of the album's flags, which the dialogs' changes set.
+    std::function<void()> markRenderNeeded;
+    std::function<void()> markAlbumModified;
+    std::function<void(bool)> markConfigureOK;
 };
 
 // Creates the dialogs once, in their fixed order, after the main window, and

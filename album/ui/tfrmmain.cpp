@@ -162,10 +162,7 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     Templates = new TemplateCommands(m_values, m_values, *tsTwo, *tsThree, *m_settings, *Menu, this);
     connect(Templates, &TemplateCommands::renderNeeded, this, &TfrmMain::markRenderNeeded);
     connect(Templates, &TemplateCommands::albumModified, this, &TfrmMain::markAlbumModified);
-    connect(Templates, &TemplateCommands::backgroundChosen, this, [this] {
-        markAlbumModified();
-        m_values.OutputFolderOK = true;
-    });
+    connect(Templates, &TemplateCommands::backgroundChosen, this, &TfrmMain::markBackgroundChosen);
     // After the start, which has read the last album the File menu offers.
     AlbumFiles = new AlbumFileCommands(m_values, *Photos, pages(), *m_settings, *Templates, *Menu, this);
     connectAlbumCommands();
@@ -198,9 +195,13 @@ StepPages TfrmMain::pages() const
     return {tsOne, tsTwo, tsThree, tsFour, tsFive};
 }
 
-MainFormParts TfrmMain::formParts() const
+MainFormParts TfrmMain::formParts()
 {
-    return {const_cast<TfrmMain *>(this), pages(), Photos, AlbumFiles, m_settings.get(), Menu};
+    MainFormParts parts{this, pages(), Photos, AlbumFiles, m_settings.get(), Menu};
+    parts.markRenderNeeded = [this] { markRenderNeeded(); };
+    parts.markAlbumModified = [this] { markAlbumModified(); };
+    parts.markConfigureOK = [this](bool ok) { markConfigureOK(ok); };
+    return parts;
 }
 
 void TfrmMain::buildStepPanels(QWidget *client)

@@ -79,7 +79,7 @@ public:
     document::ProgramValues &values() { return m_values; }
     StepPages pages() const;
     // What the dialogs act on.
-    MainFormParts formParts() const;
+    MainFormParts formParts();
 
     // The work of the first showing; later calls do nothing.
     void FormShow();
@@ -181,6 +181,13 @@ private:
     // changed, and these mark it.
     void markRenderNeeded() { m_values.RenderNeeded = true; }
     void markAlbumModified() { m_values.AlbumModified = true; }
+    void markConfigureOK(bool ok) { m_values.ConfigureOK = ok; }
+    // A background picture was typed or chosen: the output step may be left.
+    void markBackgroundChosen()
+    {
+        markAlbumModified();
+        m_values.OutputFolderOK = true;
+    }
 
     document::ProgramValues &m_values;
     WindowPlacer m_placement;
