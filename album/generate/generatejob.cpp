@@ -89,7 +89,8 @@ QSize templateThumbSize(const GenerateSettings &s, QSize pictureSize, int labelH
 } // namespace
 
 GenerateJob::GenerateJob(ProgramValues &values, PhotoList &photos, IndexPictures &pictures)
-    : m_values(values), m_photos(photos), m_pictures(pictures), m_memoryBudget(RenderQueue::MostForOnePhoto)
+    : m_values(values), m_photos(photos), m_pictures(pictures), m_onePhotoLimit(RenderQueue::MostForOnePhoto),
+      m_photosBudget(RenderQueue::DefaultBudget)
 {
 }
 
@@ -102,7 +103,8 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
     RunningFlag running(m_running);
     PageContext c(settings, m_values, m_hooks);
     c.workers = m_workers;
-    c.memoryBudget = m_memoryBudget;
+    c.onePhotoLimit = m_onePhotoLimit;
+    c.photosBudget = m_photosBudget;
     const Outcome outcome = run(c);
     return {outcome, c.messages};
 }

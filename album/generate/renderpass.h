@@ -1,5 +1,7 @@
 #pragma once
 
+#include "album/generate/renderqueue.h"
+
 #include <QString>
 
 #include <vector>
@@ -11,6 +13,11 @@ class FileStorage;
 namespace generate {
 
 class PageContext;
+class RenderRecord;
+
+// Roughly how long making the photo at source takes on one core, in nanoseconds; 0 for one that
+// cannot be read.
+qint64 PhotoWork(const QString &source);
 
 // Before any page is written: the optional emptying of the output folder, and
 // the pass that renders every photo that needs it into the output folder and
@@ -58,6 +65,11 @@ public:
     static QString kindRefusal(const QString &source, Kind kind);
 
 private:
+    struct PassPhoto;
+    std::vector<RenderQueue::Photo> plan(std::vector<PassPhoto> &photos, int handled, bool renderAll,
+                                         const RenderRecord &record);
+    void make(int i, PassPhoto &photo, int workers);
+    bool take(int i, const PassPhoto &photo, RenderRecord &record);
     void writeAutorun();
     void copyShared();
     // Copies source of the given kind into the output folder under its web

@@ -43,6 +43,12 @@ public:
 
     // Photos made at once for workers (0: the pool's thread count).
     static int workersFor(int workers);
+    // Sorts photos as the queue takes them: the costliest first.
+    static void costliestFirst(std::vector<Photo> &photos);
+    // Which of the waiting photos (costliest first) starts next, given the photos done (by album
+    // position), how many run and the bytes they hold; -1 when none may start now.
+    static int pick(const std::vector<Photo> &waiting, const std::vector<char> &done, int running, qint64 bytes,
+                    qint64 budget);
     // What the photos of a render pass hold at once, in bytes: with the rest of a generation
     // (the program, its pages and the thumbnails kept for them) the whole stays within 400 MiB.
     static constexpr qint64 DefaultBudget = 344LL * 1024 * 1024;
