@@ -171,30 +171,29 @@ qint64 PhotoWork(const QString &source)
 
 namespace {
 
-// What the pool's work on photo i costs: the most memory it holds at once (its rendering when
-// render is set, the thumbnail then coming from the same decode, else the decode for its thumbnail
-// alone: a JPEG strip by strip, any other format whole, with its opaque copy), and roughly how
-// long it takes, so that the longest start first.
+// The most memory the pool's work on photo i holds at once: its rendering when render is set, the
+// thumbnail then coming from the same decode, else the decode for its thumbnail alone (a JPEG
+// strip by strip, any other format whole, with its opaque copy).
+qint64 needOf(const PageContext &c, int i, const DecodeSize &d, bool render)
+{
+    if (d.size.isEmpty())
+        return 0;
+    const qint64 thumbnail = render::ThumbnailMemoryNeed(d.size, d.decoderBytes, d.jpeg);
+    if (!render)
+        return thumbnail;
+    const qint64 rendering = c.hooks.memoryNeed
+                                 ? c.hooks.memoryNeed(i, d.size, d.decoderBytes)
+                                 : render::PictureBytes(d.size.width(), d.size.height()) + d.decoderBytes;
+    return std::max(rendering, thumbnail);
+}
+
+// What the pool's work on a photo costs: its need, and roughly how long it takes, so that the
+// longest start first.
 struct PhotoCost
 {
     qint64 need = 0;
     qint64 work = 0;
 };
-
-PhotoCost photoCost(const PageContext &c, int i, const QString &source, bool render)
-{
-    const DecodeSize d = decodeSize(source);
-    if (d.size.isEmpty())
-        return {};
-    const qint64 work = workOf(d);
-    const qint64 thumbnail = render::ThumbnailMemoryNeed(d.size, d.decoderBytes, d.jpeg);
-    if (!render)
-        return {thumbnail, work};
-    const qint64 rendering = c.hooks.memoryNeed
-                                 ? c.hooks.memoryNeed(i, d.size, d.decoderBytes)
-                                 : render::PictureBytes(d.size.width(), d.size.height()) + d.decoderBytes;
-    return {std::max(rendering, thumbnail), work};
-}
 
 // Photos whose output files share a name (up to the extension a conversion changes) are made in
 // album order, so the last one's file is the one that stays, as when they are made one by one.
@@ -216,6 +215,7 @@ struct RenderPass::PassPhoto
     RenderRecord::Source source; // as it was when the pass began
     bool queued = false;         // on the pool, for its rendering or its thumbnail
     bool longest = false;        // the photo that takes longest: it bounds the whole pass
+    DecodeSize decode;           // what its decoder was reckoned to hold
     QStringList refused;         // files it was not allowed to replace, in the order asked
     QStringList said;            // for the report
     QString failure;
@@ -255,7 +255,8 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
         if (!render && (p.step == PhotoStep::Missing || !t.wanted()))
             continue;
         // A photo that alone would need more than one photo may use is left out of the album.
-        const PhotoCost cost = photoCost(c, i, photo.SourcePath, render);
+        p.decode = decodeSize(photo.SourcePath);
+        const PhotoCost cost{needOf(c, i, p.decode, render), p.decode.size.isEmpty() ? 0 : workOf(p.decode)};
         if (const QString refusal = c.memoryRefusal(cost.need, QStringLiteral("it")); !refusal.isEmpty()) {
             p.step = PhotoStep::TooLarge;
             c.tooLarge.emplace(i, refusal);
@@ -275,10 +276,20 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
     return queued;
 }
 
-// The pool's work on photo i: its rendering, and its thumbnail from that decode or from one of its own.
-void RenderPass::make(int i, PassPhoto &p, int workers)
+// The pool's work on photo i: its rendering, and its thumbnail from that decode or from one of its
+// own. Once a progressive photo's scans are read, the memory its coefficients were reckoned to need
+// beyond what they took goes back to the queue.
+void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
 {
     PageContext &c = m_context;
+    const QString &source = m_records[size_t(i)]->SourcePath;
+    const picture::ScansReadListener scansRead([&](const QString &file, qint64 spare) {
+        if (file != source || spare <= 0)
+            return; // another picture the rendering reads, as a watermark
+        DecodeSize settled = p.decode;
+        settled.decoderBytes = std::max<qint64>(0, settled.decoderBytes - spare);
+        queue.lower(i, needOf(c, i, settled, p.step == PhotoStep::Render));
+    });
     // The other cores are making photos of their own. The longest photo, which the others finish
     // beside, has its rows resampled by a helper while it decodes.
     const int helped = p.longest ? 1 : render::ResampleStream::HelperLimit::None;
@@ -297,7 +308,6 @@ void RenderPass::make(int i, PassPhoto &p, int workers)
     if (thumbnail.wanted() && thumbnail.Picture.isNull()) {
         // A copied photo decodes here; one that cannot be read is left to the index page
         // writer, which reports it.
-        const QString &source = m_records[size_t(i)]->SourcePath;
         try {
             render::DecodeForThumbnail(source, AsciiLower(source).contains(QLatin1String(".jp")), thumbnail);
         } catch (const std::exception &) {
@@ -374,7 +384,7 @@ RenderPass::Result RenderPass::RenderPhotos()
         photos[size_t(longest->index)].longest = true;
     const int unqueued = handled - int(queued.size());
     const int workers = RenderQueue::workersFor(c.workers);
-    RenderQueue queue([&photos, workers, this](int i) { make(i, photos[size_t(i)], workers); }, workers,
+    RenderQueue queue([&photos, workers, &queue, this](int i) { make(i, photos[size_t(i)], workers, queue); }, workers,
                       c.photosBudget);
     queue.start(std::move(queued));
 

@@ -68,7 +68,7 @@ private:
     struct PassPhoto;
     std::vector<RenderQueue::Photo> plan(std::vector<PassPhoto> &photos, int handled, bool renderAll,
                                          const RenderRecord &record);
-    void make(int i, PassPhoto &photo, int workers);
+    void make(int i, PassPhoto &photo, int workers, RenderQueue &queue);
     bool take(int i, const PassPhoto &photo, RenderRecord &record);
     void writeAutorun();
     void copyShared();

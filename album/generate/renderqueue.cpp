@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace generate {
 
@@ -35,6 +36,7 @@ void RenderQueue::start(std::vector<Photo> photos)
     for (const Photo &p : photos)
         size = std::max(size, p.index + 1);
     m_done.assign(size_t(size), 0);
+    m_held.assign(size_t(size), 0);
     costliestFirst(photos);
     m_waiting = std::move(photos);
     dispatch(lock);
@@ -68,26 +70,38 @@ void RenderQueue::dispatch(std::unique_lock<std::mutex> &)
         m_waiting.erase(m_waiting.begin() + next);
         ++m_running;
         m_bytes += photo.bytes;
+        m_held[size_t(photo.index)] = photo.bytes;
         m_pool->start([this, photo] {
             try {
                 m_work(photo.index);
             } catch (...) {
                 // The work reports its own failures; the queue must go on.
             }
-            finished(photo.index, photo.bytes);
+            finished(photo.index);
         });
     }
 }
 
-void RenderQueue::finished(int index, qint64 bytes)
+void RenderQueue::finished(int index)
 {
     std::unique_lock lock(m_lock);
     m_done[size_t(index)] = 1;
     ++m_finished;
     --m_running;
-    m_bytes -= bytes;
+    m_bytes -= std::exchange(m_held[size_t(index)], 0);
     dispatch(lock);
     m_changed.notify_all();
+}
+
+void RenderQueue::lower(int index, qint64 bytes)
+{
+    std::unique_lock lock(m_lock);
+    if (index < 0 || size_t(index) >= m_held.size() || m_done[size_t(index)] || bytes < 0
+        || bytes >= m_held[size_t(index)])
+        return;
+    m_bytes -= m_held[size_t(index)] - bytes;
+    m_held[size_t(index)] = bytes;
+    dispatch(lock);
 }
 
 bool RenderQueue::waitFor(int index, int milliseconds)

@@ -36,6 +36,9 @@ public:
     void start(std::vector<Photo> photos);
     // Whether photo index is done; waits at most milliseconds for it.
     bool waitFor(int index, int milliseconds);
+    // Photo index, running, now holds at most bytes: what it set aside beyond that goes to the
+    // photos waiting. Ignored for a photo not running or for more than it set aside.
+    void lower(int index, qint64 bytes);
     // Photos not yet started are dropped; those running are waited for.
     void cancel();
     // How many photos are done.
@@ -57,7 +60,7 @@ public:
 
 private:
     void dispatch(std::unique_lock<std::mutex> &lock);
-    void finished(int index, qint64 bytes);
+    void finished(int index);
 
     std::function<void(int)> m_work;
     QThreadPool *m_pool;
@@ -67,6 +70,7 @@ private:
     std::condition_variable m_changed;
     std::vector<Photo> m_waiting; // costliest first
     std::vector<char> m_done;     // by album position
+    std::vector<qint64> m_held;   // what each running photo has set aside, by album position
     int m_running = 0;
     int m_finished = 0;
     qint64 m_bytes = 0;

@@ -248,8 +248,12 @@ bool generateAlbum(const QStringList &photos, const QString &programFolder, cons
         ends[size_t(i)] = clock.nsecsElapsed();
         return failure;
     };
+    // The need the queue reckoned at the start, not what a photo gave back once its scans were read.
     hooks.memoryNeed = [&, real = RenderMemoryHook(list, renderSettings)](int i, QSize size, qint64 decoderBytes) {
-        return needs[size_t(i)] = real(i, size, decoderBytes);
+        const qint64 need = real(i, size, decoderBytes);
+        qint64 unset = 0;
+        needs[size_t(i)].compare_exchange_strong(unset, need);
+        return need;
     };
     generator.setHooks(hooks);
     if (qEnvironmentVariableIsSet("BENCH_WORKERS"))
