@@ -13,10 +13,11 @@ namespace generate {
 
 // Runs the photos of a render pass on the program's one worker pool, several
 // at once: the costliest first, so that the last photo does not run alone, and
-// only as many as fit a memory budget by their decoded size (a photo larger
-// than the whole budget runs when nothing else does). A photo that must wait
-// for another (both write the same file) starts only once that one is done.
-// The caller takes the results in album order with waitFor.
+// only as many as fit a memory budget by the memory each sets aside (a photo
+// larger than the whole budget runs when nothing else does; a running photo may
+// give back what it turns out not to need). A photo that must wait for another
+// (both write the same file) starts only once that one is done. The caller
+// takes the results in album order with waitFor.
 class RenderQueue
 {
 public:
