@@ -135,7 +135,7 @@ struct DecodeSize
 DecodeSize decodeSize(const QString &path)
 {
     DecodeSize d;
-    d.jpeg = AsciiLower(path).contains(QLatin1String(".jp"));
+    d.jpeg = IsJpegName(path);
     try {
         d.size = picture::ReadPictureSize(path);
         if (d.jpeg)
@@ -309,7 +309,7 @@ void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
         // A copied photo decodes here; one that cannot be read is left to the index page
         // writer, which reports it.
         try {
-            render::DecodeForThumbnail(source, AsciiLower(source).contains(QLatin1String(".jp")), thumbnail);
+            render::DecodeForThumbnail(source, IsJpegName(source), thumbnail);
         } catch (const std::exception &) {
             thumbnail.Picture = QImage();
         }
