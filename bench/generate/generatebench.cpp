@@ -128,8 +128,8 @@ qint64 threadNanoseconds()
 
 qint64 earlierWork(const QString &photo)
 {
-    const QSize size = readJpegSize(photo);
-    return qint64(size.width()) * size.height() * (readJpegScanBufferBytes(photo) > 0 ? 3 : 1);
+    const QSize size = picture::readJpegSize(photo);
+    return qint64(size.width()) * size.height() * (picture::readJpegScanBufferBytes(photo) > 0 ? 3 : 1);
 }
 
 double processSeconds()
