@@ -1,12 +1,12 @@
 #include "album/generate/renderpass.h"
 
 #include "album/document/filestorage.h"
-#include "album/generate/generatedfiles.h"
+#include "album/generate/outputfolder/emptying.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 #include "album/generate/renderqueue.h"
-#include "album/generate/renderrecord.h"
+#include "album/generate/outputfolder/renderrecord.h"
 #include "album/render/resamplestream.h"
 #include "platform/fileio/atomicfile.h"
 #include "platform/core/numbers.h"
@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,17 +29,12 @@ namespace generate {
 
 namespace {
 
-bool sameFolder(const QString &a, const QString &b)
+bool isSameFile(const QString &a, const QString &b)
 {
     std::error_code error;
     return !a.isEmpty() && !b.isEmpty()
            && std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(),
                                           error);
-}
-
-bool isSameFile(const QString &a, const QString &b)
-{
-    return sameFolder(a, b);
 }
 
 } // namespace
@@ -209,7 +205,7 @@ struct RenderPass::PassPhoto
 {
     PhotoStep step = PhotoStep::Nothing;
     QString target;
-    RenderRecord::Source source; // as it was when the pass began
+    outputfolder::RenderRecord::Source source; // as it was when the pass began
     bool queued = false;         // on the pool, for its rendering or its thumbnail
     bool longest = false;        // the photo that takes longest: it bounds the whole pass
     DecodeSize decode;           // what its decoder was reckoned to hold
@@ -221,7 +217,7 @@ struct RenderPass::PassPhoto
 // Decides what each of the first handled photos needs and what the pool's work on it costs; a
 // photo whose source changed since it was rendered is rendered again, whatever the options.
 std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos, int handled, bool renderAll,
-                                                 const RenderRecord &record)
+                                                 const outputfolder::RenderRecord &record)
 {
     PageContext &c = m_context;
     std::vector<RenderQueue::Photo> queued;
@@ -235,7 +231,7 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
         t.Fit = c.settings.Aspect;
         t.Rotation = photo.Rotation;
         p.target = c.values.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
-        p.source = RenderRecord::stateOf(photo.SourcePath);
+        p.source = outputfolder::RenderRecord::stateOf(photo.SourcePath);
         const bool itself = isSameFile(photo.SourcePath, p.target);
         const bool stale = !QFileInfo::exists(p.target) || (!itself && record.isStale(p.target, p.source));
         if (!QFileInfo(photo.SourcePath).isFile()) {
@@ -296,6 +292,8 @@ void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
         p.failure = c.hooks.renderPhoto(
             i,
             [&c, &p](const QString &path) {
+                if (!c.outputStillThere())
+                    return false;
                 if (!c.protectedFiles.covers(path))
                     return true;
                 p.refused << path;
@@ -316,7 +314,7 @@ void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
 }
 
 // What photo i came to, taken in album order; true when its source no longer exists.
-bool RenderPass::take(int i, const PassPhoto &p, RenderRecord &record)
+bool RenderPass::take(int i, const PassPhoto &p, outputfolder::RenderRecord &record)
 {
     PageContext &c = m_context;
     const FileStorage &photo = *m_records[size_t(i)];
@@ -373,7 +371,7 @@ RenderPass::Result RenderPass::RenderPhotos()
     // own on the pool when it is not rendered.
     std::vector<PassPhoto> photos(static_cast<size_t>(count));
     c.thumbnailSources.assign(size_t(count), {});
-    RenderRecord record(v.ProgramFolder, v.OutputFolder);
+    outputfolder::RenderRecord record(v.ProgramFolder, v.OutputFolder);
     std::vector<RenderQueue::Photo> queued = plan(photos, handled, renderAll, record);
     const auto longest = std::max_element(queued.begin(), queued.end(),
                                           [](const auto &a, const auto &b) { return a.work < b.work; });
@@ -386,13 +384,14 @@ RenderPass::Result RenderPass::RenderPhotos()
     queue.start(std::move(queued));
 
     // The label counts the photos as the pool finishes them, one by one, though it makes the
-    // largest first; their results are taken in album order below.
+    // largest first; their results are taken in album order below. The label names the photo
+    // being made, the bar the photos made before it.
     int shown = 0;
     auto countUpTo = [&](int photo) {
         while (shown < photo) {
             ++shown;
             c.progress(-1, QStringLiteral("Rendering photo %1 of %2").arg(shown).arg(count));
-            c.progress(int(shown * 100LL / count), QString());
+            c.progress(int((shown - 1) * 100LL / count), QString());
             c.processEvents();
         }
     };
@@ -409,14 +408,15 @@ RenderPass::Result RenderPass::RenderPhotos()
     bool missing = false;
     for (int i = 0; i < handled; ++i) {
         countMade();
-        if (v.CancelGenerate)
+        // An output folder gone meanwhile stops the pass as a cancel does.
+        if (v.CancelGenerate || !c.outputStillThere())
             return cancelled();
         c.processEvents();
         // The window stays live while the photo is made; Cancel stops the photos not yet begun.
         while (photos[size_t(i)].queued && !queue.waitFor(i, 50)) {
             countMade();
             c.processEvents();
-            if (v.CancelGenerate)
+            if (v.CancelGenerate || !c.outputStillThere())
                 return cancelled();
         }
         countUpTo(i + 1);
@@ -446,22 +446,6 @@ void RenderPass::copyShared()
         copyOfKind(picture, Kind::Picture);
 }
 
-QString RenderPass::emptyingRefusal(const QString &folder) const
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical == QLatin1String("/") || QDir(canonical).isRoot())
-        return QStringLiteral("it is the root of a file system");
-    if (sameFolder(folder, QDir::homePath()))
-        return QStringLiteral("it is your home folder");
-    if (sameFolder(folder, m_context.values.ProgramFolder))
-        return QStringLiteral("it is the program folder");
-    for (const FileStorage *photo : m_records) {
-        if (sameFolder(folder, QFileInfo(photo->SourcePath).absolutePath()))
-            return QStringLiteral("it holds photos of this album");
-    }
-    return {};
-}
-
 bool RenderPass::EmptyOutputFolder()
 {
     PageContext &c = m_context;
@@ -469,54 +453,37 @@ bool RenderPass::EmptyOutputFolder()
     const QString folder = v.OutputFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    const QString refusal = emptyingRefusal(folder);
+    QStringList photoFolders;
+    for (const FileStorage *photo : m_records)
+        photoFolders << QFileInfo(photo->SourcePath).absolutePath();
+    const QString refusal = outputfolder::Emptying::refusal(folder, v.ProgramFolder, photoFolders);
     if (!refusal.isEmpty()) {
         c.warn(QStringLiteral("The output folder %1 was not emptied: %2.").arg(folder, refusal));
         return false;
     }
 
-    // Only files an earlier generation recorded as its own, still as it left them, are deleted:
-    // what an album file names as its output folder may be any folder at all.
-    QString why;
-    const std::optional<GeneratedFiles> record = GeneratedFiles::read(v.ProgramFolder, folder, &why);
-    QStringList albumNames;
-    for (const FileStorage *photo : m_records)
-        albumNames << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
-    const bool renderAgain = v.RenderNeeded && c.settings.RenderPhotos;
+    // The album's rendered photos stay unless they are to be rendered again.
+    QStringList keep;
+    if (!(v.RenderNeeded && c.settings.RenderPhotos)) {
+        for (const FileStorage *photo : m_records)
+            keep << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
+    }
+    m_emptying = outputfolder::Emptying::run(v.ProgramFolder, folder, keep,
+                                             [&c](const QString &path) { return c.mayWrite(path); });
+    m_emptyingMessage = int(c.messages.size());
+    if (!m_emptying->left().isEmpty())
+        c.inform(m_emptying->message());
+    return m_emptying->emptied();
+}
 
-    // Folders are never touched, nor links.
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    int left = 0;
-    for (const QString &f : files) {
-        if (!record || !record->holds(folder, f)) {
-            ++left;
-            continue;
-        }
-        if (albumNames.contains(f) && !renderAgain)
-            continue;
-        const QString path = folder + f;
-        if (!c.mayWrite(path))
-            continue;
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(path);
-    }
-    const QString stayed = left == 1 ? QStringLiteral("file was") : QStringLiteral("files were");
-    if (!record) {
-        if (left > 0)
-            c.inform(QStringLiteral("The output folder %1 was not emptied: %2, so its %3 %4 left in place.")
-                         .arg(folder, why)
-                         .arg(left)
-                         .arg(stayed));
-        return false;
-    }
-    if (left > 0)
-        c.inform(QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote there; "
-                                "%2 other %3 left in place, since no generation wrote them or they have changed "
-                                "since.")
-                     .arg(folder)
-                     .arg(left)
-                     .arg(stayed));
-    return true;
+void RenderPass::noteWrittenAgain()
+{
+    PageContext &c = m_context;
+    if (!m_emptying || m_emptyingMessage < 0 || m_emptyingMessage >= c.messages.size() || m_emptying->left().isEmpty())
+        return;
+    const QStringList writtenAgain = m_emptying->writtenAgain(c.writtenFiles);
+    if (!writtenAgain.isEmpty())
+        c.messages[m_emptyingMessage].text = m_emptying->message(writtenAgain);
 }
 
 } // namespace generate

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "album/generate/outputfolder/emptying.h"
 #include "album/generate/renderqueue.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace document {
 class FileStorage;
 }
 
+namespace outputfolder {
+class RenderRecord;
+}
+
 namespace generate {
 
 class PageContext;
-class RenderRecord;
 
 // Roughly how long making the photo at source takes on one core, in nanoseconds; 0 for one that
 // cannot be read.
@@ -34,22 +40,17 @@ public:
     enum class Result { Done, PhotoMissing, Cancelled };
 
     // The render-and-copy pass. A cancel leaves CancelGenerate set for the
-    // caller to act on.
+    // caller to act on; an output folder found gone or replaced ends the pass
+    // as a cancel does.
     Result RenderPhotos();
 
-    // Deletes the files of the output folder that earlier generations wrote
-    // there, as their record of generated files names them (GeneratedFiles)
-    // and as long as each is still as they left it, keeping the album's
-    // rendered photos unless they are to be rendered again; folders, links and
-    // every other file stay, and how many stayed is reported. A folder without
-    // such a record is not emptied: the report says why and how many files
-    // stayed, and false is returned. Refuses, with a message naming the
-    // folder, to empty a file-system root, the home folder, the program folder
-    // or a folder that holds photos of the album; returns false then.
+    // Empty Output Folder (outputfolder::Emptying), keeping the album's rendered photos unless
+    // they are to be rendered again, and reporting what stayed. Refuses, with a message naming
+    // the folder, a folder that must not be emptied. False when the folder was not emptied.
     bool EmptyOutputFolder();
-
-    // Why folder must not be emptied, or an empty text when it may be.
-    QString emptyingRefusal(const QString &folder) const;
+    // Once the run has written its files: the emptying's message also names
+    // the files it left in place that the run then wrote again.
+    void noteWrittenAgain();
 
     // Copies source to target, replacing target atomically. A missing source
     // is passed over; a target that is one of the album's own files is left
@@ -67,9 +68,9 @@ public:
 private:
     struct PassPhoto;
     std::vector<RenderQueue::Photo> plan(std::vector<PassPhoto> &photos, int handled, bool renderAll,
-                                         const RenderRecord &record);
+                                         const outputfolder::RenderRecord &record);
     void make(int i, PassPhoto &photo, int workers, RenderQueue &queue);
-    bool take(int i, const PassPhoto &photo, RenderRecord &record);
+    bool take(int i, const PassPhoto &photo, outputfolder::RenderRecord &record);
     void writeAutorun();
     void copyShared();
     // Copies source of the given kind into the output folder under its web
@@ -78,6 +79,8 @@ private:
 
     PageContext &m_context;
     const std::vector<document::FileStorage *> &m_records;
+    std::optional<outputfolder::Emptying> m_emptying;
+    int m_emptyingMessage = -1; // where the emptying's message stands among the run's
 };
 
 } // namespace generate
