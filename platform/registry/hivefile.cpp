@@ -105,6 +105,8 @@ void HiveFile::clear()
     d = std::make_unique<Data>();
     m_warnings.clear();
     m_error.clear();
+    m_readError.clear();
+    m_content.reset();
     m_wineFormat = true;
     m_modified = false;
     m_readStamp = nextReadStamp();
@@ -112,6 +114,9 @@ void HiveFile::clear()
 
 bool HiveFile::load(const QString &path, const QString &rootPath)
 {
+    const bool samePath = path == m_path;
+    const quint64 previousStamp = m_readStamp;
+    const auto previousContent = m_content;
     clear();
     m_path = path;
     m_rootPath = rootPath;
@@ -124,6 +129,7 @@ bool HiveFile::load(const QString &path, const QString &rootPath)
     }
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("Cannot read the registry file \"%1\": %2").arg(path, file.errorString());
+        m_readError = m_error;
         d->blocks.push_back(std::make_unique<Block>());
         m_wineFormat = false; // never overwrite a file we could not read
         return false;
@@ -133,7 +139,16 @@ bool HiveFile::load(const QString &path, const QString &rootPath)
     m_exists = true;
     parse(contents, path);
     rememberDiskState();
+    rememberContent(contents);
+    // The same bytes again (changes dropped, or a failed save put nothing on disk): the same read.
+    if (samePath && previousContent && previousContent == m_content)
+        m_readStamp = previousStamp;
     return true;
+}
+
+void HiveFile::rememberContent(const QByteArray &bytes)
+{
+    m_content = std::pair{bytes.size(), qHashBits(bytes.constData(), size_t(bytes.size()))};
 }
 
 void HiveFile::rememberDiskState()
@@ -740,6 +755,7 @@ void HiveFile::markSaved()
     m_modified = false;
     m_readStamp = nextReadStamp();
     rememberDiskState();
+    rememberContent(toBytes());
 }
 
 } // namespace registry
