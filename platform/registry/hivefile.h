@@ -108,6 +108,14 @@ private:
     struct Line;
     struct Block;
     struct Data;
+    struct Parse;
+
+    void warn(const Parse &parse, qsizetype index, const QString &message);
+    Key *keyOfPath(const QStringList &path); // made where missing
+    void parseKeyLine(Parse &parse, qsizetype index, std::unique_ptr<Line> line);
+    void parseLineOutsideKeys(Parse &parse, qsizetype index);
+    void parseLineOfKey(Parse &parse, qsizetype &index, Line &line);
+    void parseValueLine(Parse &parse, qsizetype &index, Line &line);
 
     void clear();
     void rememberDiskState();
