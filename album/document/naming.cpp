@@ -62,11 +62,21 @@ QString WebFileName(const QString &s, NamingOptions options)
     return out;
 }
 
+bool IsJpegName(const QString &path)
+{
+    return AsciiLower(path).contains(QLatin1String(".jp"));
+}
+
+bool IsWebPictureName(const QString &path)
+{
+    const QString lower = AsciiLower(path);
+    return lower.contains(QLatin1String(".jp")) || lower.contains(QLatin1String(".png"))
+           || lower.contains(QLatin1String(".gif"));
+}
+
 QString WebImageName(const QString &s)
 {
-    const QString lower = AsciiLower(s);
-    if (lower.contains(QLatin1String(".jp")) || lower.contains(QLatin1String(".png"))
-        || lower.contains(QLatin1String(".gif")))
+    if (IsWebPictureName(s))
         return s;
     const qsizetype nameStart = s.lastIndexOf(QLatin1Char('/')) + 1;
     const qsizetype dot = s.lastIndexOf(QLatin1Char('.'));

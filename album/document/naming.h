@@ -27,8 +27,14 @@ QString FileNamePart(const QString &path);
 // A name or path with the underscore and lower-case options applied.
 QString WebFileName(const QString &s, NamingOptions options);
 
-// s itself when it names a web picture (contains ".jp", ".png" or ".gif"),
-// else s with its extension changed to ".jpg".
+// The album's two name rules, matched without regard to ASCII case anywhere in the path, as the
+// program always has: ".jp" means a JPEG; ".jp", ".png" or ".gif" means a picture that browsers
+// show as it is.
+bool IsJpegName(const QString &path);
+bool IsWebPictureName(const QString &path);
+
+// s itself when it names a web picture (IsWebPictureName), else s with its extension changed to
+// ".jpg".
 QString WebImageName(const QString &s);
 
 // Full path of the photo's thumbnail in outputFolder:

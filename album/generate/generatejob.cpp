@@ -50,13 +50,6 @@ QString copiedName(const PageContext &c, const QString &path)
     return path.isEmpty() ? path : c.paths.OutputFolder + WebFileName(FileNamePart(path), c.naming());
 }
 
-bool convertedToJpeg(const QString &sourcePath)
-{
-    const QString lower = AsciiLower(sourcePath);
-    return !lower.contains(QLatin1String(".jp")) && !lower.contains(QLatin1String(".png"))
-           && !lower.contains(QLatin1String(".gif"));
-}
-
 QString withJpgExtension(const QString &name)
 {
     const int d = LastDotPos(name);
@@ -413,7 +406,7 @@ void GenerateJob::keepResults(PageContext &c, bool pagesWritten)
         m_values.StyleSheetFile = c.paths.StyleSheetFile;
     for (int i = 0; i < m_photos.count(); ++i) {
         FileStorage *record = m_photos.record(i);
-        if (convertedToJpeg(record->SourcePath)) {
+        if (!IsWebPictureName(record->SourcePath)) {
             // The record keeps pointing at its JPEG copy.
             record->ConvertedToJPEG = true;
             record->WorkingPath = folder + WebFileName(withJpgExtension(FileNamePart(record->SourcePath)), c.naming());

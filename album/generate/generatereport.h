@@ -12,7 +12,7 @@ struct GenerateMessage
         Information, // an information box
         Warning,     // a warning box
         Error,       // an error box
-        Logged,      // an error box and one line in error.log (TfrmMain::LogMessage)
+        Logged,      // an error box and one line in error.log
     };
 
     Kind kind;

@@ -28,11 +28,6 @@ namespace generate {
 
 namespace {
 
-bool containsLower(const QString &path, const char *part)
-{
-    return AsciiLower(path).contains(QLatin1String(part));
-}
-
 render::ThumbnailSettings thumbnailSettings(const PageContext &c)
 {
     render::ThumbnailSettings t;
@@ -124,7 +119,7 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
     GeneratePhoto &photo = c.photos[size_t(i)];
     const QString &source = photo.SourcePath;
     const QString &working = photo.WorkingPath;
-    const bool jpeg = containsLower(source, ".jp");
+    const bool jpeg = IsJpegName(source);
     m_decodedSize = QSize();
     m_shrunk = QImage();
     if (const auto left = c.tooLarge.find(i); left != c.tooLarge.end()) {

@@ -142,7 +142,7 @@ struct DecodeSize
 DecodeSize decodeSize(const QString &path)
 {
     DecodeSize d;
-    d.jpeg = AsciiLower(path).contains(QLatin1String(".jp"));
+    d.jpeg = IsJpegName(path);
     try {
         d.size = picture::ReadPictureSize(path);
         if (d.jpeg)
@@ -290,7 +290,7 @@ RenderPass::Result RenderPass::RenderPhotos()
                 // writer, which reports it.
                 const QString &source = m_records[size_t(i)]->SourcePath;
                 try {
-                    render::DecodeForThumbnail(source, AsciiLower(source).contains(QLatin1String(".jp")), thumbnail);
+                    render::DecodeForThumbnail(source, IsJpegName(source), thumbnail);
                 } catch (const std::exception &) {
                     thumbnail.Picture = QImage();
                 }

@@ -49,16 +49,6 @@ bool SameFile(const QString &a, const QString &b)
     return !ec && same;
 }
 
-bool ContainsAny(const QString &lowerPath, std::initializer_list<const char *> parts)
-{
-    return std::any_of(parts.begin(), parts.end(), [&](const char *p) { return lowerPath.contains(QLatin1String(p)); });
-}
-
-bool IsWebPicture(const QString &path)
-{
-    return ContainsAny(AsciiLower(path), {".jp", ".png", ".gif"});
-}
-
 QString WithExtension(const QString &fileName, const QString &extension)
 {
     const int dot = LastDotPos(fileName);
@@ -202,7 +192,7 @@ RenderResult CopyOrTurn(const QString &source, const QString &path, const QStrin
         CopyFileOver(path, target, s.OutputSync);
         return {RenderOutcome::Copied, target, {}};
     }
-    if (!AsciiLower(path).contains(QLatin1String(".jp")))
+    if (!IsJpegName(path))
         return TurnWebPicture(path, target, rotation, log, s.OutputSync);
     TurningSink sink(rotation, thumbnail);
     picture::readJpegRows(path, sink);
@@ -531,10 +521,10 @@ qint64 RenderMemoryNeed(const FileStorage &photo, QSize original, qint64 decoder
     const QString &source = photo.SourcePath;
     const int rotation = photo.Rotation;
     const bool turn = rotation >= 1 && rotation <= 3;
-    const bool jpeg = AsciiLower(source).contains(QLatin1String(".jp"));
+    const bool jpeg = IsJpegName(source);
     // A conversion holds the picture read, its opaque copy and the encoder; the JPEG it writes is
     // then rendered as any baseline JPEG, after the conversion has let go of all three.
-    const bool converted = !IsWebPicture(source);
+    const bool converted = !IsWebPictureName(source);
     const qint64 conversion = converted ? Plus(DecodeNeed(original, 0, false), Bytes(original, kEncoderBytes)) : 0;
     if (converted)
         decoderBytes = 0;
@@ -567,7 +557,7 @@ RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const Lo
                            const MayReplaceFunction &mayReplace, ThumbnailSource *thumbnail)
 {
     const QString source = photo.SourcePath;
-    if (IsWebPicture(source))
+    if (IsWebPictureName(source))
         return {RenderOutcome::AlreadyInPlace, source, {}};
     QImage image;
     QString readError;
@@ -611,7 +601,7 @@ RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogF
     const int rotation = photo.Rotation;
     bool converted = false;
     QString path = source;
-    if (!IsWebPicture(source)) {
+    if (!IsWebPictureName(source)) {
         const RenderResult conversion = GraphicToJPEG(photo, s, log, mayReplace, thumbnail);
         if (!conversion.ok())
             return conversion;
@@ -624,7 +614,7 @@ RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogF
     if (!ownFile && Refused(mayReplace, target))
         return {RenderOutcome::SkippedProtected, target, ProtectedMessage(source, target)};
     const bool plain = !s.CompressJPEG && !s.SoftEdge && s.Watermark.Kind <= 0 && s.RemoteResize <= 0;
-    const bool full = !plain && (path.toUpper().contains(QLatin1String(".JP")) || converted);
+    const bool full = !plain && (IsJpegName(path) || converted);
     try {
         if (full)
             return FullRoute(source, path, target, rotation, converted, s, log, thumbnail);

@@ -40,7 +40,7 @@ struct RenderSettings
     fileio::Sync OutputSync = fileio::Sync::EachFile;
 };
 
-// LogMessage of the main window: an error box and a line in error.log.
+// Reports an error to the user: the album shows an error box and appends a line to error.log.
 using LogFunction = std::function<void(const QString &message)>;
 
 // Whether the renderer may delete or replace the file at path. A generation answers false for

@@ -83,7 +83,7 @@ const ToolButtonDef toolButtons[9] = {
     {"resource/Save.res", "Save Photo Album"},
     {"resource/config.res", "Configuration Settings"},
     {"resource/compress.res", "JPEG Compression Settings"},
-    {"resource/ftp.res", "File Transfer Protocal (Upload)"},
+    {"resource/ftp.res", "File Transfer Protocal (Upload)"}, // spelt as the program always has: keep
     {"resource/jpg.res", "Graphic Formats"},
     {"resource/surf.res", "View Morvane Software Website"},
     {"resource/Help.res", "Read Help File"},
@@ -101,7 +101,7 @@ const char *const PictureFiles[5] = {"resource/folders.bmp", "resource/pixelsize
 const char *const HoverHelp[5] = {
     "Select the photos to include in your Photo Album Catalog - Use the Arrow Buttons to select photos",
     "Select a Photo Album template and adjust many configuration settings",
-    "Select the the destination folder where the photo album is created",
+    "Select the the destination folder where the photo album is created", // "the the" as the program always had it: keep
     "Generate the photo album including all HTML documents and thumbnails",
     "Publish your photo album on the Internet",
 };

@@ -5,6 +5,7 @@
 #include "platform/ini/inierror.h"
 
 #include <QFile>
+#include <QUrl>
 
 using namespace core;
 using namespace fileio;
@@ -26,6 +27,19 @@ const QString mainKeyNameKey = QStringLiteral("MainKeyName");
 const QString existsKey = QStringLiteral("OriginalExists");
 const QString typeKey = QStringLiteral("OriginalType");
 const QString dataKey = QStringLiteral("OriginalData");
+const QString archivedKey = QStringLiteral("Archived");
+const QString trueText = QStringLiteral("True");
+const QString falseText = QStringLiteral("False");
+
+bool isFalse(const QString &text)
+{
+    return text.trimmed().compare(falseText, Qt::CaseInsensitive) == 0;
+}
+
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
 
 QString withoutNul(QString text)
 {
@@ -44,10 +58,26 @@ void writeEntry(IniDocument &doc, const BackupEntry &entry)
     doc.setValue(section, fullKeyPathKey, withoutNul(r.FullKeyPath));
     doc.setValue(section, mainKeyNameKey, withoutNul(r.MainKeyName));
     if (entry.original) {
-        doc.setValue(section, existsKey, entry.original->existed ? QStringLiteral("True") : QStringLiteral("False"));
+        doc.setValue(section, existsKey, entry.original->existed ? trueText : falseText);
         doc.setValue(section, typeKey, QString::number(entry.original->type));
         doc.setValue(section, dataKey, QString::fromLatin1(entry.original->data.toHex()));
     }
+    if (entry.archived)
+        doc.setValue(section, archivedKey, *entry.archived ? trueText : falseText);
+}
+
+// The prefix as recorded; a line break would be written as a blank and the path lost.
+QString recordedPrefix(const IniDocument &doc)
+{
+    const std::optional<QString> encoded = doc.value(QLatin1String(InfoSection), QLatin1String(PrefixEncodedKey));
+    if (encoded)
+        return QUrl::fromPercentEncoding(encoded->trimmed().toLatin1());
+    return doc.value(QLatin1String(InfoSection), QLatin1String(PrefixKey)).value_or(QString());
+}
+
+bool recordsFinished(const IniDocument &doc)
+{
+    return !isFalse(doc.value(QLatin1String(InfoSection), QLatin1String(FinishedKey)).value_or(QString()));
 }
 
 std::optional<IniDocument> load(const QString &path)
@@ -84,12 +114,16 @@ struct PendingOriginal
 } // namespace
 
 bool write(const QString &path, const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries,
-           QString *error)
+           bool finished, QString *error)
 {
     IniDocument doc = IniDocument::fromBytes(QByteArray());
     doc.setValue(QLatin1String(InfoSection), QLatin1String(TimeKey), timeText);
-    if (!prefix.isEmpty())
+    if (holdsLineBreak(prefix))
+        doc.setValue(QLatin1String(InfoSection), QLatin1String(PrefixEncodedKey),
+                     QString::fromLatin1(QUrl::toPercentEncoding(prefix)));
+    else if (!prefix.isEmpty())
         doc.setValue(QLatin1String(InfoSection), QLatin1String(PrefixKey), withoutNul(prefix));
+    doc.setValue(QLatin1String(InfoSection), QLatin1String(FinishedKey), finished ? trueText : falseText);
     for (const BackupEntry &entry : entries)
         writeEntry(doc, entry);
     return fileio::replaceFile(path, doc.toBytes(), error);
@@ -102,7 +136,8 @@ Contents read(const QString &path)
     if (!doc)
         return contents;
     contents.time = doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString());
-    contents.prefix = doc->value(QLatin1String(InfoSection), QLatin1String(PrefixKey)).value_or(QString());
+    contents.prefix = recordedPrefix(*doc);
+    contents.finished = recordsFinished(*doc);
 
     qsizetype current = -1;
     PendingOriginal pending;
@@ -122,6 +157,7 @@ Contents read(const QString &path)
                 record.MainKey = value;
                 contents.records.append(record);
                 contents.originals.append(std::nullopt);
+                contents.archived.append(std::nullopt);
                 current = contents.records.size() - 1;
                 continue;
             }
@@ -144,6 +180,8 @@ Contents read(const QString &path)
                 pending.type = value;
             else if (key.compare(dataKey, Qt::CaseInsensitive) == 0)
                 pending.data = value;
+            else if (key.compare(archivedKey, Qt::CaseInsensitive) == 0)
+                contents.archived[current] = !isFalse(value);
         }
     }
     settleOriginal();
@@ -155,8 +193,17 @@ Info readInfo(const QString &path)
     const std::optional<IniDocument> doc = load(path);
     if (!doc)
         return {};
-    return {doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString()),
-            doc->value(QLatin1String(InfoSection), QLatin1String(PrefixKey)).value_or(QString())};
+    return {doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString()), recordedPrefix(*doc),
+            recordsFinished(*doc)};
+}
+
+QStringList Contents::expectedInArchive() const
+{
+    QStringList paths;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (records[i].isBrokenShortcut() && (i >= archived.size() || archived[i].value_or(true)))
+            paths.append(records[i].FullKeyPath);
+    return paths;
 }
 
 } // namespace backupfile

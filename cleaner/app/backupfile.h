@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,34 +28,49 @@ struct BackupEntry
     int row = 0; // 1-based row of the problem list
     scan::ProblemRecord record;
     std::optional<OriginalValue> original; // registry records of backups that carry it
+    // Shortcut records: whether the file went into the archive (it was there at the repair).
+    std::optional<bool> archived;
 };
 
 // The backup file of one repair, an INI text:
 //   [Backup Info]  Time=<general date and time>, Prefix=<the Wine prefix's folder>
+//                  (PrefixEncoded=<its UTF-8 percent-encoded> instead when it holds a line
+//                  break, which a line of the file cannot), Finished=False while the repair
+//                  has not yet saved the registry, True once it has
 //   [Restore: <row>] MainKey, KeyName, KeyValue, Section, FullKeyPath, MainKeyName,
-//                    and for registry records OriginalExists, OriginalType, OriginalData
-//                    (hex of the value's bytes).
-// The extra keys are ignored by readers that do not know them.
+//                    for registry records OriginalExists, OriginalType, OriginalData
+//                    (hex of the value's bytes), for shortcut records Archived=True|False.
+// The extra keys are ignored by readers that do not know them; a file without Finished (made
+// before it was written) counts as finished.
 namespace backupfile {
 
 inline constexpr char InfoSection[] = "Backup Info";
 inline constexpr char TimeKey[] = "Time";
 inline constexpr char PrefixKey[] = "Prefix";
+inline constexpr char PrefixEncodedKey[] = "PrefixEncoded";
+inline constexpr char FinishedKey[] = "Finished";
 inline constexpr char RestorePrefix[] = "Restore: ";
 
 // Writes the whole file at once (temporary file, fsync, rename), so it is complete or absent.
 // False with the reason in error when it cannot be written.
 // prefix: the folder of the prefix the repair changed (PrefixPaths::prefixFolder()).
+// finished: false while the repair's changes have not reached the registry files.
 bool write(const QString &path, const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries,
-           QString *error);
+           bool finished, QString *error);
 
 struct Contents
 {
     QString time;
-    QString prefix; // empty in backups made before the prefix was recorded
-    // Loaded rows in file order; original[i] belongs to records[i].
+    QString prefix;       // empty in backups made before the prefix was recorded
+    bool finished = true; // false: the repair stopped (or was stopped) before it saved the registry
+    // Loaded rows in file order; originals[i] and archived[i] belong to records[i].
     QList<scan::ProblemRecord> records;
     QList<std::optional<OriginalValue>> originals;
+    QList<std::optional<bool>> archived;
+
+    // The Windows paths of the shortcut files the archive should hold: every shortcut record,
+    // except those a newer backup says were not archived (gone before the repair).
+    QStringList expectedInArchive() const;
 };
 
 // Reads every section whose name holds "Restore:" (any case) in file order; "MainKey" starts
@@ -62,11 +78,12 @@ struct Contents
 // A missing or unreadable file reads as empty.
 Contents read(const QString &path);
 
-// "Time" and "Prefix" of section "Backup Info"; each empty when missing.
+// "Time", the prefix and "Finished" of section "Backup Info"; time and prefix empty when missing.
 struct Info
 {
     QString time;
     QString prefix;
+    bool finished = true;
 };
 Info readInfo(const QString &path);
 

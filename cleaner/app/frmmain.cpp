@@ -241,6 +241,7 @@ void frmMain::showAtStart()
 
 void frmMain::cmdQuickScan_Click()
 {
+    // The label is spelt as the program always wrote it in its error log: keep it.
     trapErrors(QStringLiteral("cmdQucikScan of frmMain"), [this] { startScan(false); });
 }
 
@@ -423,8 +424,7 @@ void frmMain::cmdRestore_Click()
         const backupfile::Contents backup = backupfile::read(m_strBackupPath);
         lvwErrors = backup.records;
         m_scannedRead.reset();
-        m_loadedOriginals = backup.originals;
-        m_loadedPrefix = backup.prefix;
+        m_loadedBackup = backup;
         if (lvwErrors.isEmpty()) {
             info(QStringLiteral("No record has been found in the restore file ")
                  + QDir::toNativeSeparators(m_strBackupPath) + QStringLiteral("."));
@@ -459,10 +459,17 @@ void frmMain::cmdRestoreNow_Click()
         PicResults->showActionStatus(text);
         QCoreApplication::processEvents();
     };
-    backupfile::Contents backup;
+    job.replaceNewer = [](const NewerValue &newer) {
+        const QString written = QStringLiteral("%1 was written again after the repair: it holds \"%2\" now.")
+                                    .arg(newer.value, newer.nowData);
+        return confirm(written + QStringLiteral("\r\n\r\n")
+                       + (newer.deletes
+                              ? QStringLiteral("The backup says it was not there before the repair. "
+                                               "Delete it?")
+                              : QStringLiteral("Replace it with \"%1\" from the backup?").arg(newer.backupData)));
+    };
+    backupfile::Contents backup = m_loadedBackup;
     backup.records = lvwErrors;
-    backup.originals = m_loadedOriginals;
-    backup.prefix = m_loadedPrefix;
     const RestoreReport report = whileBusy(Busy::Restoring, [&] { return job.run(backup, archive); });
     if (report.refused || !report.reason.isEmpty()) {
         PicResults->setRestoreNowEnabled(true);

@@ -126,8 +126,8 @@ private:
     QString m_strBackupPath;
     // The read of the registry the shown scan results come from; the repair keeps to it.
     std::optional<RegistryRead> m_scannedRead;
-    QList<std::optional<OriginalValue>> m_loadedOriginals;
-    QString m_loadedPrefix;
+    // The backup loaded for the restore; its records are the problem list's rows.
+    backupfile::Contents m_loadedBackup;
     Busy m_busy = Busy::Idle;
     bool m_blnAutoScanDone = false;
 };

@@ -93,9 +93,12 @@ void frmRestore::Form_Load()
         QCoreApplication::processEvents();
         auto *row = new QTreeWidgetItem(lvwBackups);
         row->setText(NameColumn, backup.fileName);
-        row->setText(TimeColumn, backup.prefixRecorded
-                                     ? backup.shownTime
-                                     : (backup.shownTime + QStringLiteral(" (prefix not recorded)")).trimmed());
+        QString time = backup.shownTime;
+        if (!backup.prefixRecorded)
+            time += QStringLiteral(" (prefix not recorded)");
+        if (!backup.incomplete.isEmpty())
+            time += QStringLiteral(" (incomplete: %1)").arg(backup.incomplete);
+        row->setText(TimeColumn, time.trimmed());
         row->setText(PathColumn, QDir::toNativeSeparators(backup.path));
         row->setData(PathColumn, Qt::UserRole, backup.path);
         row->setText(SortColumn, backup.sortKey);

@@ -237,7 +237,8 @@ QString CacheReport::message() const
         return QStringLiteral("All Cache Files have been cleared sucessfully.");
     QString text = QStringLiteral("The cache was not cleared completely.");
     if (deleted > 0)
-        text += QStringLiteral(" %1 entries were deleted.").arg(deleted);
+        text += deleted == 1 ? QStringLiteral(" 1 entry was deleted.")
+                             : QStringLiteral(" %1 entries were deleted.").arg(deleted);
     if (!failure.isEmpty())
         text += QStringLiteral("\r\n\r\n") + failure;
     if (!notDeleted.isEmpty())

@@ -6,19 +6,12 @@ namespace app {
 
 namespace jobreport {
 
-namespace {
-
-constexpr int failuresShown = 10;
-
-} // namespace
-
 QString failureLines(const QStringList &failures)
 {
+    // Every line: the box that shows them scrolls, so none needs to be left out.
     QString text;
-    for (qsizetype i = 0; i < failures.size() && i < failuresShown; ++i)
-        text += crlf() + failures[i];
-    if (failures.size() > failuresShown)
-        text += crlf() + QStringLiteral("... and %1 more").arg(failures.size() - failuresShown);
+    for (const QString &failure : failures)
+        text += crlf() + failure;
     return text;
 }
 

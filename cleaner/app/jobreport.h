@@ -14,8 +14,7 @@ inline QString crlf()
     return QStringLiteral("\r\n");
 }
 
-// The failures a report names, each on a line of its own (every line begins with a
-// break): the first ten, then how many more there are.
+// The failures a report names, every one on a line of its own (each line begins with a break).
 QString failureLines(const QStringList &failures);
 
 // "The registry changed <when>: <files> was (were) written <how>." for the hive files named.

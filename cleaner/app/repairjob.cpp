@@ -52,10 +52,11 @@ QString RepairReport::message() const
         return QStringLiteral("The backup file could not be written, so nothing was repaired.") + crlf() + crlf()
                + reason;
     case Stop::Archive:
-        return QStringLiteral("The shortcut files could not be archived, so nothing was repaired. "
-                              "The backup file %1 was written.")
-                   .arg(QDir::toNativeSeparators(backupPath))
-               + crlf() + crlf() + reason;
+        text = QStringLiteral("The shortcut files could not be archived, so nothing was repaired.");
+        if (!backupPath.isEmpty())
+            text += QStringLiteral(" The backup file %1 could not be removed; it is listed as unfinished.")
+                        .arg(QDir::toNativeSeparators(backupPath));
+        return text + crlf() + crlf() + reason;
     case Stop::Registry:
         if (!savedInPart)
             return QStringLiteral("The registry could not be saved, so nothing was repaired: no registry file "
@@ -79,6 +80,12 @@ QString RepairReport::message() const
         text += crlf() + QStringLiteral("Problems not fixed: ") + QString::number(notFixed) + crlf();
         text += failureLines(failures);
     }
+    if (!backupUnfinished.isEmpty())
+        text += crlf() + crlf()
+                + QStringLiteral("The backup file %1 could not be marked as finished, so the restore lists it as "
+                                 "unfinished; it restores all the same. ")
+                      .arg(QDir::toNativeSeparators(backupPath))
+                + backupUnfinished;
     return text;
 }
 
@@ -95,6 +102,7 @@ struct RepairJob::Work
     };
     QList<Item> items;
     QList<backuparchive::ArchivedFile> archived;
+    QList<BackupEntry> backup; // as written, to be written again once the registry is saved
     RegistryRead read; // the read every value is taken from and changed in
     int done = 0;
 };
@@ -154,6 +162,7 @@ RepairReport RepairJob::run(const QList<ProblemRecord> &rows)
         return report;
     if (!changeRegistry(work, report))
         return report;
+    markBackupFinished(work, report);
     deleteFiles(work, report);
     for (const Work::Item &item : std::as_const(work.items))
         item.failed ? ++report.notFixed : ++report.fixed;
@@ -165,11 +174,13 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
     step(RepairStep::Backup);
     QList<BackupEntry> entries;
     for (const Work::Item &item : std::as_const(work.items)) {
-        BackupEntry entry{item.row, item.record, std::nullopt};
+        BackupEntry entry{item.row, item.record, std::nullopt, std::nullopt};
         if (item.root) {
             const QString name = item.record.KeyName == defaultValueName ? QString() : item.record.KeyName;
             entry.original = m_registry.value(*item.root, item.record.FullKeyPath, name);
         }
+        if (item.record.isBrokenShortcut())
+            entry.archived = item.fileExists;
         entries.append(entry);
     }
     QString error;
@@ -178,8 +189,11 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
                              : QString();
     if (path.isEmpty()) {
         error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(backupFolder));
-    } else if (backupfile::write(path, ui::dateTimeText(now), m_paths.prefixFolder(), entries, &error)) {
+    } else if (backupfile::write(path, ui::dateTimeText(now), m_paths.prefixFolder(), entries, false, &error)) {
+        // Marked unfinished until the registry is saved: a repair stopped before then (killed,
+        // or the archive not closed) leaves no backup that passes for a whole one.
         report.backupPath = path;
+        work.backup = entries;
         return true;
     }
     report.stoppedAt = RepairReport::Stop::Backup;
@@ -207,7 +221,17 @@ bool RepairJob::writeArchive(Work &work, RepairReport &report)
     }
     report.stoppedAt = RepairReport::Stop::Archive;
     report.reason = error;
+    dropBackup(report); // nothing was repaired, and a backup without its shortcut files is no backup
     return false;
+}
+
+void RepairJob::markBackupFinished(Work &work, RepairReport &report)
+{
+    if (report.backupPath.isEmpty())
+        return;
+    QString error;
+    if (!backupfile::write(report.backupPath, ui::dateTimeText(now), m_paths.prefixFolder(), work.backup, true, &error))
+        report.backupUnfinished = error;
 }
 
 bool RepairJob::changeRegistry(Work &work, RepairReport &report)

@@ -38,6 +38,8 @@ struct RepairReport
     QString backupPath;       // empty when no backup was written
     QString archivePath;      // empty when no archive was written
     bool savedInPart = false; // Stop::Registry: some hive files hold the repair's changes
+    // Why the backup of a repair that was made still says it did not finish; empty when it does not.
+    QString backupUnfinished;
 
     // The text the user is shown.
     QString message() const;
@@ -73,6 +75,7 @@ private:
     bool writeBackup(Work &work, RepairReport &report);
     bool writeArchive(Work &work, RepairReport &report);
     bool changeRegistry(Work &work, RepairReport &report);
+    void markBackupFinished(Work &work, RepairReport &report);
     // False, with the refusal in report, when the registry no longer holds the read.
     bool stillTheRead(const RegistryRead &read, RepairReport &report) const;
     void deleteFiles(Work &work, RepairReport &report);

@@ -3,6 +3,7 @@
 #include "cleaner/app/backuparchive.h"
 #include "cleaner/app/backupnames.h"
 #include "cleaner/app/jobreport.h"
+#include "platform/registry/regvalue.h"
 #include "platform/ui/datetexts.h"
 
 #include <QDir>
@@ -10,10 +11,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 
 using namespace app::jobreport;
+using namespace registry;
 using namespace scan;
 using namespace ui;
 
@@ -56,6 +59,16 @@ bool madeForOtherPrefix(const QString &recorded, const QString &current)
     return !recorded.isEmpty() && !current.isEmpty() && prefixIdentity(recorded) != current;
 }
 
+// Why a backup cannot give back all its repair undid; empty when it can.
+QString incompleteness(const backupfile::Contents &backup, const QString &archivePath)
+{
+    if (!backup.finished)
+        return QStringLiteral("its repair did not finish");
+    if (!backup.expectedInArchive().isEmpty() && !QFileInfo(archivePath).isFile())
+        return QStringLiteral("its shortcut archive is missing");
+    return QString();
+}
+
 } // namespace
 
 namespace backuplist {
@@ -76,7 +89,7 @@ QList<BackupListing> list(const QString &backupFolder, const QString &prefix, QL
     for (const QFileInfo &file : files) {
         if (!backupnames::isBackupFileName(file.fileName()))
             continue;
-        const backupfile::Info info = backupfile::readInfo(file.absoluteFilePath());
+        const backupfile::Contents info = backupfile::read(file.absoluteFilePath());
         if (madeForOtherPrefix(info.prefix, current)) {
             ++elsewhere[info.prefix];
             continue;
@@ -85,6 +98,7 @@ QList<BackupListing> list(const QString &backupFolder, const QString &prefix, QL
         row.fileName = file.fileName();
         row.path = file.absoluteFilePath();
         row.prefixRecorded = !info.prefix.isEmpty();
+        row.incomplete = incompleteness(info, backupnames::archivePathFor(row.path));
         const QDateTime time = parseTime(info.time);
         if (time.isValid()) {
             row.shownTime = shownTime(time);
@@ -117,7 +131,9 @@ QString otherPrefixesText(const QList<OtherPrefix> &others)
     if (backups == 0)
         return QString();
     if (others.size() > namedAtMost)
-        named.append(QStringLiteral("and %1 more prefixes").arg(others.size() - namedAtMost));
+        named.append(others.size() - namedAtMost == 1
+                         ? QStringLiteral("and 1 more prefix")
+                         : QStringLiteral("and %1 more prefixes").arg(others.size() - namedAtMost));
     // One prefix a line: a long path wraps at its own slashes, never in the middle of another.
     const QString list = named.join(QLatin1Char('\n'));
     if (backups == 1)
@@ -152,12 +168,15 @@ QString RestoreReport::message() const
         return QStringLiteral("The registry could not be saved, so nothing was restored: no registry file and "
                               "no shortcut file was changed.")
                + crlf() + crlf() + reason;
-    if (succeeded())
+    if (succeeded() && valuesReplaced.isEmpty())
         return QStringLiteral("Restore completed successfully.");
-    QString text = (failures.isEmpty() && entriesRefused.isEmpty() ? QStringLiteral("Restore completed.")
-                                                                   : QStringLiteral("Restore completed with errors."))
-                   + crlf() + crlf() + QStringLiteral("Values restored: ") + QString::number(valuesRestored) + crlf()
-                   + QStringLiteral("Files restored: ") + QString::number(filesRestored);
+    QString text = QStringLiteral("Restore completed with errors.");
+    if (succeeded())
+        text = QStringLiteral("Restore completed successfully."); // with the values replaced on a yes
+    else if (failures.isEmpty() && entriesRefused.isEmpty())
+        text = QStringLiteral("Restore completed.");
+    text += crlf() + crlf() + QStringLiteral("Values restored: ") + QString::number(valuesRestored) + crlf()
+            + QStringLiteral("Files restored: ") + QString::number(filesRestored);
     bool afterLines = false;
     const auto group = [&](const QString &label, const QStringList &lines) {
         if (lines.isEmpty())
@@ -167,6 +186,8 @@ QString RestoreReport::message() const
         afterLines = true;
     };
     group(QStringLiteral("Not restored: "), failures);
+    group(QStringLiteral("Left alone, written again after the repair: "), valuesKept);
+    group(QStringLiteral("Replaced on your yes, written again after the repair: "), valuesReplaced);
     group(QStringLiteral("Left alone, a file of that name is there now: "), leftAlone);
     group(QStringLiteral("Refused: "), entriesRefused);
     return text;
@@ -184,20 +205,104 @@ RestoreReport RestoreJob::changedWhileRestoring(const QStringList &files)
 
 RestoreJob::RestoreJob(RegistryChanges &registry, const PrefixPaths &paths) : m_registry(registry), m_paths(paths) {}
 
-bool RestoreJob::restoreRow(const ProblemRecord &row, const std::optional<OriginalValue> &original)
+namespace {
+
+QString describeValue(const ProblemRecord &row)
+{
+    return row.MainKeyName + QLatin1Char('\\') + row.FullKeyPath + QStringLiteral(" - ") + row.KeyName;
+}
+
+// What the repair left at a value it deleted, or at an unnamed value it emptied.
+bool asTheRepairLeftIt(const OriginalValue &now, bool unnamed)
+{
+    if (!now.existed)
+        return true;
+    if (!unnamed)
+        return false;
+    const bool text = now.type == REG_SZ || now.type == REG_EXPAND_SZ;
+    return text && RegValue(QString(), now.type, now.data).toText().isEmpty();
+}
+
+QString shownData(const OriginalValue &value)
+{
+    if (!value.existed)
+        return valueNotSet;
+    const RegValue v(QString(), value.type, value.data);
+    if (v.isText())
+        return v.toText();
+    if (const std::optional<quint32> number = v.toDWord(); number && value.type == REG_DWORD)
+        return QString::number(*number);
+    constexpr qsizetype shownBytes = 32;
+    QString hex = QString::fromLatin1(value.data.left(shownBytes).toHex(' '));
+    if (value.data.size() > shownBytes)
+        hex += QStringLiteral(" ...");
+    return hex;
+}
+
+} // namespace
+
+RestoreJob::Row RestoreJob::restoreRow(const ProblemRecord &row, const std::optional<OriginalValue> &original,
+                                       RestoreReport &report)
 {
     const std::optional<qint32> root = rootHandle(row.MainKey);
     if (!root)
-        return false;
+        return Row::Failed;
     const QString name = row.KeyName == defaultValueName ? QString() : row.KeyName;
-    if (original) {
-        if (!original->existed)
-            return m_registry.deleteValue(*root, row.FullKeyPath, name);
-        return m_registry.setValue(*root, row.FullKeyPath, name, original->type, original->data, true);
+    OriginalValue wanted;
+    if (original)
+        wanted = *original;
+    else if (!(name.isEmpty() && row.KeyValue == valueNotSet))
+        wanted = {true, REG_SZ, regSzBytes(row.KeyValue)}; // the old backups' text road
+
+    const OriginalValue now = m_registry.value(*root, row.FullKeyPath, name);
+    if (!asTheRepairLeftIt(now, name.isEmpty())) {
+        if (now == wanted)
+            return Row::Restored; // it holds the backup's data already
+        // Written again after the repair (a reinstall, say): newer than the backup.
+        if (!replaceNewer || !replaceNewer({describeValue(row), shownData(now), shownData(wanted), !wanted.existed})) {
+            report.valuesKept.append(describeValue(row)
+                                     + QStringLiteral(": kept as it is now, \"%1\"").arg(shownData(now)));
+            return Row::Kept;
+        }
+        report.valuesReplaced.append(describeValue(row) + QStringLiteral(": was \"%1\"").arg(shownData(now)));
     }
-    if (name.isEmpty() && row.KeyValue == valueNotSet)
-        return m_registry.deleteValue(*root, row.FullKeyPath, QString());
-    return m_registry.setValue(*root, row.FullKeyPath, name, 1 /* REG_SZ */, regSzBytes(row.KeyValue), true);
+    if (!wanted.existed)
+        return m_registry.deleteValue(*root, row.FullKeyPath, name) ? Row::Restored : Row::Failed;
+    return m_registry.setValue(*root, row.FullKeyPath, name, wanted.type, wanted.data, true) ? Row::Restored
+                                                                                             : Row::Failed;
+}
+
+void RestoreJob::restoreShortcuts(const backupfile::Contents &backup, const QString &archivePath, RestoreReport &report)
+{
+    QStringList shortcuts;
+    for (const ProblemRecord &row : backup.records)
+        if (row.isBrokenShortcut())
+            shortcuts.append(row.FullKeyPath);
+    const bool archiveThere = QFileInfo(archivePath).isFile();
+    QSet<QString> inArchive;
+    if (archiveThere) {
+        const backuparchive::ExtractResult extracted = backuparchive::extract(archivePath, m_paths, shortcuts);
+        report.filesRestored = extracted.restored;
+        report.failures += extracted.failures;
+        report.leftAlone = extracted.leftAlone;
+        report.entriesRefused = extracted.refused;
+        for (const QString &entry : backuparchive::entryNames(archivePath))
+            inArchive.insert(entry.toCaseFolded());
+    }
+    // A backup whose archive was never closed (a repair stopped between the two files) or was
+    // deleted since: the shortcut files it should give back are named, not passed over.
+    QSet<QString> named;
+    for (const QString &path : backup.expectedInArchive()) {
+        const QString entry = backuparchive::entryName(path).toCaseFolded();
+        if (inArchive.contains(entry) || named.contains(entry))
+            continue;
+        named.insert(entry);
+        report.failures.append(path
+                               + (archiveThere
+                                      ? QStringLiteral(": not restored, the backup's shortcut archive does not hold it")
+                                      : QStringLiteral(": not restored, the backup's shortcut archive %1 is missing")
+                                            .arg(QDir::toNativeSeparators(archivePath))));
+    }
 }
 
 RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString &archivePath)
@@ -221,24 +326,22 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
         return report;
     }
     const RegistryRead read = m_registry.currentRead();
-    QStringList shortcuts;
     for (qsizetype i = 0; i < backup.records.size(); ++i) {
         const ProblemRecord &row = backup.records[i];
         if (row.isBrokenShortcut()) {
             if (rowStarted)
                 rowStarted(QStringLiteral("Restoring: ") + row.FullKeyPath);
-            shortcuts.append(row.FullKeyPath);
             continue; // the file comes back with the archive
         }
         if (rowStarted)
             rowStarted(QStringLiteral("Restoring: ") + row.MainKeyName + QLatin1Char('-') + row.FullKeyPath
                        + QStringLiteral(" - ") + row.KeyName + QStringLiteral(" - ") + row.KeyValue);
         const std::optional<OriginalValue> original = i < backup.originals.size() ? backup.originals[i] : std::nullopt;
-        if (restoreRow(row, original))
-            ++report.valuesRestored;
-        else
-            report.failures.append(row.MainKeyName + QLatin1Char('\\') + row.FullKeyPath + QStringLiteral(" - ")
-                                   + row.KeyName + QStringLiteral(": could not be written"));
+        switch (restoreRow(row, original, report)) {
+        case Row::Restored: ++report.valuesRestored; break;
+        case Row::Kept: break;
+        case Row::Failed: report.failures.append(describeValue(row) + QStringLiteral(": could not be written")); break;
+        }
     }
     const QStringList changed = m_registry.changedSince(read);
     if (report.valuesRestored > 0 && !changed.isEmpty()) {
@@ -262,13 +365,7 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
         report.valuesRestored = 0;
         return report;
     }
-    if (QFileInfo(archivePath).isFile()) {
-        const backuparchive::ExtractResult extracted = backuparchive::extract(archivePath, m_paths, shortcuts);
-        report.filesRestored = extracted.restored;
-        report.failures += extracted.failures;
-        report.leftAlone = extracted.leftAlone;
-        report.entriesRefused = extracted.refused;
-    }
+    restoreShortcuts(backup, archivePath, report);
     return report;
 }
 

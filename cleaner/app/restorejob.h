@@ -21,6 +21,9 @@ struct BackupListing
     QString path;               // "Backup Path"
     QString sortKey;            // "DT": yyyyMMddhhmmss, empty when Time is unreadable
     bool prefixRecorded = true; // false for a backup older than the prefix record
+    // Why the backup is not whole (its repair never finished, its shortcut archive is missing);
+    // empty when it is.
+    QString incomplete;
 };
 
 namespace backuplist {
@@ -61,12 +64,25 @@ struct RestoreReport
     QStringList failures;       // values and files not restored
     QStringList leftAlone;      // shortcut files that exist now, not replaced
     QStringList entriesRefused; // archive entries the backup's records do not name as deleted shortcuts
+    QStringList valuesKept;     // values written again after the repair, left as they are now
+    QStringList valuesReplaced; // values written again after the repair, replaced on the user's yes
 
     bool succeeded() const
     {
-        return !refused && reason.isEmpty() && failures.isEmpty() && leftAlone.isEmpty() && entriesRefused.isEmpty();
+        return !refused && reason.isEmpty() && failures.isEmpty() && leftAlone.isEmpty() && entriesRefused.isEmpty()
+               && valuesKept.isEmpty();
     }
     QString message() const;
+};
+
+// A value the registry holds now with other data than the repair left there (it deleted the
+// value, or emptied the unnamed one): something wrote it again after the repair.
+struct NewerValue
+{
+    QString value;        // "HKEY_LOCAL_MACHINE\<key> - <name>"
+    QString nowData;      // its data now, as text
+    QString backupData;   // what the restore would put there; "(value not set)" when it would delete it
+    bool deletes = false; // the backup says the value was not there before the repair
 };
 
 // Writes the values of a loaded backup back and unpacks its archive, without a window.
@@ -77,18 +93,25 @@ public:
 
     // Called before each row with the status text "Restoring: ...".
     std::function<void(const QString &)> rowStarted;
+    // Asked for each value written again after the repair; true replaces it with the backup's
+    // data. Without it (or on false) the value stays as it is and the report names it.
+    std::function<bool(const NewerValue &)> replaceNewer;
 
     // Every row, ticked or not. originals[i] (when present) is the value row i had before the
     // repair: it comes back with its own type and bytes, or goes when it did not exist.
     // Rows without it come back as the old backups did: "(value not set)" for "(Default)"
     // deletes the unnamed value, any other text is written as REG_SZ. A backup made for
     // another prefix is refused. The values go onto the hive files as they are on disk now,
-    // and nothing is saved when one of them changes while the restore works. Of the archive
-    // only the shortcut files the rows name come back, and only where no file is now.
+    // and nothing is saved when one of them changes while the restore works. A value written
+    // again since the repair is replaced only on replaceNewer's yes. Of the archive only the
+    // shortcut files the rows name come back, and only where no file is now; those the
+    // archive should hold but does not (or a missing archive) are named as not restored.
     RestoreReport run(const backupfile::Contents &backup, const QString &archivePath);
 
 private:
-    bool restoreRow(const scan::ProblemRecord &row, const std::optional<OriginalValue> &original);
+    enum class Row { Restored, Kept, Failed };
+    Row restoreRow(const scan::ProblemRecord &row, const std::optional<OriginalValue> &original, RestoreReport &report);
+    void restoreShortcuts(const backupfile::Contents &backup, const QString &archivePath, RestoreReport &report);
     static RestoreReport changedWhileRestoring(const QStringList &files);
 
     RegistryChanges &m_registry;

@@ -127,10 +127,12 @@ void ScanPage::showRestored(const QString &backupName, int valuesRestored, int f
     hideProgress();
     cmdCancel->hide();
     // The screen would stand empty: it says what came back.
-    lblRegistryScan->setText(QStringLiteral("Restored from %1: %2 registry values, %3 shortcut files.")
-                                 .arg(backupName)
-                                 .arg(valuesRestored)
-                                 .arg(filesRestored));
+    lblRegistryScan->setText(QStringLiteral("Restored from %1: %2, %3.")
+                                 .arg(backupName,
+                                      valuesRestored == 1 ? QStringLiteral("1 registry value")
+                                                          : QStringLiteral("%1 registry values").arg(valuesRestored),
+                                      filesRestored == 1 ? QStringLiteral("1 shortcut file")
+                                                         : QStringLiteral("%1 shortcut files").arg(filesRestored)));
     lblRegistryScan->show();
     lblRegistryFilesScan->hide();
 }

@@ -286,9 +286,61 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *error, La
     return report(file.error(), error);
 }
 
+namespace {
+
+enum class Unnamed { Made, Failed, Unsupported };
+
+// The new file is written without a name (O_TMPFILE) and given one only when it is whole, so a
+// crash or kill on the way leaves nothing in the folder that could pass for the user's file.
+// linkat never replaces what is at the name, nor follows a link there.
+Unnamed createUnnamed(const QString &path, const QByteArray &data, QString *error, bool *existed)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray folder = folderOf(target);
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Unnamed::Unsupported; // the named road says why when it fails as well
+    const auto fail = [&](const QString &what) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+        report(failure(what, path, why), error);
+        return Unnamed::Failed;
+    };
+    if (!writeAll(fd, data.constData(), data.size()))
+        return fail(QStringLiteral("Cannot write"));
+    if (::fsync(fd) != 0)
+        return fail(QStringLiteral("Cannot flush"));
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+            ::close(fd);
+            return Unnamed::Unsupported; // no /proc to name the file by
+        }
+        *existed = errno == EEXIST;
+        return fail(QStringLiteral("Cannot create"));
+    }
+    ::close(fd);
+    syncFolder(folder);
+    return Unnamed::Made;
+}
+
+} // namespace
+
 bool createFile(const QString &path, const QByteArray &data, QString *error, bool *existed)
 {
     bool there = false;
+    switch (createUnnamed(path, data, error, &there)) {
+    case Unnamed::Made:
+        if (existed)
+            *existed = false;
+        return true;
+    case Unnamed::Failed:
+        if (existed)
+            *existed = there;
+        return false;
+    case Unnamed::Unsupported: break; // a file system without unnamed files: a named temporary one
+    }
     Replacement file(path, LastLink::Refuse);
     const bool made = file.open() && file.write(data.constData(), data.size()) && file.finish()
                       && file.renameNoReplace(&there);

@@ -36,7 +36,8 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *error, La
 // Creates a new file at path with data, written whole as replaceFile writes, but never in the
 // place of anything already there: a file, a folder or a link (even a dangling one) at path
 // leaves it untouched and the call fails with existed (when given) set. The new file gets 0666
-// less the umask.
+// less the umask. Where the file system allows, the bytes are written into a file without a name
+// that gets its name only when whole, so a crash on the way leaves nothing behind.
 bool createFile(const QString &path, const QByteArray &data, QString *error, bool *existed = nullptr);
 
 struct NewContent

@@ -57,8 +57,9 @@ TEST(OutputSync, AMarkLeftBehindMakesEveryPhotoAgain)
         const QByteArray whole = readBytes(cut);
         ASSERT_TRUE(writeBytes(cut, whole.left(40)));
         const QString mark = UnsyncedOutput::markFor(album.programFolder(), album.outputFolder());
-        if (marked)
+        if (marked) {
             ASSERT_TRUE(writeBytes(mark, ""));
+        }
 
         album.boxes.clear();
         EXPECT_EQ(album.generate(), GenerateJob::Outcome::Finished);

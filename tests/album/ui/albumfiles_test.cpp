@@ -8,8 +8,11 @@
 #include "album/ui/tcolorspeedbutton.h"
 #include "album/ui/templatecommands.h"
 #include "album/ui/tfrmnewcatalog.h"
+#include "album/ui/tfrmeditor.h"
+#include "album/ui/tfrmpreview.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/profile.h"
+#include "tests/support/testfiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,6 +34,7 @@ using namespace ui;
 
 namespace {
 
+using testsupport::readBytes;
 using ui::BoxAnswer;
 using ui::BoxButtons;
 
@@ -364,8 +368,9 @@ TEST_F(AlbumFiles, TemplateFaults)
         } else {
             EXPECT_TRUE(dialogs.boxes().isEmpty()) << c.name;
         }
-        if (c.perRow)
+        if (c.perRow) {
             EXPECT_EQ(frmCatalogPref->edThumbsPerRow->text(), QLatin1String(c.perRow)) << c.name;
+        }
         EXPECT_FALSE(values->AlbumModified) << c.name;
     }
 }
@@ -447,6 +452,53 @@ TEST_F(AlbumFiles, TemplatePreferencesAndRestoreDefaults)
     frmMain->tsTwo->btnRestore->click();
     EXPECT_TRUE(values->AlbumModified);
     EXPECT_EQ(frmCatalogPref->edThumbsPerRow->text(), QStringLiteral("4"));
+}
+
+// The dialogs' save buttons run the main window's own commands, as the
+// program wires them: nothing here stands in for those commands.
+TEST_F(AlbumFiles, EveryDialogSaveButtonWritesTheAlbumOrTheTemplate)
+{
+    struct Case
+    {
+        const char *name;
+        bool albumOpen;
+        std::function<QPushButton *()> button;
+    };
+    const Case cases[] = {
+        {"preferences, album open", true, [] { return frmCatalogPref->btnSave; }},
+        {"preferences, no album", false, [] { return frmCatalogPref->btnSave; }},
+        {"editor", true, [] { return frmEditor->btnSaveCatalog; }},
+        {"colour previewer, no album", false, [] { return frmPreview->btnSave; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startAndShow();
+        chooseTemplate(QStringLiteral("Beach"));
+        QString file = folder + QStringLiteral("ALBUMS/Beach.CFG");
+        if (c.albumOpen) {
+            addPhotos();
+            dialogs.queueFile(folder + QStringLiteral("trip"));
+            frmMain->Menu->SaveCatalog->trigger();
+            file = folder + QStringLiteral("trip.CAT");
+            ASSERT_TRUE(QFile::exists(file));
+            frmMain->Photos->record(0)->Caption = QStringLiteral("Changed");
+            values->AlbumModified = true;
+        } else {
+            dialogs.queueAnswer(BoxAnswer::Yes);
+        }
+        frmCatalogPref->edThumbsPerRow->setText(QStringLiteral("6"));
+        const QByteArray before = readBytes(file);
+
+        c.button()->click();
+
+        EXPECT_NE(readBytes(file), before);
+        EXPECT_EQ(IniFile(file).ReadString(QStringLiteral("Size"), QStringLiteral("Thumbnails Per Row"), {}),
+                  QStringLiteral("6"));
+        frmMain->close();
+        DestroyForms();
+        QFile::remove(folder + QStringLiteral("trip.CAT"));
+        writeTemplate(QStringLiteral("Beach"), 640, 480);
+    }
 }
 
 TEST_F(AlbumFiles, FreshInstallationStartsTheFolderTreeInThePicturesOrHomeFolder)

@@ -161,8 +161,9 @@ TEST_F(Preferences, ReactionTable)
             break;
         }
         }
-        if (r.after)
+        if (r.after) {
             EXPECT_EQ(qobject_cast<QLineEdit *>(w)->text(), QString::fromLatin1(r.after));
+        }
         EXPECT_EQ(values->RenderNeeded, r.renderNeeded);
         EXPECT_EQ(dialogs.boxes().size(), r.boxes);
         EXPECT_FALSE(values->AlbumModified);

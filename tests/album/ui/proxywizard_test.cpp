@@ -334,8 +334,9 @@ TEST_F(Wizard, PresetsNameInventedProvidersInTheirColumns)
             const QString host = item.mid(16).section(QLatin1Char('/'), list == frmWizard->lbWeb ? 2 : 0,
                                                       list == frmWizard->lbWeb ? 2 : 0);
             EXPECT_TRUE(host.endsWith(QLatin1String(".example"))) << item.toStdString();
-            if (list == frmWizard->lbWeb)
+            if (list == frmWizard->lbWeb) {
                 EXPECT_TRUE(item.mid(16).startsWith(QLatin1String("http://"))) << item.toStdString();
+            }
         }
         for (int i = 20; i < 23; ++i)
             EXPECT_EQ(list->item(i)->text(), QStringLiteral(" "));

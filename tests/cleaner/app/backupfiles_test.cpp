@@ -96,7 +96,8 @@ TEST(BackupFile, ReadsBackThroughOurIniClassAndCrudini)
         {7, record("Long", longValue, "SOFTWARE\\C"), OriginalValue{true, 4, QByteArray("\x2a\0\0\0", 4)}},
     };
     QString error;
-    ASSERT_TRUE(backupfile::write(path, "12/12/2026 6:40:00 PM", "/prefix", entries, &error)) << error.toStdString();
+    ASSERT_TRUE(backupfile::write(path, "12/12/2026 6:40:00 PM", "/prefix", entries, true, &error))
+        << error.toStdString();
 
     {
         IniFile ini(path);
@@ -258,5 +259,67 @@ TEST(BackupList, CountsTheBackupsOfOtherPrefixesItLeavesOut)
         backup(QString("SaltruneBK1%1.bkp").arg(i), QString("/p%1").arg(i));
     backuplist::list(dir.path(), prefix, &others);
     EXPECT_TRUE(backuplist::otherPrefixesText(others).endsWith("/p2 (1)\nand 2 more prefixes")) << others.size();
+    others.removeLast();
+    EXPECT_TRUE(backuplist::otherPrefixesText(others).endsWith("/p2 (1)\nand 1 more prefix")) << others.size();
     EXPECT_TRUE(backuplist::otherPrefixesText({}).isEmpty());
+}
+
+// A line break cannot stand in a line of the file: the prefix is recorded encoded, and its
+// backups stay its own (not another prefix's with a blank in the path).
+TEST(BackupList, APrefixWithALineBreakInItsPathKeepsItsBackups)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.path() + "/wine\nprefix", lookalike = dir.path() + "/wine prefix";
+    const QString backups = dir.path() + "/Backup";
+    for (const QString &folder : {prefix, lookalike, backups})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    QString error;
+    ASSERT_TRUE(backupfile::write(backups + "/SaltruneBK1.bkp", "12/11/2005 5:03:10 PM", prefix,
+                                  {{1, record("Run", "C:\\gone.exe", "Software\\Run"), std::nullopt, std::nullopt}},
+                                  true, &error))
+        << error.toStdString();
+    EXPECT_EQ(backupfile::read(backups + "/SaltruneBK1.bkp").prefix, prefix);
+    EXPECT_EQ(backuplist::list(backups, prefix).size(), 1);
+    QList<backuplist::OtherPrefix> others;
+    EXPECT_TRUE(backuplist::list(backups, lookalike, &others).isEmpty());
+    ASSERT_EQ(others.size(), 1);
+    EXPECT_EQ(others[0].prefix, prefix);
+}
+
+// Older backups record neither the end of their repair nor which shortcut files went into the
+// archive: they list and read as whole ones did.
+TEST(BackupList, MarksBackupsThatCannotGiveBackAllTheirRepairUndid)
+{
+    QTemporaryDir dir;
+    const QString info = "[Backup Info]\r\nTime=12/11/2005 5:03:10 PM\r\n";
+    const QString shortcutRecord = "[Restore: 4]\r\nMainKey=Windows Shortcuts(Drive C:)\r\nKeyName=\r\n"
+                                   "KeyValue=x\r\nSection=Windows Shortcuts(Drive C:)\r\nFullKeyPath=C:\\a.lnk\r\n";
+    struct Case
+    {
+        const char *file;
+        QString text;
+        bool archive;
+        const char *incomplete;
+    };
+    const Case cases[] = {
+        {"SaltruneBK1.bkp", info, false, ""},
+        {"SaltruneBK2.bkp", info + shortcutRecord, true, ""},
+        {"SaltruneBK3.bkp", info + shortcutRecord, false, "its shortcut archive is missing"},
+        {"SaltruneBK4.bkp", info + shortcutRecord + "Archived=False\r\n", false, ""}, // gone before the repair
+        {"SaltruneBK5.bkp", info + "Finished=False\r\n", false, "its repair did not finish"},
+        {"SaltruneBK6.bkp", info + "Finished=True\r\n" + shortcutRecord + "Archived=True\r\n", false,
+         "its shortcut archive is missing"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(writeBytes(dir.path() + "/" + c.file, c.text.toUtf8()));
+        if (c.archive) {
+            ASSERT_TRUE(writeBytes(dir.path() + "/" + QString(c.file).replace(".bkp", ".zip"), "zip"));
+        }
+    }
+    const QList<BackupListing> rows = backuplist::list(dir.path(), QString());
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (const BackupListing &row : rows) {
+        const Case &c = cases[row.fileName.mid(10, 1).toInt() - 1];
+        EXPECT_EQ(row.incomplete, c.incomplete) << c.file;
+    }
 }

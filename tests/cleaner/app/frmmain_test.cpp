@@ -251,7 +251,9 @@ TEST(ScanPage, RowsFollowTheSectionsAndCancelIsReported)
     EXPECT_FALSE(page.lblRegistryScan->isVisibleTo(&page));
 
     page.showRestored("SaltruneBK1.bkp", 3, 1);
-    EXPECT_EQ(page.lblRegistryScan->text(), "Restored from SaltruneBK1.bkp: 3 registry values, 1 shortcut files.");
+    EXPECT_EQ(page.lblRegistryScan->text(), "Restored from SaltruneBK1.bkp: 3 registry values, 1 shortcut file.");
+    page.showRestored("SaltruneBK2.bkp", 1, 0);
+    EXPECT_EQ(page.lblRegistryScan->text(), "Restored from SaltruneBK2.bkp: 1 registry value, 0 shortcut files.");
     EXPECT_TRUE(page.lblRegistryScan->isVisibleTo(&page));
     EXPECT_FALSE(page.lvwResultProgress->isVisibleTo(&page));
 }
@@ -341,6 +343,46 @@ TEST_F(MainWindow, RestoreLoadsABackupIntoTheTreeAndWritesItBack)
     for (const ProblemRecord &r : form.lvwErrors)
         EXPECT_EQ(installation.registry.saved.value({HKLM, r.FullKeyPath.toLower(), r.KeyName.toLower()}),
                   (OriginalValue{true, 1, sz(r.KeyValue)}));
+}
+
+// A value written again after the repair (a reinstall, say) is replaced only on a yes; the
+// report names what was left alone. A backup whose repair never finished is marked in the list.
+TEST_F(MainWindow, RestoreAsksBeforeReplacingAValueWrittenAgainAfterTheRepair)
+{
+    loadResults();
+    dialogs.queueAnswer(ui::BoxAnswer::Yes);
+    form.cmdRepairCorruptFiles_Click();
+    dialogs.clear();
+    const ProblemRecord again = form.lvwErrors[1];
+    installation.registry.put(HKLM, again.FullKeyPath, again.KeyName, 1, sz("C:\\new\\two.exe"));
+    ASSERT_TRUE(testsupport::writeBytes(dir.path() + "/Backup/SaltruneBK1.bkp",
+                                        "[Backup Info]\r\nTime=12/11/2005 5:03:10 PM\r\nFinished=False\r\n"));
+
+    dialogs.queueModal([](QDialog &d) {
+        auto &restore = static_cast<frmRestore &>(d);
+        EXPECT_EQ(restore.lvwBackups->topLevelItemCount(), 2);
+        EXPECT_EQ(restore.lvwBackups->topLevelItem(0)->text(1),
+                  "Dec 11, 2005 at 05:03:10 PM (prefix not recorded) (incomplete: its repair did not finish)");
+        EXPECT_FALSE(restore.lvwBackups->topLevelItem(1)->text(1).contains("incomplete"));
+        restore.cmdOK->click();
+        return int(QDialog::Accepted);
+    });
+    form.cmdRestore_Click();
+    dialogs.queueAnswer(ui::BoxAnswer::No);
+    form.cmdRestoreNow_Click();
+    ASSERT_EQ(dialogs.boxes().size(), 2);
+    EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Confirmation);
+    EXPECT_EQ(dialogs.boxes()[0].text,
+              "HKEY_LOCAL_MACHINE\\Software\\Help Files - two was written again after the repair: it holds "
+              "\"C:\\new\\two.exe\" now.\r\n\r\nReplace it with \"C:\\missing\\two.exe\" from the backup?");
+    EXPECT_TRUE(dialogs.boxes()[1].text.startsWith("Restore completed.\r\n\r\nValues restored: 3\r\n"))
+        << dialogs.boxes()[1].text.toStdString();
+    EXPECT_TRUE(dialogs.boxes()[1].text.endsWith("Left alone, written again after the repair: 1\r\n\r\n"
+                                                 "HKEY_LOCAL_MACHINE\\Software\\Help Files - two: kept as it is now, "
+                                                 "\"C:\\new\\two.exe\""))
+        << dialogs.boxes()[1].text.toStdString();
+    EXPECT_EQ(installation.registry.saved.value({HKLM, again.FullKeyPath.toLower(), again.KeyName.toLower()}),
+              (OriginalValue{true, 1, sz("C:\\new\\two.exe")}));
 }
 
 TEST_F(MainWindow, RestoreDialogWithoutBackups)

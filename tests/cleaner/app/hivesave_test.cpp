@@ -173,6 +173,7 @@ TEST_P(TwoHives, AFailedRestoreChangesNothingAndSaysSo)
     PrefixRegistry target(registry);
     target.holdChangesUntilSave();
     RestoreJob restore(target, paths);
+    restore.replaceNewer = [](const NewerValue &) { return true; }; // the hives hold the values: replace them
     RestoreReport report;
     if (!withUserHiveFailing([&] { report = restore.run(backup, QString()); }))
         GTEST_SKIP() << "chattr +i is not available here";

@@ -320,3 +320,53 @@ TEST_F(RepairOnWine, AHiveThatCannotBeSavedLeavesRegistryAndShortcutsAlone)
     EXPECT_TRUE(report.message().startsWith("Nothing was repaired.\r\n\r\nThe registry changed since the scan: "))
         << report.message().toStdString();
 }
+
+// A reinstall writes again, with Wine's own `reg add`, values the repair deleted or emptied:
+// the restore keeps them unless the user says yes, and says which it kept.
+TEST_F(RepairOnWine, ValuesWrittenAgainAfterTheRepairAreReplacedOnlyOnAYes)
+{
+    const QString key = "HKCU\\Software\\SaltruneTest";
+    const QString before = prefix->query(key);
+    const QString backupFolder = prefix->dir.path() + "/program/Backup";
+    const QList<ProblemRecord> repaired = {reg(HKCU, "Software\\SaltruneTest", "Text"),
+                                           reg(HKCU, "Software\\SaltruneTest", "(Default)")};
+    RepairReport report;
+    {
+        const auto environment = openPrefix();
+        ASSERT_TRUE(environment);
+        PrefixRegistry target(environment->registry());
+        target.holdChangesUntilSave();
+        EnvironmentPaths paths(*environment);
+        RepairJob job(target, paths);
+        job.backupFolder = backupFolder;
+        report = job.run(repaired);
+    }
+    ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
+    prefix->beginSession();
+    prefix->run("wine", {"reg", "add", key, "/v", "Text", "/t", "REG_SZ", "/d", "C:\\new\\app.exe", "/f"});
+    prefix->run("wine", {"reg", "add", key, "/ve", "/t", "REG_SZ", "/d", "C:\\new\\default.exe", "/f"});
+    prefix->endSession();
+    const QString reinstalled = prefix->query(key);
+    ASSERT_TRUE(reinstalled.contains("    Text    REG_SZ    C:\\new\\app.exe\n")) << reinstalled.toStdString();
+
+    const backupfile::Contents backup = backupfile::read(report.backupPath);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        const auto environment = openPrefix();
+        ASSERT_TRUE(environment);
+        PrefixRegistry target(environment->registry());
+        target.holdChangesUntilSave();
+        EnvironmentPaths paths(*environment);
+        RestoreJob job(target, paths);
+        int asked = 0;
+        job.replaceNewer = [&](const NewerValue &) {
+            ++asked;
+            return yes;
+        };
+        const RestoreReport restored = job.run(backup, report.archivePath);
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(restored.valuesKept.size(), yes ? 0 : 2) << restored.message().toStdString();
+        EXPECT_EQ(restored.valuesReplaced.size(), yes ? 2 : 0) << restored.message().toStdString();
+        EXPECT_EQ(prefix->query(key).toStdString(), (yes ? before : reinstalled).toStdString());
+    }
+}

@@ -153,7 +153,7 @@ TEST_F(Repair, AFailedStepStopsBeforeTheNextOne)
     };
     const Case cases[] = {
         {RepairStep::Backup, RepairReport::Stop::Backup, false, false, false},
-        {RepairStep::Archive, RepairReport::Stop::Archive, false, false, true},
+        {RepairStep::Archive, RepairReport::Stop::Archive, false, false, false},
         {RepairStep::Registry, RepairReport::Stop::Registry, false, false, false},
         {RepairStep::Files, RepairReport::Stop::None, true, false, true},
     };
@@ -193,6 +193,14 @@ TEST_F(Repair, AFailedStepStopsBeforeTheNextOne)
             EXPECT_EQ(report.notFixed, 1);
             EXPECT_TRUE(report.message().contains("Problems not fixed: 1"));
             QDir(shortcutHost).removeRecursively();
+        }
+        if (c.step == RepairStep::Archive) {
+            EXPECT_TRUE(report.message().startsWith(
+                "The shortcut files could not be archived, so nothing was repaired.\r\n\r\n"))
+                << report.message().toStdString();
+            EXPECT_TRUE(report.backupPath.isEmpty());
+            EXPECT_TRUE(backuplist::list(backupFolder, QString()).isEmpty()) << "a backup without its archive stayed";
+            QDir(backupFolder + "/SaltruneBK300.zip").removeRecursively();
         }
         if (c.step == RepairStep::Registry) {
             EXPECT_TRUE(report.message().startsWith("The registry could not be saved, so nothing was repaired: no "
@@ -264,7 +272,7 @@ TEST_F(Repair, BackupsBelongToTheirPrefix)
     const TestPaths sameThroughLink(other.path() + "/same/drive_c");
     registry.saved = before;
     registry.discardChanges();
-    EXPECT_TRUE(RestoreJob(registry, sameThroughLink).run(ours, QString()).succeeded());
+    EXPECT_TRUE(RestoreJob(registry, sameThroughLink).run(ours, report.archivePath).succeeded());
 }
 
 TEST_F(Repair, OldBackupsRestoreAsText)
@@ -273,6 +281,9 @@ TEST_F(Repair, OldBackupsRestoreAsText)
     old.records = {reg(HKLM, "Software\\A", "Count", "7"), reg(HKCU, "Software\\B", "(Default)", "(value not set)"),
                    reg(HKLM, "Software\\New", "Made", "C:\\made.exe")};
     old.originals = {std::nullopt, std::nullopt, std::nullopt};
+    // As their repair left the registry: the value deleted, the unnamed one emptied.
+    registry.saved.remove({HKLM, "software\\a", "count"});
+    registry.put(HKCU, "Software\\B", "", 1, QByteArray(2, '\0'));
     RestoreJob restore(registry, paths);
     EXPECT_TRUE(restore.run(old, dir.path() + "/none.zip").succeeded());
     EXPECT_EQ(registry.saved.value({HKLM, "software\\a", "count"}), (OriginalValue{true, 1, sz("7")}));
@@ -285,7 +296,7 @@ TEST_F(Repair, OldBackupsRestoreAsText)
     EXPECT_TRUE(failed.message().startsWith("The registry could not be saved"));
 }
 
-TEST(JobReports, NameTheFirstTenFailuresAndCountTheRest)
+TEST(JobReports, NameEveryFailure)
 {
     QStringList failures;
     for (int i = 1; i <= 12; ++i)
@@ -297,7 +308,7 @@ TEST(JobReports, NameTheFirstTenFailuresAndCountTheRest)
     repair.failures = failures;
     EXPECT_EQ(repair.message(), "Windows Registry has been cleaned.\r\n\r\nProblems found: 14\r\nProblems fixed: 2"
                                 "\r\nProblems not fixed: 12\r\n\r\nvalue 1\r\nvalue 2\r\nvalue 3\r\nvalue 4\r\nvalue 5"
-                                "\r\nvalue 6\r\nvalue 7\r\nvalue 8\r\nvalue 9\r\nvalue 10\r\n... and 2 more");
+                                "\r\nvalue 6\r\nvalue 7\r\nvalue 8\r\nvalue 9\r\nvalue 10\r\nvalue 11\r\nvalue 12");
 
     RestoreReport restore;
     restore.valuesRestored = 3;
@@ -305,4 +316,132 @@ TEST(JobReports, NameTheFirstTenFailuresAndCountTheRest)
     restore.failures = failures.mid(0, 2);
     EXPECT_EQ(restore.message(), "Restore completed with errors.\r\n\r\nValues restored: 3\r\nFiles restored: 1"
                                  "\r\nNot restored: 2\r\n\r\nvalue 1\r\nvalue 2");
+}
+
+// A reinstall writes again values the repair deleted (or emptied): the restore replaces them
+// only on the user's yes, and its report says which it kept and which it replaced.
+TEST_F(Repair, ValuesWrittenAgainAfterTheRepairAreReplacedOnlyOnAYes)
+{
+    const RepairReport repaired = repair();
+    ASSERT_EQ(repaired.stoppedAt, RepairReport::Stop::None) << repaired.message().toStdString();
+    const backupfile::Contents backup = backupfile::read(repaired.backupPath);
+    const auto afterRepair = registry.saved;
+    const OriginalValue newCount{true, 4, QByteArray("\x09\0\0\0", 4)}, newDefault{true, 1, sz("C:\\new\\x.dll")};
+
+    struct Case
+    {
+        const char *name;
+        bool rewritten; // else written again with the very data of the backup
+        bool yes;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no", true, false,
+         "Restore completed.\r\n\r\nValues restored: 0\r\nFiles restored: 1\r\nLeft alone, written again after "
+         "the repair: 2\r\n\r\nHKEY_LOCAL_MACHINE\\Software\\A - Count: kept as it is now, \"9\"\r\n"
+         "HKEY_CURRENT_USER\\Software\\B - (Default): kept as it is now, \"C:\\new\\x.dll\""},
+        {"yes", true, true,
+         "Restore completed successfully.\r\n\r\nValues restored: 2\r\nFiles restored: 1\r\nReplaced on your yes, "
+         "written again after the repair: 2\r\n\r\nHKEY_LOCAL_MACHINE\\Software\\A - Count: was \"9\"\r\n"
+         "HKEY_CURRENT_USER\\Software\\B - (Default): was \"C:\\new\\x.dll\""},
+        {"same data", false, false, "Restore completed successfully."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.saved = afterRepair;
+        registry.discardChanges();
+        QFile::remove(shortcutHost);
+        const OriginalValue count = c.rewritten ? newCount : before.value({HKLM, "software\\a", "count"});
+        const OriginalValue unnamed = c.rewritten ? newDefault : before.value({HKCU, "software\\b", ""});
+        registry.put(HKLM, "Software\\A", "Count", count.type, count.data);
+        registry.put(HKCU, "Software\\B", "", unnamed.type, unnamed.data);
+
+        QList<NewerValue> asked;
+        RestoreJob restore(registry, paths);
+        restore.replaceNewer = [&](const NewerValue &newer) {
+            asked.append(newer);
+            return c.yes;
+        };
+        const RestoreReport report = restore.run(backup, repaired.archivePath);
+        EXPECT_EQ(report.message(), c.message);
+        EXPECT_EQ(readBytes(shortcutHost), shortcutBytes);
+        if (!c.rewritten) {
+            EXPECT_TRUE(asked.isEmpty());
+            EXPECT_EQ(registry.saved, before);
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked[0].value, "HKEY_LOCAL_MACHINE\\Software\\A - Count");
+        EXPECT_EQ(asked[0].nowData, "9");
+        EXPECT_EQ(asked[0].backupData, "7");
+        EXPECT_EQ(asked[1].nowData, "C:\\new\\x.dll");
+        EXPECT_EQ(asked[1].backupData, "%WINDIR%\\x.dll,1");
+        EXPECT_EQ(registry.saved.value({HKLM, "software\\a", "count"}),
+                  c.yes ? before.value({HKLM, "software\\a", "count"}) : newCount);
+        EXPECT_EQ(registry.saved.value({HKCU, "software\\b", ""}),
+                  c.yes ? before.value({HKCU, "software\\b", ""}) : newDefault);
+        if (c.yes) {
+            EXPECT_EQ(registry.saved, before);
+        }
+    }
+
+    // Without anyone to ask (no question set), nothing newer is replaced either.
+    registry.saved = afterRepair;
+    registry.discardChanges();
+    registry.put(HKLM, "Software\\A", "Count", newCount.type, newCount.data);
+    const RestoreReport unasked = RestoreJob(registry, paths).run(backup, repaired.archivePath);
+    EXPECT_EQ(unasked.valuesKept.size(), 1);
+    EXPECT_EQ(registry.saved.value({HKLM, "software\\a", "count"}), newCount);
+}
+
+// The backup says it is unfinished until the registry holds the repair: a repair stopped
+// before then (killed, say) leaves no backup that passes for a whole one.
+TEST_F(Repair, ABackupIsMarkedFinishedOnlyOnceTheRegistryIsSaved)
+{
+    std::optional<backupfile::Info> atSave;
+    QList<BackupListing> listedAtSave;
+    const RepairReport report = repair([&](RepairStep step) {
+        if (step != RepairStep::Save)
+            return;
+        atSave = backupfile::readInfo(backupFolder + "/SaltruneBK300.bkp");
+        listedAtSave = backuplist::list(backupFolder, paths.prefixFolder());
+    });
+    ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
+    ASSERT_TRUE(atSave);
+    EXPECT_FALSE(atSave->finished);
+    ASSERT_EQ(listedAtSave.size(), 1);
+    EXPECT_EQ(listedAtSave[0].incomplete, "its repair did not finish");
+
+    EXPECT_TRUE(backupfile::readInfo(report.backupPath).finished);
+    const QList<BackupListing> listed = backuplist::list(backupFolder, paths.prefixFolder());
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].incomplete, "");
+    const backupfile::Contents backup = backupfile::read(report.backupPath);
+    EXPECT_EQ(backup.records.size(), 3) << "written again whole";
+    EXPECT_EQ(backup.originals[0], before.value({HKLM, "software\\a", "count"}));
+}
+
+// A backup found without its archive is listed as incomplete, and its restore names the
+// shortcut files it cannot give back; one whose file was gone before the repair is not missed.
+TEST_F(Repair, ABackupWithoutItsArchiveNamesTheShortcutsItCannotRestore)
+{
+    rows.append(shortcut("C:\\users\\me\\Desktop\\Gone before.lnk"));
+    rows.last().ticked = true;
+    const RepairReport repaired = repair();
+    ASSERT_EQ(repaired.stoppedAt, RepairReport::Stop::None) << repaired.message().toStdString();
+    ASSERT_TRUE(QFile::remove(repaired.archivePath));
+
+    const QList<BackupListing> listed = backuplist::list(backupFolder, paths.prefixFolder());
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].incomplete, "its shortcut archive is missing");
+
+    const RestoreReport report =
+        RestoreJob(registry, paths).run(backupfile::read(repaired.backupPath), repaired.archivePath);
+    EXPECT_FALSE(report.succeeded());
+    EXPECT_EQ(report.valuesRestored, 2);
+    EXPECT_EQ(report.failures,
+              QStringList({"C:\\users\\me\\Desktop\\Old.lnk: not restored, the backup's shortcut archive "
+                           + QDir::toNativeSeparators(repaired.archivePath) + " is missing"}));
+    EXPECT_TRUE(report.message().startsWith("Restore completed with errors.")) << report.message().toStdString();
+    EXPECT_EQ(registry.saved, before);
 }

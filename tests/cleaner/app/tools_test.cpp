@@ -513,6 +513,10 @@ TEST(CacheCleaner, DeletesAllButKeptCookiesAndReportsFailures)
     cache.listError = "Wine could not be started";
     report = GetCacheURLList(cache, keep);
     EXPECT_EQ(report.message(), "The cache was not cleared completely.\r\n\r\nWine could not be started");
+
+    report.deleted = 1;
+    EXPECT_EQ(report.message(),
+              "The cache was not cleared completely. 1 entry was deleted.\r\n\r\nWine could not be started");
 }
 
 } // namespace

@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace fileio;
 using testsupport::readBytes;
@@ -117,6 +121,73 @@ TEST(AtomicFile, DeferredReplacementsAreSyncedOnceBySyncFileSystem)
 
     EXPECT_FALSE(fileio::syncFileSystem(dir.filePath("gone"), &error));
     EXPECT_TRUE(error.contains("gone")) << error.toStdString();
+}
+
+// A new file never takes the place of anything at its name, and a link there is never
+// followed: not to a file, not to a folder, not to a place where nothing is yet.
+TEST(AtomicFile, CreateFileNeverReplacesAndNeverWritesThroughALink)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("file.lnk"), folder = dir.filePath("folder");
+    ASSERT_TRUE(writeBytes(file, "mine"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case
+    {
+        const char *name;
+        QString linkTo; // empty: the name itself is what is there
+    };
+    const Case cases[] = {
+        {"file.lnk", {}},
+        {"folder", {}},
+        {"to-file.lnk", file},
+        {"to-folder.lnk", folder},
+        {"dangling.lnk", dir.filePath("nowhere.lnk")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        if (!c.linkTo.isEmpty()) {
+            ASSERT_TRUE(QFile::link(c.linkTo, path));
+        }
+        bool existed = false;
+        QString error;
+        EXPECT_FALSE(fileio::createFile(path, "restored", &error, &existed));
+        EXPECT_TRUE(existed) << error.toStdString();
+        EXPECT_EQ(QFileInfo(path).isSymLink(), !c.linkTo.isEmpty());
+    }
+    EXPECT_EQ(readBytes(file), "mine");
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere.lnk"))) << "made through the dangling link";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"dangling.lnk", "file.lnk", "folder", "to-file.lnk", "to-folder.lnk"}));
+
+    bool existed = true;
+    EXPECT_TRUE(fileio::createFile(dir.filePath("new.lnk"), "restored", nullptr, &existed));
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(readBytes(dir.filePath("new.lnk")), "restored");
+}
+
+// A process killed while it writes a new file (here by the file size limit) leaves nothing in
+// the folder that could pass for one of the user's files.
+TEST(AtomicFile, CreateFileKilledWhileWritingLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Restored.lnk");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        fileio::createFile(path, QByteArray(1 << 20, 'x'), nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the write was not stopped midway";
+    EXPECT_EQ(filesIn(dir), QStringList());
 }
 
 } // namespace

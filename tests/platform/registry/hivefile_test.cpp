@@ -309,9 +309,10 @@ TEST(HiveFile, ChangingAValueOfAKeyWithoutATimeLine)
         EXPECT_EQ(again.values(read).size(), count);
         EXPECT_EQ(again.value(read, QStringLiteral("v00000"))->toText(), QStringLiteral("changed"));
         EXPECT_EQ(again.values(read).first().name(), QStringLiteral("v00000"));
-        if (count > 1)
+        if (count > 1) {
             EXPECT_EQ(again.value(read, QStringLiteral("v%1").arg(count - 1, 5, 10, QLatin1Char('0')))->toDWord(),
                       quint32(count - 1));
+        }
         EXPECT_TRUE(again.lastWriteTime(read).has_value());
     }
 }
