@@ -285,11 +285,12 @@ struct PackedCoefficients::Hooks
         if (writable && a->scanRows == 0)
             a->scanRows = rows;
         // Smoothing the blocks of an unfinished picture reads more rows than the decode writes at
-        // once, and libjpeg may read a row past the ones it asked for there (its own arrays are
-        // whole in memory): such a window is unpacked as far as it may reach.
-        const JDIMENSION wanted = !writable && a->scanRows > 0 && rows > a->scanRows
-                                      ? std::min(a->maxAccess, a->rowCount - first)
-                                      : rows;
+        // once. For its first two rows of MCUs libjpeg asks for a window from the top and then
+        // reads up to two rows of blocks past it, and past the count it asked for, which for the
+        // last of two rows of MCUs is that row alone (its own arrays are whole in memory). Such
+        // windows are unpacked as far as it may reach.
+        const bool reachesPast = first == 0 || (a->scanRows > 0 && rows > a->scanRows);
+        const JDIMENSION wanted = !writable && reachesPast ? std::min(a->maxAccess, a->rowCount - first) : rows;
         if (first != a->first || wanted != a->count) {
             if (!flush(p, *a))
                 ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 12);

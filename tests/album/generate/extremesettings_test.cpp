@@ -6,14 +6,17 @@
 #include "album/document/templates.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagegrid.h"
+#include "platform/picture/jpegcodec.h"
 #include "tests/support/memoryuse.h"
 
 #include <QDir>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
+#include <random>
 
 using namespace document;
 using namespace generate;
@@ -231,6 +234,38 @@ TEST(ExtremeSettings, OnlyThePhotoBeyondTheBudgetIsLeftOut)
     EXPECT_GE(rest.section(QLatin1Char(' '), 0, 0).toInt(), 40) << said.toStdString();
     EXPECT_TRUE(rest.contains(QStringLiteral(" MB of memory to make, more than the 16 MB one photo may use")))
         << said.toStdString();
+}
+
+// A progressive photo is decoded into an image of all its coefficients, which its decoder holds to
+// the end: a budget that fits everything else the photo takes but not that image refuses it.
+TEST(ExtremeSettings, AProgressivePhotosCoefficientsCountAgainstTheBudget)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("small.jpg"), 96, 64);
+    const QString progressive = album.photosFolder() + QStringLiteral("progressive.jpg");
+    album.addPhoto(QStringLiteral("progressive.jpg"), 96, 64);
+    // Noise, so that the coefficients are many and the file large.
+    QImage noise(3000, 2000, QImage::Format_RGB32);
+    std::mt19937 random(3);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            row[x] = 0xFF000000u | (random() & 0xFFFFFFu);
+    }
+    QImageWriter writer(progressive, "jpeg");
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(noise));
+    constexpr qint64 MB = 1024 * 1024;
+    const qint64 coefficients = picture::readJpegScanBufferBytes(progressive);
+    ASSERT_GT(coefficients, 8 * MB);
+    album.generator->setMemoryBudget(coefficients / MB * MB);
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::FinishedWithErrors);
+    EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + QStringLiteral("small.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(album.outputFolder() + QStringLiteral("progressive.jpg")));
+    ASSERT_FALSE(album.logged.isEmpty());
+    EXPECT_TRUE(album.logged.last().contains(album.photosFolder() + QStringLiteral("progressive.jpg - it would take ")))
+        << album.logged.last().toStdString();
 }
 
 } // namespace

@@ -288,6 +288,61 @@ TEST_F(JpegCodec, StripDecodeGivesExactlyTheRowsOfTheWholePicture)
     EXPECT_EQ(calls, 1);
 }
 
+// Progressions that leave coefficients unrefined make libjpeg smooth the blocks from the rows
+// around them. In a picture of one, two or three rows of MCUs (at each vertical sampling, heights
+// on both sides of each row's edge) every route and scale must give djpeg's pixels to the last row.
+TEST_F(JpegCodec, UnrefinedProgressionsGiveDjpegsPixelsInTheLastRowsOfBlocks)
+{
+    if (!toolAvailable("djpeg") || !toolAvailable("cjpeg") || !toolAvailable("jpegtran") || !toolAvailable("convert"))
+        GTEST_SKIP() << "djpeg, cjpeg, jpegtran or convert not installed";
+    const QList<QPair<QString, QString>> scripts = {
+        {"dc-only", "0,1,2: 0 0 0 0;\n"},
+        {"bands-left-out", "0,1,2: 0 0 0 1;\n0: 1 5 0 0;\n1: 1 63 0 0;\n2: 1 63 0 0;\n"},
+        {"refinement-left-out", "0,1,2: 0 0 0 1;\n0: 1 63 0 1;\n1: 1 63 0 0;\n2: 1 63 0 0;\n0: 1 63 1 0;\n"},
+    };
+    for (const auto &[name, script] : scripts)
+        ASSERT_TRUE(writeBytes(path(name + ".txt"), script.toUtf8()));
+    struct Sampling
+    {
+        const char *factors; // luma's, for cjpeg -sample
+        int rowHeight;       // pixel rows in one row of MCUs
+    };
+    const Sampling samplings[] = {{"1x1", 8}, {"2x2", 16}, {"1x2", 16}, {"2x1", 8}, {"1x4", 32}};
+    for (const Sampling &s : samplings) {
+        const int r = s.rowHeight;
+        for (const int height : {r, 2 * r - 3, 2 * r, 2 * r + 1, 3 * r}) {
+            const QString source = path(QStringLiteral("%1-%2.ppm").arg(s.factors).arg(height));
+            ASSERT_TRUE(runTool("convert",
+                                {"-size", QStringLiteral("43x%1").arg(height), "-seed", "5", "plasma:fractal", source})
+                            .has_value());
+            const QString baseline = path("baseline.jpg");
+            ASSERT_TRUE(
+                runTool("cjpeg", {"-sample", s.factors, "-quality", "90", "-outfile", baseline, source}).has_value());
+            for (const auto &[name, script] : scripts) {
+                const QString file = path(QStringLiteral("%1-%2-%3.jpg").arg(s.factors).arg(height).arg(name));
+                ASSERT_TRUE(
+                    runTool("jpegtran", {"-scans", path(name + ".txt"), "-outfile", file, baseline}).has_value());
+                const std::string what = file.toStdString();
+                for (const int denominator : {1, 2, 4, 8}) {
+                    const auto ppm = runTool("djpeg",
+                                             {"-scale", QStringLiteral("1/%1").arg(denominator), "-ppm", file});
+                    ASSERT_TRUE(ppm.has_value()) << what;
+                    const QImage theirs = parsePnm(*ppm).convertToFormat(QImage::Format_RGB32);
+                    EXPECT_EQ(maxChannelDifference(readJpeg(file, denominator), theirs), 0)
+                        << what << " at 1/" << denominator;
+                    EXPECT_EQ(maxChannelDifference(decodeJpeg(readBytes(file), file, denominator), theirs), 0)
+                        << what << " from memory at 1/" << denominator;
+                    if (denominator == 1) {
+                        int batches = 0;
+                        EXPECT_EQ(maxChannelDifference(assembleFromStrips(file, &batches), theirs), 0)
+                            << what << " strip by strip";
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(JpegCodec, RowEncoderGivesTheBytesOfTheWholePicture)
 {
     const QImage picture = makeTestPicture(83, 61);
