@@ -11,7 +11,9 @@ namespace {
 
 // A record is a line per photo; anything larger is not one of ours.
 constexpr qint64 MaxRecordBytes = 8 * 1024 * 1024;
-const QByteArray Heading = "Pixoria rendered photos 1";
+const QByteArray Heading = "Pixoria rendered photos 2";
+// Photos recorded under this heading were rendered without the turn their files ask for.
+const QByteArray UnturnedHeading = "Pixoria rendered photos 1";
 
 QString nameOf(const QString &path)
 {
@@ -29,8 +31,11 @@ RenderRecord::RenderRecord(const QString &programFolder, const QString &outputFo
     : m_file(fileFor(programFolder, outputFolder)), m_folder(outputrecord::folderName(outputFolder))
 {
     QList<QByteArray> lines;
-    if (outputrecord::read(m_file, Heading, m_folder.toUtf8(), MaxRecordBytes, &lines) != outputrecord::Found::Record)
+    if (outputrecord::read(m_file, Heading, m_folder.toUtf8(), MaxRecordBytes, &lines) != outputrecord::Found::Record) {
+        m_unturned = outputrecord::read(m_file, UnturnedHeading, m_folder.toUtf8(), MaxRecordBytes, &lines)
+                     == outputrecord::Found::Record;
         return;
+    }
     // name TAB size TAB time TAB source path, one photo a line
     for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = line.split('\t');
@@ -52,6 +57,8 @@ RenderRecord::Source RenderRecord::stateOf(const QString &source)
 
 bool RenderRecord::isStale(const QString &target, const Source &source) const
 {
+    if (m_unturned)
+        return true;
     const auto entry = m_entries.constFind(nameOf(target));
     if (entry == m_entries.constEnd())
         return source.modified > QFileInfo(target).lastModified().toMSecsSinceEpoch();

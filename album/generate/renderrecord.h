@@ -16,7 +16,8 @@ class RenderRecord
 {
 public:
     // Reads the record of outputFolder (ending in "/"); a missing or
-    // unreadable record is an empty one.
+    // unreadable record is an empty one. A record of the versions that did
+    // not turn photos as their files ask makes every photo stale.
     RenderRecord(const QString &programFolder, const QString &outputFolder);
 
     // The record's file for outputFolder.
@@ -53,6 +54,7 @@ private:
     QString m_folder;                // the output folder, as the record names it
     QMap<QString, Source> m_entries; // by the rendered photo's file name
     bool m_changed = false;
+    bool m_unturned = false; // the folder was rendered by a version that left photos sideways
 };
 
 } // namespace generate

@@ -31,6 +31,15 @@ bool readsBackAsItself(const QString &stored)
     return !quoted;
 }
 
+// The stored form as album.cfg keeps it: in quotes when the reader would
+// otherwise drop blanks or quotes at its ends. Values written before without
+// quotes read as they always did.
+QString StoredPasswordValue(const QString &plain)
+{
+    const QString stored = ScramblePassword(plain);
+    return readsBackAsItself(stored) ? stored : QLatin1Char('"') + stored + QLatin1Char('"');
+}
+
 } // namespace
 
 ProxySettings ProxySettingsOf(const ProgramValues &v)
@@ -64,7 +73,7 @@ QString ProxyRefusal(const ProxySettings &proxy)
     }
     if (proxy.ProxyPort < 1 || proxy.ProxyPort > 65535)
         return QLatin1String(BadProxyPortText);
-    if (!readsBackAsItself(ScramblePassword(proxy.ProxyPassword)) || !PasswordStorable(proxy.ProxyPassword))
+    if (holdsLineBreak(ScramblePassword(proxy.ProxyPassword)) || !PasswordStorable(proxy.ProxyPassword))
         return QStringLiteral("The firewall password cannot be stored as it is: one of its characters would be "
                               "changed. Please choose another password.");
     return {};
@@ -86,7 +95,7 @@ void WriteProxySettings(const QString &cfgFile, const ProxySettings &proxy)
                               {QStringLiteral("Firewall Type"), proxy.FirewallType},
                               {QStringLiteral("Passive Mode"), flag(proxy.ProxyPassiveMode)},
                               {QStringLiteral("Proxy User"), proxy.ProxyUser},
-                              {QStringLiteral("Proxy Password"), ScramblePassword(proxy.ProxyPassword)}},
+                              {QStringLiteral("Proxy Password"), StoredPasswordValue(proxy.ProxyPassword)}},
                              &error))
         throw core::Error(error);
 }

@@ -1,6 +1,8 @@
 #include "album/publish/unfinisheduploads.h"
 
 #include "platform/fileio/atomicfile.h"
+#include "platform/ftp/ftperror.h"
+#include "platform/ftp/ftpreply.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,24 +45,49 @@ QStringList namesOf(const QJsonObject &folders, const QString &folder)
 
 } // namespace
 
-UnfinishedUploads::UnfinishedUploads(QString file, QString remoteFolder)
-    : m_file(std::move(file)), m_folder(std::move(remoteFolder))
+UnfinishedUploads::UnfinishedUploads(QString file, QStringList folderKeys, QStringList formerKeys)
+    : m_file(std::move(file)), m_keys(std::move(folderKeys)), m_formerKeys(std::move(formerKeys))
 {
+    m_keys.removeDuplicates();
+    m_formerKeys.removeIf([this](const QString &key) { return m_keys.contains(key); });
     if (const std::optional<QJsonObject> folders = readFolders(m_file))
-        m_names = namesOf(*folders, m_folder);
+        m_names = namesIn(*folders);
     else
         m_unreadable = true;
 }
 
 QString UnfinishedUploads::FolderKey(const QString &user, const QString &host, const QString &folder)
 {
+    try {
+        ftp::HostPort server = ftp::ParseHostPort(host);
+        server.host = server.host.toLower();
+        return user + QLatin1Char('@') + ftp::HostPortText(server, true) + folder;
+    } catch (const ftp::FtpError &) {
+        // No connection is made to such a host; any key will do.
+        return FormerFolderKey(user, host, folder);
+    }
+}
+
+QString UnfinishedUploads::FormerFolderKey(const QString &user, const QString &host, const QString &folder)
+{
     return user + QLatin1Char('@') + host.trimmed().toLower() + folder;
+}
+
+QStringList UnfinishedUploads::namesIn(const QJsonObject &folders) const
+{
+    QStringList names;
+    for (const QStringList *keys : {&m_keys, &m_formerKeys})
+        for (const QString &key : *keys)
+            names << namesOf(folders, key);
+    names.removeDuplicates();
+    return names;
 }
 
 bool UnfinishedUploads::contains(const QString &name) const
 {
     // A list that cannot be read cannot tell which photos were cut short: any may have been.
-    return m_unreadable || m_names.contains(name, Qt::CaseInsensitive);
+    // Names are compared exactly, as a server that tells case apart does.
+    return m_unreadable || m_names.contains(name);
 }
 
 void UnfinishedUploads::begin(const QString &name)
@@ -87,19 +114,23 @@ void UnfinishedUploads::change(const QString &name, bool unfinished)
     }
     QJsonObject &folders = *read;
     m_unreadable = false;
-    m_names = namesOf(folders, m_folder);
+    m_names = namesIn(folders);
     if (unfinished) {
         if (!contains(name))
             m_names << name;
     } else {
-        m_names.removeIf([&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+        m_names.removeAll(name);
     }
     if (m_file.isEmpty())
         return;
-    if (m_names.isEmpty())
-        folders.remove(m_folder);
-    else
-        folders.insert(m_folder, QJsonArray::fromStringList(m_names));
+    for (const QString &key : std::as_const(m_formerKeys))
+        folders.remove(key);
+    for (const QString &key : std::as_const(m_keys)) {
+        if (m_names.isEmpty())
+            folders.remove(key);
+        else
+            folders.insert(key, QJsonArray::fromStringList(m_names));
+    }
     if (fileio::replaceFile(m_file, QJsonDocument(folders).toJson(), &m_error))
         m_error.clear();
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QJsonObject;
+
 namespace publish {
 
 // The list's file in the program folder.
@@ -19,11 +21,19 @@ class UnfinishedUploads
 {
 public:
     // file: the list's file (JSON, written atomically); empty keeps the list
-    // in memory only. remoteFolder: the key of the folder.
-    UnfinishedUploads(QString file, QString remoteFolder);
+    // in memory only. folderKeys: the keys of the folder, each spelling of
+    // the server it was reached by (its name, its address); every one is
+    // kept. formerKeys: keys an earlier version wrote for it, read and then
+    // taken over by folderKeys.
+    UnfinishedUploads(QString file, QStringList folderKeys, QStringList formerKeys = {});
 
-    // The key of a remote folder: "user@host/folder", the host in lower case.
+    // The key of a remote folder: "user@host:port/folder", the host in lower
+    // case and the port always written, so "Example.org" and
+    // "example.org:21" are one server.
     static QString FolderKey(const QString &user, const QString &host, const QString &folder);
+    // The key as it was written before: "user@host/folder", the host as
+    // typed but in lower case.
+    static QString FormerFolderKey(const QString &user, const QString &host, const QString &folder);
 
     // Also true for every name when the list's file cannot be read.
     bool contains(const QString &name) const;
@@ -38,8 +48,11 @@ public:
 private:
     void change(const QString &name, bool unfinished);
 
+    QStringList namesIn(const QJsonObject &folders) const;
+
     QString m_file;
-    QString m_folder;
+    QStringList m_keys;
+    QStringList m_formerKeys;
     QStringList m_names;
     QString m_error;
     bool m_unreadable = false;

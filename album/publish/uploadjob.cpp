@@ -20,6 +20,9 @@ namespace {
 using ftp::FtpError;
 
 const QString ConnectFailedText = QStringLiteral("Failed to connect - check user/password in FTP Settings menu");
+const QString NothingSentText = QStringLiteral("Failed to connect - nothing was sent");
+const QString RefusedBeforeLoginText = QStringLiteral(
+    "Failed to connect - the server refused before the password was sent");
 
 bool onlySeparators(const QString &text)
 {
@@ -47,10 +50,7 @@ QString oneLine(QString text)
 } // namespace
 
 UploadJob::UploadJob(UploadSettings settings, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_client(std::make_unique<ftp::FtpClient>()),
-      m_unfinished(m_settings.UnfinishedFile,
-                   UnfinishedUploads::FolderKey(m_settings.FTPUser, m_settings.FTPHost,
-                                                JoinRemoteDir(m_settings.FTPHomeDirectory, m_settings.UploadDirectory)))
+    : QObject(parent), m_settings(std::move(settings)), m_client(std::make_unique<ftp::FtpClient>())
 {
     static const int registered = qRegisterMetaType<publish::UploadReport>();
     Q_UNUSED(registered);
@@ -100,7 +100,7 @@ UploadReport UploadJob::run()
     else if (m_connectFailed)
         report.outcome = UploadReport::Outcome::ConnectFailed, report.Reason = m_connectReason;
     else if (m_cancel)
-        report.outcome = UploadReport::Outcome::Cancelled, report.Reason.clear();
+        report.outcome = UploadReport::Outcome::Cancelled, report.Reason = m_cancelNote;
     else if (report.outcome == UploadReport::Outcome::Finished && !m_folderFailures.isEmpty())
         report.outcome = UploadReport::Outcome::Incomplete, report.Reason = m_folderFailures.first();
     m_client->disconnect();
@@ -169,7 +169,14 @@ void UploadJob::connectToServer()
         // The status says why on a line of its own; so do the console and error.log.
         m_connectFailed = true;
         m_connectReason = error.message();
-        setStatus(ConnectFailedText + QLatin1Char('\n') + error.message());
+        // A refusal before any password went out (too many users, TLS
+        // demanded) is the server's own word; the login was never tried.
+        if (error.kind() == FtpError::Kind::Reply && !m_client->passwordSent())
+            setStatus(error.message() + QLatin1Char('\n') + RefusedBeforeLoginText);
+        else if (error.kind() == FtpError::Kind::BadArgument)
+            setStatus(error.message() + QLatin1Char('\n') + NothingSentText);
+        else
+            setStatus(ConnectFailedText + QLatin1Char('\n') + error.message());
         line(QStringLiteral("CONNECT FAILED: ") + error.message());
         emit logged(QStringLiteral("Failed to connect to %1%2: %3")
                         .arg(s.FTPHost, viaProxy ? QStringLiteral(" via proxy ") + s.Proxy.ProxyName : QString(),
@@ -177,6 +184,15 @@ void UploadJob::connectToServer()
         throw Exit{};
     }
     line(QStringLiteral("CONNECT"));
+    // The list of unfinished photos knows the server by its name and port,
+    // and (without a proxy between) by the address reached, so a folder is
+    // one whichever way the host was written.
+    const QString folder = JoinRemoteDir(s.FTPHomeDirectory, s.UploadDirectory);
+    QStringList keys{UnfinishedUploads::FolderKey(s.FTPUser, s.FTPHost, folder)};
+    if (!viaProxy)
+        keys << UnfinishedUploads::FolderKey(s.FTPUser, m_client->peerAddress(), folder);
+    m_unfinished.emplace(s.UnfinishedFile, keys,
+                         QStringList{UnfinishedUploads::FormerFolderKey(s.FTPUser, s.FTPHost, folder)});
 }
 
 void UploadJob::list()
@@ -201,34 +217,71 @@ void UploadJob::list()
     }
 }
 
+void UploadJob::folderFailure(const QString &message)
+{
+    // Each group tries the folder again; its failure is shown once.
+    if (!m_folderFailures.contains(message)) {
+        m_folderFailures << message;
+        emit failure(message);
+    }
+    line(QStringLiteral("SKIPPED: ") + oneLine(message));
+}
+
 bool UploadJob::changeLevel(const QString &component, const char *failureText)
 {
+    QString notMade;
     try {
         m_client->makeDirectory(component);
         line(QStringLiteral("MKDIR ") + component);
-    } catch (const FtpError &) {
-        // The folder exists already, or cannot be made: the change below says which.
+    } catch (const FtpError &error) {
+        // The folder exists already, or cannot be made: the change below
+        // says which, and then this reply says why.
+        if (error.kind() != FtpError::Kind::Reply)
+            throw;
+        notMade = error.message();
     }
     try {
         m_client->changeDirectory(component);
         line(QStringLiteral("CD ") + m_client->currentDirectory());
         return true;
-    } catch (const FtpError &) {
+    } catch (const FtpError &error) {
+        if (error.kind() != FtpError::Kind::Reply)
+            throw;
         if (!m_cancel) {
-            const QString message = QLatin1String(failureText) + component;
-            // Each group tries the folder again; its failure is shown once.
-            if (!m_folderFailures.contains(message)) {
-                m_folderFailures << message;
-                emit failure(message);
-            }
-            line(QStringLiteral("SKIPPED: ") + message);
+            QString message = QLatin1String(failureText) + component;
+            if (!notMade.isEmpty())
+                message += QStringLiteral("\r\nMKD ") + component + QStringLiteral(": ") + notMade;
+            message += QStringLiteral("\r\nCWD ") + component + QStringLiteral(": ") + error.message();
+            folderFailure(message);
         }
         return false;
     }
 }
 
+bool UploadJob::folderTextsSendable()
+{
+    const UploadSettings &s = m_settings;
+    const std::pair<const QString *, const char *> texts[] = {{&s.FTPHomeDirectory, "FTP home directory"},
+                                                              {&s.UploadDirectory, "Photo Album Directory"}};
+    for (const auto &[text, what] : texts) {
+        for (const QChar c : *text) {
+            if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && !c.isNull())
+                continue;
+            // Written visibly: a raw NUL or line break would cut the message
+            // and the line of error.log short.
+            folderFailure(QStringLiteral("Change Directory failed:  %1\r\nThe %2 contains %3; it was not sent")
+                              .arg(ftp::VisibleText(*text), QLatin1String(what),
+                                   c.isNull() ? QStringLiteral("a NUL character") : QStringLiteral("a line break")));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool UploadJob::FTPChangeDir(const QString &dir)
 {
+    if (!folderTextsSendable())
+        return false;
     // Failures here end the upload: the connection is not where it must be.
     m_client->changeDirectory(m_initialRemoteDir);
     line(QStringLiteral("CD ") + m_client->currentDirectory());
@@ -267,28 +320,34 @@ bool UploadJob::alreadyThere(const QString &path, const QString &remote)
         }
         return false;
     }
-    for (const QString &entry : std::as_const(m_remoteFileList)) {
-        if (entry.compare(remote, Qt::CaseInsensitive) != 0)
-            continue;
-        // A photo broken off by an earlier upload or a server that died may
-        // lie there cut short: only a whole one is skipped.
-        if (const std::optional<qint64> size = m_client->fileSize(entry)) {
-            const qint64 local = QFileInfo(path).size();
-            if (*size == local)
-                return true;
-            line(QStringLiteral("%1 on the server holds %2 of %3 bytes: sent again").arg(entry).arg(*size).arg(local));
-            return false;
-        }
-        if (m_unfinished.contains(remote)) {
-            line(QStringLiteral("%1 was broken off by an earlier upload: sent again").arg(entry));
-            return false;
-        }
-        return true;
+    // Only the very name to be stored counts: on a server that tells case
+    // apart, Big_Photo.JPG is another file than big_photo.jpg, which the
+    // pages name.
+    if (!m_remoteFileList.contains(remote))
+        return false;
+    // A photo broken off by an earlier upload or a server that died may lie
+    // there cut short: only a whole one is skipped.
+    if (const std::optional<qint64> size = m_client->fileSize(remote)) {
+        const qint64 local = QFileInfo(path).size();
+        if (*size == local)
+            return true;
+        line(QStringLiteral("%1 on the server holds %2 of %3 bytes: sent again").arg(remote).arg(*size).arg(local));
+        return false;
     }
-    return false;
+    if (!m_sizeUnknownSaid) {
+        m_sizeUnknownSaid = true;
+        line(QStringLiteral("The server does not tell the size of %1: a photo it lists is taken as whole unless an "
+                            "earlier upload of it was broken off")
+                 .arg(remote));
+    }
+    if (m_unfinished->contains(remote)) {
+        line(QStringLiteral("%1 was broken off by an earlier upload: sent again").arg(remote));
+        return false;
+    }
+    return true;
 }
 
-void UploadJob::SendFile(const QString &path, bool skip)
+void UploadJob::SendFile(const QString &path, FileKind kind)
 {
     if (m_cancel)
         return;
@@ -302,7 +361,8 @@ void UploadJob::SendFile(const QString &path, bool skip)
         return;
     }
     const QString remote = RemoteName(path, m_settings.Naming);
-    if (skip && !m_settings.OverwritePhotos && alreadyThere(path, remote)) {
+    const bool photo = kind == FileKind::Photo;
+    if (photo && !m_settings.OverwritePhotos && alreadyThere(path, remote)) {
         setStatus(QStringLiteral("File [") + remote + QStringLiteral("] already exists"));
         return;
     }
@@ -319,24 +379,29 @@ void UploadJob::SendFile(const QString &path, bool skip)
     // A photo is marked before its transfer and cleared only once the server
     // has it whole, so neither a crash nor a cancel lets a part pass for it.
     const auto noteListError = [this] {
-        if (!m_unfinished.error().isEmpty())
-            line(QStringLiteral("The list of unfinished photos could not be written: ") + m_unfinished.error());
+        if (!m_unfinished->error().isEmpty())
+            line(QStringLiteral("The list of unfinished photos could not be written: ") + m_unfinished->error());
     };
-    if (skip) {
-        m_unfinished.begin(remote);
+    if (photo) {
+        m_unfinished->begin(remote);
         noteListError();
     }
     try {
         m_client->store(path, remote);
         ++m_sent;
-        if (skip) {
-            m_unfinished.end(remote);
+        if (photo) {
+            m_unfinished->end(remote);
             noteListError();
         }
     } catch (const FtpError &error) {
         if (error.kind() == FtpError::Kind::Aborted && error.message() != QLatin1String("Transfer aborted")
-            && error.message() != QLatin1String("Aborted"))
+            && error.message() != QLatin1String("Aborted")) {
+            // The cancel left something behind (a part the server would not
+            // delete): the user is told, not only "Aborted FTP".
             line(error.message());
+            m_cancelNote = remote + QStringLiteral(": ") + error.message();
+            emit logged(QStringLiteral("Upload cancelled; ") + m_cancelNote);
+        }
         if (m_cancel)
             return;
         m_cancel = true;
@@ -348,14 +413,24 @@ void UploadJob::SendFile(const QString &path, bool skip)
 
 void UploadJob::road()
 {
-    const UploadSettings &s = m_settings;
     line(QStringLiteral("----------------------------------"));
-    line(s.Now);
-
+    line(m_settings.Now);
     connectToServer();
     setStatus(QStringLiteral("Connected..."));
     emit connected();
+    readInitialFolder();
+    m_albumDir = JoinRemoteDir(m_settings.FTPHomeDirectory, m_settings.UploadDirectory);
+    sendFramesPage();
+    sendIndexPages();
+    sendPhotoPages();
+    sendThumbnails();
+    sendPictures();
+    sendPhotos();
+    sendAudio();
+}
 
+void UploadJob::readInitialFolder()
+{
     m_initialRemoteDir = m_client->currentDirectory();
     line(QStringLiteral("Initial Directory : ") + m_initialRemoteDir);
     if (m_initialRemoteDir != QLatin1String("/")) {
@@ -365,126 +440,152 @@ void UploadJob::road()
     setStatus(QStringLiteral("Getting remote directory..."));
     testCancel();
     list();
+}
 
-    const QString dir = JoinRemoteDir(s.FTPHomeDirectory, s.UploadDirectory);
-    const int n = int(s.Photos.size());
+// Group 1
+void UploadJob::sendFramesPage()
+{
+    const UploadSettings &s = m_settings;
+    if (!s.Frames)
+        return;
+    testCancel();
+    if (!FTPChangeDir(m_albumDir))
+        return;
+    setStatus(QStringLiteral("Uploading HTML doc [") + FileNamePart(s.FramePageName) + QLatin1Char(']'));
+    SendFile(s.FramePageFile, FileKind::Other);
+}
 
-    // Group 1: the frames page.
-    if (s.Frames) {
+// Groups 2 and 3: the style sheet and the index pages.
+void UploadJob::sendIndexPages()
+{
+    const UploadSettings &s = m_settings;
+    testCancel();
+    if (!FTPChangeDir(m_albumDir))
+        return;
+    if (s.StyleSheetFromDisk) {
+        setStatus(QStringLiteral("Uploading Style Sheet"));
+        SendFile(s.StyleSheetPath, FileKind::Other);
+    }
+    for (const QString &page : s.IndexPageList) {
         testCancel();
-        if (FTPChangeDir(dir)) {
-            setStatus(QStringLiteral("Uploading HTML doc [") + FileNamePart(s.FramePageName) + QLatin1Char(']'));
-            SendFile(s.FramePageFile, false);
-        }
+        setStatus(QStringLiteral("Uploading HTML doc [") + FileNamePart(page) + QLatin1Char(']'));
+        SendFile(page, FileKind::Other);
     }
+}
 
-    // Groups 2 and 3: the style sheet and the index pages.
+// Group 4
+void UploadJob::sendPhotoPages()
+{
+    const UploadSettings &s = m_settings;
     testCancel();
-    if (FTPChangeDir(dir)) {
-        if (s.StyleSheetFromDisk) {
-            setStatus(QStringLiteral("Uploading Style Sheet"));
-            SendFile(s.StyleSheetPath, false);
-        }
-        for (const QString &page : s.IndexPageList) {
-            testCancel();
-            setStatus(QStringLiteral("Uploading HTML doc [") + FileNamePart(page) + QLatin1Char(']'));
-            SendFile(page, false);
-        }
+    if (!FTPChangeDir(m_albumDir))
+        return;
+    const int n = int(s.Photos.size());
+    for (int i = 0; i < n; ++i) {
+        testCancel();
+        const QString page = PhotoPageFile(s.Photos[i].WorkingPath, s.OutputFolder, s.Naming);
+        setStatus(QStringLiteral("Uploading HTML doc %1 of %2 [%3]").arg(i + 1).arg(n).arg(FileNamePart(page)));
+        testCancel();
+        SendFile(page, FileKind::Other);
     }
+}
 
-    // Group 4: the photo pages.
+// Group 5: thumbnails, or the composite pictures of a template album.
+void UploadJob::sendThumbnails()
+{
+    const UploadSettings &s = m_settings;
     testCancel();
-    if (FTPChangeDir(dir)) {
-        for (int i = 0; i < n; ++i) {
+    if (!FTPChangeDir(m_albumDir))
+        return;
+    if (s.TemplateAlbum) {
+        for (const QString &picture : s.IndexPictureList) {
             testCancel();
-            const QString page = PhotoPageFile(s.Photos[i].WorkingPath, s.OutputFolder, s.Naming);
-            setStatus(QStringLiteral("Uploading HTML doc %1 of %2 [%3]").arg(i + 1).arg(n).arg(FileNamePart(page)));
-            testCancel();
-            SendFile(page, false);
+            setStatus(QStringLiteral("Uploading thumbnail [") + FileNamePart(picture) + QLatin1Char(']'));
+            SendFile(picture, FileKind::Other);
         }
+        return;
     }
+    const int n = int(s.Photos.size());
+    for (int i = 0; i < n; ++i) {
+        testCancel();
+        const QString thumb = ThumbnailFile(s.Photos[i].WorkingPath, s.OutputFolder, s.Naming);
+        setStatus(QStringLiteral("Uploading Thumbnail %1 of %2 : [%3]").arg(i + 1).arg(n).arg(FileNamePart(thumb)));
+        testCancel();
+        SendFile(thumb, FileKind::Other);
+    }
+}
 
-    // Group 5: thumbnails, or the composite pictures of a template album.
+// Groups 6 to 9: tiles, button set and navigation pictures.
+void UploadJob::sendPictures()
+{
+    const UploadSettings &s = m_settings;
     testCancel();
-    if (FTPChangeDir(dir)) {
-        if (s.TemplateAlbum) {
-            for (const QString &picture : s.IndexPictureList) {
-                testCancel();
-                setStatus(QStringLiteral("Uploading thumbnail [") + FileNamePart(picture) + QLatin1Char(']'));
-                SendFile(picture, false);
-            }
-        } else {
-            for (int i = 0; i < n; ++i) {
-                testCancel();
-                const QString thumb = ThumbnailFile(s.Photos[i].WorkingPath, s.OutputFolder, s.Naming);
-                setStatus(
-                    QStringLiteral("Uploading Thumbnail %1 of %2 : [%3]").arg(i + 1).arg(n).arg(FileNamePart(thumb)));
-                testCancel();
-                SendFile(thumb, false);
-            }
+    if (!FTPChangeDir(m_albumDir))
+        return;
+    if (!s.PhotoTileBgFileName.isEmpty()) {
+        setStatus(QStringLiteral("Uploading texture : ") + FileNamePart(s.PhotoTileBgFileName));
+        testCancel();
+        SendFile(s.PhotoTileBgFileName, FileKind::Other);
+    }
+    if (s.ButtonSelection > 0) {
+        QStringList buttons;
+        if (fileExists(s.ButtonIndexImage))
+            buttons << s.ButtonIndexImage;
+        buttons << s.ButtonNextImage << s.ButtonPrevImage;
+        if (s.HomeButton)
+            buttons << s.ButtonHomeImage;
+        for (const QString &button : std::as_const(buttons)) {
+            setStatus(QStringLiteral("Uploading Button : ") + FileNamePart(button));
+            testCancel();
+            SendFile(button, FileKind::Other);
         }
     }
-
-    // Groups 6 to 9: tiles, button set and navigation pictures.
-    testCancel();
-    if (FTPChangeDir(dir)) {
-        if (!s.PhotoTileBgFileName.isEmpty()) {
-            setStatus(QStringLiteral("Uploading texture : ") + FileNamePart(s.PhotoTileBgFileName));
-            testCancel();
-            SendFile(s.PhotoTileBgFileName, false);
-        }
-        if (s.ButtonSelection > 0) {
-            QStringList buttons;
-            if (fileExists(s.ButtonIndexImage))
-                buttons << s.ButtonIndexImage;
-            buttons << s.ButtonNextImage << s.ButtonPrevImage;
-            if (s.HomeButton)
-                buttons << s.ButtonHomeImage;
-            for (const QString &button : std::as_const(buttons)) {
-                setStatus(QStringLiteral("Uploading Button : ") + FileNamePart(button));
-                testCancel();
-                SendFile(button, false);
-            }
-        }
-        setStatus(QStringLiteral("Uploading Navigation Buttons"));
-        if (s.ButtonSelection != 7) {
-            if (s.HomeButton)
-                SendFile(s.NavHomeImage, false);
-            SendFile(s.NavPrevImage, false);
-            SendFile(s.NavNextImage, false);
-        }
-        SendFile(s.NavFirstImage, false);
-        SendFile(s.NavLastImage, false);
-        SendFile(s.SpeakerImage, false);
-        if (!s.IndexPageBgFileName.isEmpty()) {
-            setStatus(QStringLiteral("Uploading Texture : ") + FileNamePart(s.IndexPageBgFileName));
-            testCancel();
-            SendFile(s.IndexPageBgFileName, false);
-        }
+    setStatus(QStringLiteral("Uploading Navigation Buttons"));
+    if (s.ButtonSelection != 7) {
+        if (s.HomeButton)
+            SendFile(s.NavHomeImage, FileKind::Other);
+        SendFile(s.NavPrevImage, FileKind::Other);
+        SendFile(s.NavNextImage, FileKind::Other);
     }
-
-    // Group 10: the photos, skipping those on the server unless overwriting.
-    if (FTPChangeDir(dir)) {
-        list();
-        for (int i = 0; i < n; ++i) {
-            testCancel();
-            const QString path = s.OutputFolder + WebFileName(FileNamePart(s.Photos[i].WorkingPath), s.Naming);
-            setStatus(QStringLiteral("Uploading Photo %1 of %2 : [%3]").arg(i + 1).arg(n).arg(FileNamePart(path)));
-            testCancel();
-            SendFile(path, true);
-        }
+    for (const QString *picture : {&s.NavFirstImage, &s.NavLastImage, &s.SpeakerImage})
+        SendFile(*picture, FileKind::Other);
+    if (!s.IndexPageBgFileName.isEmpty()) {
+        setStatus(QStringLiteral("Uploading Texture : ") + FileNamePart(s.IndexPageBgFileName));
+        testCancel();
+        SendFile(s.IndexPageBgFileName, FileKind::Other);
     }
+}
 
-    // Group 11: the audio files, from where they lie.
-    if (s.UploadAudio && FTPChangeDir(dir)) {
-        for (const UploadPhoto &photo : s.Photos) {
-            testCancel();
-            if (!fileExists(photo.AudioFile))
-                continue;
-            setStatus(QStringLiteral("Uploading Audio File : [") + FileNamePart(photo.AudioFile) + QLatin1Char(']'));
-            testCancel();
-            SendFile(photo.AudioFile, false);
-        }
+// Group 10: the photos, skipping those on the server unless overwriting.
+void UploadJob::sendPhotos()
+{
+    const UploadSettings &s = m_settings;
+    if (!FTPChangeDir(m_albumDir))
+        return;
+    list();
+    const int n = int(s.Photos.size());
+    for (int i = 0; i < n; ++i) {
+        testCancel();
+        const QString path = s.OutputFolder + WebFileName(FileNamePart(s.Photos[i].WorkingPath), s.Naming);
+        setStatus(QStringLiteral("Uploading Photo %1 of %2 : [%3]").arg(i + 1).arg(n).arg(FileNamePart(path)));
+        testCancel();
+        SendFile(path, FileKind::Photo);
+    }
+}
+
+// Group 11: the audio files, from where they lie.
+void UploadJob::sendAudio()
+{
+    const UploadSettings &s = m_settings;
+    if (!s.UploadAudio || !FTPChangeDir(m_albumDir))
+        return;
+    for (const UploadPhoto &photo : s.Photos) {
+        testCancel();
+        if (!fileExists(photo.AudioFile))
+            continue;
+        setStatus(QStringLiteral("Uploading Audio File : [") + FileNamePart(photo.AudioFile) + QLatin1Char(']'));
+        testCancel();
+        SendFile(photo.AudioFile, FileKind::Other);
     }
 }
 

@@ -72,7 +72,7 @@ struct UploadReport
         Finished,      // every group ran and reached the album's folder
         Incomplete,    // a group could not enter the album's folder; Reason says which
         Stopped,       // a missing file or a failed store stopped it; reported
-        Cancelled,     // the user cancelled
+        Cancelled,     // the user cancelled; Reason says what the cancel left behind, if anything
         ConnectFailed, // connect or login failed; the reason is in Reason
         Failed,        // another error ended it; Reason holds its message
     };
@@ -126,12 +126,28 @@ private:
     {
     };
 
+    // Pages, thumbnails and pictures are always sent; a photo is skipped
+    // when it is there whole (unless overwriting) and is kept on the list of
+    // unfinished uploads while it travels.
+    enum class FileKind { Other, Photo };
+
     void road();
+    void readInitialFolder();
+    void sendFramesPage();
+    void sendIndexPages();
+    void sendPhotoPages();
+    void sendThumbnails();
+    void sendPictures();
+    void sendPhotos();
+    void sendAudio();
     void connectToServer();
     void list();
     bool FTPChangeDir(const QString &dir);
     bool changeLevel(const QString &component, const char *failureText);
-    void SendFile(const QString &path, bool skip);
+    // False (the failure said) when a folder text holds what cannot be sent.
+    bool folderTextsSendable();
+    void folderFailure(const QString &message);
+    void SendFile(const QString &path, FileKind kind);
     // With "Overwrite" unchecked: the photo is listed in the remote folder
     // and whole there.
     bool alreadyThere(const QString &path, const QString &remote);
@@ -144,6 +160,7 @@ private:
     std::unique_ptr<ftp::FtpClient> m_client;
     std::atomic<bool> m_cancel = false;
     QString m_initialRemoteDir;
+    QString m_albumDir; // the album's remote folder D
     QStringList m_remoteFileList;
     std::optional<QString> m_listingFailure;
     bool m_listingFailureSaid = false;
@@ -152,7 +169,10 @@ private:
     bool m_connectFailed = false;
     QString m_connectReason;
     QStringList m_folderFailures;
-    UnfinishedUploads m_unfinished;
+    // Made once connected, when the server's address is known.
+    std::optional<UnfinishedUploads> m_unfinished;
+    bool m_sizeUnknownSaid = false;
+    QString m_cancelNote;
     int m_sent = 0;
 };
 

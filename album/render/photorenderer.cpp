@@ -127,42 +127,37 @@ RenderResult TurnWebPicture(const QString &path, const QString &target, int rota
 }
 
 // Decodes a JPEG straight into its turned layout, a strip of rows at a time: the turned picture
-// is the only full-size one, where turning a whole decode would hold two. The strip's rows also
-// feed the thumbnail's reduction.
+// is the only full-size one, where turning a whole decode would hold two. The turn is the file's
+// own orientation and then the album's quarter turn. The strip's rows also feed the thumbnail's
+// reduction.
 class TurningSink final : public picture::JpegRowSink
 {
 public:
     TurningSink(int rotation, ThumbnailSource *thumbnail) : m_rotation(rotation), m_thumbnail(thumbnail) {}
 
+    void oriented(Orientation orientation) override { m_orientation = orientation; }
     void started(QSize size) override
     {
         m_size = size;
-        const bool sideways = m_rotation == 1 || m_rotation == 2;
-        m_turned = QImage(sideways ? size.transposed() : size, QImage::Format_RGB32);
+        const Orientation turn = m_orientation.then(Orientation::fromTurn(m_rotation));
+        m_turned = QImage(turn.apply(size), QImage::Format_RGB32);
         m_strip = QImage(size.width(), kStrip, QImage::Format_RGB32);
-        m_thumbnail.Started(size);
+        m_place = PlacementFor(turn, size, m_turned.bytesPerLine() / 4);
+        m_thumbnail.Started(size, m_orientation);
     }
     Room roomFor(int, int count) override { return {m_strip.bits(), m_strip.bytesPerLine(), std::min(count, kStrip)}; }
     void filled(int firstRow, int count) override
     {
         m_thumbnail.Add(m_strip.constBits(), m_strip.bytesPerLine(), count);
-        const int w = m_size.width(), h = m_size.height();
+        const int w = m_size.width();
         const qsizetype from = m_strip.bytesPerLine() / 4;
         const auto *strip = reinterpret_cast<const QRgb *>(m_strip.constBits());
         auto *turned = reinterpret_cast<QRgb *>(m_turned.bits());
-        const qsizetype to = m_turned.bytesPerLine() / 4;
-        // Each source pixel goes where TurnedRows takes it from.
+        // Each source pixel goes where the turned picture takes it from.
         for (int x = 0; x < w; ++x) {
-            for (int i = 0; i < count; ++i) {
-                const int y = firstRow + i;
-                const QRgb p = strip[i * from + x] | 0xFF000000u;
-                if (m_rotation == 1)
-                    turned[(w - 1 - x) * to + y] = p;
-                else if (m_rotation == 2)
-                    turned[x * to + (h - 1 - y)] = p;
-                else
-                    turned[(h - 1 - y) * to + (w - 1 - x)] = p;
-            }
+            const qsizetype column = m_place.origin + x * m_place.perColumn;
+            for (int i = 0; i < count; ++i)
+                turned[column + (firstRow + i) * m_place.perRow] = strip[i * from + x] | 0xFF000000u;
         }
     }
 
@@ -172,9 +167,11 @@ public:
 private:
     static constexpr int kStrip = 16;
     int m_rotation;
+    Orientation m_orientation;
     ThumbnailRows m_thumbnail;
     QSize m_size;
     QImage m_turned, m_strip;
+    OrientedPlacement m_place;
 };
 
 RenderResult CopyOrTurn(const QString &source, const QString &path, const QString &target, int rotation,
@@ -222,13 +219,16 @@ public:
     {
     }
 
+    void oriented(Orientation orientation) override { m_orientation = orientation; }
     void started(QSize size) override
     {
         m_original = size;
-        m_thumbnail.Started(size);
-        const QSize output = RenderedSize(size, m_rotation, m_settings);
+        m_thumbnail.Started(size, m_orientation);
+        // Resampled as stored, to the size that fits the box once turned.
+        const QSize output = RenderedSize(size, m_orientation.then(Orientation::fromTurn(m_rotation)), m_settings);
         m_stream.emplace(size, output, Lanczos3Filter, 3.0f);
-        if (m_target.isEmpty())
+        // Rows that must still be turned cannot be encoded as they come.
+        if (m_target.isEmpty() || !m_orientation.isUpright())
             return;
         m_encoder.emplace(output, m_settings.CompressionRatio, m_target);
         m_stream->OnRowsMade(
@@ -247,7 +247,10 @@ public:
         m_stream->RowsWritten(firstRow, count);
     }
 
+    // The resampled picture as stored: Orientation says how the file asks to turn it.
     QImage Finish() { return m_stream->Finish(); }
+    Orientation FileOrientation() const { return m_orientation; }
+    bool Encoding() const { return m_encoder.has_value(); }
     QByteArray FinishEncoded()
     {
         m_stream->Finish();
@@ -258,6 +261,7 @@ public:
 private:
     QSize m_original;
     int m_rotation;
+    Orientation m_orientation;
     const RenderSettings &m_settings;
     ThumbnailRows m_thumbnail;
     QString m_target;
@@ -268,11 +272,14 @@ private:
     std::optional<ResampleStream> m_stream;
 };
 
-QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &s, ThumbnailSource *thumbnail)
+// The photo resampled as stored; orientation gets the turn its file asks for.
+QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &s, ThumbnailSource *thumbnail,
+                       Orientation *orientation)
 {
     ResamplingSink sink(rotation, s, thumbnail);
     picture::readJpegRows(path, sink);
     QImage output = sink.Finish();
+    *orientation = sink.FileOrientation();
     sink.KeepThumbnail();
     return output;
 }
@@ -284,30 +291,36 @@ bool NothingAfterResampling(int rotation, const RenderSettings &s)
     return !s.SoftEdge && !(rotation >= 1 && rotation <= 3) && s.Watermark.Kind != 1 && s.Watermark.Kind != 2;
 }
 
+void WriteTurned(const QImage &picture, Orientation turn, const QString &target, const RenderSettings &s,
+                 const QImage &band = {}, int bandTop = 0);
+
 void DecodeResampleAndWrite(const QString &path, const QString &target, const RenderSettings &s,
                             ThumbnailSource *thumbnail)
 {
     ResamplingSink sink(0, s, thumbnail, target);
     picture::readJpegRows(path, sink);
-    picture::writeJpegBytes(sink.FinishEncoded(), target, s.OutputSync);
+    if (sink.Encoding())
+        picture::writeJpegBytes(sink.FinishEncoded(), target, s.OutputSync);
+    else
+        WriteTurned(sink.Finish(), sink.FileOrientation(), target, s);
     sink.KeepThumbnail();
 }
 
-// The picture turned by rotation and encoded a strip of turned rows at a time, each read straight
-// from the unturned picture: the same file as turning it first, without a second full-size
-// picture. Rows [bandTop, bandTop + band height) come from band instead (the turned rows a
-// watermark was drawn on).
-void WriteTurned(const QImage &picture, int rotation, const QString &target, const RenderSettings &s,
-                 const QImage &band = {}, int bandTop = 0)
+// The picture turned (by a quarter turn, or as its file asks and then by a quarter turn) and
+// encoded a strip of turned rows at a time, each read straight from the unturned picture: the same
+// file as turning it first, without a second full-size picture. Rows [bandTop, bandTop + band
+// height) come from band instead (the turned rows a watermark was drawn on).
+void WriteTurned(const QImage &picture, Orientation turn, const QString &target, const RenderSettings &s,
+                 const QImage &band, int bandTop)
 {
     const QImage source = picture.convertToFormat(QImage::Format_RGB32);
-    const QSize size = rotation == 3 ? source.size() : source.size().transposed();
+    const QSize size = turn.apply(source.size());
     picture::JpegRowEncoder encoder(size, s.CompressionRatio, target);
     constexpr int kStrip = 16;
     QImage strip(size.width(), kStrip, QImage::Format_RGB32);
     for (int top = 0; top < size.height(); top += kStrip) {
         const int count = std::min(kStrip, size.height() - top);
-        TurnedRows(source, rotation, top, count, reinterpret_cast<QRgb *>(strip.bits()), strip.bytesPerLine() / 4);
+        OrientedRows(source, turn, top, count, reinterpret_cast<QRgb *>(strip.bits()), strip.bytesPerLine() / 4);
         for (int i = 0; i < count; ++i) {
             const int inBand = top + i - bandTop;
             if (inBand >= 0 && inBand < band.height())
@@ -340,7 +353,7 @@ void WriteTurnedWithWatermark(const QImage &picture, int rotation, const RenderS
         DrawTextWatermark(band, turned, first, s.Watermark);
     else
         DrawPictureWatermark(band, turned, first, mark, s.Watermark.Orientation);
-    WriteTurned(source, rotation, target, s, band, first);
+    WriteTurned(source, Orientation::fromTurn(rotation), target, s, band, first);
 }
 
 // RotateBitmap180 within the picture's own pixels: a half turn reverses the order of them all.
@@ -379,20 +392,31 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
         DecodeResampleAndWrite(path, target, s, thumbnail);
         return {RenderOutcome::Rendered, target, {}};
     }
+    // Resized as stored, to the size that fits the box once turned.
+    Orientation orientation;
     if (s.Resample) {
-        output = DecodeResampled(path, rotation, s, thumbnail);
+        output = DecodeResampled(path, rotation, s, thumbnail, &orientation);
     } else {
-        const QImage original = picture::readJpeg(path);
+        const QImage original = picture::readJpeg(path, 1, &orientation);
         if (thumbnail)
-            thumbnail->Keep(original);
-        output = Resized(original, RenderedSize(original.size(), rotation, s));
+            thumbnail->Keep(original, orientation);
+        output = Resized(original, RenderedSize(original.size(), orientation.then(Orientation::fromTurn(rotation)), s));
+    }
+    const bool drawn = s.SoftEdge || s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
+    if (!orientation.isUpright()) {
+        if (!drawn) {
+            WriteTurned(output, orientation.then(Orientation::fromTurn(rotation)), target, s);
+            return {RenderOutcome::Rendered, target, {}};
+        }
+        // The edge and the mark go on the photo as the camera meant it, under the album's turn.
+        output = Oriented(output, orientation);
     }
     if (s.SoftEdge)
         Mask(output, picture::readJpeg(s.ProgramFolder + QStringLiteral("mask.jpg")), s.WebPhotoBgColor);
     const bool turn = rotation >= 1 && rotation <= 3;
     const bool watermark = s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
     if (turn && !watermark) {
-        WriteTurned(output, rotation, target, s);
+        WriteTurned(output, Orientation::fromTurn(rotation), target, s);
         return {RenderOutcome::Rendered, target, {}};
     }
     if (turn && rotation != 3) {
@@ -494,9 +518,14 @@ int Side(double v)
 
 QSize RenderedSize(QSize original, int rotation, const RenderSettings &s)
 {
+    return RenderedSize(original, Orientation::fromTurn(rotation), s);
+}
+
+QSize RenderedSize(QSize original, Orientation turn, const RenderSettings &s)
+{
     const int w0 = original.width(), h0 = original.height();
     int bw = s.RemotePhotoWidth, bh = s.RemotePhotoHeight;
-    if (rotation == 1 || rotation == 2)
+    if (turn.swap)
         std::swap(bw, bh);
     double w = w0, h = h0;
     if (s.RemoteResize == 1) {

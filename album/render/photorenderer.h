@@ -5,6 +5,7 @@
 #include "album/render/thumbnail.h"
 #include "album/render/watermark.h"
 #include "platform/fileio/atomicfile.h"
+#include "platform/picture/orientation.h"
 
 #include <QImage>
 #include <QSize>
@@ -75,7 +76,9 @@ struct RenderResult
 // Renders one photo (its SourcePath and Rotation) into the output folder: a byte copy when nothing
 // changes it, else resize, soft edge, turn and watermark into a JPEG. Never deletes or overwrites
 // the photo itself, nor a file mayReplace refuses. Converts other formats first (GraphicToJPEG),
-// which updates the record.
+// which updates the record. Every route that decodes the photo turns it as its file asks (a camera's
+// EXIF Orientation) before the quarter turn; a byte copy keeps the file as it is, tag and all, for
+// browsers turn it themselves.
 // With thumbnail, every route that decodes the photo also keeps its thumbnail's reduction
 // there (a copy decodes nothing, and a PNG is left to the thumbnail's own decode).
 RenderResult RenderPhoto(document::FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
@@ -92,6 +95,8 @@ RenderResult GraphicToJPEG(document::FileStorage &photo, const RenderSettings &s
 // The size a photo of w0 x h0 gets under the resize settings (rotation 1 and 2 swap the box).
 // Each side is at least 1 and, however large the box or percentage, no more than fits an int.
 QSize RenderedSize(QSize original, int rotation, const RenderSettings &settings);
+// The same for a picture as stored that is then turned: the box is swapped when the turn does.
+QSize RenderedSize(QSize original, picture::Orientation turn, const RenderSettings &settings);
 
 // Bytes of a 32-bit picture of width x height, saturating far beyond any memory.
 qint64 PictureBytes(qint64 width, qint64 height);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace core;
 using namespace picture;
@@ -131,19 +132,32 @@ QSize ThumbnailSource::ReductionSize(QSize original) const
     return {side(bitmap.width(), original.width()), side(bitmap.height(), original.height())};
 }
 
-void ThumbnailSource::Keep(const QImage &decoded)
+namespace {
+
+// The size to reduce a photo stored as stored to, so that turned by orientation it is the
+// reduction of the turned photo.
+QSize StoredReductionSize(const ThumbnailSource &source, QSize stored, Orientation orientation)
+{
+    const QSize reduction = source.ReductionSize(orientation.apply(stored));
+    return orientation.swap ? reduction.transposed() : reduction;
+}
+
+} // namespace
+
+void ThumbnailSource::Keep(const QImage &decoded, Orientation orientation)
 {
     if (!wanted() || decoded.isNull())
         return;
-    Original = decoded.size();
-    Picture = AreaReduced(decoded, ReductionSize(Original));
+    Original = orientation.apply(decoded.size());
+    Picture = Oriented(AreaReduced(decoded, StoredReductionSize(*this, decoded.size(), orientation)), orientation);
 }
 
-void ThumbnailRows::Started(QSize size)
+void ThumbnailRows::Started(QSize size, Orientation orientation)
 {
     m_size = size;
+    m_orientation = orientation;
     if (m_source && m_source->wanted())
-        m_reducer.emplace(size, m_source->ReductionSize(size));
+        m_reducer.emplace(size, StoredReductionSize(*m_source, size, orientation));
 }
 
 void ThumbnailRows::Add(const uchar *bits, qsizetype stride, int count)
@@ -156,9 +170,38 @@ void ThumbnailRows::Keep()
 {
     if (!m_reducer)
         return;
-    m_source->Original = m_size;
-    m_source->Picture = m_reducer->finish();
+    m_source->Original = m_orientation.apply(m_size);
+    m_source->Picture = Oriented(m_reducer->finish(), m_orientation);
 }
+
+namespace {
+
+// A JPEG decoded for its thumbnail alone: each strip goes into the reduction as it comes.
+class ThumbnailSink final : public picture::JpegRowSink
+{
+public:
+    explicit ThumbnailSink(ThumbnailSource &source) : m_rows(&source) {}
+
+    void oriented(Orientation orientation) override { m_orientation = orientation; }
+    void started(QSize size) override
+    {
+        m_rows.Started(size, m_orientation);
+        m_stride = (qsizetype(size.width()) * 4 + 63) & ~qsizetype(63);
+        m_strip.resize(size_t(m_stride) * kStrip);
+    }
+    Room roomFor(int, int count) override { return {m_strip.data(), m_stride, std::min(count, kStrip)}; }
+    void filled(int, int count) override { m_rows.Add(m_strip.data(), m_stride, count); }
+    void Keep() { m_rows.Keep(); }
+
+private:
+    static constexpr int kStrip = 16;
+    ThumbnailRows m_rows;
+    Orientation m_orientation;
+    std::vector<uchar> m_strip;
+    qsizetype m_stride = 0;
+};
+
+} // namespace
 
 void DecodeForThumbnail(const QString &path, bool jpeg, ThumbnailSource &source)
 {
@@ -166,11 +209,9 @@ void DecodeForThumbnail(const QString &path, bool jpeg, ThumbnailSource &source)
         source.Keep(picture::LoadPicture(path));
         return;
     }
-    ThumbnailRows rows(&source);
-    picture::readJpegRows(
-        path, [&](const uchar *bits, qsizetype stride, int, int count) { rows.Add(bits, stride, count); },
-        [&](QSize size) { rows.Started(size); });
-    rows.Keep();
+    ThumbnailSink sink(source);
+    picture::readJpegRows(path, sink);
+    sink.Keep();
 }
 
 void Buttonize(QImage &bitmap, int depth, int weight)

@@ -3,6 +3,7 @@
 #include "album/render/areareduction.h"
 #include "album/render/colorref.h"
 #include "platform/fileio/atomicfile.h"
+#include "platform/picture/orientation.h"
 
 #include <QImage>
 #include <QRect>
@@ -54,17 +55,17 @@ struct ThumbnailSource
     QSize Cell;       // TW x TH
     bool Fit = true;  // cbAspect: fitted into the cell, else stretched over it
     int Rotation = 0; // the photo's quarter turns
-    // Filled by a decode of the photo.
+    // Filled by a decode of the photo, turned as the photo's file asks (before the quarter turns).
     QImage Picture; // Format_RGB32, of ReductionSize(Original)
-    QSize Original; // the photo's decoded size
+    QSize Original; // the photo's decoded size, turned as the file asks
 
     bool wanted() const { return !Cell.isEmpty(); }
     // The size Picture has for a photo of original: the thumbnail bitmap (fitted, or the cell
     // when stretched; before the turn), no side larger than the photo's, and no side below 20
     // pixels that the photo has, so the step resamples rather than stretch-draws it.
     QSize ReductionSize(QSize original) const;
-    // Keeps the reduction of a photo decoded whole.
-    void Keep(const QImage &decoded);
+    // Keeps the reduction of a photo decoded whole, as stored, whose file asks for orientation.
+    void Keep(const QImage &decoded, picture::Orientation orientation = {});
 };
 
 // The thumbnail's share of a decode that arrives in rows from the top: the rows are reduced as
@@ -73,18 +74,21 @@ class ThumbnailRows
 {
 public:
     explicit ThumbnailRows(ThumbnailSource *source) : m_source(source) {}
-    void Started(QSize size);
+    // size as stored; the rows come as stored and the kept picture is turned by orientation.
+    void Started(QSize size, picture::Orientation orientation = {});
     void Add(const uchar *bits, qsizetype stride, int count);
     void Keep();
 
 private:
     ThumbnailSource *m_source;
     QSize m_size;
+    picture::Orientation m_orientation;
     std::optional<AreaReducer> m_reducer;
 };
 
 // Decodes the photo at path for its thumbnail alone and fills source: a JPEG (jpeg true) row by
-// row straight into the reduction, other formats through the picture loader. Raises the reader's
+// row straight into the reduction, other formats through the picture loader; turned as the file
+// asks. Raises the reader's
 // error (picture::PictureError and the like).
 void DecodeForThumbnail(const QString &path, bool jpeg, ThumbnailSource &source);
 

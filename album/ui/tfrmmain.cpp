@@ -289,7 +289,7 @@ void TfrmMain::connectPages()
     connect(tsFive, &UploadPage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFour, &GeneratePage::generationStarted, this, [this] { lockAlbum(tsFour); });
     connect(tsFour, &GeneratePage::generationFinished, m_lock, &CommandLock::release);
-    tsFive->albumSettings = [this] {
+    tsFive->makeUploadSettings = [this] {
         return publish::UploadSettingsFor(m_values, tsFour->readSettings(), *Photos,
                                           tsFour->generator().framePageFile());
     };

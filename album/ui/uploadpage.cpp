@@ -179,7 +179,7 @@ void UploadPage::btnRemoteClick()
         ui::showWarning(QStringLiteral("You must first define your Web Server Address in your FTP profile"));
         return;
     }
-    const publish::UploadSettings album = albumSettings ? albumSettings() : publish::UploadSettings();
+    const publish::UploadSettings album = makeUploadSettings ? makeUploadSettings() : publish::UploadSettings();
     const QString page = album.Frames ? album.FramePageFile : v.IndexPageName;
     // The profile in use keeps the shorter form for the rest of the run.
     if (v.WebAddress.endsWith(QLatin1Char('/')))
@@ -205,10 +205,10 @@ void UploadPage::btnFTPHelpClick()
 
 void UploadPage::btnFTPClick()
 {
-    if (m_job || !albumSettings)
+    if (m_job || !makeUploadSettings)
         return;
     Memo->clear();
-    publish::UploadSettings settings = albumSettings();
+    publish::UploadSettings settings = makeUploadSettings();
     settings.PassiveMode = cbPassiveMode->isChecked();
     settings.UploadDirectory = edUploadDirectory->text();
     settings.OverwritePhotos = cbOverwritePhotos->isChecked();
@@ -268,6 +268,8 @@ void UploadPage::uploadEnded(const publish::UploadReport &report)
     m_values.RemoteFileList = report.RemoteFileList;
     m_values.InitialRemoteDir = report.InitialRemoteDir;
     emit uploadFinished();
+    if (report.outcome == publish::UploadReport::Outcome::Cancelled && !report.Reason.isEmpty())
+        lblFTPStatus->setText(QStringLiteral("Aborted FTP\n") + report.Reason);
     if (report.outcome == publish::UploadReport::Outcome::Failed)
         ui::showException(report.Reason);
 }

@@ -45,7 +45,7 @@ public:
 
     // What an upload reads from the profile, the proxy settings, the album's
     // settings and the last generation; the window provides it.
-    std::function<publish::UploadSettings()> albumSettings;
+    std::function<publish::UploadSettings()> makeUploadSettings;
 
     void btnFTPClick();
     void btnCancelClick();

@@ -22,6 +22,8 @@ constexpr qsizetype MaxListing = 16 * 1024 * 1024;
 // to ABOR, and for all of its answers, DELE's included.
 constexpr int AbortReplyMs = 3000;
 constexpr int AbandonMs = 10000;
+// How long a data connection that broke waits for the server to say why.
+constexpr int ServerReasonMs = 1000;
 // How often the wait for the last bytes of a store looks at their progress.
 constexpr int DrainPollMs = 250;
 
@@ -35,6 +37,12 @@ void checkArgument(const QString &text, const char *what)
             throw FtpError(Kind::BadArgument,
                            QStringLiteral("The %1 contains a NUL character; it was not sent").arg(QLatin1String(what)));
     }
+}
+
+// What an error adds when the part of a file that arrived could not be deleted.
+QString PartLeftText(const QString &remoteName, const QString &why)
+{
+    return QStringLiteral("; the part of %1 that arrived may still be on the server (%2)").arg(remoteName, why);
 }
 
 bool notUnderstood(int code)
@@ -173,8 +181,10 @@ void FtpClient::expect(const Reply &reply, int lowest, int highest)
 void FtpClient::login(const QString &user, const QString &password, const char *userWhat, const char *passwordWhat)
 {
     Reply reply = command("USER", user, userWhat);
-    if (reply.code == 331)
+    if (reply.code == 331) {
+        m_passwordSent = true;
         reply = command("PASS", password, passwordWhat);
+    }
     if (reply.code != 230 && reply.code != 202)
         throw FtpError(Kind::Reply, reply.text(), reply.code);
 }
@@ -195,6 +205,7 @@ void FtpClient::connect()
     const bool viaProxy = s.proxy.type != ProxyType::None;
     const HostPort peer = viaProxy ? ParseHostPort(s.proxy.host, s.proxy.port) : target;
 
+    m_passwordSent = false;
     m_control = Socket::connectTo(peer.host, peer.port, s.connectTimeoutMs, m_waker);
     m_epsvRefused = false;
     m_eprtRefused = false;
@@ -218,6 +229,14 @@ void FtpClient::connect()
         disconnect();
         throw;
     }
+}
+
+QString FtpClient::peerAddress() const
+{
+    if (!connected())
+        return {};
+    const SocketAddress peer = m_control.peerAddress();
+    return HostPortText({peer.host(), peer.port()}, true);
 }
 
 QString FtpClient::currentDirectory()
@@ -377,6 +396,15 @@ std::optional<Reply> FtpClient::quietReply(Clock::time_point deadline)
 
 void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error)
 {
+    // A data connection the server broke off (a full disk, a quota) comes
+    // with its reason on the control connection: that is what went wrong,
+    // not the reset it left behind.
+    std::optional<Reply> transferReply;
+    if (error.kind() == Kind::Socket && connected()) {
+        const auto deadline = Clock::now() + milliseconds(ServerReasonMs);
+        while ((transferReply = quietReply(deadline)) && transferReply->preliminary()) {
+        }
+    }
     // With bytes still queued here, a reset, not a close: the server learns
     // at once that the transfer is broken off, and they never reach the file.
     // With nothing queued a close says as much, and a server that has not yet
@@ -386,19 +414,21 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
     else
         data.close();
     QString failure;
+    QString notDeleted;
     bool inStep = false;
     if (!connected()) {
         failure = QStringLiteral("Not connected");
     } else {
         const auto end = Clock::now() + milliseconds(AbandonMs);
-        int replies = 0;
+        int replies = transferReply ? 1 : 0;
+        std::optional<Reply> last;
         const auto awaitReplies = [&](int count, Clock::time_point deadline) {
             while (replies < count) {
                 const std::optional<Reply> reply = quietReply(deadline);
                 if (!reply)
                     return;
                 if (!reply->preliminary())
-                    ++replies;
+                    ++replies, last = reply;
             }
         };
         try {
@@ -414,25 +444,39 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
                 try {
                     m_control.sendAll("DELE " + partialFile.toUtf8() + "\r\n", AbortReplyMs, m_quiet);
                     awaitReplies(3, end);
-                } catch (const FtpError &) {
+                    if (replies < 3)
+                        notDeleted = QStringLiteral("the server did not answer DELE");
+                    else if (!last->positive())
+                        notDeleted = QStringLiteral("DELE was refused: ") + last->text();
+                } catch (const FtpError &deleteFailure) {
+                    notDeleted = QStringLiteral("DELE could not be sent: ") + deleteFailure.message();
                 }
             }
             inStep = replies == (partialFile.isEmpty() ? 2 : 3);
         } catch (const FtpError &sendFailure) {
             failure = sendFailure.message();
+            if (!partialFile.isEmpty())
+                notDeleted = QStringLiteral("DELE could not be sent");
         }
     }
+    const QString partLeft = notDeleted.isEmpty() ? QString() : PartLeftText(partialFile, notDeleted);
+    const bool aborted = error.kind() == Kind::Aborted;
+    const FtpError reason = aborted || !transferReply || transferReply->positive()
+                                ? error
+                                : FtpError(Kind::Reply, transferReply->text(), transferReply->code);
+    const FtpError told(reason.kind(), reason.message() + partLeft, reason.replyCode());
     // Every reply owed has come: the conversation is in step again and the
     // connection serves on, unless the user stopped it.
-    if (inStep && error.kind() != Kind::Aborted)
-        throw error;
+    if (inStep && !aborted)
+        throw told;
     disconnect();
-    if (error.kind() == Kind::Aborted)
+    if (aborted)
         throw FtpError(Kind::Aborted,
-                       failure.isEmpty() ? QStringLiteral("Transfer aborted")
-                                         : QStringLiteral("Transfer aborted; ABOR could not be sent: %1").arg(failure));
-    m_lostReason = error.message();
-    throw error;
+                       (failure.isEmpty() ? QStringLiteral("Transfer aborted")
+                                          : QStringLiteral("Transfer aborted; ABOR could not be sent: %1").arg(failure))
+                           + partLeft);
+    m_lostReason = told.message();
+    throw told;
 }
 
 QStringList FtpClient::nameList(const QString &mask)
@@ -470,12 +514,10 @@ void FtpClient::drain(const Socket &data, PaceGuard &pace)
     // while it goes out the pace decides, not the read time-out, and a reply
     // that comes early ends the wait. The last unacknowledged unit may be
     // the end-of-data mark itself.
-    for (qint64 left = data.unsentBytes(); left > 1;) {
+    while (data.unsentBytes() > 1) {
         if (m_control.readable(DrainPollMs, m_waker))
             return;
-        const qint64 now = data.unsentBytes();
-        pace.moved(std::max<qint64>(left - now, 0));
-        left = now;
+        pace.check();
     }
 }
 
@@ -496,7 +538,9 @@ void FtpClient::store(const QString &localPath, const QString &remoteName, const
     bool lastWasCr = false;
     Reply reply;
     try {
+        // The pace counts what the server took, not what the kernel buffered.
         PaceGuard pace(settings.minimumPace);
+        pace.follow([&data] { return data.acknowledgedBytes(); });
         QByteArray chunk(ChunkSize, Qt::Uninitialized);
         for (;;) {
             const qint64 n = file.read(chunk.data(), ChunkSize);
@@ -525,7 +569,25 @@ void FtpClient::store(const QString &localPath, const QString &remoteName, const
         abandonTransfer(data, remoteName, error);
     }
     data.close();
-    expect(reply, 200, 299);
+    if (reply.positive())
+        return;
+    // The server took the file up and then gave up on it (a full disk, a
+    // quota): what it kept of it would pass for the whole file.
+    throw FtpError(Kind::Reply, reply.text() + deletePart(remoteName), reply.code);
+}
+
+QString FtpClient::deletePart(const QString &remoteName)
+{
+    QString why;
+    try {
+        const Reply reply = command("DELE", remoteName, "file name");
+        if (reply.positive())
+            return {};
+        why = QStringLiteral("DELE was refused: ") + reply.text();
+    } catch (const FtpError &error) {
+        why = QStringLiteral("DELE could not be sent: ") + error.message();
+    }
+    return PartLeftText(remoteName, why);
 }
 
 } // namespace ftp

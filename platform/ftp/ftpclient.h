@@ -56,7 +56,8 @@ struct ConnectionSettings
 // file arrived (aborted, timed out, too slow, broken off at any moment after
 // STOR, the wait for the final reply included) is aborted with ABOR and the
 // data connection reset, and what arrived is deleted (DELE), so a part never
-// passes for the whole file.
+// passes for the whole file; so is what remains of a store that the server
+// itself broke off with an error reply.
 class FtpClient
 {
 public:
@@ -71,6 +72,12 @@ public:
     // settings.proxy).
     void connect();
     bool connected() const noexcept { return m_control.isOpen(); }
+    // Whether the last connect() sent a password (the proxy's or the user's):
+    // a refusal before that is the server's, not the login's.
+    bool passwordSent() const noexcept { return m_passwordSent; }
+    // The numeric address and port of the peer of the control connection
+    // ("127.0.0.1:21", "[::1]:2121"); empty when not connected.
+    QString peerAddress() const;
 
     // PWD
     QString currentDirectory();
@@ -83,6 +90,8 @@ public:
     // ASCII mode or count converted line ends); nullopt when the server does
     // not answer it.
     std::optional<qint64> fileSize(const QString &name);
+    // The server said it does not know SIZE at all.
+    bool sizeRefused() const noexcept { return m_sizeRefused; }
     // Sent (TYPE A / TYPE I) before the next transfer when it changed.
     void setTransferType(TransferType type) { m_wantedType = type; }
     // STOR remoteName with the bytes of localPath; in ASCII mode line ends go
@@ -124,6 +133,9 @@ private:
     // is thrown (an abort as "Transfer aborted"). The connection is closed
     // unless every reply owed came and the user did not abort.
     [[noreturn]] void abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error);
+    // DELE of the part of a store the server broke off with its final reply;
+    // what an error then adds when it is not deleted, else nothing.
+    QString deletePart(const QString &remoteName);
     // A reply read without regard to abort(), until deadline at the latest;
     // nullopt when none came.
     std::optional<Reply> quietReply(std::chrono::steady_clock::time_point deadline);
@@ -138,6 +150,7 @@ private:
     bool m_epsvRefused = false;
     bool m_eprtRefused = false;
     bool m_sizeRefused = false;
+    bool m_passwordSent = false;
     // Why the connection was closed under a call, for the calls that follow.
     QString m_lostReason;
 };

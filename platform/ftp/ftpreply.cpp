@@ -5,6 +5,11 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <sys/socket.h>
 
 using namespace core;
@@ -84,6 +89,32 @@ std::optional<Reply> ReplyParser::next()
     return std::nullopt;
 }
 
+namespace {
+
+bool isIpv6Address(const QString &text)
+{
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, text.toLatin1().constData(), &address) == 1;
+}
+
+// A bare IPv6 address followed by ":port", such as "::1:2207" or
+// "2001:db8::5:2121": the address before the last colon, the port after it.
+std::optional<HostPort> bareIpv6WithPort(const QString &text)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0 || text.count(QLatin1Char(':')) < 2)
+        return std::nullopt;
+    const QString portText = text.mid(colon + 1);
+    const bool decimal = !portText.isEmpty() && portText.size() <= 5
+                         && std::all_of(portText.begin(), portText.end(), [](QChar c) { return c.isDigit(); });
+    const std::optional<int> port = decimal ? validPort(portText.toLongLong()) : std::nullopt;
+    if (!port || !isIpv6Address(text.left(colon)))
+        return std::nullopt;
+    return HostPort{text.left(colon), *port};
+}
+
+} // namespace
+
 HostPort ParseHostPort(const QString &text, int defaultPort)
 {
     HostPort out{text.trimmed(), defaultPort};
@@ -100,6 +131,12 @@ HostPort ParseHostPort(const QString &text, int defaultPort)
         const qsizetype colon = out.host.indexOf(QLatin1Char(':'));
         portText = out.host.mid(colon + 1);
         out.host = out.host.left(colon);
+    } else if (const std::optional<HostPort> ambiguous = bareIpv6WithPort(out.host)) {
+        // "::1:2207" is itself an address; which one was meant cannot be told.
+        throw FtpError(Kind::BadArgument,
+                       QStringLiteral("\"%1\" reads as an IPv6 address and a port; write the address in brackets, "
+                                      "as %2")
+                           .arg(out.host, HostPortText(*ambiguous, true)));
     }
     if (!portText.isEmpty()) {
         bool ok = false;
@@ -111,11 +148,11 @@ HostPort ParseHostPort(const QString &text, int defaultPort)
     return out;
 }
 
-QString HostPortText(const HostPort &hostPort)
+QString HostPortText(const HostPort &hostPort, bool alwaysPort)
 {
     const QString host = hostPort.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + hostPort.host + QLatin1Char(']')
                                                                   : hostPort.host;
-    return hostPort.port == 21 ? host : host + QLatin1Char(':') + QString::number(hostPort.port);
+    return hostPort.port == 21 && !alwaysPort ? host : host + QLatin1Char(':') + QString::number(hostPort.port);
 }
 
 std::optional<int> ParseEpsvPort(const QString &replyText)

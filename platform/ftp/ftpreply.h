@@ -49,10 +49,12 @@ struct HostPort
     QString host;
     int port = 21;
 };
-// Throws FtpError (BadArgument) on a port that is not 1..65535.
+// Throws FtpError (BadArgument) on a port that is not 1..65535, and on a
+// bare IPv6 address followed by a port ("::1:2207"), which must be written
+// in brackets.
 HostPort ParseHostPort(const QString &text, int defaultPort = 21);
-// The inverse: the port is written only when it is not 21.
-QString HostPortText(const HostPort &hostPort);
+// The inverse: the port is written only when it is not 21, unless alwaysPort.
+QString HostPortText(const HostPort &hostPort, bool alwaysPort = false);
 
 // The port of a 229 reply "Entering Extended Passive Mode (|||port|)".
 std::optional<int> ParseEpsvPort(const QString &replyText);

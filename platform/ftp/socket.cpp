@@ -71,29 +71,56 @@ QString amountText(qint64 bytes)
 
 // PaceGuard
 
-PaceGuard::PaceGuard(const MinimumPace &pace)
-    : m_pace(pace), m_windowEnd(Clock::now() + std::chrono::milliseconds(pace.windowMs))
+namespace {
+
+// Samples are kept this many to a window, and waits wake up as often.
+constexpr int SamplesPerWindow = 16;
+
+} // namespace
+
+PaceGuard::PaceGuard(const MinimumPace &pace, std::function<Clock::time_point()> now)
+    : m_pace(pace), m_now(std::move(now)), m_start(m_now())
 {
+    m_samples.push_back({m_start, 0});
+}
+
+void PaceGuard::follow(std::function<qint64()> source)
+{
+    m_source = std::move(source);
 }
 
 void PaceGuard::moved(qint64 bytes)
 {
-    m_bytes += bytes;
+    if (!m_source)
+        m_total += bytes;
     check();
+}
+
+Clock::time_point PaceGuard::nextCheck() const
+{
+    return m_now() + std::chrono::milliseconds(std::max(m_pace.windowMs / SamplesPerWindow, 1));
 }
 
 void PaceGuard::check()
 {
-    const auto now = Clock::now();
-    if (now < m_windowEnd)
+    const auto now = m_now();
+    if (m_source)
+        m_total = std::max(m_total, m_source());
+    const auto window = std::chrono::milliseconds(m_pace.windowMs);
+    if (now - m_samples.back().at >= window / SamplesPerWindow)
+        m_samples.push_back({now, m_total});
+    // The oldest sample that still spans a whole window up to now.
+    while (m_samples.size() > 1 && now - m_samples[1].at >= window)
+        m_samples.pop_front();
+    const Sample &from = m_samples.front();
+    if (now - from.at < window)
         return;
-    if (m_bytes * 1000 < m_pace.bytesPerSecond * qint64(m_pace.windowMs))
+    const auto spanMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - from.at).count();
+    if ((m_total - from.total) * 1000 < m_pace.bytesPerSecond * spanMs)
         throw FtpError(Kind::Timeout,
                        QStringLiteral("The transfer moved less than %1 a second for %2 %3; it was broken off")
                            .arg(amountText(m_pace.bytesPerSecond), seconds(m_pace.windowMs),
                                 m_pace.windowMs == 1000 ? QStringLiteral("second") : QStringLiteral("seconds")));
-    m_bytes = 0;
-    m_windowEnd = now + std::chrono::milliseconds(m_pace.windowMs);
 }
 
 // Waker
@@ -159,9 +186,10 @@ Socket::~Socket()
     close();
 }
 
-Socket::Socket(Socket &&other) noexcept : m_fd(other.m_fd)
+Socket::Socket(Socket &&other) noexcept : m_fd(other.m_fd), m_handed(other.m_handed)
 {
     other.m_fd = -1;
+    other.m_handed = 0;
 }
 
 Socket &Socket::operator=(Socket &&other) noexcept
@@ -169,7 +197,9 @@ Socket &Socket::operator=(Socket &&other) noexcept
     if (this != &other) {
         close();
         m_fd = other.m_fd;
+        m_handed = other.m_handed;
         other.m_fd = -1;
+        other.m_handed = 0;
     }
     return *this;
 }
@@ -179,6 +209,7 @@ void Socket::close() noexcept
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_handed = 0;
 }
 
 void Socket::shutdownWrite() const noexcept
@@ -204,6 +235,12 @@ qint64 Socket::unsentBytes() const noexcept
     return n;
 }
 
+qint64 Socket::acknowledgedBytes() const noexcept
+{
+    // Once the write side is shut down the end-of-data mark is queued too.
+    return std::max<qint64>(m_handed - unsentBytes(), 0);
+}
+
 bool Socket::readable(int timeoutMs, const Waker &waker) const
 {
     try {
@@ -224,7 +261,7 @@ void Socket::waitFor(short events, int timeoutMs, const Waker &waker, const char
             throw FtpError(Kind::Aborted, QStringLiteral("Aborted"));
         if (pace)
             pace->check();
-        const auto until = pace ? std::min(deadline, pace->windowEnd()) : deadline;
+        const auto until = pace ? std::min(deadline, pace->nextCheck()) : deadline;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
         if (left <= 0 && until == deadline)
             throw FtpError(
@@ -328,6 +365,7 @@ void Socket::sendAll(const char *data, std::size_t size, int timeoutMs, const Wa
         }
         data += n;
         size -= std::size_t(n);
+        m_handed += n;
         if (pace)
             pace->moved(n);
     }

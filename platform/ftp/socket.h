@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
+#include <functional>
 
 #include <sys/socket.h>
 
@@ -50,23 +52,44 @@ struct MinimumPace
     int windowMs = 60000;
 };
 
-// Watches one transfer against a MinimumPace, window by window.
+// Watches one transfer against a MinimumPace over a window that slides:
+// whenever the last windowMs moved too little, the transfer is broken off.
+// A burst at the start (what the kernels took into their buffers at once)
+// therefore carries the transfer through no more than one window.
 class PaceGuard
 {
 public:
-    explicit PaceGuard(const MinimumPace &pace);
+    using Clock = std::chrono::steady_clock;
 
-    // Counts bytes moved, then check().
+    explicit PaceGuard(const MinimumPace &pace, std::function<Clock::time_point()> now = &Clock::now);
+
+    // Counts bytes moved, then check(). While a source is followed, the
+    // count comes from it instead.
     void moved(qint64 bytes);
-    // Throws FtpError (Timeout) when the window that just closed moved too
-    // little; a window that moved enough starts the next one.
+    // Takes the transfer's progress from source, the bytes moved so far;
+    // for a store, what the server has acknowledged, not what was handed to
+    // the socket.
+    void follow(std::function<qint64()> source);
+    // Throws FtpError (Timeout) when the last window moved too little.
     void check();
-    std::chrono::steady_clock::time_point windowEnd() const { return m_windowEnd; }
+    // When the next check() is due, so waits wake up to look.
+    Clock::time_point nextCheck() const;
 
 private:
+    struct Sample
+    {
+        Clock::time_point at;
+        qint64 total;
+    };
+
     MinimumPace m_pace;
-    std::chrono::steady_clock::time_point m_windowEnd;
-    qint64 m_bytes = 0;
+    std::function<Clock::time_point()> m_now;
+    std::function<qint64()> m_source;
+    Clock::time_point m_start;
+    qint64 m_total = 0;
+    // Progress now and then, spaced a fraction of the window apart, the
+    // oldest one at least a window old once there is one.
+    std::deque<Sample> m_samples;
 };
 
 // A blocking TCP socket whose every wait has a time-out and ends early when
@@ -106,6 +129,8 @@ public:
     bool readable(int timeoutMs, const Waker &waker) const;
     // Bytes handed to the socket that the peer has not yet acknowledged.
     qint64 unsentBytes() const noexcept;
+    // Bytes sent that the peer has acknowledged: what it took.
+    qint64 acknowledgedBytes() const noexcept;
 
     SocketAddress localAddress() const;
     SocketAddress peerAddress() const;
@@ -123,6 +148,7 @@ private:
     void waitFor(short events, int timeoutMs, const Waker &waker, const char *step, PaceGuard *pace = nullptr) const;
 
     int m_fd = -1;
+    mutable qint64 m_handed = 0; // bytes handed to the kernel by sendAll
 };
 
 } // namespace ftp

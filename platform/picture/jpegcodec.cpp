@@ -20,6 +20,7 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+#include <libexif/exif-data.h>
 
 using namespace core;
 using namespace fileio;
@@ -181,9 +182,15 @@ void openMemory(Decompressor &d, const QByteArray &data, const QString &fileName
     d.packed.emplace(d.cinfo, d.inputBytes);
 }
 
+// The EXIF segment is kept for its Orientation tag; libjpeg keeps at most the one marker's bytes.
+constexpr int ExifMarker = JPEG_APP0 + 1;
+
 void readHeader(Decompressor &d, const QString &fileName)
 {
-    if (!guarded(d.err, [&] { jpeg_read_header(&d.cinfo, TRUE); }))
+    if (!guarded(d.err, [&] {
+            jpeg_save_markers(&d.cinfo, ExifMarker, 0xFFFF);
+            jpeg_read_header(&d.cinfo, TRUE);
+        }))
         throwDecodeError(d, fileName);
     const jpeg_decompress_struct &c = d.cinfo;
     if (!pictureSizeAllowed(c.image_width, c.image_height))
@@ -196,6 +203,38 @@ void readHeader(Decompressor &d, const QString &fileName)
         throw PictureError(fileName, QStringLiteral("The JPEG data is damaged: it does not begin with a DC scan"));
     if (d.inputBytes < leastScanBytes(c))
         throw PictureError(fileName, tooShortForSize(c.image_width, c.image_height));
+}
+
+// The Orientation tag of the first EXIF segment, read by libexif; upright when there is none or it
+// cannot be read. An XMP packet shares the marker and is passed over.
+Orientation exifOrientation(const jpeg_decompress_struct &c)
+{
+    static constexpr char Header[] = "Exif\0\0";
+    for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next) {
+        if (m->marker != ExifMarker || m->data_length < sizeof Header - 1
+            || std::memcmp(m->data, Header, sizeof Header - 1) != 0)
+            continue;
+        ExifData *exif = exif_data_new();
+        if (!exif)
+            return {};
+        // Read as the file has it: no entries added or corrected, nothing of the maker's read.
+        exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+        exif_data_set_option(exif, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+        exif_data_load_data(exif, m->data, m->data_length);
+        int value = 0;
+        const ExifEntry *entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+        if (entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->data && entry->size >= 2)
+            value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+        exif_data_unref(exif);
+        return Orientation::fromExif(value);
+    }
+    return {};
+}
+
+void reportOrientation(const Decompressor &d, Orientation *orientation)
+{
+    if (orientation)
+        *orientation = exifOrientation(d.cinfo);
 }
 
 bool isCmyk(J_COLOR_SPACE space)
@@ -350,9 +389,11 @@ JSAMPLE *dataOrNull(std::vector<JSAMPLE> &row)
     return row.empty() ? nullptr : row.data();
 }
 
-QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator)
+QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator, Orientation *orientation = nullptr)
 {
     const QSize size = startDecode(d, fileName, scaleDenominator);
+    // The saved markers go with the image's memory when the decode finishes.
+    reportOrientation(d, orientation);
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         throw PictureError(fileName,
@@ -433,11 +474,12 @@ QImage asRgb32(const QImage &image)
 
 } // namespace
 
-QSize readJpegSize(const QString &fileName)
+QSize readJpegSize(const QString &fileName, Orientation *orientation)
 {
     Decompressor d;
     openFile(d, fileName);
     readHeader(d, fileName);
+    reportOrientation(d, orientation);
     return QSize(int(d.cinfo.image_width), int(d.cinfo.image_height));
 }
 
@@ -466,11 +508,11 @@ qint64 readJpegScanBufferBytes(const QString &fileName)
     return bytes;
 }
 
-QImage readJpeg(const QString &fileName, int scaleDenominator)
+QImage readJpeg(const QString &fileName, int scaleDenominator, Orientation *orientation)
 {
     Decompressor d;
     openFile(d, fileName);
-    return decodeOpened(d, fileName, scaleDenominator);
+    return decodeOpened(d, fileName, scaleDenominator, orientation);
 }
 
 QSize readJpegRows(const QString &fileName, JpegRowSink &sink)
@@ -478,6 +520,7 @@ QSize readJpegRows(const QString &fileName, JpegRowSink &sink)
     Decompressor d;
     openFile(d, fileName);
     const QSize size = startDecode(d, fileName, 1);
+    sink.oriented(exifOrientation(d.cinfo));
     sink.started(size);
     std::vector<JSAMPLE> cmykRow = cmykRowFor(d.cinfo);
     JSAMPLE *cmyk = dataOrNull(cmykRow);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/fileio/atomicfile.h"
+#include "platform/picture/orientation.h"
 #include "platform/picture/pictureerror.h"
 
 #include <QByteArray>
@@ -15,9 +16,11 @@
 // (bytes blue, green, red, 0xFF). Every libjpeg failure is thrown as PictureError.
 namespace picture {
 
-// Width and height from the frame header; no pixel is decoded. Every reader here refuses, before
-// anything is allocated, a header whose picture the file is too short to hold.
-QSize readJpegSize(const QString &fileName);
+// Width and height from the frame header, as stored; no pixel is decoded. Every reader here
+// refuses, before anything is allocated, a header whose picture the file is too short to hold.
+// orientation, when given, gets the turn the file's EXIF Orientation tag asks for (upright
+// without one); every decode below reports it the same way and gives the rows as stored.
+QSize readJpegSize(const QString &fileName, Orientation *orientation = nullptr);
 QSize readJpegSize(const QByteArray &data, const QString &fileName);
 // What decoding the file holds besides rows of pixels, in bytes, from its headers: the
 // coefficient image of a file of several scans (a progressive one), which the decoder keeps until
@@ -28,7 +31,7 @@ qint64 readJpegScanBufferBytes(const QString &fileName);
 // Decodes the whole file. scaleDenominator 2, 4 or 8 decodes straight to 1/2, 1/4 or 1/8 of the
 // size (DCT scaling, each side rounded up), far faster than a full decode followed by a shrink.
 // Grayscale, RGB, YCbCr, CMYK and YCCK files are all returned as RGB32.
-QImage readJpeg(const QString &fileName, int scaleDenominator = 1);
+QImage readJpeg(const QString &fileName, int scaleDenominator = 1, Orientation *orientation = nullptr);
 // Decodes batch by batch into one reused buffer of a few rows and hands each batch over; no
 // full picture is kept, so a caller that needs every row once (a resampler) saves the memory and
 // page faults of a whole frame. rows gets scan lines [firstRow, firstRow + count) exactly as
@@ -51,6 +54,8 @@ public:
         int count;        // rows there is room for, 1 .. the count asked for
     };
     virtual ~JpegRowSink() = default;
+    // Once, before started: the file's orientation (its rows still come as stored).
+    virtual void oriented(Orientation) {}
     // Once, with the picture's size, before any row.
     virtual void started(QSize size) = 0;
     // Room for rows from firstRow on, at most count of them.
@@ -58,7 +63,8 @@ public:
     // Rows [firstRow, firstRow + count) of the last room are decoded, as readJpeg gives them.
     virtual void filled(int firstRow, int count) = 0;
 };
-// readJpegRows into the sink's own rows; rows come in order from the top.
+// readJpegRows into the sink's own rows; rows come in order from the top, as stored, and the sink
+// hears the file's orientation before they start.
 QSize readJpegRows(const QString &fileName, JpegRowSink &sink);
 
 // The same from bytes in memory; fileName only names the picture in error messages.

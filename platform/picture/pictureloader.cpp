@@ -72,21 +72,32 @@ QImage toOpaqueRgb32(const QImage &image)
     return argb;
 }
 
+// Qt's readers report a TIFF's (and any other file's) orientation tag as the transformation it
+// asks for.
+Orientation orientationOf(QImageIOHandler::Transformations transformation)
+{
+    static constexpr int Exif[8] = {1, 2, 4, 3, 6, 7, 5, 8}; // by QImageIOHandler::Transformation
+    return Orientation::fromExif(Exif[int(transformation) & 7]);
+}
+
 QImage readWithQt(const QString &fileName, const QByteArray &format)
 {
     if (!QFileInfo::exists(fileName))
         throw PictureError(fileName, QStringLiteral("No such file"));
     QImageReader reader(fileName, format);
     reader.setAllocationLimit(QtAllocationLimitMb);
+    // Turned here, as every other reader's picture is.
+    reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid() && !pictureSizeAllowed(size.width(), size.height()))
         throw PictureError(fileName,
                            QStringLiteral("Picture too large (%1 x %2 pixels)").arg(size.width()).arg(size.height()));
     // The first frame of an animation is the picture.
+    const Orientation orientation = orientationOf(reader.transformation());
     QImage image = reader.read();
     if (image.isNull())
         throw PictureError(fileName, reader.errorString());
-    return toOpaqueRgb32(image);
+    return Oriented(toOpaqueRgb32(image), orientation);
 }
 
 QByteArray readWholeFile(const QString &fileName)
@@ -106,7 +117,11 @@ QImage LoadPicture(const QString &fileName)
 {
     const Choice choice = chooseReader(fileName);
     switch (choice.reader) {
-    case Reader::Jpeg: return readJpeg(fileName);
+    case Reader::Jpeg: {
+        Orientation orientation;
+        const QImage stored = readJpeg(fileName, 1, &orientation);
+        return Oriented(stored, orientation);
+    }
     case Reader::Qt: return readWithQt(fileName, choice.qtFormat);
     case Reader::Pcx: return readPcx(readWholeFile(fileName), fileName);
     case Reader::Psd: return readPsd(readWholeFile(fileName), fileName);
@@ -121,15 +136,20 @@ QSize ReadPictureSize(const QString &fileName)
 {
     const Choice choice = chooseReader(fileName);
     switch (choice.reader) {
-    case Reader::Jpeg: return readJpegSize(fileName);
+    case Reader::Jpeg: {
+        Orientation orientation;
+        const QSize stored = readJpegSize(fileName, &orientation);
+        return orientation.apply(stored);
+    }
     case Reader::Qt: {
         if (!QFileInfo::exists(fileName))
             throw PictureError(fileName, QStringLiteral("No such file"));
         QImageReader reader(fileName, choice.qtFormat);
+        reader.setAutoTransform(false);
         const QSize size = reader.size();
         if (!size.isValid())
             throw PictureError(fileName, reader.errorString());
-        return size;
+        return orientationOf(reader.transformation()).apply(size);
     }
     case Reader::Pcx: return readPcxSize(readWholeFile(fileName), fileName);
     case Reader::Psd: return readPsdSize(readWholeFile(fileName), fileName);
@@ -148,10 +168,13 @@ QImage LoadPictureForSize(const QString &fileName, QSize wanted, QSize *fullSize
             *fullSize = image.size();
         return image;
     }
-    const QSize full = readJpegSize(fileName);
+    Orientation orientation;
+    const QSize full = readJpegSize(fileName, &orientation);
+    const QImage stored = readJpeg(
+        fileName, jpegScaleDenominatorFor(full, orientation.swap ? wanted.transposed() : wanted), &orientation);
     if (fullSize)
-        *fullSize = full;
-    return readJpeg(fileName, jpegScaleDenominatorFor(full, wanted));
+        *fullSize = orientation.apply(full);
+    return Oriented(stored, orientation);
 }
 
 bool canLoadPicture(const QString &fileName)

@@ -49,6 +49,7 @@ TEST(SmartRender, PhotoWhoseSourceChangedIsRenderedAgain)
         bool renderedAgain;
         bool smartRender = true;
         bool keepRecord = true;
+        bool olderRecord = false; // the record of a version that left tagged photos sideways
     } cases[] = {
         {"unchanged", [](const QString &) {}, false},
         {"replaced by another picture",
@@ -79,6 +80,8 @@ TEST(SmartRender, PhotoWhoseSourceChangedIsRenderedAgain)
         {"no record, source older than the photo", [](const QString &) {}, false, true, false},
         {"no record, source written after the photo",
          [](const QString &source) { setModified(source, QDateTime::currentDateTime()); }, true, true, false},
+        {"rendered by a version that did not turn photos as their files ask", [](const QString &) {}, true, true, true,
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,8 +94,14 @@ TEST(SmartRender, PhotoWhoseSourceChangedIsRenderedAgain)
         ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
         ASSERT_FALSE(album.values.RenderNeeded);
         ASSERT_TRUE(QFile::exists(rendered));
+        const QString record = RenderRecord::fileFor(album.programFolder(), album.outputFolder());
         if (!c.keepRecord) {
-            ASSERT_TRUE(QFile::remove(RenderRecord::fileFor(album.programFolder(), album.outputFolder())));
+            ASSERT_TRUE(QFile::remove(record));
+        }
+        if (c.olderRecord) {
+            QByteArray bytes = readBytes(record);
+            ASSERT_TRUE(bytes.startsWith("Pixoria rendered photos 2\n"));
+            ASSERT_TRUE(writeBytes(record, bytes.replace(0, 25, "Pixoria rendered photos 1")));
         }
 
         // The file in the output folder is made to differ from any rendering, so a new one shows.

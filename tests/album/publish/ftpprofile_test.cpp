@@ -156,6 +156,34 @@ TEST(FtpProfile, PasswordThatCannotBeStoredIsRefusedWithAMessage)
     EXPECT_TRUE(PasswordStorable(QStringLiteral("\u0416\u4E2D\U0001F600")));
 }
 
+// album.cfg's reader drops blanks and quotes around a value; a firewall
+// password whose stored form begins or ends with one (HolidayFunny ends in
+// U+0085) still reads back as written, and values written before still read.
+TEST(FtpProfile, EveryPrintableProxyPasswordReadsBackAsWritten)
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.path() + QStringLiteral("/album.cfg");
+    QStringList passwords{QStringLiteral("HolidayFunny")};
+    for (char c = ' '; c <= '~'; ++c) {
+        passwords << QString(QLatin1Char(c)) << QLatin1Char(c) + QStringLiteral("Holiday") + QLatin1Char(c)
+                  << QStringLiteral("pw") + QLatin1Char(c);
+    }
+    for (const QString &password : std::as_const(passwords)) {
+        SCOPED_TRACE(password.toStdString());
+        ProxySettings proxy;
+        proxy.ProxyPassword = password;
+        EXPECT_TRUE(ProxyRefusal(proxy).isEmpty()) << ProxyRefusal(proxy).toStdString();
+        WriteProxySettings(cfg, proxy);
+        ProgramValues values;
+        ReadAlbumCfg(cfg, values);
+        EXPECT_EQ(values.ProxyPassword, password);
+    }
+    ASSERT_TRUE(testsupport::writeBytes(cfg, "[Proxy]\r\nProxy Password=bdf\r\n"));
+    ProgramValues values;
+    ReadAlbumCfg(cfg, values);
+    EXPECT_EQ(values.ProxyPassword, QStringLiteral("abc"));
+}
+
 TEST(FtpProfile, ValuesTooLongForTheirLineAreRefusedAndNothingWritten)
 {
     QTemporaryDir dir;

@@ -94,7 +94,7 @@ const struct
     const char *suffix;
     bool text;
 } TransferModes[] = {
-    {"htm", true},  {"html", true}, {"css", false}, {"jpg", false}, {"gif", false},  {"png", false},
+    {"htm", true},  {"html", true}, {"css", false}, {"jpg", false}, {"gif", false}, {"png", false},
     {"bmp", false}, {"mp3", false}, {"wav", false}, {"inf", false}, {"ico", false}, {"txt", false},
 };
 
@@ -318,13 +318,19 @@ TEST(AlbumUploadFaults, FolderThatCannotBeMadeSkipsEveryGroupAndSaysSoOnce)
     Pyftpdlib daemon(home, {}, {QStringLiteral("elrw"), 0}); // no "m": MKD is refused
     const auto run = upload(
         smallAlbum(work.path() + QStringLiteral("/out/"), QStringLiteral("127.0.0.1:%1").arg(daemon.port())));
-    EXPECT_EQ(run->failures, QStringList{QStringLiteral("Change Directory failed:  MyAlbum")});
+    // The server's own replies say why, in the box (and error.log), the console and the status.
+    ASSERT_EQ(run->failures.size(), 1);
+    const QString failure = run->failures[0];
+    EXPECT_TRUE(failure.startsWith(QLatin1String("Change Directory failed:  MyAlbum\r\nMKD MyAlbum: 550 ")))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QLatin1String("\r\nCWD MyAlbum: 550 "))) << failure.toStdString();
+    const QString oneLine = QString(failure).replace(QLatin1String("\r\n"), QLatin1String(" - "));
+    EXPECT_TRUE(run->console.contains(QStringLiteral("SKIPPED: ") + oneLine));
     EXPECT_TRUE(FilesUnder(home).isEmpty()) << FilesUnder(home).join(' ').toStdString();
     EXPECT_FALSE(run->console.filter(QStringLiteral("PUT")).size());
     // It ends saying so, not "FTP finished.".
     EXPECT_EQ(run->report.outcome, Outcome::Incomplete);
-    EXPECT_EQ(run->statuses.last(),
-              QStringLiteral("FTP incomplete: Change Directory failed:  MyAlbum; nothing was sent"));
+    EXPECT_EQ(run->statuses.last(), QStringLiteral("FTP incomplete: %1; nothing was sent").arg(oneLine));
 }
 
 TEST(AlbumUploadFaults, EmptyUploadFolderUnderTheHomeFolderIsTheHomeFolder)
@@ -488,6 +494,10 @@ TEST(AlbumUploadFaults, WithoutSizeUnfinishedPhotosAreSentAgainAfterARestart)
     answers.failingFile.clear();
     const auto again = uploadAgain();
     EXPECT_EQ(again->report.outcome, Outcome::Finished);
+    // Skipping rests on the list now, and the console says so.
+    EXPECT_TRUE(again->console.contains(QStringLiteral("The server does not tell the size of big.jpg: a photo it "
+                                                       "lists is taken as whole unless an earlier upload of it was "
+                                                       "broken off")));
     EXPECT_TRUE(again->console.contains(QStringLiteral("big.jpg was broken off by an earlier upload: sent again")));
     EXPECT_TRUE(again->console.contains(QStringLiteral("PUT big.jpg")));
     EXPECT_FALSE(readBytes(unfinished).contains("big.jpg"));
@@ -495,6 +505,45 @@ TEST(AlbumUploadFaults, WithoutSizeUnfinishedPhotosAreSentAgainAfterARestart)
     const auto third = uploadAgain();
     EXPECT_TRUE(third->statuses.contains(QStringLiteral("File [big.jpg] already exists")));
     EXPECT_FALSE(third->console.contains(QStringLiteral("PUT big.jpg")));
+}
+
+// The list knows a server by one spelling of it, however the host is
+// written: a photo cut short under one spelling is sent again under another.
+// Lists written before, keyed by the host as typed, are read too.
+TEST(AlbumUploadFaults, UnfinishedPhotosAreKnownUnderEverySpellingOfTheHost)
+{
+    FakeServer answers;
+    answers.nlstReply.clear();
+    ScriptedServer server([&answers](ScriptedSession &s) { fakeServer(answers)(s); });
+    const QString port = QString::number(server.port());
+    QTemporaryDir work;
+    const QString unfinished = work.path() + QStringLiteral("/unfinished.json");
+    const auto uploadAs = [&](const QString &host) {
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"), host);
+        s.OverwritePhotos = false;
+        s.UnfinishedFile = unfinished;
+        return upload(s);
+    };
+    answers.listing.clear();
+    answers.failingFile = QStringLiteral("big.jpg");
+    answers.storeFailure = QStringLiteral("451 Local error in processing");
+    EXPECT_EQ(uploadAs(QStringLiteral("127.0.0.1:") + port)->report.outcome, Outcome::Stopped);
+    answers.listing = "big.jpg\r\n";
+    answers.failingFile.clear();
+    // Each spelling meets the same list; a whole transfer clears it.
+    const QByteArray cut = readBytes(unfinished);
+    for (const QString &host : {QStringLiteral("LOCALHOST:") + port, QStringLiteral("localhost:") + port}) {
+        SCOPED_TRACE(host.toStdString());
+        ASSERT_TRUE(writeBytes(unfinished, cut));
+        const auto run = uploadAs(host);
+        EXPECT_TRUE(run->console.contains(QStringLiteral("big.jpg was broken off by an earlier upload: sent again")));
+        EXPECT_FALSE(readBytes(unfinished).contains("big.jpg"));
+    }
+    // A list written before, under the host as it was typed.
+    ASSERT_TRUE(writeBytes(unfinished, "{\"alice@127.0.0.1:" + port.toLatin1() + "/MyAlbum\": [\"big.jpg\"]}"));
+    const auto former = uploadAs(QStringLiteral("127.0.0.1:") + port);
+    EXPECT_TRUE(former->console.contains(QStringLiteral("big.jpg was broken off by an earlier upload: sent again")));
+    EXPECT_FALSE(readBytes(unfinished).contains("big.jpg"));
 }
 
 // A list of unfinished photos that cannot be read (damaged, not a list, too large) is never written
@@ -511,8 +560,8 @@ TEST(AlbumUploadFaults, AnUnreadableListOfUnfinishedPhotosIsLeftAsItIsAndEveryPh
         answers.nlstReply.clear();
         answers.listing = "big.jpg\r\n";
         ScriptedServer server(fakeServer(answers));
-        UploadSettings s =
-            smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"),
+                                      QStringLiteral("127.0.0.1:%1").arg(server.port()));
         s.OverwritePhotos = false;
         s.UnfinishedFile = unfinished;
         const auto run = upload(s);
@@ -550,9 +599,145 @@ TEST(AlbumUploadFaults, LineBreakInTheUploadFolderIsNeverSent)
     UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
     s.UploadDirectory = QStringLiteral("MyAlbum\r\nDELE index.htm");
     const auto run = upload(s);
-    EXPECT_EQ(run->failures, QStringList{QStringLiteral("Change Directory failed:  MyAlbum\r\nDELE index.htm")});
+    EXPECT_EQ(run->failures,
+              QStringList{QStringLiteral("Change Directory failed:  MyAlbum\\x0D\\x0ADELE index.htm\r\n"
+                                         "The Photo Album Directory contains a line break; it was not sent")});
     EXPECT_TRUE(server.received().filter(QStringLiteral("DELE")).isEmpty());
     EXPECT_TRUE(server.received().filter(QStringLiteral("STOR")).isEmpty());
+}
+
+// A NUL in a folder is named as what it is and where it is, and is written
+// visibly, never raw into the box and error.log.
+TEST(AlbumUploadFaults, NulInAFolderIsNamed)
+{
+    ScriptedServer server(fakeServer({.nlstReply = QStringLiteral("450 No files found")}));
+    QTemporaryDir work;
+    const QString nul = QStringLiteral("My") + QChar(0) + QStringLiteral("Album");
+    for (const bool home : {false, true}) {
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"),
+                                      QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        (home ? s.FTPHomeDirectory : s.UploadDirectory) = nul;
+        const auto run = upload(s);
+        EXPECT_EQ(run->failures,
+                  QStringList{
+                      QStringLiteral("Change Directory failed:  My\\x00Album\r\nThe %1 contains a NUL "
+                                     "character; it was not sent")
+                          .arg(home ? QStringLiteral("FTP home directory") : QStringLiteral("Photo Album Directory"))});
+        EXPECT_EQ(run->report.outcome, Outcome::Incomplete);
+    }
+    EXPECT_TRUE(server.received().filter(QStringLiteral("STOR")).isEmpty());
+}
+
+// A refusal before any password was sent is the server's: its reply leads.
+TEST(AlbumUploadFaults, RefusalBeforeThePasswordLeadsWithTheServersReply)
+{
+    const QString tls = QStringLiteral("530 Non-anonymous sessions must use encryption.");
+    const QString busy = QStringLiteral("421 Too many users, try again later");
+    for (const QString &refusal : {busy, tls}) {
+        ScriptedServer server([&](ScriptedSession &s) {
+            if (refusal.startsWith(QLatin1String("421"))) {
+                s.reply(refusal);
+                return;
+            }
+            s.reply(QStringLiteral("220 ready"));
+            s.command();
+            s.reply(refusal);
+            s.command();
+        });
+        QTemporaryDir work;
+        const auto run = upload(
+            smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port())));
+        EXPECT_EQ(run->report.outcome, Outcome::ConnectFailed);
+        EXPECT_EQ(run->statuses.last(),
+                  refusal + QStringLiteral("\nFailed to connect - the server refused before the password was sent"));
+        EXPECT_TRUE(server.received().filter(QStringLiteral("PASS")).isEmpty());
+    }
+    // A host the client will not read leads with why, too.
+    QTemporaryDir work;
+    const auto bare = upload(smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("::1:2207")));
+    EXPECT_EQ(bare->statuses.last(), QStringLiteral("\"::1:2207\" reads as an IPv6 address and a port; write the "
+                                                    "address in brackets, as [::1]:2207\nFailed to connect - nothing "
+                                                    "was sent"));
+}
+
+// With "Overwrite" unchecked only the very name to be stored, there whole
+// (the same size), is skipped: not a name that differs in case, not a larger
+// file.
+TEST(AlbumUpload, OnlyTheVeryFileThereWholeIsSkipped)
+{
+    struct Case
+    {
+        const char *onServer;
+        int extraBytes;
+        bool skipped;
+    };
+    for (const Case &c : {Case{"big.jpg", 0, true}, Case{"BIG.JPG", 0, false}, Case{"Big.jpg", 0, false},
+                          Case{"big.jpg", 1, false}, Case{"big.jpg", -1, false}}) {
+        SCOPED_TRACE(std::string(c.onServer) + " " + std::to_string(c.extraBytes));
+        QTemporaryDir work;
+        const QString home = work.path() + QStringLiteral("/home");
+        QDir().mkpath(home + QStringLiteral("/MyAlbum"));
+        Pyftpdlib daemon(home);
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/out/"),
+                                      QStringLiteral("127.0.0.1:%1").arg(daemon.port()));
+        s.OverwritePhotos = false;
+        const QByteArray photo = readBytes(work.path() + QStringLiteral("/out/big.jpg"));
+        const QByteArray there = c.extraBytes >= 0 ? photo + QByteArray(c.extraBytes, 'x') : photo.chopped(1);
+        ASSERT_TRUE(writeBytes(home + QStringLiteral("/MyAlbum/") + QLatin1String(c.onServer), there));
+        const auto run = upload(s);
+        EXPECT_EQ(run->report.outcome, Outcome::Finished);
+        EXPECT_EQ(run->statuses.contains(QStringLiteral("File [big.jpg] already exists")), c.skipped);
+        EXPECT_EQ(run->console.contains(QStringLiteral("PUT big.jpg")), !c.skipped);
+        EXPECT_EQ(readBytes(home + QStringLiteral("/MyAlbum/big.jpg")), c.skipped ? there : photo);
+    }
+}
+
+// A cancel whose part the server will not delete says so, and why: in the
+// report the window shows, the console and error.log.
+TEST(AlbumUploadFaults, PartACancelLeftIsSaid)
+{
+    std::atomic<UploadJob *> running = nullptr;
+    ScriptedServer server([&](ScriptedSession &s) {
+        GreetAndLogin(s);
+        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+            if (line == QLatin1String("PWD")) {
+                s.reply(QStringLiteral("257 \"/\" is the current directory"));
+            } else if (line == QLatin1String("EPSV")) {
+                s.reply(s.openPassivePort());
+            } else if (line.startsWith(QLatin1String("NLST"))) {
+                s.reply(QStringLiteral("450 No files found"));
+            } else if (line == QLatin1String("STOR big.jpg")) {
+                s.reply(QStringLiteral("150 send it"));
+                s.receiveDataEndsInReset(
+                    256 * 1024, [&] { running.load()->cancel(); }, 300);
+                s.reply(QStringLiteral("426 Connection closed; transfer aborted"));
+            } else if (line.startsWith(QLatin1String("STOR"))) {
+                s.reply(QStringLiteral("150 send it"));
+                s.receiveData();
+                s.reply(QStringLiteral("226 stored"));
+            } else if (line == QLatin1String("ABOR")) {
+                s.reply(QStringLiteral("226 ABOR successful"));
+            } else if (line.startsWith(QLatin1String("DELE"))) {
+                s.reply(QStringLiteral("550 big.jpg: Permission denied"));
+            } else {
+                s.reply(QStringLiteral("250 ok"));
+            }
+        }
+    });
+    QTemporaryDir work;
+    UploadJob job(smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port()),
+                             8 * 1024 * 1024));
+    running = &job;
+    UploadRun run;
+    collect(job, run);
+    run.report = job.run();
+    const QString left = QStringLiteral("big.jpg: Transfer aborted; the part of big.jpg that arrived may still be on "
+                                        "the server (DELE was refused: 550 big.jpg: Permission denied)");
+    EXPECT_EQ(run.report.outcome, Outcome::Cancelled);
+    EXPECT_EQ(run.report.Reason, left);
+    EXPECT_TRUE(run.logged.contains(QStringLiteral("Upload cancelled; ") + left))
+        << run.logged.join('\n').toStdString();
+    EXPECT_TRUE(run.failures.isEmpty());
 }
 
 TEST(AlbumUploadFaults, CancelInTheMiddleOfA20MegabytePhoto)

@@ -7,6 +7,8 @@
 #include "platform/core/memory.h"
 #include "platform/picture/jpegcodec.h"
 #include "tests/support/memoryuse.h"
+#include "tests/support/orientedjpeg.h"
+#include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -510,6 +512,107 @@ TEST(RenderPhoto, EachRotationPutsTheTopLeftCornerWhereItBelongs)
             }
         }
     }
+}
+
+namespace {
+
+// The corners of a picture of corners c after the album's quarter turn (1 left, 2 right, 3 half).
+testsupport::QuarterCorners TurnedCorners(testsupport::QuarterCorners c, int rotation)
+{
+    if (rotation == 1)
+        return {c.orientation, c.topRight, c.bottomRight, c.topLeft, c.bottomLeft, !c.sideways};
+    if (rotation == 2)
+        return {c.orientation, c.bottomLeft, c.topLeft, c.bottomRight, c.topRight, !c.sideways};
+    if (rotation == 3)
+        return {c.orientation, c.bottomRight, c.bottomLeft, c.topRight, c.topLeft, c.sideways};
+    return c;
+}
+
+// picture as stored (no tag is read) has the corners c, at size or its transpose when sideways.
+void ExpectCorners(const QImage &picture, const testsupport::QuarterCorners &c, QSize size, const std::string &what)
+{
+    using testsupport::cornerColour;
+    using testsupport::near;
+    ASSERT_EQ(picture.size(), c.sideways ? size.transposed() : size) << what;
+    EXPECT_TRUE(near(cornerColour(picture, false, false), c.topLeft)) << what << " top left";
+    EXPECT_TRUE(near(cornerColour(picture, true, false), c.topRight)) << what << " top right";
+    EXPECT_TRUE(near(cornerColour(picture, false, true), c.bottomLeft)) << what << " bottom left";
+    EXPECT_TRUE(near(cornerColour(picture, true, true), c.bottomRight)) << what << " bottom right";
+}
+
+} // namespace
+
+// A photo whose camera tagged it to be turned is published as the camera meant, on every route
+// that makes a new picture (which carries no tag), with the album's own quarter turn on top; one
+// copied as it is keeps every byte, tag and all, for browsers turn it themselves. The thumbnail
+// made from the same decode is upright too.
+TEST(RenderPhoto, PhotosComeOutAsTheirOrientationTagAsks)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    const QSize stored(128, 64);
+    const QByteArray plain = picture::encodeJpeg(testsupport::quarterPicture(stored.width(), stored.height()), 95);
+    struct Route
+    {
+        const char *name;
+        int resize; // rgRemoteResize: 0 keep, 1 fit the box of 80 x 80
+        bool resample;
+        bool compress;
+    };
+    const Route routes[] = {
+        {"re-encoded", 0, false, true},
+        {"fitted", 1, false, false},
+        {"fitted and resampled", 1, true, false},
+        {"turned", 0, false, false},
+    };
+    for (const int orientation : {1, 3, 6, 8, 2, 7}) {
+        const QString photo = f.folder + QStringLiteral("portrait%1.jpg").arg(orientation);
+        const QByteArray tagged = testsupport::withExifOrientation(plain, orientation);
+        ASSERT_TRUE(testsupport::writeBytes(photo, tagged));
+        const testsupport::QuarterCorners upright = testsupport::quarterCorners(orientation);
+        for (const Route &route : routes) {
+            for (const int rotation : {0, 1, 2, 3}) {
+                if (!route.resize && !route.compress && rotation == 0)
+                    continue; // the copy, below
+                const std::string what = std::string(route.name) + ", orientation " + std::to_string(orientation)
+                                         + ", rotation " + std::to_string(rotation);
+                RenderSettings s = f.Settings(f.folder + "out/");
+                s.RemoteResize = route.resize;
+                s.RemotePhotoWidth = s.RemotePhotoHeight = 80;
+                s.Resample = route.resample;
+                s.CompressJPEG = route.compress;
+                FileStorage record;
+                record.SourcePath = record.WorkingPath = photo;
+                record.Rotation = rotation;
+                ThumbnailSource thumbnail;
+                thumbnail.Cell = QSize(40, 40);
+                thumbnail.Rotation = rotation;
+                const RenderResult r = RenderPhoto(record, s, f.log, {}, &thumbnail);
+                ASSERT_TRUE(r.ok()) << what << ": " << r.Message.toStdString();
+                const QSize size = route.resize ? QSize(80, 40) : stored;
+                ExpectCorners(picture::readJpeg(r.Target), TurnedCorners(upright, rotation), size, what);
+                ASSERT_FALSE(thumbnail.Picture.isNull()) << what;
+                EXPECT_EQ(thumbnail.Original, upright.sideways ? stored.transposed() : stored) << what;
+                const QSize reduced = thumbnail.Picture.size();
+                ExpectCorners(thumbnail.Picture, upright, upright.sideways ? reduced.transposed() : reduced,
+                              what + " thumbnail");
+                EXPECT_EQ(reduced.width() < reduced.height(), upright.sideways) << what;
+            }
+        }
+        // Nothing to change: the very file, which browsers turn by its tag.
+        const RenderResult copy = Render(photo, 0, f.Settings(f.folder + "out/"), f.log);
+        ASSERT_EQ(copy.Outcome, RenderOutcome::Copied);
+        EXPECT_EQ(Hash(copy.Target), QCryptographicHash::hash(tagged, QCryptographicHash::Sha256));
+        // Its thumbnail comes from a decode of its own.
+        ThumbnailSource thumbnail;
+        thumbnail.Cell = QSize(40, 40);
+        DecodeForThumbnail(photo, true, thumbnail);
+        EXPECT_EQ(thumbnail.Original, upright.sideways ? stored.transposed() : stored);
+        const QSize reduced = thumbnail.Picture.size();
+        ExpectCorners(thumbnail.Picture, upright, upright.sideways ? reduced.transposed() : reduced,
+                      "thumbnail, orientation " + std::to_string(orientation));
+    }
+    EXPECT_TRUE(f.logged.isEmpty());
 }
 
 // A render pass runs as many photos at once as their needs fit its budget: each need must cover

@@ -521,7 +521,7 @@ TEST_F(PublishDialogs, UploadGoesThroughTheProxySetInTheDialog)
     // The album of the upload tests; the proxy and the login as the window gives them.
     UploadPage *page = frmMain->tsFive;
     const publish::UploadSettings album = smallAlbum(peers.work.path() + QStringLiteral("/out/"), peers.host());
-    page->albumSettings = [window = page->albumSettings, album] {
+    page->makeUploadSettings = [window = page->makeUploadSettings, album] {
         publish::UploadSettings s = album;
         s.Proxy = window().Proxy;
         return s;

@@ -167,7 +167,7 @@ class UploadStep : public FormFixture
 protected:
     void upload(const publish::UploadSettings &album)
     {
-        frmMain->tsFive->albumSettings = [album] { return album; };
+        frmMain->tsFive->makeUploadSettings = [album] { return album; };
         EXPECT_FALSE(frmMain->tsFive->btnCancel->isEnabled()); // nothing to cancel yet
         bool finished = false;
         QObject::connect(frmMain->tsFive, &UploadPage::uploadFinished, frmMain, [&finished] { finished = true; });
@@ -270,6 +270,24 @@ TEST_F(UploadStep, CancelInTheMiddleOfAFileEndsTheConsoleWithAbortAndDisconnect)
                       20 * 1024 * 1024));
     EXPECT_EQ(frmMain->tsFive->lblFTPStatus->text(), QStringLiteral("FTP finished."));
     EXPECT_EQ(QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size(), 20 * 1024 * 1024);
+}
+
+// A server that will not delete the part a cancel left: the status says so, and why.
+TEST_F(UploadStep, CancelWhosePartStaysSaysSoInTheStatus)
+{
+    start();
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    ftptest::Pyftpdlib daemon(home, {}, {QStringLiteral("elrafmw"), 2 * 1024 * 1024}); // no "d": DELE refused
+    onConsoleLine = QStringLiteral("PUT big.jpg");
+    onConsole = [] { frmMain->tsFive->btnCancel->click(); };
+    upload(smallAlbum(work.path() + QStringLiteral("/out/"), QStringLiteral("127.0.0.1:%1").arg(daemon.port()),
+                      20 * 1024 * 1024));
+    EXPECT_EQ(frmMain->tsFive->lblFTPStatus->text(),
+              QStringLiteral("Aborted FTP\nbig.jpg: Transfer aborted; the part of big.jpg that arrived may still be on "
+                             "the server (DELE was refused: 550 Not enough privileges.)"));
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
 TEST_F(UploadStep, FailedConnectionShowsTheWholeStatusAndItsReasonOnThePage)

@@ -3,7 +3,9 @@
 #include "album/ui/thumbnailloader.h"
 
 #include "platform/picture/jpegcodec.h"
+#include "tests/support/orientedjpeg.h"
 #include "tests/support/pictures.h"
+#include "tests/support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -38,6 +40,28 @@ QPixmap waitForThumbnail(ThumbnailLoader &loader, const QString &path)
 }
 
 } // namespace
+
+// A camera's portrait photo, stored sideways with a tag that says how to turn it, shows upright in
+// the step-1 list, whichever way the camera was held.
+TEST(ThumbnailLoader, PhotoShowsAsItsOrientationTagAsks)
+{
+    QTemporaryDir dir;
+    const QByteArray plain = encodeJpeg(testsupport::quarterPicture(1600, 800), 90);
+    ThumbnailLoader loader;
+    for (const int orientation : {1, 3, 6, 8, 2, 7}) {
+        const QString file = dir.filePath(QStringLiteral("IMG_%1.JPG").arg(orientation));
+        ASSERT_TRUE(testsupport::writeBytes(file, testsupport::withExifOrientation(plain, orientation)));
+        const QImage shown = waitForThumbnail(loader, file).toImage();
+        const testsupport::QuarterCorners &c = testsupport::quarterCorners(orientation);
+        ASSERT_EQ(shown.size(), c.sideways ? QSize(50, 100) : QSize(100, 50)) << orientation;
+        using testsupport::cornerColour;
+        using testsupport::near;
+        EXPECT_TRUE(near(cornerColour(shown, false, false), c.topLeft)) << orientation;
+        EXPECT_TRUE(near(cornerColour(shown, true, false), c.topRight)) << orientation;
+        EXPECT_TRUE(near(cornerColour(shown, false, true), c.bottomLeft)) << orientation;
+        EXPECT_TRUE(near(cornerColour(shown, true, true), c.bottomRight)) << orientation;
+    }
+}
 
 TEST(ThumbnailLoader, DecodesInTheBackgroundFitsTheBoxAndDecodesAChangedFileAgain)
 {

@@ -98,6 +98,17 @@ TEST(FtpReply, HostPortTexts)
         EXPECT_EQ(hp.port, c.port) << c.text;
     }
     EXPECT_EQ(caught([] { ftp::ParseHostPort(QStringLiteral("h:99999")); }).kind(), Kind::BadArgument);
+    // A bare IPv6 address cannot carry a port: "::1:2207" is itself an address.
+    for (const char *bare : {"::1:2207", "2001:db8::5:2121"}) {
+        const FtpError error = caught([bare] { ftp::ParseHostPort(QString::fromLatin1(bare)); });
+        EXPECT_EQ(error.kind(), Kind::BadArgument) << bare;
+        EXPECT_TRUE(error.message().contains(QLatin1String("write the address in brackets"))) << bare;
+    }
+    EXPECT_TRUE(caught([] { ftp::ParseHostPort(QStringLiteral("::1:2207")); })
+                    .message()
+                    .endsWith(QLatin1String("as [::1]:2207")));
+    for (const char *address : {"fe80::1", "2001:db8::abcd", "1:2:3:4:5:6:7:8"})
+        EXPECT_EQ(ftp::ParseHostPort(QString::fromLatin1(address)).host, QLatin1String(address));
     EXPECT_EQ(ftp::HostPortText({QStringLiteral("h.example"), 21}), QStringLiteral("h.example"));
     EXPECT_EQ(ftp::HostPortText({QStringLiteral("::1"), 2121}), QStringLiteral("[::1]:2121"));
 }
@@ -296,6 +307,30 @@ INSTANTIATE_TEST_SUITE_P(Types, FirewallLoginTest,
                                            FirewallCase{ftp::ProxyType::Open, "OPEN"}),
                          [](const auto &info) { return std::string(info.param.verb); });
 
+// A pace over a window that slides: a burst at the start (what the kernels
+// buffered at once) carries a transfer through one window, not two.
+TEST(FtpPace, ABurstAtTheStartCarriesNoMoreThanOneWindow)
+{
+    PaceGuard::Clock::time_point now{};
+    PaceGuard pace({1024, 60000}, [&now] { return now; });
+    const auto at = [&now](int ms) { now = PaceGuard::Clock::time_point{} + std::chrono::milliseconds(ms); };
+    at(10);
+    pace.moved(4 * 1024 * 1024);
+    at(4000);
+    pace.moved(100);
+    at(60000);
+    EXPECT_NO_THROW(pace.check());
+    at(66000);
+    EXPECT_EQ(caught([&] { pace.check(); }).kind(), Kind::Timeout);
+
+    // A steady pace above the least passes window after window.
+    PaceGuard steady({1024, 60000}, [&now] { return now; });
+    for (int second = 0; second < 300; ++second) {
+        at(66000 + second * 1000);
+        EXPECT_NO_THROW(steady.moved(1100)) << second;
+    }
+}
+
 TEST(FtpFaults, ServerThatNeverAnswersTimesOut)
 {
     ScriptedServer silent([](ScriptedSession &s) { s.waitForStop(); });
@@ -359,7 +394,44 @@ TEST(FtpFaults, DiskFullReplyToStoreIsAnError)
         EXPECT_EQ(error.kind(), Kind::Reply);
         EXPECT_EQ(error.message(), QLatin1String(full));
         EXPECT_EQ(error.replyCode(), QByteArray(full).left(3).toInt());
+        // What the server kept of the file goes.
+        EXPECT_EQ(server.received().last(), QStringLiteral("DELE p.jpg"));
+        EXPECT_TRUE(client.connected());
     }
+}
+
+// A server whose disk fills up answers 451 and resets the data connection:
+// the error is its reply, not the reset.
+TEST(FtpFaults, ServerThatBreaksAStoreOffIsHeardOut)
+{
+    ScriptedServer server([](ScriptedSession &s) {
+        GreetAndLogin(s);
+        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+            if (line == QLatin1String("EPSV"))
+                s.reply(s.openPassivePort());
+            else if (line.startsWith(QLatin1String("STOR")))
+                s.reply(QStringLiteral("150 go ahead")),
+                    s.breakDataOff(256 * 1024, QStringLiteral("451 Failure writing to local file."));
+            else if (line == QLatin1String("ABOR"))
+                s.reply(QStringLiteral("225 no transfer to abort"));
+            else if (line.startsWith(QLatin1String("DELE")))
+                s.reply(QStringLiteral("250 deleted"));
+            else
+                s.reply(QStringLiteral("200 ok"));
+        }
+    });
+    QTemporaryDir work;
+    ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(16 * 1024 * 1024)));
+    FtpClient client;
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    client.connect();
+    const FtpError error = caught(
+        [&] { client.store(work.path() + QStringLiteral("/p.jpg"), QStringLiteral("p.jpg")); });
+    EXPECT_EQ(error.kind(), Kind::Reply) << error.message().toStdString();
+    EXPECT_EQ(error.message(), QStringLiteral("451 Failure writing to local file."));
+    EXPECT_EQ(error.replyCode(), 451);
+    EXPECT_TRUE(server.received().contains(QStringLiteral("DELE p.jpg")));
+    EXPECT_TRUE(client.connected()); // every reply came: the conversation goes on
 }
 
 TEST(FtpFaults, LineBreaksInTextsAreRefusedAndNeverSent)
@@ -475,6 +547,85 @@ TEST(FtpFaults, AbortWhileTheServerHoldsItsFinalReplySendsAborThenDele)
     EXPECT_EQ(received.mid(received.indexOf(QStringLiteral("STOR p.jpg"))),
               (QStringList{QStringLiteral("STOR p.jpg"), QStringLiteral("ABOR"), QStringLiteral("DELE p.jpg")}));
     EXPECT_FALSE(client.connected());
+}
+
+// A server that takes the first 256 KB of a store and then holds it while
+// the client aborts; it answers ABOR after aborMs and DELE as deleteReply.
+struct AbortedStore
+{
+    int aborMs = 0;
+    QString deleteReply = QStringLiteral("250 deleted");
+    std::atomic<bool> reset = false;
+};
+
+FtpError abortAStore(AbortedStore &a, QStringList *received)
+{
+    FtpClient client;
+    ScriptedServer server([&](ScriptedSession &s) {
+        GreetAndLogin(s);
+        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+            if (line == QLatin1String("EPSV")) {
+                s.reply(s.openPassivePort());
+            } else if (line.startsWith(QLatin1String("STOR"))) {
+                s.reply(QStringLiteral("150 go ahead"));
+                a.reset = s.receiveDataEndsInReset(
+                    256 * 1024, [&] { client.abort(); }, 300);
+            } else if (line == QLatin1String("ABOR")) {
+                QThread::msleep(a.aborMs);
+                s.reply(QStringLiteral("426 Connection closed; transfer aborted"));
+                s.reply(QStringLiteral("226 ABOR successful"));
+            } else if (line.startsWith(QLatin1String("DELE"))) {
+                s.reply(a.deleteReply);
+            } else {
+                s.reply(QStringLiteral("200 ok"));
+            }
+        }
+    });
+    QTemporaryDir work;
+    EXPECT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(8 * 1024 * 1024)));
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    client.connect();
+    const FtpError error = caught(
+        [&] { client.store(work.path() + QStringLiteral("/p.jpg"), QStringLiteral("p.jpg")); });
+    *received = server.received();
+    return error;
+}
+
+// With bytes still queued, an abort resets the data connection: a close
+// would let the server take what arrived for the whole file.
+TEST(FtpFaults, AbortResetsTheDataConnection)
+{
+    AbortedStore a;
+    QStringList received;
+    const FtpError error = abortAStore(a, &received);
+    EXPECT_EQ(error.kind(), Kind::Aborted);
+    EXPECT_TRUE(a.reset);
+}
+
+// ABOR's replies come after DELE went out behind it; each reply is taken
+// for what it answers, so DELE's own reply says the part is gone.
+TEST(FtpFaults, ServerThatAnswersAborLateStillGetsDele)
+{
+    AbortedStore a;
+    a.aborMs = 3500;
+    QStringList received;
+    const FtpError error = abortAStore(a, &received);
+    EXPECT_EQ(error.kind(), Kind::Aborted);
+    EXPECT_EQ(error.message(), QStringLiteral("Transfer aborted"));
+    EXPECT_EQ(received.mid(received.indexOf(QStringLiteral("STOR p.jpg"))),
+              (QStringList{QStringLiteral("STOR p.jpg"), QStringLiteral("ABOR"), QStringLiteral("DELE p.jpg")}));
+}
+
+// A part the server will not delete is named, with the server's reason.
+TEST(FtpFaults, RefusedDeleteOfTheAbortedPartIsSaid)
+{
+    AbortedStore a;
+    a.deleteReply = QStringLiteral("550 p.jpg: Permission denied");
+    QStringList received;
+    const FtpError error = abortAStore(a, &received);
+    EXPECT_EQ(error.kind(), Kind::Aborted);
+    EXPECT_EQ(error.message(), QStringLiteral("Transfer aborted; the part of p.jpg that arrived may still be on the "
+                                              "server (DELE was refused: 550 p.jpg: Permission denied)"));
 }
 
 class AbortNearTheEnd : public ::testing::TestWithParam<Peer>

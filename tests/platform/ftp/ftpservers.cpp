@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <chrono>
@@ -115,7 +116,7 @@ QString Daemon::output() const
 {
     QString text;
     if (m_process)
-        text = QString::fromUtf8(m_process->readAllStandardOutput());
+        text = QString::fromUtf8(m_output + m_process->readAllStandardOutput());
     if (!m_logFile.isEmpty()) {
         QFile log(m_logFile);
         if (log.open(QIODevice::ReadOnly))
@@ -149,6 +150,29 @@ void Daemon::start(const QString &program, const QStringList &arguments, int por
         }
     }
     throw std::runtime_error(program.toStdString() + " is not listening: " + output().toStdString());
+}
+
+void Daemon::startOnItsOwnPort(const QString &program, const QStringList &arguments)
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setWorkingDirectory(QStringLiteral("/"));
+    m_process->start(program, arguments);
+    if (!m_process->waitForStarted(10000))
+        throw std::runtime_error(program.toStdString() + " did not start");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    static const QRegularExpression ready(QStringLiteral("^ready (\\d+)$"), QRegularExpression::MultilineOption);
+    while (std::chrono::steady_clock::now() < deadline && m_process->state() != QProcess::NotRunning) {
+        m_process->waitForReadyRead(200);
+        m_output += m_process->readAllStandardOutput();
+        const QRegularExpressionMatch match = ready.match(QString::fromUtf8(m_output));
+        if (match.hasMatch()) {
+            m_port = match.captured(1).toInt();
+            return;
+        }
+    }
+    m_output += m_process->readAllStandardOutput();
+    throw std::runtime_error(program.toStdString() + " is not listening: " + m_output.toStdString());
 }
 
 void Daemon::startProftpd(const QString &confFile, const QByteArray &conf, int port, const QString &logFile)
@@ -215,14 +239,12 @@ ProftpdForwardProxy::ProftpdForwardProxy(const QString &workFolder)
 
 Pyftpdlib::Pyftpdlib(const QString &home, const Account &account, const PyftpdlibOptions &options)
 {
-    const int port = FreePort();
     // Debian's interpreter, which has Debian's pyftpdlib.
-    start(QStringLiteral("/usr/bin/python3"),
-          {QStringLiteral(FTP_TEST_DIR "/pyftpd.py"), QStringLiteral("--port"), QString::number(port),
-           QStringLiteral("--home"), home, QStringLiteral("--user"), account.user, QStringLiteral("--password"),
-           account.password, QStringLiteral("--perm"), options.perm, QStringLiteral("--read-limit"),
-           QString::number(options.readLimit)},
-          port);
+    startOnItsOwnPort(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral(FTP_TEST_DIR "/pyftpd.py"), QStringLiteral("--port"), QStringLiteral("0"),
+                       QStringLiteral("--home"), home, QStringLiteral("--user"), account.user,
+                       QStringLiteral("--password"), account.password, QStringLiteral("--perm"), options.perm,
+                       QStringLiteral("--read-limit"), QString::number(options.readLimit)});
 }
 
 // Scripted server
@@ -280,6 +302,46 @@ QByteArray ScriptedSession::receiveData()
     } catch (const ftp::FtpError &) {
     }
     return data;
+}
+
+bool ScriptedSession::receiveDataEndsInReset(qint64 firstBytes, const std::function<void()> &paused, int pauseMs)
+{
+    try {
+        ftp::Socket s = m_dataListener.accept(10000, m_stop);
+        char buffer[65536];
+        for (qint64 got = 0; got < firstBytes;) {
+            const std::size_t n = s.receive(buffer, sizeof buffer, 10000, m_stop);
+            if (n == 0)
+                return false;
+            got += qint64(n);
+        }
+        // The client's queue fills meanwhile.
+        QThread::msleep(pauseMs);
+        paused();
+        QThread::msleep(pauseMs);
+        while (s.receive(buffer, sizeof buffer, 10000, m_stop) > 0) {
+        }
+        return false;
+    } catch (const ftp::FtpError &error) {
+        return error.message().contains(QLatin1String("reset"));
+    }
+}
+
+void ScriptedSession::breakDataOff(qint64 firstBytes, const QString &reply)
+{
+    try {
+        ftp::Socket s = m_dataListener.accept(10000, m_stop);
+        char buffer[65536];
+        for (qint64 got = 0; got < firstBytes;) {
+            const std::size_t n = s.receive(buffer, sizeof buffer, 10000, m_stop);
+            if (n == 0)
+                break;
+            got += qint64(n);
+        }
+        this->reply(reply);
+        s.resetClose();
+    } catch (const ftp::FtpError &) {
+    }
 }
 
 void ScriptedSession::dripData(const QByteArray &bytes, int pauseMs)

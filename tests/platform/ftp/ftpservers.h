@@ -42,6 +42,9 @@ protected:
     // Starts program and waits until port accepts connections; throws
     // std::runtime_error with the daemon's output when it does not.
     void start(const QString &program, const QStringList &arguments, int port, const QString &logFile = {});
+    // Starts program, which takes a free port itself and prints "ready <port>"
+    // once it listens: no other daemon can take the port in between.
+    void startOnItsOwnPort(const QString &program, const QStringList &arguments);
     // proftpd in the foreground (-n) with the configuration conf, written to confFile.
     void startProftpd(const QString &confFile, const QByteArray &conf, int port, const QString &logFile);
 
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
     QString m_logFile;
+    QByteArray m_output; // what startOnItsOwnPort read
 };
 
 // proftpd in the foreground with its own configuration: one virtual user
@@ -99,6 +103,15 @@ public:
     // Accepts the data connection and sends bytes one at a time, pauseMs
     // apart, until all are sent or the client goes.
     void dripData(const QByteArray &bytes, int pauseMs);
+    // Accepts the data connection, reads at least firstBytes, stops reading
+    // for pauseMs, calls paused (which may abort the client), waits pauseMs
+    // more, then reads to the end: true when the client ended it with a
+    // reset, false when it closed it.
+    bool receiveDataEndsInReset(qint64 firstBytes, const std::function<void()> &paused, int pauseMs);
+    // Accepts the data connection, reads at least firstBytes, sends reply on
+    // the control connection and breaks the data connection off with a
+    // reset, as a server whose disk is full does.
+    void breakDataOff(qint64 firstBytes, const QString &reply);
     // A reply line sent one byte at a time, pauseMs apart.
     void dripReply(const QString &line, int pauseMs);
     // Waits until the server is stopped.

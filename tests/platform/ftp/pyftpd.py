@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """One pyftpdlib server for the tests: one user, one home folder, on 127.0.0.1.
 
-Prints "ready" once it listens. --read-limit throttles uploads (bytes a second),
+Prints "ready <port>" once it listens; --port 0 takes any free port. --read-limit throttles uploads (bytes a second),
 so a test can cancel in the middle of a file.
 """
 import argparse
@@ -40,7 +40,7 @@ def main():
         Throttled.read_limit = args.read_limit
         handler.dtp_handler = Throttled
     server = FTPServer(("127.0.0.1", args.port), handler)
-    print("ready", flush=True)
+    print("ready", server.socket.getsockname()[1], flush=True)
     server.serve_forever()
 
 

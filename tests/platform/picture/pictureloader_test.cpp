@@ -3,8 +3,10 @@
 #include "platform/picture/jpegcodec.h"
 #include "pspfixture.h"
 #include "testpictures.h"
+#include "tests/support/orientedjpeg.h"
 #include "tests/support/testfiles.h"
 
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,53 @@ TEST_F(PictureLoader, BrokenOrUnknownFilesThrowNamingTheFile)
             EXPECT_FALSE(e.reason().isEmpty());
         }
     }
+}
+
+void ExpectCorners(const QImage &picture, const testsupport::QuarterCorners &c, QSize stored, const std::string &what)
+{
+    using testsupport::cornerColour;
+    using testsupport::near;
+    ASSERT_EQ(picture.size(), c.sideways ? stored.transposed() : stored) << what;
+    EXPECT_TRUE(near(cornerColour(picture, false, false), c.topLeft)) << what << " top left";
+    EXPECT_TRUE(near(cornerColour(picture, true, false), c.topRight)) << what << " top right";
+    EXPECT_TRUE(near(cornerColour(picture, false, true), c.bottomLeft)) << what << " bottom left";
+    EXPECT_TRUE(near(cornerColour(picture, true, true), c.bottomRight)) << what << " bottom right";
+}
+
+// A camera's portrait photo is stored sideways with a tag that says how to turn it; every way of
+// loading it gives the picture the camera meant, in both byte orders cameras write.
+TEST_F(PictureLoader, JpegComesOutTurnedAsItsOrientationTagAsks)
+{
+    const QSize stored(64, 32);
+    const QByteArray plain = encodeJpeg(testsupport::quarterPicture(stored.width(), stored.height()), 95);
+    for (const testsupport::QuarterCorners &c : testsupport::kQuarterCorners) {
+        for (const bool bigEndian : {false, true}) {
+            const std::string what = "orientation " + std::to_string(c.orientation)
+                                     + (bigEndian ? " (Motorola)" : " (Intel)");
+            const QString file = path(QStringLiteral("o%1%2.jpg").arg(c.orientation).arg(bigEndian));
+            ASSERT_TRUE(writeBytes(file, testsupport::withExifOrientation(plain, c.orientation, bigEndian)));
+            ExpectCorners(LoadPicture(file), c, stored, what);
+            EXPECT_EQ(ReadPictureSize(file), c.sideways ? stored.transposed() : stored) << what;
+            QSize full;
+            // Decoded at an eighth of its size, as the thumbnails are.
+            const QImage small = LoadPictureForSize(file, QSize(4, 4), &full);
+            EXPECT_EQ(full, c.sideways ? stored.transposed() : stored) << what;
+            ExpectCorners(small, c, stored / 8, what + " at 1/8");
+        }
+    }
+}
+
+TEST_F(PictureLoader, TiffComesOutTurnedAsItsOrientationAsks)
+{
+    const QSize stored(64, 32);
+    const QString file = path("turned.tif");
+    QImageWriter writer(file, "tiff");
+    if (!writer.supportsOption(QImageIOHandler::ImageTransformation))
+        GTEST_SKIP() << "Qt's TIFF writer cannot record an orientation";
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(testsupport::quarterPicture(stored.width(), stored.height())));
+    ExpectCorners(LoadPicture(file), testsupport::quarterCorners(6), stored, "TIFF");
+    EXPECT_EQ(ReadPictureSize(file), stored.transposed());
 }
 
 } // namespace
