@@ -13,9 +13,6 @@
 
 using namespace albumui;
 using namespace document;
-using namespace fileio;
-using namespace registry;
-using namespace ui;
 
 int main(int argc, char *argv[])
 {

@@ -13,10 +13,7 @@
 #include <memory>
 
 using namespace app;
-using namespace fileio;
 using namespace registry;
-using namespace scan;
-using namespace ui;
 using namespace winenv;
 
 namespace {

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-using namespace fileio;
 using namespace ini;
 
 namespace document {

@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-using namespace core;
-
 namespace document {
 
 namespace {

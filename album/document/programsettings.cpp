@@ -4,8 +4,6 @@
 #include "platform/ini/profile.h"
 #include "platform/core/numbers.h"
 
-using namespace core;
-using namespace fileio;
 using namespace ini;
 
 namespace document {

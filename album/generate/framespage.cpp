@@ -3,9 +3,6 @@
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagewriter.h"
 
-using namespace document;
-using namespace render;
-
 namespace generate {
 
 namespace {

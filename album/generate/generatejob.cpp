@@ -22,9 +22,7 @@
 #include <algorithm>
 #include <exception>
 
-using namespace core;
 using namespace document;
-using namespace render;
 
 namespace generate {
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 using namespace document;
-using namespace render;
 
 namespace generate {
 

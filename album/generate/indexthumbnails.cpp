@@ -19,10 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-using namespace core;
 using namespace document;
-using namespace picture;
-using namespace render;
 
 namespace generate {
 

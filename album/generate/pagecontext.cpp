@@ -3,9 +3,6 @@
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 
-using namespace document;
-using namespace render;
-
 namespace generate {
 
 QString PageContext::memoryRefusal(qint64 need, const QString &what) const

@@ -10,7 +10,6 @@
 #include <exception>
 
 using namespace document;
-using namespace fileio;
 
 namespace generate {
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 using namespace document;
-using namespace render;
 
 namespace generate {
 

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 using namespace document;
-using namespace render;
 
 namespace generate {
 

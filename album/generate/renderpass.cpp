@@ -22,10 +22,7 @@
 #include <filesystem>
 #include <map>
 
-using namespace core;
 using namespace document;
-using namespace fileio;
-using namespace render;
 
 namespace generate {
 

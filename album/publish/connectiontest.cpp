@@ -3,9 +3,6 @@
 #include "platform/ftp/ftpclient.h"
 #include "platform/ftp/ftperror.h"
 
-using namespace core;
-using namespace ftp;
-
 namespace publish {
 
 ConnectionTestJob::ConnectionTestJob(ConnectionTestSettings settings, QObject *parent)

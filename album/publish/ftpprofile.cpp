@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace core;
 using namespace document;
 using namespace ini;
 

@@ -6,9 +6,7 @@
 #include "platform/core/error.h"
 #include "platform/ini/profile.h"
 
-using namespace core;
 using namespace document;
-using namespace ftp;
 using namespace ini;
 
 namespace publish {

@@ -8,9 +8,7 @@
 
 #include <QFileInfo>
 
-using namespace core;
 using namespace document;
-using namespace ftp;
 using namespace generate;
 
 namespace publish {

@@ -5,7 +5,6 @@
 #include "album/generate/generatesettings.h"
 
 using namespace document;
-using namespace ftp;
 using namespace generate;
 
 namespace publish {

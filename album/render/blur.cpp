@@ -8,8 +8,6 @@
 #include <cmath>
 #include <vector>
 
-using namespace core;
-
 namespace render {
 
 namespace {

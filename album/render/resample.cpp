@@ -9,8 +9,6 @@
 #include <cmath>
 #include <vector>
 
-using namespace core;
-
 namespace render {
 namespace detail {
 

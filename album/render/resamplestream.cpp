@@ -16,7 +16,6 @@
 
 namespace render {
 
-using namespace core;
 using namespace detail;
 
 namespace {

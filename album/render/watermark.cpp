@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-using namespace core;
-
 namespace render {
 
 namespace {

@@ -15,7 +15,6 @@
 #include <QRegularExpressionValidator>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

@@ -36,7 +36,6 @@
 
 using namespace document;
 using namespace generate;
-using namespace ui;
 
 namespace albumui {
 

@@ -15,7 +15,6 @@
 #include <QTreeView>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

@@ -13,7 +13,6 @@
 #include <QTreeView>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

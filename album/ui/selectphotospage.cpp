@@ -30,7 +30,6 @@
 #include <algorithm>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

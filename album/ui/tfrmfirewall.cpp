@@ -14,7 +14,6 @@
 #include <QPushButton>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

@@ -6,8 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-using namespace ui;
-
 namespace albumui {
 
 TfrmLog *frmLog = nullptr;

@@ -58,7 +58,6 @@
 
 using namespace document;
 using namespace ini;
-using namespace ui;
 
 namespace albumui {
 

@@ -19,7 +19,6 @@
 #include <QThread>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

@@ -24,7 +24,6 @@
 #include <QUrl>
 
 using namespace document;
-using namespace ui;
 
 namespace albumui {
 

@@ -53,10 +53,8 @@
 
 extern char **environ;
 
-using namespace core;
 using namespace document;
 using namespace generate;
-using namespace picture;
 using namespace render;
 
 namespace {

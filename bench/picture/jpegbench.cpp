@@ -18,9 +18,6 @@
 #include <cstdio>
 #include <functional>
 
-using namespace core;
-using namespace picture;
-
 namespace {
 
 // Smooth shading with fine noise: compresses about like a photo, unlike a flat test card.

@@ -25,10 +25,7 @@
 #include <cstdio>
 #include <functional>
 
-using namespace core;
 using namespace document;
-using namespace picture;
-using namespace render;
 
 namespace {
 

@@ -27,7 +27,6 @@
 using namespace app;
 using namespace registry;
 using namespace scan;
-using namespace ui;
 using namespace winenv;
 
 namespace {

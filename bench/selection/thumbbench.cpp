@@ -27,8 +27,6 @@
 #include <cstdio>
 
 using namespace albumui;
-using namespace core;
-using namespace picture;
 
 namespace {
 

@@ -31,10 +31,7 @@
 #include <functional>
 
 using namespace document;
-using namespace ftp;
 using namespace generate;
-using namespace publish;
-using namespace render;
 
 namespace {
 

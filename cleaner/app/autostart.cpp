@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-using namespace fileio;
-
 namespace app {
 
 namespace autostart {

@@ -19,9 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace fileio;
 using namespace scan;
-using namespace winenv;
 
 namespace app {
 

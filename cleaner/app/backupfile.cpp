@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QUrl>
 
-using namespace core;
-using namespace fileio;
 using namespace ini;
 using namespace scan;
 

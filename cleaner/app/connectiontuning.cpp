@@ -4,7 +4,6 @@
 #include "platform/registry/regvalue.h"
 
 using namespace registry;
-using namespace scan;
 
 namespace app {
 

@@ -3,7 +3,6 @@
 #include "cleaner/scan/drivefolders.h"
 #include "cleaner/scan/scanenvironment.h"
 
-using namespace registry;
 using namespace scan;
 using namespace winenv;
 

@@ -17,7 +17,6 @@
 #include <exception>
 
 using namespace registry;
-using namespace ui;
 
 namespace app {
 

@@ -16,11 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-using namespace core;
 using namespace registry;
 using namespace scan;
-using namespace ui;
-using namespace winenv;
 
 namespace app {
 

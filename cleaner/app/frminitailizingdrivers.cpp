@@ -6,8 +6,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace ui;
-
 namespace app {
 
 frmInitailizingDrivers::frmInitailizingDrivers(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)

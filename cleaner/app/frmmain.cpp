@@ -35,11 +35,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-using namespace core;
 using namespace registry;
 using namespace scan;
 using namespace ui;
-using namespace winenv;
 
 namespace app {
 

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 using namespace registry;
-using namespace ui;
 
 namespace app {
 

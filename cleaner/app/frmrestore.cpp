@@ -16,9 +16,7 @@
 
 #include <algorithm>
 
-using namespace core;
 using namespace scan;
-using namespace ui;
 
 namespace app {
 

@@ -22,11 +22,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-using namespace core;
 using namespace registry;
 using namespace scan;
-using namespace ui;
-using namespace winenv;
 
 namespace app {
 

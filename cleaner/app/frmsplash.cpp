@@ -9,8 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace ui;
-
 namespace app {
 
 frmSplash::frmSplash(const QString &programFolder, QWidget *parent)

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cctype>
 
-using namespace fileio;
-
 namespace app {
 
 namespace {

@@ -7,9 +7,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-using namespace core;
 using namespace scan;
-using namespace ui;
 
 namespace app {
 

@@ -1,9 +1,5 @@
 #include "cleaner/app/installation.h"
 
-using namespace registry;
-using namespace scan;
-using namespace winenv;
-
 namespace app {
 
 Installation::~Installation() = default;

@@ -2,9 +2,7 @@
 
 #include "cleaner/scan/wineprefixenvironment.h"
 
-using namespace registry;
 using namespace scan;
-using namespace winenv;
 
 namespace app {
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-using namespace fileio;
 using namespace scan;
 
 namespace app {

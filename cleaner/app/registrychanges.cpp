@@ -1,7 +1,5 @@
 #include "cleaner/app/registrychanges.h"
 
-using namespace scan;
-
 namespace app {
 
 RegistryChanges::~RegistryChanges() = default;

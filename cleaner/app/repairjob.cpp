@@ -13,9 +13,7 @@
 #include <QSet>
 
 using namespace app::jobreport;
-using namespace core;
 using namespace scan;
-using namespace ui;
 
 namespace app {
 

@@ -18,7 +18,6 @@
 using namespace app::jobreport;
 using namespace registry;
 using namespace scan;
-using namespace ui;
 
 namespace app {
 

@@ -20,10 +20,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-using namespace core;
 using namespace registry;
 using namespace scan;
-using namespace ui;
 using namespace winenv;
 
 namespace app {

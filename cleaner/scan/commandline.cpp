@@ -5,8 +5,6 @@
 #include "cleaner/scan/scansection.h"
 #include "cleaner/scan/textpos.h"
 
-using namespace core;
-
 namespace scan {
 
 using textpos::find;

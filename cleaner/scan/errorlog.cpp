@@ -7,8 +7,6 @@
 
 #include <new>
 
-using namespace core;
-
 namespace scan {
 
 namespace {

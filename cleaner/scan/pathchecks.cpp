@@ -11,7 +11,6 @@
 
 #include <initializer_list>
 
-using namespace core;
 using namespace registry;
 using namespace winenv;
 

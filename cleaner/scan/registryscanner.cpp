@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 
-using namespace core;
 using namespace registry;
 using namespace winenv;
 

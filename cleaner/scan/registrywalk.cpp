@@ -6,9 +6,7 @@
 #include "cleaner/scan/scansection.h"
 #include "cleaner/scan/textpos.h"
 
-using namespace core;
 using namespace registry;
-using namespace winenv;
 
 namespace scan {
 

@@ -2,7 +2,6 @@
 
 #include "cleaner/scan/errorlog.h"
 
-using namespace core;
 using namespace registry;
 
 namespace scan {

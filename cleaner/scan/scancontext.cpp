@@ -4,10 +4,6 @@
 #include "cleaner/scan/registrywrappers.h"
 #include "cleaner/scan/windowsfolders.h"
 
-using namespace core;
-using namespace registry;
-using namespace winenv;
-
 namespace scan {
 
 bool blnCancelScan = false;

@@ -23,8 +23,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-using namespace core;
-using namespace registry;
 using namespace winenv;
 
 namespace scan {

@@ -2,8 +2,6 @@
 
 #include "cleaner/scan/errorlog.h"
 
-using namespace core;
-
 namespace scan {
 
 namespace textpos {

@@ -3,9 +3,7 @@
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/registrywrappers.h"
 
-using namespace core;
 using namespace registry;
-using namespace winenv;
 
 namespace scan {
 

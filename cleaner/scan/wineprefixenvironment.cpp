@@ -5,8 +5,6 @@
 
 #include <QFileInfo>
 
-using namespace core;
-using namespace registry;
 using namespace shelllink;
 using namespace winenv;
 

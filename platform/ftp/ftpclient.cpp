@@ -6,8 +6,6 @@
 
 #include <sys/socket.h>
 
-using namespace core;
-
 namespace ftp {
 
 namespace {

@@ -1,7 +1,5 @@
 #include "platform/ftp/ftperror.h"
 
-using namespace core;
-
 namespace ftp {
 
 FtpError::FtpError(Kind kind, const QString &message, int replyCode)

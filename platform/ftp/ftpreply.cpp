@@ -12,9 +12,6 @@
 
 #include <sys/socket.h>
 
-using namespace core;
-using namespace fileio;
-
 namespace ftp {
 
 namespace {

@@ -17,8 +17,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-using namespace core;
-
 namespace ftp {
 
 namespace {

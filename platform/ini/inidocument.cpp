@@ -2,8 +2,6 @@
 
 #include "platform/ini/initext.h"
 
-using namespace fileio;
-
 namespace ini {
 
 namespace {

@@ -11,9 +11,6 @@
 #include <exception>
 #include <limits>
 
-using namespace core;
-using namespace fileio;
-
 namespace ini {
 
 namespace {

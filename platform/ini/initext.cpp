@@ -2,8 +2,6 @@
 
 #include <QStringDecoder>
 
-using namespace fileio;
-
 namespace ini {
 
 namespace {

@@ -10,9 +10,6 @@
 #include <functional>
 #include <optional>
 
-using namespace core;
-using namespace fileio;
-
 namespace ini {
 
 namespace {

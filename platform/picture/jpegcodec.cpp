@@ -22,9 +22,6 @@
 #include <jerror.h>
 #include <libexif/exif-data.h>
 
-using namespace core;
-using namespace fileio;
-
 namespace picture {
 namespace {
 

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <vector>
 
-using namespace core;
-
 namespace picture {
 namespace {
 

@@ -1,7 +1,5 @@
 #include "platform/picture/pictureerror.h"
 
-using namespace core;
-
 namespace picture {
 
 static QString joinMessage(const QString &fileName, const QString &reason)

@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-using namespace core;
-
 namespace picture {
 namespace {
 

@@ -8,8 +8,6 @@
 
 #include <zlib.h>
 
-using namespace core;
-
 namespace picture {
 namespace {
 

@@ -10,8 +10,6 @@
 
 #include <zlib.h>
 
-using namespace core;
-
 // Paint Shop Pro files are a header followed by blocks ("~BK\0", an id, lengths); banks hold
 // sub-blocks of the same form. Major version 3 is Paint Shop Pro 5; from 4 on, every info chunk
 // starts with its own length, which lets later versions grow them.

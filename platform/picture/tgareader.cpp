@@ -4,8 +4,6 @@
 
 #include <vector>
 
-using namespace core;
-
 namespace picture {
 namespace {
 

@@ -12,8 +12,6 @@
 #include <list>
 #include <sys/stat.h>
 
-using namespace fileio;
-
 namespace registry {
 
 namespace {

@@ -4,8 +4,6 @@
 
 #include "platform/fileio/windows1252.h"
 
-using namespace fileio;
-
 namespace registry {
 
 namespace hiveformat {

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-using namespace fileio;
-
 namespace registry {
 
 namespace {

@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace fileio;
-
 namespace shelllink {
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include <tuple>
 
-using namespace core;
 using namespace document;
 
 namespace {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace document;
-using namespace registry;
 
 namespace {
 

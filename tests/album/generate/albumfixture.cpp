@@ -14,7 +14,6 @@
 
 using namespace document;
 using namespace generate;
-using namespace render;
 
 namespace {
 

@@ -20,7 +20,6 @@
 
 using namespace document;
 using namespace generate;
-using namespace render;
 
 namespace {
 

@@ -14,7 +14,6 @@
 using namespace albumui;
 using namespace document;
 using namespace generate;
-using namespace ui;
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 using namespace document;
 using namespace generate;
-using namespace render;
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace document;
 using namespace generate;
 
 namespace {

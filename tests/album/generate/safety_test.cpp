@@ -14,11 +14,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
 using namespace document;
 using namespace generate;
-using namespace picture;
-using namespace render;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 

@@ -4,9 +4,6 @@
 
 #include <ostream>
 
-using namespace document;
-using namespace publish;
-
 using document::NamingOptions;
 
 namespace {

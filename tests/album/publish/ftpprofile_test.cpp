@@ -14,7 +14,6 @@
 
 #include <sys/stat.h>
 
-using namespace core;
 using namespace document;
 using namespace publish;
 using testsupport::readBytes;

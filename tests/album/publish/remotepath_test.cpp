@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace publish;
-
 using publish::JoinRemoteDir;
 using publish::JoinRemotePath;
 

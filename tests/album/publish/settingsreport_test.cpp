@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace document;
-using namespace generate;
-using namespace publish;
-
 using document::ProgramValues;
 using generate::GenerateSettings;
 

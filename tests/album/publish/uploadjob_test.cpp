@@ -22,9 +22,7 @@
 #include <thread>
 
 using namespace document;
-using namespace ftp;
 using namespace ftptest;
-using namespace publish;
 using publish::UploadJob;
 using publish::UploadReport;
 using publish::UploadSettings;

@@ -27,9 +27,7 @@
 
 using namespace document;
 using namespace picture;
-using namespace render;
 
-using namespace core;
 using namespace render;
 
 namespace {

@@ -13,9 +13,6 @@
 
 using namespace render;
 
-using namespace core;
-using namespace render;
-
 namespace {
 
 QImage RandomPicture(int w, int h, std::mt19937 &rng)

@@ -7,8 +7,6 @@
 
 #include <QImage>
 
-using namespace core;
-using namespace picture;
 using namespace render;
 using testsupport::filled;
 

@@ -15,9 +15,6 @@
 #include <random>
 
 using namespace render;
-
-using namespace core;
-using namespace render;
 using testsupport::filled;
 
 namespace {

@@ -12,9 +12,7 @@
 #include <QSlider>
 
 using namespace albumui;
-using namespace document;
 using namespace ini;
-using namespace ui;
 
 namespace {
 

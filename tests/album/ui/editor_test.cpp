@@ -20,10 +20,7 @@
 #include <QPlainTextEdit>
 
 using namespace albumui;
-using namespace core;
 using namespace document;
-using namespace picture;
-using namespace ui;
 
 namespace {
 

@@ -12,8 +12,6 @@
 #include <QWindow>
 
 using namespace albumui;
-using namespace document;
-using namespace ui;
 
 namespace {
 

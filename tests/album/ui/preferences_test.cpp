@@ -22,7 +22,6 @@
 
 using namespace albumui;
 using namespace document;
-using namespace ui;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 

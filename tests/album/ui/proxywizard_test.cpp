@@ -30,9 +30,7 @@
 
 using namespace albumui;
 using namespace document;
-using namespace ftp;
 using namespace ini;
-using namespace publish;
 using namespace ui;
 using testsupport::readBytes;
 

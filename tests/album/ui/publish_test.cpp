@@ -26,9 +26,6 @@
 #include <sys/stat.h>
 
 using namespace albumui;
-using namespace document;
-using namespace publish;
-using namespace ui;
 
 namespace {
 

@@ -23,7 +23,6 @@
 
 using namespace albumui;
 using namespace document;
-using namespace ui;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 

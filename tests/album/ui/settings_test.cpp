@@ -15,7 +15,6 @@
 
 using namespace albumui;
 using namespace document;
-using namespace ui;
 using testsupport::readBytes;
 
 namespace {

@@ -17,9 +17,7 @@
 #include <algorithm>
 
 using namespace albumui;
-using namespace document;
 using namespace ini;
-using namespace ui;
 
 namespace {
 

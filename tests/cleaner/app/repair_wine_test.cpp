@@ -22,9 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace app;
-using namespace registry;
 using namespace scan;
-using namespace winenv;
 using testsupport::readBytes;
 
 namespace {

@@ -20,9 +20,7 @@
 #include <zlib.h>
 
 using namespace app;
-using namespace registry;
 using namespace scan;
-using namespace winenv;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 

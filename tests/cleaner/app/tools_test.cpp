@@ -38,7 +38,6 @@ using namespace app;
 using namespace registry;
 using namespace scan;
 using namespace ui;
-using namespace winenv;
 using testsupport::readBytes;
 
 namespace {

@@ -22,8 +22,6 @@
 using namespace app;
 using namespace registry;
 using namespace scan;
-using namespace ui;
-using namespace winenv;
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
 using namespace scan;
 
 namespace {

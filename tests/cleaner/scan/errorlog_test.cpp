@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
 using namespace scan;
 
 TEST(ErrorLog, EntriesAppendFiveLinesEach)

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace registry;
 using namespace scan;
-using namespace winenv;
 
 TEST(WinePrefixEnvironment, NoPrefixIsSaidPlainly)
 {

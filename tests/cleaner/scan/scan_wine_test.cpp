@@ -9,9 +9,7 @@
 
 #include <sys/stat.h>
 
-using namespace registry;
 using namespace scan;
-using namespace winenv;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace fileio;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 

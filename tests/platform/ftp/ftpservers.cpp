@@ -18,9 +18,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-using namespace core;
-using namespace ftp;
-
 namespace ftptest {
 
 namespace {

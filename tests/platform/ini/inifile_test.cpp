@@ -9,7 +9,6 @@
 
 #include <ostream>
 
-using namespace core;
 using namespace ini;
 using testsupport::readBytes;
 using testsupport::writeBytes;

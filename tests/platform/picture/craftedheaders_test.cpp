@@ -10,7 +10,6 @@
 
 #include <functional>
 
-using namespace core;
 using namespace picture;
 
 namespace {

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
 using namespace picture;
 using testsupport::readBytes;
 using testsupport::writeBytes;

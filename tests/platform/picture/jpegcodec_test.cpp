@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
 using namespace picture;
 using testsupport::readBytes;
 using testsupport::writeBytes;

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
 using namespace picture;
 using testsupport::writeBytes;
 

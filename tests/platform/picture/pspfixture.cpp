@@ -9,9 +9,6 @@
 
 #include <vector>
 
-using namespace core;
-using namespace picture;
-
 namespace {
 
 enum { Uncompressed = 0, Rle = 1, Lz77 = 2 };

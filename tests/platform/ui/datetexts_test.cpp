@@ -4,8 +4,6 @@
 
 using namespace ui;
 
-using namespace ui;
-
 TEST(DateTexts, ShortDateLongTimeAndGeneral)
 {
     EXPECT_EQ(shortDateText(QDate(2026, 12, 1)), QStringLiteral("12/1/2026"));

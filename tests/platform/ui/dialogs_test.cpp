@@ -31,10 +31,6 @@
 #include <functional>
 
 using namespace core;
-using namespace ini;
-using namespace picture;
-using namespace render;
-using namespace scan;
 using namespace ui;
 
 namespace {

@@ -9,8 +9,6 @@
 
 using namespace ui;
 
-using namespace ui;
-
 TEST(DialogGeometry, SizeIsRightAndBottomEdgePlusForty)
 {
     EXPECT_EQ(dialogSize(0, 0), QSize(40, 40));

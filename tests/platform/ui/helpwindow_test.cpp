@@ -13,8 +13,6 @@
 
 using namespace ui;
 
-using namespace ui;
-
 TEST(HelpWindow, OneWindowShowsTopicsAndContents)
 {
     QTemporaryDir dir;
