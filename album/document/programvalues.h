@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fileio/folderidentity.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -112,6 +114,10 @@ struct SettingsMirrors
     int CompressionRatio = 90;
     bool CompressJPEG = false;
     QString OutputFolder;
+    // The folder as it was when the user chose it (ChosenOutputFolder, the path then): the same
+    // path may later name another folder, which no generation writes into.
+    QString ChosenOutputFolder;
+    fileio::FolderIdentity ChosenOutputIdentity;
     QString StyleSheetFile;
     QString PhotoTileBgFileName;
     QString IndexPageBgFileName;

@@ -16,6 +16,7 @@
 #include "album/generate/unsyncedoutput.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
+#include "platform/fileio/folderidentity.h"
 
 #include <QFileInfo>
 
@@ -131,6 +132,15 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
           v.NavLastImage, v.SpeakerImage, v.ProgramFolder + QStringLiteral("WINOPEN.EXE")})
         c.protectedFiles.add(source);
 
+    // Nothing is written, nor deleted, anywhere but in the folder that was chosen.
+    if (const QString refusal = outputFolderRefusal(); !refusal.isEmpty()) {
+        c.error(refusal);
+        c.progress(-1, FailureStatus);
+        return Outcome::Failed;
+    }
+    c.outputFolder = withSlash(m_values.OutputFolder);
+    c.outputIdentity = fileio::folderIdentity(c.outputFolder);
+
     // Output that can be made again is synced once, at the end, rather than file by file.
     UnsyncedOutput unsynced(m_values.ProgramFolder, m_values.OutputFolder);
     c.remakeAll = unsynced.leftByEarlierRun();
@@ -140,6 +150,8 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
         pass.EmptyOutputFolder();
     const RenderPass::Result rendered = pass.RenderPhotos();
     if (rendered == RenderPass::Result::Cancelled) {
+        pass.noteWrittenAgain();
+        reportLostFolder(c);
         recordWrittenFiles(c);
         m_values.CancelGenerate = false;
         m_values.RenderNeeded = true;
@@ -164,7 +176,14 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
         c.progress(-1, FailureStatus);
         written = false;
     }
-    keepResults(c, written);
+    keepResults(c, written && !c.outputLost());
+    if (c.outputLost()) {
+        written = false;
+        m_values.RenderNeeded = true;
+        c.progress(-1, FailureStatus);
+        reportLostFolder(c);
+    }
+    pass.noteWrittenAgain();
     reportProblems(c);
     recordWrittenFiles(c);
     unsynced.finish();
@@ -180,6 +199,35 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
     if (!settings.quickMode())
         m_values.AlbumGenerated = true;
     return problems ? Outcome::FinishedWithErrors : Outcome::Finished;
+}
+
+QString GenerateJob::outputFolderRefusal() const
+{
+    const ProgramValues &v = m_values;
+    const QString folder = withSlash(v.OutputFolder);
+    const QString again = QStringLiteral("\r\nNothing was written. Choose the output folder in Step 3.");
+    const fileio::FolderIdentity now = fileio::folderIdentity(folder);
+    if (!now.valid())
+        return QStringLiteral("The output folder %1 does not exist: it may have been deleted or renamed since it was "
+                              "chosen.")
+                   .arg(folder)
+               + again;
+    if (v.ChosenOutputIdentity.valid() && withSlash(v.ChosenOutputFolder) == folder && now != v.ChosenOutputIdentity)
+        return QStringLiteral("The output folder %1 is no longer the folder that was chosen: that one was deleted or "
+                              "renamed, and another folder has taken its name.")
+                   .arg(folder)
+               + again;
+    if (const QString reason = fileio::folderWriteRefusal(folder); !reason.isEmpty())
+        return QStringLiteral("The output folder %1 cannot be written: %2.").arg(folder, reason) + again;
+    return {};
+}
+
+void GenerateJob::reportLostFolder(PageContext &c) const
+{
+    if (c.outputLost())
+        c.error(QStringLiteral("The output folder %1 was deleted, renamed or replaced while the album was being "
+                               "generated.\r\nThe generation stopped there and wrote nothing anywhere else.")
+                    .arg(c.outputFolder));
 }
 
 void GenerateJob::pointPaths(PageContext &c) const

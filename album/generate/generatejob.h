@@ -72,6 +72,12 @@ private:
     QSize thumbnailCell(const PageContext &context);
     bool writePhotoPages(PageContext &context, const std::vector<IndexPageWriter::Placed> &placed,
                          const std::vector<int> &leftOut);
+    // Why nothing may be written into the output folder: it is gone, it is no
+    // longer the folder that was chosen, or it cannot be written; an empty
+    // text when the run may go on.
+    QString outputFolderRefusal() const;
+    // The message of a run that found its output folder gone midway.
+    void reportLostFolder(PageContext &context) const;
     void pointPaths(PageContext &context) const;
     void keepResults(PageContext &context, bool pagesWritten);
     void reportProblems(PageContext &context) const;

@@ -32,8 +32,20 @@ QString PageContext::linkText(int i) const
     return !p.WebTitle.isEmpty() ? p.WebTitle : p.Caption;
 }
 
+bool PageContext::outputStillThere()
+{
+    if (m_outputLost)
+        return false;
+    if (!outputIdentity.valid() || fileio::folderIdentity(outputFolder) == outputIdentity)
+        return true;
+    m_outputLost = true;
+    return false;
+}
+
 bool PageContext::mayWrite(const QString &path)
 {
+    if (!outputStillThere())
+        return false;
     if (!protectedFiles.covers(path))
         return true;
     if (!skippedFiles.contains(path))

@@ -8,10 +8,12 @@
 #include "album/generate/keptthumbnails.h"
 #include "album/generate/protectedfiles.h"
 #include "album/render/photorenderer.h"
+#include "platform/fileio/folderidentity.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -125,8 +127,20 @@ public:
     // Web title, else caption, else empty.
     QString linkText(int i) const;
 
-    // Whether the run may write path: false (and the file noted as skipped)
-    // when path is one of the album's own files.
+    // The output folder as the run found it before writing anything. Every
+    // write first checks that the folder is still there and still this one:
+    // a folder deleted or renamed meanwhile takes no file, nor does another
+    // folder that has taken its name. Left invalid, nothing is checked.
+    QString outputFolder;
+    fileio::FolderIdentity outputIdentity;
+    // False, from then on, once the output folder has been found gone or
+    // replaced; safe on the render workers.
+    bool outputStillThere();
+    bool outputLost() const { return m_outputLost; }
+
+    // Whether the run may write path: false when the output folder is gone,
+    // and (with the file noted as skipped) when path is one of the album's
+    // own files.
     bool mayWrite(const QString &path);
     // Notes a file the run has written, for the output folder's record of
     // generated files; the album's own files are never noted.
@@ -146,6 +160,9 @@ public:
     void processEvents() const;
     // Tests CancelGenerate; a set flag is cleared by the one that acts on it.
     bool takeCancel();
+
+private:
+    std::atomic<bool> m_outputLost{false};
 };
 
 } // namespace generate

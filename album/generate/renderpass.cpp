@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 
 #include <algorithm>
 #include <filesystem>
@@ -276,6 +277,8 @@ RenderPass::Result RenderPass::RenderPhotos()
                 o.failure = c.hooks.renderPhoto(
                     i,
                     [&c, &o](const QString &path) {
+                        if (!c.outputStillThere())
+                            return false;
                         if (!c.protectedFiles.covers(path))
                             return true;
                         o.refused << path;
@@ -299,14 +302,15 @@ RenderPass::Result RenderPass::RenderPhotos()
     queue.start(std::move(queued));
 
     // The label counts the photos as the pool finishes them, one by one, though it makes the
-    // largest first; their results are taken in album order below.
+    // largest first; their results are taken in album order below. The label names the photo
+    // being made, the bar the photos made before it.
     const int unqueued = handled - int(std::count(onQueue.begin(), onQueue.end(), char(1)));
     int shown = 0;
     auto countUpTo = [&](int photo) {
         while (shown < photo) {
             ++shown;
             c.progress(-1, QStringLiteral("Rendering photo %1 of %2").arg(shown).arg(count));
-            c.progress(int(shown * 100LL / count), QString());
+            c.progress(int((shown - 1) * 100LL / count), QString());
             c.processEvents();
         }
     };
@@ -328,7 +332,8 @@ RenderPass::Result RenderPass::RenderPhotos()
             break;
         }
         countMade();
-        if (v.CancelGenerate)
+        // An output folder gone meanwhile stops the pass as a cancel does.
+        if (v.CancelGenerate || !c.outputStillThere())
             return cancelled();
         c.processEvents();
 
@@ -336,7 +341,7 @@ RenderPass::Result RenderPass::RenderPhotos()
         while (onQueue[size_t(i)] && !queue.waitFor(i, 50)) {
             countMade();
             c.processEvents();
-            if (v.CancelGenerate)
+            if (v.CancelGenerate || !c.outputStillThere())
                 return cancelled();
         }
         countUpTo(i + 1);
@@ -437,10 +442,10 @@ bool RenderPass::EmptyOutputFolder()
 
     // Folders are never touched, nor links.
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    int left = 0;
+    m_emptying = {};
     for (const QString &f : files) {
         if (!record || !record->holds(folder, f)) {
-            ++left;
+            m_emptying.left << folder + f;
             continue;
         }
         if (albumNames.contains(f) && !renderAgain)
@@ -451,23 +456,70 @@ bool RenderPass::EmptyOutputFolder()
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
     }
-    const QString stayed = left == 1 ? QStringLiteral("file was") : QStringLiteral("files were");
+    m_emptying.folder = folder;
+    m_emptying.why = record ? QString() : why;
+    m_emptying.message = int(c.messages.size());
     if (!record) {
-        if (left > 0)
-            c.inform(QStringLiteral("The output folder %1 was not emptied: %2, so its %3 %4 left in place.")
-                         .arg(folder, why)
-                         .arg(left)
-                         .arg(stayed));
+        if (!m_emptying.left.isEmpty())
+            c.inform(emptyingMessage({}));
         return false;
     }
-    if (left > 0)
-        c.inform(QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote there; "
-                                "%2 other %3 left in place, since no generation wrote them or they have changed "
-                                "since.")
-                     .arg(folder)
-                     .arg(left)
-                     .arg(stayed));
+    if (!m_emptying.left.isEmpty())
+        c.inform(emptyingMessage({}));
     return true;
+}
+
+QString RenderPass::emptyingMessage(const QStringList &writtenAgain) const
+{
+    const Emptying &e = m_emptying;
+    const qsizetype left = e.left.size() - writtenAgain.size();
+    const QString stayed = left == 1 ? QStringLiteral("file was") : QStringLiteral("files were");
+    QString text;
+    if (!e.why.isEmpty() && left > 0)
+        text = QStringLiteral("The output folder %1 was not emptied: %2, so its %3 %4 left in place.")
+                   .arg(e.folder, e.why)
+                   .arg(left)
+                   .arg(stayed);
+    else if (!e.why.isEmpty())
+        text = QStringLiteral("The output folder %1 was not emptied: %2.").arg(e.folder, e.why);
+    else if (left > 0)
+        text = QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote there; "
+                              "%2 other %3 left in place, since no generation wrote them or they have changed "
+                              "since.")
+                   .arg(e.folder)
+                   .arg(left)
+                   .arg(stayed);
+    else
+        text = QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote there.")
+                   .arg(e.folder);
+    if (writtenAgain.isEmpty())
+        return text;
+    text += writtenAgain.size() == 1
+                ? QStringLiteral("\r\nThis generation then wrote over this file, so what it held before is gone:")
+                : QStringLiteral("\r\nThis generation then wrote over these %1 files, so what they held before is "
+                                 "gone:")
+                      .arg(writtenAgain.size());
+    for (const QString &path : writtenAgain)
+        text += QStringLiteral("\r\n  ") + FileNamePart(path);
+    return text;
+}
+
+void RenderPass::noteWrittenAgain()
+{
+    PageContext &c = m_context;
+    const Emptying &e = m_emptying;
+    if (e.message < 0 || e.message >= c.messages.size() || e.left.isEmpty())
+        return;
+    QSet<QString> written;
+    for (const QString &path : std::as_const(c.writtenFiles))
+        written.insert(QDir::cleanPath(path));
+    QStringList writtenAgain;
+    for (const QString &path : e.left) {
+        if (written.contains(QDir::cleanPath(path)))
+            writtenAgain << path;
+    }
+    if (!writtenAgain.isEmpty())
+        c.messages[e.message].text = emptyingMessage(writtenAgain);
 }
 
 } // namespace generate

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
     enum class Result { Done, PhotoMissing, Cancelled };
 
     // The render-and-copy pass. A cancel leaves CancelGenerate set for the
-    // caller to act on.
+    // caller to act on; an output folder found gone or replaced ends the pass
+    // as a cancel does.
     Result RenderPhotos();
 
     // Deletes the files of the output folder that earlier generations wrote
@@ -40,6 +42,9 @@ public:
     // folder, to empty a file-system root, the home folder, the program folder
     // or a folder that holds photos of the album; returns false then.
     bool EmptyOutputFolder();
+    // Once the run has written its files: the emptying's message also names
+    // the files it left in place that the run then wrote again.
+    void noteWrittenAgain();
 
     // Why folder must not be emptied, or an empty text when it may be.
     QString emptyingRefusal(const QString &folder) const;
@@ -64,8 +69,19 @@ private:
     // name; a file of another kind is left out and reported.
     void copyOfKind(const QString &source, Kind kind);
 
+    // What the emptying left in place (full paths) and where its message stands among the run's.
+    struct Emptying
+    {
+        QString folder;
+        QString why; // why the folder was not emptied at all
+        QStringList left;
+        int message = -1;
+    };
+    QString emptyingMessage(const QStringList &writtenAgain) const;
+
     PageContext &m_context;
     const std::vector<document::FileStorage *> &m_records;
+    Emptying m_emptying;
 };
 
 } // namespace generate

@@ -265,6 +265,8 @@ void GeneratePage::imgGenerateClick()
 
 GenerateReport GeneratePage::generate(const GenerateSettings &settings)
 {
+    // Nothing is done yet: not even the last run's "100%" stays beside the bar.
+    resetProgress();
     emit generationStarted();
     BitBtn2->setEnabled(true);
     GenerateTimer->start();
@@ -326,9 +328,19 @@ void GeneratePage::BitBtn2Click()
 
 void GeneratePage::tsFourShow()
 {
-    ProgressBar1->setValue(0);
+    // The step shows while a run goes on only when the window comes back to it.
+    if (isRunning())
+        return;
+    resetProgress();
     lblGenerate->setText(QStringLiteral("Generate Photo Album "));
-    lblPerc->update();
+}
+
+void GeneratePage::resetProgress()
+{
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    // The percentage always names the bar's position.
+    lblPerc->setText(QStringLiteral("0%"));
 }
 
 void GeneratePage::cbRenderPhotosClick(bool checked)

@@ -94,6 +94,7 @@ private:
     // The run's messages, in the order it met them.
     void showReport(const generate::GenerateReport &report) const;
     void showProgress(int percent, const QString &label) const;
+    void resetProgress();
 
     document::ProgramValues &m_values;
     document::PhotoList &m_photos;

@@ -4,6 +4,7 @@
 #include "album/document/programvalues.h"
 #include "album/ui/pagewidgets.h"
 #include "album/ui/treefollow.h"
+#include "platform/fileio/folderidentity.h"
 #include "platform/ui/guard.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace document;
@@ -23,6 +26,59 @@ namespace {
 QString joined(const QString &base, const QString &name)
 {
     return withSlash(base) + name;
+}
+
+// Counts one more for as long as it lives.
+struct Counting
+{
+    explicit Counting(int &count) : count(count) { ++count; }
+    ~Counting() { --count; }
+    int &count;
+};
+
+// The output-folder tree: tells whether its current row moves by the user's own hand (a click,
+// a drag or a key) or by itself, as when the folder on it vanishes and the tree moves on.
+class OutputFolderTree : public QTreeView
+{
+public:
+    using QTreeView::QTreeView;
+
+    bool userActing() const { return m_acting > 0; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const Counting acting(m_acting);
+        QTreeView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const Counting acting(m_acting);
+        QTreeView::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const Counting acting(m_acting);
+        QTreeView::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        const Counting acting(m_acting);
+        QTreeView::mouseDoubleClickEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const Counting acting(m_acting);
+        QTreeView::keyPressEvent(event);
+    }
+
+private:
+    int m_acting = 0;
+};
+
+bool userActing(const QTreeView *tree)
+{
+    return static_cast<const OutputFolderTree *>(tree)->userActing();
 }
 
 } // namespace
@@ -47,7 +103,7 @@ OutputFolderPage::OutputFolderPage(ProgramValues &values, QWidget *parent) : QWi
 
 void OutputFolderPage::buildControls()
 {
-    DirectoryListBoxStep4 = folderTree(this, "DirectoryListBoxStep4");
+    DirectoryListBoxStep4 = folderTree(new OutputFolderTree(this), "DirectoryListBoxStep4");
     DirectoryListBoxStep4->setGeometry(16, 48, 601, 153);
 
     Label11 = label(this, "Label11", QStringLiteral("Index page background"), 10, 0);
@@ -108,7 +164,14 @@ void OutputFolderPage::connectTree()
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             ui::guarded([this](const QModelIndex &current, const QModelIndex &) {
                 DirectoryListBoxStep4FocusChanged(current);
+                // Create Directory makes its folder in the current one.
+                btnMakeDirectory->setEnabled(DirectoryListBoxStep4->currentIndex().isValid());
             }));
+    // A folder deleted or renamed elsewhere: the page says so, whether or not the tree showed it.
+    if (QFileSystemModel *files = model()) {
+        connect(files, &QAbstractItemModel::rowsRemoved, this, [this] { followLater(); });
+        connect(files, &QAbstractItemModel::rowsInserted, this, [this] { followLater(); });
+    }
 }
 
 void OutputFolderPage::fitHeight(int height)
@@ -128,14 +191,15 @@ void OutputFolderPage::fitHeight(int height)
 
 void OutputFolderPage::browseTree(const QString &folder)
 {
+    const Counting choosing(m_choosing);
     browseTo(DirectoryListBoxStep4, folder);
+    // Also when the tree already stood on it: the folder is chosen as it is now.
+    if (QFileInfo(folder).isDir())
+        choose(QDir::cleanPath(folder));
 }
 
 void OutputFolderPage::outputFolderRead(const QString &folder)
 {
-    const QString selected = selectedFolder();
-    if ((selected.isEmpty() ? selected : withSlash(selected)) == folder)
-        return;
     if (QFileInfo(folder).isDir()) {
         browseTree(folder);
     } else {
@@ -154,22 +218,91 @@ QString OutputFolderPage::selectedFolder() const
     return albumui::selectedFolder(DirectoryListBoxStep4);
 }
 
-void OutputFolderPage::showDestination(const QString &folder)
+void OutputFolderPage::choose(const QString &folder)
 {
-    lblOutputDestination->setText(QDir::toNativeSeparators(folder));
+    ProgramValues &v = m_values;
+    v.OutputFolder = withSlash(folder);
+    v.ChosenOutputFolder = v.OutputFolder;
+    v.ChosenOutputIdentity = fileio::folderIdentity(folder);
+    showDestination();
+}
+
+OutputFolderPage::Destination OutputFolderPage::destination() const
+{
+    const ProgramValues &v = m_values;
+    const fileio::FolderIdentity now = fileio::folderIdentity(v.OutputFolder);
+    if (!now.valid())
+        return Destination::Gone;
+    if (v.ChosenOutputIdentity.valid() && withSlash(v.ChosenOutputFolder) == withSlash(v.OutputFolder)
+        && now != v.ChosenOutputIdentity)
+        return Destination::Replaced;
+    return Destination::Chosen;
+}
+
+void OutputFolderPage::showDestination()
+{
+    const QString path = QDir::toNativeSeparators(QDir::cleanPath(m_values.OutputFolder));
+    switch (destination()) {
+    case Destination::Chosen: lblOutputDestination->setText(path); break;
+    case Destination::Gone:
+        lblOutputDestination->setText(path + QStringLiteral("  -  this folder no longer exists"));
+        break;
+    case Destination::Replaced:
+        lblOutputDestination->setText(path + QStringLiteral("  -  no longer the folder you chose"));
+        break;
+    }
+}
+
+void OutputFolderPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ui::guard([this] { followOutputFolder(); });
+}
+
+void OutputFolderPage::followLater()
+{
+    if (m_followQueued)
+        return;
+    m_followQueued = true;
+    QTimer::singleShot(0, this, ui::guarded([this] {
+                           m_followQueued = false;
+                           followOutputFolder();
+                       }));
+}
+
+void OutputFolderPage::followOutputFolder()
+{
+    showDestination();
+    QTreeView *tree = DirectoryListBoxStep4;
+    const QString folder = QDir::cleanPath(m_values.OutputFolder);
+    if (QDir::cleanPath(selectedFolder()) == folder || !model())
+        return;
+    const QModelIndex index = destination() == Destination::Chosen ? model()->index(folder) : QModelIndex();
+    m_following = true;
+    const auto done = qScopeGuard([this] { m_following = false; });
+    if (index.isValid()) {
+        tree->setCurrentIndex(index);
+        tree->scrollTo(index);
+    } else {
+        // No row stands for a folder that is gone: the neighbour the tree moved to was not chosen.
+        tree->selectionModel()->clear();
+    }
 }
 
 void OutputFolderPage::DirectoryListBoxStep4FocusChanged(const QModelIndex &current)
 {
-    if (!model() || !current.isValid())
+    if (m_following || !model() || !current.isValid())
         return;
+    if (!m_choosing && !userActing(DirectoryListBoxStep4)) {
+        followLater();
+        return;
+    }
     const QString folder = model()->filePath(current);
     // Anything that is not a folder on disk keeps the output folder where it
     // was: emptying the output folder must never reach a root by accident.
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    showDestination(folder);
-    m_values.OutputFolder = withSlash(folder);
+    choose(folder);
 }
 
 void OutputFolderPage::DirectoryListBoxStep4Edited(const QString &parent, const QString &oldName,
@@ -177,12 +310,12 @@ void OutputFolderPage::DirectoryListBoxStep4Edited(const QString &parent, const 
 {
     // The renamed folder may be the output folder or one of its parents.
     const QString oldPath = joined(parent, oldName) + QLatin1Char('/');
-    QString &output = m_values.OutputFolder;
-    if (output.startsWith(oldPath))
-        output = joined(parent, newName) + QLatin1Char('/') + output.mid(oldPath.size());
-    const QString selected = selectedFolder();
-    if (!selected.isEmpty())
-        showDestination(selected);
+    const QString newPath = joined(parent, newName) + QLatin1Char('/');
+    for (QString *path : {&m_values.OutputFolder, &m_values.ChosenOutputFolder}) {
+        if (path->startsWith(oldPath))
+            *path = newPath + path->mid(oldPath.size());
+    }
+    showDestination();
 }
 
 void OutputFolderPage::btnMakeDirectoryClick()
@@ -197,10 +330,13 @@ void OutputFolderPage::btnMakeDirectoryClick()
     if (!created.isValid())
         return;
     tree->expand(focused);
-    tree->setCurrentIndex(created);
+    {
+        const Counting choosing(m_choosing);
+        tree->setCurrentIndex(created);
+    }
     tree->scrollTo(created);
     tree->edit(created);
-    showDestination(joined(base, name));
+    choose(joined(base, name));
 }
 
 void OutputFolderPage::SpeedButton1Click()

@@ -16,9 +16,15 @@ struct ProgramValues;
 namespace albumui {
 
 // Step 3 of the main window (the page tsThree): the output-folder tree
-// DirectoryListBoxStep4 sets OutputFolder to the folder it has selected,
-// follows renames of it, and "Create Directory" makes a new folder in it.
-// Under the tree: the two background pictures of the album's pages.
+// DirectoryListBoxStep4 sets OutputFolder to the folder the user selects in
+// it, follows renames made in it, and "Create Directory" makes a new folder
+// in it. Under the tree: the two background pictures of the album's pages.
+//
+// The output folder changes only by the user's own act: a click or a key in
+// the tree, Create Directory, an album file or template read. The tree's
+// current row also moves by itself (when the folder on it is deleted or
+// renamed elsewhere, the tree moves on to a neighbour); such a move chooses
+// nothing: the page keeps the folder's path and says that it is gone.
 class OutputFolderPage : public QWidget
 {
     Q_OBJECT
@@ -42,21 +48,42 @@ public:
     // Browses the tree to folder (an album's output folder as read); a folder
     // that is not there opens the program's Projects folder instead.
     void outputFolderRead(const QString &folder);
+    // Browses the tree to folder and makes it the output folder.
     void browseTree(const QString &folder);
     // Lets the tree follow the page control's height.
     void fitHeight(int height);
 
+    // The output folder as the user chose it, gone since, or replaced by
+    // another folder of the same name.
+    enum class Destination { Chosen, Gone, Replaced };
+    Destination destination() const;
+
 signals:
     void helpRequested(const QString &topic);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
     void connectTree();
     QFileSystemModel *model() const;
     QString selectedFolder() const;
-    void showDestination(const QString &folder);
+    // Makes folder the output folder, as it is now.
+    void choose(const QString &folder);
+    // lblOutputDestination: the output folder, and whether it is gone.
+    void showDestination();
+    // After the tree changed by itself: its current row back on the output
+    // folder when that is still the folder chosen, else on no folder at all.
+    void followLater();
+    void followOutputFolder();
 
     document::ProgramValues &m_values;
+    // The program browses the tree on the user's behalf (an album read, the start, Create Directory).
+    int m_choosing = 0;
+    // The page itself puts the tree's current row back.
+    bool m_following = false;
+    bool m_followQueued = false;
 };
 
 // The name Create Directory gives a new folder in base: "NewFolder", else

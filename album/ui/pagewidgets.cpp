@@ -70,9 +70,9 @@ void setEditColor(QWidget *w)
     w->setPalette(p);
 }
 
-QTreeView *folderTree(QWidget *parent, const char *name)
+QTreeView *folderTree(QTreeView *tree, const char *name)
 {
-    auto *tree = named(new QTreeView(parent), name);
+    named(tree, name);
     auto *model = new QFileSystemModel(tree);
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     model->setRootPath(QDir::rootPath());

@@ -4,13 +4,13 @@
 #include "platform/ui/named.h"
 
 #include <QString>
+#include <QTreeView>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRect;
-class QTreeView;
 class QWidget;
 
 namespace albumui {
@@ -40,8 +40,12 @@ void setBackground(QWidget *w, document::AlbumColor color);
 // The edit colour of the main window's edits and combo boxes.
 void setEditColor(QWidget *w);
 
-// A folder-only tree over the file system.
-QTreeView *folderTree(QWidget *parent, const char *name);
+// A folder-only tree over the file system: tree made one and named name.
+QTreeView *folderTree(QTreeView *tree, const char *name);
+inline QTreeView *folderTree(QWidget *parent, const char *name)
+{
+    return folderTree(new QTreeView(parent), name);
+}
 
 // Selects folder in tree and scrolls it into view; a folder the tree does not
 // know leaves the tree as it was.

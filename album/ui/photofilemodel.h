@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QSortFilterProxyModel>
 
 class QFileSystemModel;
@@ -7,12 +9,14 @@ class QFileSystemModel;
 namespace albumui {
 
 class CheckStore;
+class FolderWatch;
 class ThumbnailLoader;
 
 // The file list's model: the picture files of one folder over a
 // QFileSystemModel, sorted by file type, each with a check box whose tick
 // lives in a CheckStore, and with its thumbnail as decoration while the
-// thumbnails view is on.
+// thumbnails view is on. A file written over or replaced, however often,
+// shows its new thumbnail, size and time.
 class PhotoFileModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -45,14 +49,31 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    // A file as it is on disk now: its size and time, and a version that
+    // changes with every write or replacement (the change time and inode
+    // change even when a copy keeps the old modification time).
+    struct Stamp
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        QString version;
+        bool operator==(const Stamp &) const = default;
+    };
+    static Stamp stampOf(const QString &path);
+    // The stamp of the file at source as the list draws it.
+    const Stamp &shownStamp(const QModelIndex &source) const;
     bool isListedFile(const QModelIndex &index) const;
     void thumbnailReady(const QString &path);
+    void filesChanged(const QStringList &names);
 
     CheckStore &m_checks;
     ThumbnailLoader &m_thumbnails;
     QFileSystemModel *m_files;
     QString m_folder;
     bool m_showThumbnails = true;
+    FolderWatch *m_watch;
+    // The files of the folder as they were when the list last drew them.
+    mutable QHash<QString, Stamp> m_stamps;
 };
 
 } // namespace albumui

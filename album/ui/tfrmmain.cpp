@@ -125,7 +125,7 @@ private:
 } // namespace
 
 TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineSettings &machine, QWidget *parent)
-    : QMainWindow(parent), m_values(values)
+    : QMainWindow(parent), m_values(values), m_placement(*this, values)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_values.ProgramFolder = withSlash(programFolder);
@@ -276,7 +276,12 @@ void TfrmMain::buildPages(QWidget *client)
     tsTwo->setMouseTracking(true);
     tsTwo->installEventFilter(this);
     // The highlight always names the step whose page is shown, whoever changed the page.
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { HighlightStep(index + 1); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        HighlightStep(index + 1);
+        // Nor does the hover help of another step's picture stay over this page.
+        if (index < 0 || index >= 5 || lblHelp->text() != QLatin1String(HoverHelp[index]))
+            lblHelp->clear();
+    });
 }
 
 void TfrmMain::connectPages()
@@ -455,7 +460,7 @@ void TfrmMain::startUp(MachineSettings &machine)
     lblHelp->clear();
     HighlightStep(1);
 
-    applyMinimumSize();
+    m_placement.applyMinimumSize();
     FormResize();
 }
 
@@ -488,85 +493,11 @@ void TfrmMain::FormShow()
     v.ConfigureOK = true;
     v.OutputFolderOK = false;
     v.AlbumGenerated = false;
-    placeWindow();
+    m_placement.place();
     v.AlbumModified = false;
     v.FormShownOnce = true;
     for (const QString &warning : std::exchange(m_startWarnings, {}))
         ui::showWarning(warning);
-}
-
-void TfrmMain::applyMinimumSize()
-{
-    // The window cannot be made smaller than 656 x 500, frame included.
-    const QSize extra = outerSize() - size();
-    setMinimumSize(656 - extra.width(), 500 - extra.height());
-}
-
-QSize TfrmMain::outerSize() const
-{
-    const QSize frame = frameGeometry().size();
-    if (frame.height() > height())
-        return frame;
-    return {width(), height() + m_values.CaptionHeight};
-}
-
-void TfrmMain::setOuterGeometry(int left, int top, int width, int height)
-{
-    const QSize extra = outerSize() - size();
-    move(left, top);
-    resize(width - extra.width(), height - extra.height());
-}
-
-QRect TfrmMain::fittedOnScreen(QRect outer) const
-{
-    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return outer;
-    const QRect available = s->availableGeometry();
-    outer.setWidth(std::min(outer.width(), available.width()));
-    outer.setHeight(std::min(outer.height(), available.height()));
-    if (outer.right() > available.right())
-        outer.moveRight(available.right());
-    if (outer.bottom() > available.bottom())
-        outer.moveBottom(available.bottom());
-    if (outer.left() < available.left())
-        outer.moveLeft(available.left());
-    if (outer.top() < available.top())
-        outer.moveTop(available.top());
-    return outer;
-}
-
-void TfrmMain::placeWindow()
-{
-    const ProgramValues &v = m_values;
-    QRect outer(v.WindowLeft, v.WindowTop, v.WindowWidth, v.WindowHeight);
-    if (v.WindowLeft == 0 && v.WindowTop == 0) {
-        QSize screen(1024, 768);
-        if (const QScreen *s = QGuiApplication::primaryScreen())
-            screen = s->size();
-        outer.moveTo((screen.width() - v.WindowWidth) / 2, (screen.height() - v.WindowHeight) / 2);
-    }
-    // A placement stored on a larger screen, or with a frame of another size, is brought onto this one whole.
-    outer = fittedOnScreen(outer);
-    setOuterGeometry(outer.left(), outer.top(), outer.width(), outer.height());
-    // Until the window manager has framed the window its frame is a guess; the fit is made again once it is known.
-    m_fitWhenFramed = frameGeometry().size() == size();
-}
-
-void TfrmMain::fitWhenFramed()
-{
-    if (!m_fitWhenFramed || frameGeometry().size() == size())
-        return;
-    m_fitWhenFramed = false;
-    const QRect outer = fittedOnScreen(frameGeometry());
-    if (outer != frameGeometry())
-        setOuterGeometry(outer.left(), outer.top(), outer.width(), outer.height());
-}
-
-void TfrmMain::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    fitWhenFramed();
 }
 
 void TfrmMain::ReadConfigFile(const QString &path, bool full)
@@ -824,7 +755,7 @@ bool TfrmMain::event(QEvent *event)
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    applyMinimumSize();
+    m_placement.applyMinimumSize();
     if (!m_values.FormShownOnce)
         QTimer::singleShot(0, this, ui::guarded([this] { FormShow(); }));
 }
@@ -852,12 +783,7 @@ bool TfrmMain::FormClose()
     const QString cfg = m_values.ProgramFolder + QLatin1String("album.cfg");
     publish::KeepPrivate(cfg);
     const QString catalog = QStringLiteral("Catalog");
-    const QRect frame = frameGeometry();
-    const QSize outer = outerSize();
-    WriteProfileString(cfg, catalog, QStringLiteral("Top"), QString::number(frame.top()));
-    WriteProfileString(cfg, catalog, QStringLiteral("Left"), QString::number(frame.left()));
-    WriteProfileString(cfg, catalog, QStringLiteral("Width"), QString::number(outer.width()));
-    WriteProfileString(cfg, catalog, QStringLiteral("Height"), QString::number(outer.height()));
+    m_placement.store(cfg);
     WriteProfileString(cfg, catalog, QStringLiteral("LastDirectory"), tsOne->treeFolder());
     if (!AlbumFiles->FormCloseQuery())
         return false;
@@ -869,10 +795,16 @@ bool TfrmMain::FormClose()
     return true;
 }
 
+void TfrmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    m_placement.fitWhenFramed();
+}
+
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    fitWhenFramed();
+    m_placement.fitWhenFramed();
     FormResize();
 }
 
@@ -880,7 +812,7 @@ void TfrmMain::FormResize()
 {
     if (!PageControl1)
         return;
-    const QSize outer = outerSize();
+    const QSize outer = m_placement.outerSize();
     const int W = qMax(outer.width(), 656);
     const int H = qMax(outer.height(), 500);
     const ProgramValues &v = m_values;

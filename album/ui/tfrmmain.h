@@ -3,6 +3,7 @@
 #include "album/document/naming.h"
 #include "album/document/programvalues.h"
 #include "album/ui/forms.h"
+#include "album/ui/windowplacement.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -168,11 +169,6 @@ private:
     // Holds back the album's commands while runningPage (step 4 or 5) runs.
     void lockAlbum(QWidget *runningPage);
     void startUp(document::MachineSettings &machine);
-    // The stored placement, made to fit the screen.
-    void placeWindow();
-    // outer (frame included) moved and shrunk as little as needed to lie on the screen's available area.
-    QRect fittedOnScreen(QRect outer) const;
-    void fitWhenFramed();
     void recomputeFlags();
     bool refuse(bool panelForm);
     // The gates of steps 3, 4 and 5; the panel form also marks the step as refused.
@@ -180,16 +176,12 @@ private:
     void openLaterStep(int step, bool panelForm);
     void goToPage(QWidget *page);
     void focusMoved(QWidget *old, QWidget *now);
-    QSize outerSize() const;
-    void applyMinimumSize();
-    void setOuterGeometry(int left, int top, int width, int height);
 
     document::ProgramValues &m_values;
+    WindowPlacer m_placement;
     int m_highlighted = 1;
     // The last window of the application to become active was a dialog.
     bool m_dialogWasActive = false;
-    // The window was placed before its frame was known.
-    bool m_fitWhenFramed = false;
     QWidget *m_client = nullptr;
     CommandLock *m_lock = nullptr;
     std::unique_ptr<LiveSettings> m_settings;

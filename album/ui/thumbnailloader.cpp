@@ -15,16 +15,6 @@
 
 namespace albumui {
 
-namespace {
-
-QString cacheKey(const QString &path, qint64 size, const QDateTime &modified)
-{
-    return path + QLatin1Char('|') + QString::number(size) + QLatin1Char('|')
-           + QString::number(modified.toMSecsSinceEpoch());
-}
-
-} // namespace
-
 // The decodes started on the shared pool: those that had not begun at the last
 // cancel start as no-ops, and the loader waits for its running ones when it goes.
 struct ThumbnailLoader::Tasks
@@ -65,7 +55,12 @@ QImage ThumbnailLoader::decodeThumbnail(const QString &path)
 
 QPixmap ThumbnailLoader::thumbnail(const QString &path, qint64 size, const QDateTime &modified)
 {
-    const QString key = cacheKey(path, size, modified);
+    return thumbnail(path, QString::number(size) + QLatin1Char('|') + QString::number(modified.toMSecsSinceEpoch()));
+}
+
+QPixmap ThumbnailLoader::thumbnail(const QString &path, const QString &version)
+{
+    const QString key = path + QLatin1Char('|') + version;
     if (const QPixmap *cached = m_cache.object(key))
         return *cached;
     if (m_running.contains(key) || m_failed.contains(key))

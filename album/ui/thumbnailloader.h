@@ -17,7 +17,7 @@ namespace albumui {
 // Thumbnails of the file list, decoded by our picture loader on worker
 // threads so PSD, PSP, PCX and Targa look as they will in the album. Workers
 // only make QImages; pixmaps are built here, on the GUI thread, and kept in a
-// small cache keyed by path, size and time, so a changed file is decoded again.
+// small cache keyed by path and the file's version, so a changed file is decoded again.
 // The workers are the program's one worker pool, which the generator's render
 // pass uses too.
 //
@@ -44,6 +44,8 @@ public:
 
     // The thumbnail when it is ready; otherwise a null pixmap, and the decode
     // is asked for unless it is running or has failed before.
+    // version: a text that changes whenever the file does.
+    QPixmap thumbnail(const QString &path, const QString &version);
     QPixmap thumbnail(const QString &path, qint64 size, const QDateTime &modified);
     // Drops the decodes that have not started (the folder changed).
     void cancelPending();

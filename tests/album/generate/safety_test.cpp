@@ -3,16 +3,24 @@
 #include "album/generate/generatedfiles.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/renderpass.h"
+#include "platform/fileio/folderidentity.h"
 #include "platform/picture/jpegcodec.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <unistd.h>
+#include <utility>
 
 using namespace document;
 using namespace generate;
@@ -344,6 +352,193 @@ TEST(GenerateSafety, TemplatePictureOfAnotherLetterCase)
     const QString albums = album.programFolder() + QStringLiteral("ALBUMS/");
     ASSERT_TRUE(QFile::rename(albums + QStringLiteral("Frame.bmp"), albums + QStringLiteral("FRAME.BMP")));
     EXPECT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+}
+
+} // namespace
+
+namespace {
+
+// Files anywhere under folder, with their paths relative to it.
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// folder refuses new files while this lives, also to root (which file modes do not stop).
+class Unwritable
+{
+public:
+    explicit Unwritable(const QString &folder) : m_folder(folder)
+    {
+        if (::geteuid() == 0)
+            m_made = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+        else
+            m_made = QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    ~Unwritable()
+    {
+        if (::geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
+        else
+            QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool made() const { return m_made; }
+
+private:
+    QString m_folder;
+    bool m_made = false;
+};
+
+// The output folder is the folder that was chosen and no other: one deleted, renamed or
+// replaced by another of its name, before the run or during it, takes no file, nor does any
+// other folder; the message says why.
+TEST(GenerateSafety, AnOutputFolderGoneOrReplacedTakesNoFile)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(AlbumFixture &)> before; // between the choice and GENERATE
+        bool midway;                                // the folder is replaced at the run's first pause
+        const char *box;
+    };
+    // Another folder takes the output folder's name; the chosen one lives on as "moved".
+    const auto replace = [](AlbumFixture &a) {
+        ASSERT_TRUE(QDir().rename(a.outputFolder(), a.root() + QStringLiteral("moved")));
+        ASSERT_TRUE(QDir().mkpath(a.outputFolder()));
+    };
+    const Case cases[] = {
+        {"deleted", [](AlbumFixture &a) { ASSERT_TRUE(QDir(a.outputFolder()).removeRecursively()); }, false,
+         "does not exist: it may have been deleted or renamed since it was chosen.\r\nNothing was written."},
+        {"renamed", [](AlbumFixture &a) { ASSERT_TRUE(QDir().rename(a.outputFolder(), a.root() + "moved")); }, false,
+         "does not exist"},
+        {"replaced by another of its name", replace, false,
+         "is no longer the folder that was chosen: that one was deleted or renamed, and another folder has taken "
+         "its name.\r\nNothing was written."},
+        {"replaced during the run", [](AlbumFixture &) {}, true,
+         "was deleted, renamed or replaced while the album was being generated.\r\nThe generation stopped there "
+         "and wrote nothing anywhere else."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlbumFixture album;
+        album.addPhoto(QStringLiteral("a.jpg"));
+        album.addPhoto(QStringLiteral("b.jpg"));
+        album.settings.DeleteFolder = true;
+        album.values.ChosenOutputFolder = album.outputFolder();
+        album.values.ChosenOutputIdentity = fileio::folderIdentity(album.outputFolder());
+        ASSERT_TRUE(writeBytes(album.outputFolder() + QStringLiteral("mine.htm"), "the user's own"));
+        ASSERT_NO_FATAL_FAILURE(c.before(album));
+        const QStringList before = filesUnder(album.root());
+        bool replaced = false;
+        if (c.midway)
+            album.onProcessEvents = [&] {
+                if (!std::exchange(replaced, true))
+                    replace(album);
+            };
+
+        EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+        ASSERT_FALSE(album.boxes.isEmpty());
+        EXPECT_TRUE(album.boxes.last().contains(QLatin1String(c.box))) << album.boxes.last().toStdString();
+        EXPECT_TRUE(album.boxes.last().contains(album.outputFolder()));
+        // Nothing is new anywhere, but for the program folder's records of the output folder.
+        const auto ownFiles = [](QStringList files) {
+            files.removeIf([](const QString &f) { return f.startsWith(QLatin1String("program/temp/")); });
+            files.sort();
+            return files;
+        };
+        QStringList after = filesUnder(album.root());
+        if (c.midway)
+            after.replaceInStrings(QRegularExpression(QStringLiteral("^moved/")), QStringLiteral("out/"));
+        EXPECT_EQ(ownFiles(after), ownFiles(before));
+        EXPECT_EQ(album.statuses.last(), QStringLiteral("Failure or User Cancellation occurred"));
+    }
+}
+
+// A folder that cannot be written is refused before anything is done: the bar never moves.
+TEST(GenerateSafety, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeTheBarMoves)
+{
+    AlbumFixture album;
+    for (int i = 0; i < 25; ++i)
+        album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
+    album.values.RowsPerPage = album.values.ThumbsPerRow = 3;
+    album.settings.RowsPerPage = album.settings.ThumbsPerRow = QStringLiteral("3");
+    const Unwritable locked(album.outputFolder());
+    if (!locked.made())
+        GTEST_SKIP() << "the output folder cannot be made read-only here";
+    QList<int> percents;
+    album.hooks.progress = [&](int percent, const QString &) {
+        if (percent >= 0)
+            percents << percent;
+    };
+
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+    EXPECT_TRUE(percents.isEmpty()) << percents.size();
+    ASSERT_EQ(album.boxes.size(), 1);
+    EXPECT_TRUE(
+        album.boxes[0].startsWith(QStringLiteral("The output folder %1 cannot be written: ").arg(album.outputFolder())))
+        << album.boxes[0].toStdString();
+    EXPECT_TRUE(QDir(album.outputFolder()).isEmpty());
+}
+
+// While a photo is being made the bar counts only the photos made before it; 100% comes once the
+// last one is made.
+TEST(GenerateSafety, TheBarCountsThePhotosMadeNotTheOneBeingMade)
+{
+    AlbumFixture album;
+    for (int i = 0; i < 4; ++i)
+        album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
+    QStringList seen; // "label" or percent, in the order reported
+    album.hooks.progress = [&](int percent, const QString &label) {
+        if (!label.isEmpty())
+            seen << label;
+        if (percent >= 0)
+            seen << QString::number(percent);
+    };
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    const qsizetype first = seen.indexOf(QStringLiteral("Rendering photo 1 of 4"));
+    ASSERT_GE(first, 0) << seen.join(' ').toStdString();
+    EXPECT_EQ(seen.mid(first, 9), QStringList({"Rendering photo 1 of 4", "0", "Rendering photo 2 of 4", "25",
+                                               "Rendering photo 3 of 4", "50", "Rendering photo 4 of 4", "75", "100"}))
+        << seen.join(' ').toStdString();
+}
+
+// Empty Output Folder names the files it left in place that the generation then wrote over.
+TEST(GenerateSafety, EmptyingNamesTheFilesItLeftThatTheRunWritesAgain)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("p.jpg"));
+    const QString out = album.outputFolder();
+    ASSERT_TRUE(writeBytes(out + QStringLiteral("myalbum.htm"), "the user's own page"));
+    album.settings.DeleteFolder = true;
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    ASSERT_EQ(album.boxes.size(), 1);
+    EXPECT_EQ(album.boxes[0], QStringLiteral("The output folder %1 was not emptied: no generation has recorded the "
+                                             "files it wrote there.\r\nThis generation then wrote over this file, "
+                                             "so what it held before is gone:\r\n  myalbum.htm")
+                                  .arg(out));
+
+    // The page edited since, and a note of the user's: the page is written again, the note stays.
+    QFile page(out + QStringLiteral("myalbum.htm"));
+    ASSERT_TRUE(page.open(QIODevice::Append));
+    page.write("<!-- an edit -->");
+    page.close();
+    ASSERT_TRUE(writeBytes(out + QStringLiteral("notes.txt"), "the user's own"));
+    album.values.RenderNeeded = true;
+    album.boxes.clear();
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    EXPECT_EQ(readBytes(out + QStringLiteral("notes.txt")), "the user's own");
+    EXPECT_FALSE(readBytes(out + QStringLiteral("myalbum.htm")).contains("an edit"));
+    ASSERT_EQ(album.boxes.size(), 1);
+    EXPECT_EQ(album.boxes[0], QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote "
+                                             "there; 1 other file was left in place, since no generation wrote them "
+                                             "or they have changed since.\r\nThis generation then wrote over this "
+                                             "file, so what it held before is gone:\r\n  myalbum.htm")
+                                  .arg(out));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTreeView>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -215,6 +219,64 @@ TEST_F(GenerateStep, TheRunsMessagesAreShownInTheOrderMetOnceTheRunIsOver)
     QFile log(folder + QStringLiteral("error.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains((photos + QStringLiteral("photo2.jpg")).toUtf8()));
+}
+
+// Renamed elsewhere while step 4 is shown: GENERATE writes nothing, neither there nor in any
+// other folder, and says why.
+TEST_F(GenerateStep, AnOutputFolderRenamedMeanwhileTakesNothingNorDoesAnyOtherFolder)
+{
+    frmMain->tsThree->browseTree(output);
+    ASSERT_EQ(values->OutputFolder, output);
+    const QString moved = folder + QStringLiteral("moved/");
+    ASSERT_TRUE(QDir().rename(output, moved));
+    // The step-3 tree hears of it from the file system's watcher, after a moment.
+    auto *tree = qobject_cast<QFileSystemModel *>(frmMain->tsThree->DirectoryListBoxStep4->model());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->index(QDir::cleanPath(output)).isValid(); }, 5000));
+    QTest::qWait(50);
+
+    generate();
+    EXPECT_EQ(values->OutputFolder, output);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Error);
+    EXPECT_TRUE(dialogs.boxes()[0].text.startsWith(QStringLiteral("The output folder %1 does not exist").arg(output)))
+        << dialogs.boxes()[0].text.toStdString();
+    QStringList written;
+    QDirIterator it(folder, {QStringLiteral("trip*"), QStringLiteral("*photo?.jpg")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!file.startsWith(photos))
+            written << file;
+    }
+    EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
+    EXPECT_TRUE(QDir(moved).isEmpty());
+    EXPECT_EQ(command().lblGenerate->text(), QStringLiteral("Failure or User Cancellation occurred"));
+    EXPECT_EQ(command().ProgressBar1->value(), 0);
+    EXPECT_EQ(command().lblPerc->text(), QStringLiteral("0%"));
+}
+
+// From the first moment of a run, and whenever step 4 is shown, the percentage names the bar's position.
+TEST_F(GenerateStep, ThePercentageAlwaysNamesTheBarsPosition)
+{
+    generate();
+    ASSERT_EQ(command().lblPerc->text(), QStringLiteral("100%"));
+    QList<std::pair<int, QString>> atStart;
+    QObject::connect(&command(), &GeneratePage::generationStarted, &command(), [&] {
+        atStart.append({command().ProgressBar1->value(), command().lblPerc->text()});
+    });
+    values->RenderNeeded = true;
+    generate();
+    ASSERT_EQ(atStart.size(), 1);
+    EXPECT_EQ(atStart[0], std::make_pair(0, QStringLiteral("0%")));
+
+    frmMain->show();
+    frmMain->lblStep1Click();
+    frmMain->lblStep4Click();
+    ASSERT_EQ(frmMain->PageControl1->currentWidget(), frmMain->tsFour);
+    ASSERT_TRUE(command().isVisible());
+    EXPECT_EQ(command().ProgressBar1->value(), 0);
+    EXPECT_EQ(command().lblPerc->text(), QStringLiteral("0%"));
 }
 
 TEST_F(GenerateStep, ViewAlbumBeforeGeneratingSaysSo)

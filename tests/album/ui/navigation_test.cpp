@@ -250,6 +250,32 @@ TEST_F(Navigation, HoverHelp)
     EXPECT_TRUE(frmMain->lblHelp->text().isEmpty());
 }
 
+// Back on step 1 after a box, the line under the step panels no longer speaks of step 4:
+// caption, page and highlight agree.
+TEST_F(Navigation, TheHoverHelpOfAnotherStepDoesNotStayOverThePage)
+{
+    addPhoto(QStringLiteral("a.jpg"));
+    values->OutputFolderOK = true;
+    frmMain->createWinId();
+    QWindow *window = frmMain->windowHandle();
+    ASSERT_NE(window, nullptr);
+    frmMain->focusWindowChanged(window);
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(frmMain->imgGrinder, &move);
+    frmMain->lblStep4Click();
+    ASSERT_EQ(page(), 3);
+    const QString step4 = QStringLiteral("Generate the photo album including all HTML documents and thumbnails");
+    EXPECT_EQ(frmMain->lblHelp->text(), step4) << "over its own step's page it stays";
+
+    QWindow box;
+    box.setModality(Qt::ApplicationModal);
+    frmMain->focusWindowChanged(&box);
+    frmMain->focusWindowChanged(window);
+    ASSERT_EQ(page(), 0);
+    EXPECT_EQ(frmMain->highlightedStep(), 1);
+    EXPECT_TRUE(frmMain->lblHelp->text().isEmpty()) << frmMain->lblHelp->text().toStdString();
+}
+
 TEST_F(Navigation, NegativeLayoutNumberMakesConfigureFail)
 {
     addPhoto(QStringLiteral("a.jpg"));

@@ -9,6 +9,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 
 using namespace albumui;
@@ -32,11 +33,19 @@ protected:
         step = frmMain->tsThree;
     }
 
+    // Selects the folder's row with a click, as the user does.
     void select(const QString &path)
     {
+        QTreeView *tree = step->DirectoryListBoxStep4;
         const QModelIndex index = treeModel()->index(path);
         ASSERT_TRUE(index.isValid()) << path.toStdString();
-        frmMain->tsThree->DirectoryListBoxStep4->setCurrentIndex(index);
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            tree->expand(parent);
+        tree->scrollTo(index);
+        const QRect row = tree->visualRect(index);
+        ASSERT_FALSE(row.isEmpty()) << path.toStdString();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        ASSERT_EQ(tree->currentIndex(), index);
     }
 
     OutputFolderPage *step = nullptr;
@@ -89,6 +98,42 @@ TEST_F(OutputFolderTest, RenamingTheOutputFolderOrAParentIsFollowed)
     EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Holiday/Inner/"));
     step->DirectoryListBoxStep4Edited(folder + QStringLiteral("Projects"), QStringLiteral("Holi"), QStringLiteral("X"));
     EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Holiday/Inner/")) << "a name prefix is no parent";
+}
+
+// The tree moves its current row by itself when the folder on it is deleted or renamed
+// elsewhere; the output folder stays the one the user chose, and the page says it is gone.
+TEST_F(OutputFolderTest, TheOutputFolderChangesOnlyByTheUsersOwnAct)
+{
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed" : "deleted");
+        const QString trip = folder + (renamed ? QStringLiteral("Projects/Trip") : QStringLiteral("Projects/Gone"));
+        const QString beside = trip + QLatin1Char('2');
+        ASSERT_TRUE(QDir().mkpath(trip));
+        ASSERT_TRUE(QDir().mkpath(beside));
+        ASSERT_NO_FATAL_FAILURE(select(trip));
+        ASSERT_EQ(values->OutputFolder, trip + QLatin1Char('/'));
+
+        if (renamed)
+            ASSERT_TRUE(QDir().rename(trip, folder + QStringLiteral("Projects/Trip (old)")));
+        else
+            ASSERT_TRUE(QDir(trip).removeRecursively());
+        // The tree hears of it from the file system's watcher, after a moment.
+        const auto heard = [&] { return !treeModel()->index(trip).isValid(); };
+        EXPECT_TRUE(QTest::qWaitFor(heard, 5000));
+        QTest::qWait(50);
+
+        EXPECT_EQ(values->OutputFolder, trip + QLatin1Char('/'));
+        EXPECT_EQ(step->destination(), OutputFolderPage::Destination::Gone);
+        EXPECT_EQ(step->lblOutputDestination->text(), trip + QStringLiteral("  -  this folder no longer exists"));
+        EXPECT_FALSE(step->DirectoryListBoxStep4->currentIndex().isValid()) << "no neighbour stands for it";
+        EXPECT_FALSE(step->btnMakeDirectory->isEnabled());
+
+        // A click is the user's choice again.
+        ASSERT_NO_FATAL_FAILURE(select(beside));
+        EXPECT_EQ(values->OutputFolder, beside + QLatin1Char('/'));
+        EXPECT_EQ(step->lblOutputDestination->text(), beside);
+        EXPECT_TRUE(step->btnMakeDirectory->isEnabled());
+    }
 }
 
 TEST_F(OutputFolderTest, MenuCommandsOpenTheirDialogsHelpTopicsAndPages)

@@ -13,10 +13,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QLocale>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace albumui;
 using namespace core;
@@ -186,5 +192,82 @@ TEST(ThumbnailLoader, FolderChangesAndTeardownWhileDecodingLeaveNothingBehind)
             delete model;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_EQ(changedElsewhere, 0);
+    }
+}
+
+// A photo of the step-1 list written over in place, or replaced by a copy that kept the time of
+// the one before, however often: the list draws its new thumbnail and size each time.
+TEST(PhotoFileModel, AFileReplacedAgainIsDrawnAgainHoweverOften)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QString photo = folder + QStringLiteral("/photo.jpg");
+    picture::writeJpeg(filled(400, 300, qRgb(200, 30, 30)), photo, 90);
+    CheckStore checks;
+    ThumbnailLoader loader;
+    PhotoFileModel model(checks, loader);
+    model.setFolder(folder);
+    const auto row = [&] { return model.index(0, 0, model.mapFromSource(model.files()->index(folder))); };
+    // The list draws again what it is told has changed; what it draws is the thumbnail it is given.
+    int changes = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+    const auto drawn = [&](QRgb colour, qint64 size) {
+        const QVariant decoration = row().data(Qt::DecorationRole);
+        if (decoration.userType() != QMetaType::QPixmap)
+            return false;
+        const QImage image = decoration.value<QPixmap>().toImage();
+        const QColor centre(image.pixel(image.width() / 2, image.height() / 2));
+        return std::abs(centre.red() - qRed(colour)) < 30 && std::abs(centre.green() - qGreen(colour)) < 30
+               && std::abs(centre.blue() - qBlue(colour)) < 30
+               && row().siblingAtColumn(1).data().toString() == QLocale::system().formattedDataSize(size);
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return row().isValid() && drawn(qRgb(200, 30, 30), QFileInfo(photo).size()); }, 10000));
+
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    struct Replacement
+    {
+        const char *how;
+        QRgb colour;
+        QSize size;
+        bool inPlace;         // written over in place rather than renamed over it
+        bool keepsTheOldTime; // a copy that keeps the modification time of the file it replaces
+    };
+    const Replacement replacements[] = {
+        {"renamed over it", qRgb(30, 200, 30), {300, 300}, false, false},
+        {"written over in place", qRgb(30, 30, 200), {200, 300}, true, false},
+        {"written over in place again", qRgb(200, 200, 30), {100, 300}, true, false},
+        {"renamed over it keeping the time", qRgb(30, 200, 200), {300, 150}, false, true},
+        {"renamed over it keeping the time again", qRgb(200, 30, 200), {150, 300}, false, true},
+        {"written over in place keeping the time", qRgb(240, 240, 240), {300, 120}, true, true},
+    };
+    for (const Replacement &r : replacements) {
+        SCOPED_TRACE(r.how);
+        const QDateTime before = QFileInfo(photo).lastModified();
+        const QString copy = elsewhere + QStringLiteral("/copy.jpg");
+        picture::writeJpeg(filled(r.size.width(), r.size.height(), r.colour), copy, 90);
+        if (r.inPlace) {
+            QFile in(copy);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            QFile out(photo);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(in.readAll());
+            out.flush();
+            if (r.keepsTheOldTime) {
+                ASSERT_TRUE(out.setFileTime(before, QFileDevice::FileModificationTime));
+            }
+            out.close();
+        } else {
+            if (r.keepsTheOldTime) {
+                QFile file(copy);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(file.setFileTime(before, QFileDevice::FileModificationTime));
+            }
+            ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(photo).constData()), 0);
+        }
+        const qint64 size = QFileInfo(photo).size();
+        const int changesBefore = changes;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return changes > changesBefore && drawn(r.colour, size); }, 5000));
     }
 }

@@ -1,0 +1,28 @@
+#include "platform/fileio/folderidentity.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fileio {
+
+FolderIdentity folderIdentity(const QString &path)
+{
+    struct stat st = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+QString folderWriteRefusal(const QString &folder)
+{
+    // Making a file needs write and search permission on the folder; a read-only mount says so too.
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace fileio
