@@ -4,7 +4,7 @@
 #include "album/document/photolist.h"
 #include "album/document/programvalues.h"
 #include "album/document/templates.h"
-#include "album/generate/generatedfiles.h"
+#include "album/generate/outputfolder/generatedfiles.h"
 #include "album/generate/indexpagewriter.h"
 #include "album/generate/indexpictures.h"
 #include "album/generate/pagegrid.h"
@@ -13,7 +13,7 @@
 #include "album/generate/photopagewriter.h"
 #include "album/generate/renderpass.h"
 #include "album/generate/renderqueue.h"
-#include "album/generate/unsyncedoutput.h"
+#include "album/generate/outputfolder/unsyncedoutput.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
 #include "platform/fileio/folderidentity.h"
@@ -105,10 +105,10 @@ void GenerateJob::recordWrittenFiles(PageContext &c) const
 {
     const QString folder = withSlash(m_values.OutputFolder);
     const QString programFolder = withSlash(m_values.ProgramFolder);
-    if (c.writtenFiles.isEmpty() && !QFileInfo::exists(GeneratedFiles::fileFor(programFolder, folder)))
+    if (c.writtenFiles.isEmpty() && !QFileInfo::exists(outputfolder::GeneratedFiles::fileFor(programFolder, folder)))
         return;
     QString error;
-    if (!GeneratedFiles::update(programFolder, folder, c.writtenFiles, &error))
+    if (!outputfolder::GeneratedFiles::update(programFolder, folder, c.writtenFiles, &error))
         c.warn(QStringLiteral("The list of the files this generation wrote could not be kept in %1: %2\r\n"
                               "Emptying that folder later will leave them in place.")
                    .arg(folder, error));
@@ -142,7 +142,7 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
     c.outputIdentity = fileio::folderIdentity(c.outputFolder);
 
     // Output that can be made again is synced once, at the end, rather than file by file.
-    UnsyncedOutput unsynced(m_values.ProgramFolder, m_values.OutputFolder);
+    outputfolder::UnsyncedOutput unsynced(m_values.ProgramFolder, m_values.OutputFolder);
     c.remakeAll = unsynced.leftByEarlierRun();
     c.thumbnailCell = thumbnailCell(c);
     RenderPass pass(c, records);

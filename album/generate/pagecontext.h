@@ -6,7 +6,7 @@
 #include "album/generate/generatereport.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/keptthumbnails.h"
-#include "album/generate/protectedfiles.h"
+#include "album/generate/outputfolder/protectedfiles.h"
 #include "album/render/photorenderer.h"
 #include "platform/fileio/folderidentity.h"
 
@@ -76,7 +76,7 @@ public:
     PagePaths paths;
     PageLayout layout;
     std::vector<GeneratePhoto> photos;
-    ProtectedFiles protectedFiles;
+    outputfolder::ProtectedFiles protectedFiles;
     QString FramePageFile; // the frames page as last written
     // Photos whose pages this run writes: all of them, or in quick mode those
     // of the one index page.

@@ -59,7 +59,7 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
 
     // Writes the page under a temporary name renamed into place, unsynced:
-    // the generation syncs its whole output once, at its end (UnsyncedOutput).
+    // the generation syncs its whole output once, at its end (outputfolder::UnsyncedOutput).
     // Gives it read and write permission. False, with the reason in error,
     // when it could not be written.
     bool save(const QString &path, QString *error = nullptr) const;

@@ -1,12 +1,12 @@
 #include "album/generate/renderpass.h"
 
 #include "album/document/filestorage.h"
-#include "album/generate/generatedfiles.h"
+#include "album/generate/outputfolder/emptying.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 #include "album/generate/renderqueue.h"
-#include "album/generate/renderrecord.h"
+#include "album/generate/outputfolder/renderrecord.h"
 #include "album/render/resamplestream.h"
 #include "platform/fileio/atomicfile.h"
 #include "platform/core/numbers.h"
@@ -29,17 +29,12 @@ namespace generate {
 
 namespace {
 
-bool sameFolder(const QString &a, const QString &b)
+bool isSameFile(const QString &a, const QString &b)
 {
     std::error_code error;
     return !a.isEmpty() && !b.isEmpty()
            && std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(),
                                           error);
-}
-
-bool isSameFile(const QString &a, const QString &b)
-{
-    return sameFolder(a, b);
 }
 
 } // namespace
@@ -213,8 +208,8 @@ RenderPass::Result RenderPass::RenderPhotos()
     std::map<QString, int> lastWith; // shared output name -> last photo queued with it
     QStringList planned;             // targets of the photos queued so far
     // A photo whose source changed since it was rendered is rendered again, whatever the options.
-    RenderRecord record(v.ProgramFolder, v.OutputFolder);
-    std::vector<RenderRecord::Source> sources(static_cast<size_t>(count));
+    outputfolder::RenderRecord record(v.ProgramFolder, v.OutputFolder);
+    std::vector<outputfolder::RenderRecord::Source> sources(static_cast<size_t>(count));
     // Each photo's thumbnail is made from the decode its rendering makes anyway, or from a decode
     // of its own on the pool when it is not rendered.
     c.thumbnailSources.assign(size_t(count), {});
@@ -226,7 +221,7 @@ RenderPass::Result RenderPass::RenderPhotos()
         t.Rotation = photo.Rotation;
         const QString target = v.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
         targets[size_t(i)] = target;
-        sources[size_t(i)] = RenderRecord::stateOf(photo.SourcePath);
+        sources[size_t(i)] = outputfolder::RenderRecord::stateOf(photo.SourcePath);
         const bool stale = !QFileInfo::exists(target)
                            || (!isSameFile(photo.SourcePath, target) && record.isStale(target, sources[size_t(i)]));
         if (!QFileInfo(photo.SourcePath).isFile()) {
@@ -402,22 +397,6 @@ void RenderPass::copyShared()
         copyOfKind(picture, Kind::Picture);
 }
 
-QString RenderPass::emptyingRefusal(const QString &folder) const
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical == QLatin1String("/") || QDir(canonical).isRoot())
-        return QStringLiteral("it is the root of a file system");
-    if (sameFolder(folder, QDir::homePath()))
-        return QStringLiteral("it is your home folder");
-    if (sameFolder(folder, m_context.values.ProgramFolder))
-        return QStringLiteral("it is the program folder");
-    for (const FileStorage *photo : m_records) {
-        if (sameFolder(folder, QFileInfo(photo->SourcePath).absolutePath()))
-            return QStringLiteral("it holds photos of this album");
-    }
-    return {};
-}
-
 bool RenderPass::EmptyOutputFolder()
 {
     PageContext &c = m_context;
@@ -425,101 +404,37 @@ bool RenderPass::EmptyOutputFolder()
     const QString folder = v.OutputFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    const QString refusal = emptyingRefusal(folder);
+    QStringList photoFolders;
+    for (const FileStorage *photo : m_records)
+        photoFolders << QFileInfo(photo->SourcePath).absolutePath();
+    const QString refusal = outputfolder::Emptying::refusal(folder, v.ProgramFolder, photoFolders);
     if (!refusal.isEmpty()) {
         c.warn(QStringLiteral("The output folder %1 was not emptied: %2.").arg(folder, refusal));
         return false;
     }
 
-    // Only files an earlier generation recorded as its own, still as it left them, are deleted:
-    // what an album file names as its output folder may be any folder at all.
-    QString why;
-    const std::optional<GeneratedFiles> record = GeneratedFiles::read(v.ProgramFolder, folder, &why);
-    QStringList albumNames;
-    for (const FileStorage *photo : m_records)
-        albumNames << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
-    const bool renderAgain = v.RenderNeeded && c.settings.RenderPhotos;
-
-    // Folders are never touched, nor links.
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    m_emptying = {};
-    for (const QString &f : files) {
-        if (!record || !record->holds(folder, f)) {
-            m_emptying.left << folder + f;
-            continue;
-        }
-        if (albumNames.contains(f) && !renderAgain)
-            continue;
-        const QString path = folder + f;
-        if (!c.mayWrite(path))
-            continue;
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(path);
+    // The album's rendered photos stay unless they are to be rendered again.
+    QStringList keep;
+    if (!(v.RenderNeeded && c.settings.RenderPhotos)) {
+        for (const FileStorage *photo : m_records)
+            keep << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
     }
-    m_emptying.folder = folder;
-    m_emptying.why = record ? QString() : why;
-    m_emptying.message = int(c.messages.size());
-    if (!record) {
-        if (!m_emptying.left.isEmpty())
-            c.inform(emptyingMessage({}));
-        return false;
-    }
-    if (!m_emptying.left.isEmpty())
-        c.inform(emptyingMessage({}));
-    return true;
-}
-
-QString RenderPass::emptyingMessage(const QStringList &writtenAgain) const
-{
-    const Emptying &e = m_emptying;
-    const qsizetype left = e.left.size() - writtenAgain.size();
-    const QString stayed = left == 1 ? QStringLiteral("file was") : QStringLiteral("files were");
-    QString text;
-    if (!e.why.isEmpty() && left > 0)
-        text = QStringLiteral("The output folder %1 was not emptied: %2, so its %3 %4 left in place.")
-                   .arg(e.folder, e.why)
-                   .arg(left)
-                   .arg(stayed);
-    else if (!e.why.isEmpty())
-        text = QStringLiteral("The output folder %1 was not emptied: %2.").arg(e.folder, e.why);
-    else if (left > 0)
-        text = QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote there; "
-                              "%2 other %3 left in place, since no generation wrote them or they have changed "
-                              "since.")
-                   .arg(e.folder)
-                   .arg(left)
-                   .arg(stayed);
-    else
-        text = QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote there.")
-                   .arg(e.folder);
-    if (writtenAgain.isEmpty())
-        return text;
-    text += writtenAgain.size() == 1
-                ? QStringLiteral("\r\nThis generation then wrote over this file, so what it held before is gone:")
-                : QStringLiteral("\r\nThis generation then wrote over these %1 files, so what they held before is "
-                                 "gone:")
-                      .arg(writtenAgain.size());
-    for (const QString &path : writtenAgain)
-        text += QStringLiteral("\r\n  ") + FileNamePart(path);
-    return text;
+    m_emptying = outputfolder::Emptying::run(v.ProgramFolder, folder, keep,
+                                             [&c](const QString &path) { return c.mayWrite(path); });
+    m_emptyingMessage = int(c.messages.size());
+    if (!m_emptying->left().isEmpty())
+        c.inform(m_emptying->message());
+    return m_emptying->emptied();
 }
 
 void RenderPass::noteWrittenAgain()
 {
     PageContext &c = m_context;
-    const Emptying &e = m_emptying;
-    if (e.message < 0 || e.message >= c.messages.size() || e.left.isEmpty())
+    if (!m_emptying || m_emptyingMessage < 0 || m_emptyingMessage >= c.messages.size() || m_emptying->left().isEmpty())
         return;
-    QSet<QString> written;
-    for (const QString &path : std::as_const(c.writtenFiles))
-        written.insert(QDir::cleanPath(path));
-    QStringList writtenAgain;
-    for (const QString &path : e.left) {
-        if (written.contains(QDir::cleanPath(path)))
-            writtenAgain << path;
-    }
+    const QStringList writtenAgain = m_emptying->writtenAgain(c.writtenFiles);
     if (!writtenAgain.isEmpty())
-        c.messages[e.message].text = emptyingMessage(writtenAgain);
+        c.messages[m_emptyingMessage].text = m_emptying->message(writtenAgain);
 }
 
 } // namespace generate

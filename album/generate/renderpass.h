@@ -1,8 +1,11 @@
 #pragma once
 
+#include "album/generate/outputfolder/emptying.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace document {
@@ -32,22 +35,13 @@ public:
     // as a cancel does.
     Result RenderPhotos();
 
-    // Deletes the files of the output folder that earlier generations wrote
-    // there, as their record of generated files names them (GeneratedFiles)
-    // and as long as each is still as they left it, keeping the album's
-    // rendered photos unless they are to be rendered again; folders, links and
-    // every other file stay, and how many stayed is reported. A folder without
-    // such a record is not emptied: the report says why and how many files
-    // stayed, and false is returned. Refuses, with a message naming the
-    // folder, to empty a file-system root, the home folder, the program folder
-    // or a folder that holds photos of the album; returns false then.
+    // Empty Output Folder (outputfolder::Emptying), keeping the album's rendered photos unless
+    // they are to be rendered again, and reporting what stayed. Refuses, with a message naming
+    // the folder, a folder that must not be emptied. False when the folder was not emptied.
     bool EmptyOutputFolder();
     // Once the run has written its files: the emptying's message also names
     // the files it left in place that the run then wrote again.
     void noteWrittenAgain();
-
-    // Why folder must not be emptied, or an empty text when it may be.
-    QString emptyingRefusal(const QString &folder) const;
 
     // Copies source to target, replacing target atomically. A missing source
     // is passed over; a target that is one of the album's own files is left
@@ -69,19 +63,10 @@ private:
     // name; a file of another kind is left out and reported.
     void copyOfKind(const QString &source, Kind kind);
 
-    // What the emptying left in place (full paths) and where its message stands among the run's.
-    struct Emptying
-    {
-        QString folder;
-        QString why; // why the folder was not emptied at all
-        QStringList left;
-        int message = -1;
-    };
-    QString emptyingMessage(const QStringList &writtenAgain) const;
-
     PageContext &m_context;
     const std::vector<document::FileStorage *> &m_records;
-    Emptying m_emptying;
+    std::optional<outputfolder::Emptying> m_emptying;
+    int m_emptyingMessage = -1; // where the emptying's message stands among the run's
 };
 
 } // namespace generate

@@ -1,6 +1,6 @@
 #include "albumfixture.h"
 
-#include "album/generate/unsyncedoutput.h"
+#include "album/generate/outputfolder/unsyncedoutput.h"
 #include "tests/support/synccount.h"
 #include "tests/support/testfiles.h"
 
@@ -34,7 +34,8 @@ TEST(OutputSync, AGenerationSyncsItsOutputOnceWhateverTheNumberOfPhotos)
         ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished) << album.logged.join('\n').toStdString();
         made.push_back(counter.made());
         EXPECT_EQ(made.back().fileSystems, 1);
-        EXPECT_FALSE(QFileInfo::exists(UnsyncedOutput::markFor(album.programFolder(), album.outputFolder())));
+        EXPECT_FALSE(
+            QFileInfo::exists(outputfolder::UnsyncedOutput::markFor(album.programFolder(), album.outputFolder())));
         EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + QStringLiteral("p%1.jpg").arg(photos)));
     }
     EXPECT_EQ(made[0], made[1]);
@@ -56,7 +57,7 @@ TEST(OutputSync, AMarkLeftBehindMakesEveryPhotoAgain)
         const QString cut = album.outputFolder() + QStringLiteral("b.jpg");
         const QByteArray whole = readBytes(cut);
         ASSERT_TRUE(writeBytes(cut, whole.left(40)));
-        const QString mark = UnsyncedOutput::markFor(album.programFolder(), album.outputFolder());
+        const QString mark = outputfolder::UnsyncedOutput::markFor(album.programFolder(), album.outputFolder());
         if (marked) {
             ASSERT_TRUE(writeBytes(mark, ""));
         }
@@ -64,7 +65,8 @@ TEST(OutputSync, AMarkLeftBehindMakesEveryPhotoAgain)
         album.boxes.clear();
         EXPECT_EQ(album.generate(), GenerateJob::Outcome::Finished);
         EXPECT_EQ(readBytes(cut), marked ? whole : whole.left(40));
-        EXPECT_FALSE(QFileInfo::exists(UnsyncedOutput::markFor(album.programFolder(), album.outputFolder())));
+        EXPECT_FALSE(
+            QFileInfo::exists(outputfolder::UnsyncedOutput::markFor(album.programFolder(), album.outputFolder())));
         EXPECT_TRUE(album.boxes.isEmpty()) << album.boxes.join('\n').toStdString();
     }
 }

@@ -1,6 +1,7 @@
 #include "albumfixture.h"
 
-#include "album/generate/generatedfiles.h"
+#include "album/generate/outputfolder/emptying.h"
+#include "album/generate/outputfolder/generatedfiles.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/renderpass.h"
 #include "platform/fileio/folderidentity.h"
@@ -103,15 +104,15 @@ TEST(GenerateSafety, ConvertingBesideAnotherPhotoKeepsThatPhoto)
 TEST(GenerateSafety, RefusesToEmptyFoldersThatAreNotAnAlbumsOwn)
 {
     AlbumFixture album;
-    album.addPhoto(QStringLiteral("p.jpg"));
-    PageContext context(album.settings, album.values, GenerateHooks());
-    std::vector<FileStorage *> records{album.photos.record(0)};
-    RenderPass pass(context, records);
-    EXPECT_FALSE(pass.emptyingRefusal(QStringLiteral("/")).isEmpty());
-    EXPECT_FALSE(pass.emptyingRefusal(QDir::homePath()).isEmpty());
-    EXPECT_FALSE(pass.emptyingRefusal(album.programFolder()).isEmpty());
-    EXPECT_FALSE(pass.emptyingRefusal(album.photosFolder()).isEmpty());
-    EXPECT_TRUE(pass.emptyingRefusal(album.outputFolder()).isEmpty());
+    const QStringList photoFolders{album.photosFolder()};
+    const auto refusal = [&](const QString &folder) {
+        return outputfolder::Emptying::refusal(folder, album.programFolder(), photoFolders);
+    };
+    EXPECT_FALSE(refusal(QStringLiteral("/")).isEmpty());
+    EXPECT_FALSE(refusal(QDir::homePath()).isEmpty());
+    EXPECT_FALSE(refusal(album.programFolder()).isEmpty());
+    EXPECT_FALSE(refusal(album.photosFolder()).isEmpty());
+    EXPECT_TRUE(refusal(album.outputFolder()).isEmpty());
 }
 
 // What one generation wrote and the next does not write again goes when the folder is emptied;
@@ -174,7 +175,7 @@ TEST(GenerateSafety, EmptyingDeletesOnlyFilesAGenerationRecordedAsItsOwn)
     album.photos.removeAt(1);
     album.values.RenderNeeded = true;
     ASSERT_TRUE(QFile::exists(out + QStringLiteral("q.jpg")));
-    QFile record(GeneratedFiles::fileFor(album.programFolder(), out));
+    QFile record(outputfolder::GeneratedFiles::fileFor(album.programFolder(), out));
     ASSERT_TRUE(record.open(QIODevice::Append));
     record.write("1234\t0\tIMG_0001.jpg\n");
     record.close();

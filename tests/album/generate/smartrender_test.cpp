@@ -1,6 +1,6 @@
 #include "albumfixture.h"
 
-#include "album/generate/renderrecord.h"
+#include "album/generate/outputfolder/renderrecord.h"
 #include "tests/support/testfiles.h"
 
 #include <QDateTime>
@@ -94,7 +94,7 @@ TEST(SmartRender, PhotoWhoseSourceChangedIsRenderedAgain)
         ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
         ASSERT_FALSE(album.values.RenderNeeded);
         ASSERT_TRUE(QFile::exists(rendered));
-        const QString record = RenderRecord::fileFor(album.programFolder(), album.outputFolder());
+        const QString record = outputfolder::RenderRecord::fileFor(album.programFolder(), album.outputFolder());
         if (!c.keepRecord) {
             ASSERT_TRUE(QFile::remove(record));
         }

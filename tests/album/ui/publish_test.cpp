@@ -278,7 +278,11 @@ TEST_F(UploadStep, CancelWhosePartStaysSaysSoInTheStatus)
     QDir().mkpath(home);
     ftptest::Pyftpdlib daemon(home, {}, {QStringLiteral("elrafmw"), 2 * 1024 * 1024}); // no "d": DELE refused
     onConsoleLine = QStringLiteral("PUT big.jpg");
-    onConsole = [] { frmMain->tsFive->btnCancel->click(); };
+    // The cancel comes once a part is on the server: before that there is nothing to delete.
+    onConsole = [&home] {
+        waitFor([&] { return QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size() > 0; });
+        frmMain->tsFive->btnCancel->click();
+    };
     upload(smallAlbum(work.path() + QStringLiteral("/out/"), QStringLiteral("127.0.0.1:%1").arg(daemon.port()),
                       20 * 1024 * 1024));
     EXPECT_EQ(frmMain->tsFive->lblFTPStatus->text(),

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-namespace generate {
+namespace outputfolder {
 
 // The small files the program keeps about an output folder (what its photos were rendered from,
 // which files generations wrote there, whether the last generation got to its sync): in the
@@ -44,4 +44,4 @@ bool write(const QString &file, const QByteArray &data, QString *error, fileio::
 
 } // namespace outputrecord
 
-} // namespace generate
+} // namespace outputfolder

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace generate {
+namespace outputfolder {
 
 // A generation writes its files without syncing each one (every file still goes to a temporary
 // name first and is renamed into place) and syncs the output folder's disk once, at its end. Until
@@ -38,4 +38,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace generate
+} // namespace outputfolder

@@ -1,10 +1,10 @@
-#include "album/generate/protectedfiles.h"
+#include "album/generate/outputfolder/protectedfiles.h"
 
 #include <QFile>
 
 #include <sys/stat.h>
 
-namespace generate {
+namespace outputfolder {
 
 namespace {
 
@@ -36,4 +36,4 @@ bool ProtectedFiles::covers(const QString &path) const
     return fileId(path, &id) && m_ids.count(id) != 0;
 }
 
-} // namespace generate
+} // namespace outputfolder

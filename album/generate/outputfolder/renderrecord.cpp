@@ -1,11 +1,11 @@
-#include "album/generate/renderrecord.h"
+#include "album/generate/outputfolder/renderrecord.h"
 
-#include "album/generate/outputrecord.h"
+#include "album/generate/outputfolder/outputrecord.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
-namespace generate {
+namespace outputfolder {
 
 namespace {
 
@@ -101,4 +101,4 @@ bool RenderRecord::save()
     return true;
 }
 
-} // namespace generate
+} // namespace outputfolder

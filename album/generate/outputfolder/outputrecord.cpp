@@ -1,11 +1,11 @@
-#include "album/generate/outputrecord.h"
+#include "album/generate/outputfolder/outputrecord.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-namespace generate::outputrecord {
+namespace outputfolder::outputrecord {
 
 QString folderName(const QString &outputFolder)
 {
@@ -52,4 +52,4 @@ bool write(const QString &file, const QByteArray &data, QString *error, fileio::
     return fileio::replaceFile(file, data, error, fileio::LastLink::Refuse, sync);
 }
 
-} // namespace generate::outputrecord
+} // namespace outputfolder::outputrecord

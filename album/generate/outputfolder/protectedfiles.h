@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-namespace generate {
+namespace outputfolder {
 
 // Files a generation must never delete or overwrite: the album's photos, their
 // sound files and the sources of the files it copies. A file is recognised by
@@ -25,4 +25,4 @@ private:
     std::set<std::pair<unsigned long long, unsigned long long>> m_ids;
 };
 
-} // namespace generate
+} // namespace outputfolder

@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QString>
 
-namespace generate {
+namespace outputfolder {
 
 // What each rendered photo of an output folder was made from: the source's
 // path, size and last-write time when it was rendered. A photo whose source
@@ -57,4 +57,4 @@ private:
     bool m_unturned = false; // the folder was rendered by a version that left photos sideways
 };
 
-} // namespace generate
+} // namespace outputfolder

@@ -1,11 +1,11 @@
-#include "album/generate/generatedfiles.h"
+#include "album/generate/outputfolder/generatedfiles.h"
 
-#include "album/generate/outputrecord.h"
+#include "album/generate/outputfolder/outputrecord.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
-namespace generate {
+namespace outputfolder {
 
 namespace {
 
@@ -106,4 +106,4 @@ bool GeneratedFiles::update(const QString &programFolder, const QString &folder,
     return outputrecord::write(fileFor(programFolder, folder), text, error, fileio::Sync::Deferred);
 }
 
-} // namespace generate
+} // namespace outputfolder

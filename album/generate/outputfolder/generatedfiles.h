@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-namespace generate {
+namespace outputfolder {
 
 // The record generations keep of the files they wrote into an output folder:
 // a later emptying of that folder deletes what the record names, as long as
@@ -52,4 +52,4 @@ private:
     std::map<QString, Stamp> m_files; // file name -> as written
 };
 
-} // namespace generate
+} // namespace outputfolder

@@ -1,11 +1,11 @@
-#include "album/generate/unsyncedoutput.h"
+#include "album/generate/outputfolder/unsyncedoutput.h"
 
-#include "album/generate/outputrecord.h"
+#include "album/generate/outputfolder/outputrecord.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-namespace generate {
+namespace outputfolder {
 
 QString UnsyncedOutput::markFor(const QString &programFolder, const QString &outputFolder)
 {
@@ -43,4 +43,4 @@ void UnsyncedOutput::finish()
         QFile::remove(m_mark);
 }
 
-} // namespace generate
+} // namespace outputfolder

@@ -1,0 +1,119 @@
+#include "album/generate/outputfolder/emptying.h"
+
+#include "album/document/naming.h"
+#include "album/generate/outputfolder/generatedfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <filesystem>
+#include <optional>
+
+namespace outputfolder {
+
+namespace {
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    std::error_code error;
+    return !a.isEmpty() && !b.isEmpty()
+           && std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(),
+                                          error);
+}
+
+} // namespace
+
+QString Emptying::refusal(const QString &folder, const QString &programFolder, const QStringList &photoFolders)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical == QLatin1String("/") || QDir(canonical).isRoot())
+        return QStringLiteral("it is the root of a file system");
+    if (sameFolder(folder, QDir::homePath()))
+        return QStringLiteral("it is your home folder");
+    if (sameFolder(folder, programFolder))
+        return QStringLiteral("it is the program folder");
+    for (const QString &photoFolder : photoFolders) {
+        if (sameFolder(folder, photoFolder))
+            return QStringLiteral("it holds photos of this album");
+    }
+    return {};
+}
+
+Emptying Emptying::run(const QString &programFolder, const QString &folder, const QStringList &keep,
+                       const std::function<bool(const QString &path)> &mayDelete)
+{
+    Emptying e;
+    e.m_folder = folder;
+    QString why;
+    const std::optional<GeneratedFiles> record = GeneratedFiles::read(programFolder, folder, &why);
+    if (!record)
+        e.m_why = why;
+
+    // Folders are never touched, nor links.
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &f : files) {
+        if (!record || !record->holds(folder, f)) {
+            e.m_left << folder + f;
+            continue;
+        }
+        if (keep.contains(f))
+            continue;
+        const QString path = folder + f;
+        if (!mayDelete(path))
+            continue;
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(path);
+    }
+    return e;
+}
+
+QStringList Emptying::writtenAgain(const QStringList &written) const
+{
+    QSet<QString> writtenPaths;
+    for (const QString &path : written)
+        writtenPaths.insert(QDir::cleanPath(path));
+    QStringList again;
+    for (const QString &path : m_left) {
+        if (writtenPaths.contains(QDir::cleanPath(path)))
+            again << path;
+    }
+    return again;
+}
+
+QString Emptying::message(const QStringList &writtenAgain) const
+{
+    const qsizetype left = m_left.size() - writtenAgain.size();
+    const QString stayed = left == 1 ? QStringLiteral("file was") : QStringLiteral("files were");
+    QString text;
+    if (!m_why.isEmpty() && left > 0)
+        text = QStringLiteral("The output folder %1 was not emptied: %2, so its %3 %4 left in place.")
+                   .arg(m_folder, m_why)
+                   .arg(left)
+                   .arg(stayed);
+    else if (!m_why.isEmpty())
+        text = QStringLiteral("The output folder %1 was not emptied: %2.").arg(m_folder, m_why);
+    else if (left > 0)
+        text = QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote there; "
+                              "%2 other %3 left in place, since no generation wrote them or they have changed "
+                              "since.")
+                   .arg(m_folder)
+                   .arg(left)
+                   .arg(stayed);
+    else
+        text = QStringLiteral("The output folder %1 was emptied of the files earlier generations wrote there.")
+                   .arg(m_folder);
+    if (writtenAgain.isEmpty())
+        return text;
+    text += writtenAgain.size() == 1
+                ? QStringLiteral("\r\nThis generation then wrote over this file, so what it held before is gone:")
+                : QStringLiteral("\r\nThis generation then wrote over these %1 files, so what they held before is "
+                                 "gone:")
+                      .arg(writtenAgain.size());
+    for (const QString &path : writtenAgain)
+        text += QStringLiteral("\r\n  ") + document::FileNamePart(path);
+    return text;
+}
+
+} // namespace outputfolder
