@@ -102,16 +102,28 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
                                       const QString &lastPage, int pageNumber, int pageCount)
 {
     PageContext &c = m_context;
-    const GenerateSettings &s = c.settings;
-    PageLayout &l = c.layout;
-    const bool basic = !s.templateAlbum();
-    const int count = c.count();
-    const int stop = std::min(count, end);
+    const bool basic = !c.settings.templateAlbum();
 
     PageWriter page;
     writeHead(page);
     writeBodyStart(page, pictureName, pageName, previousPage, nextPage, firstPage, lastPage, pageNumber, pageCount);
+    if (!beginThumbnails(page, basic) || !writeThumbnailRows(page, first, end, pageName, basic))
+        return false;
+    page.write(basic ? "</TABLE>\r\n" : "</MAP>\r\n");
+    page.write("<CENTER>");
+    writeCustomLinks(page);
+    page.write("</BODY>\r\n</HTML>\r\n");
 
+    if (!basic)
+        saveComposite(pictureName);
+    return c.savePage(page, pageName, QStringLiteral("Error creating file - ") + pageName);
+}
+
+bool IndexPageWriter::beginThumbnails(PageWriter &page, bool basic)
+{
+    PageContext &c = m_context;
+    const GenerateSettings &s = c.settings;
+    PageLayout &l = c.layout;
     if (!basic) {
         if (!m_pictures.beginPage(c)) {
             c.log(QStringLiteral("Running low on resources - could not load graphic.\r\n"
@@ -129,8 +141,15 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
     }
     if (!s.Labels)
         l.LabelHeight = 0;
+    return true;
+}
 
-    const QString target = s.frames() ? QStringLiteral("ImageFrame") : QStringLiteral("_self");
+bool IndexPageWriter::writeThumbnailRows(PageWriter &page, int first, int end, const QString &pageName, bool basic)
+{
+    PageContext &c = m_context;
+    const PageLayout &l = c.layout;
+    const int count = c.count();
+    const int stop = std::min(count, end);
     int i = first;
     for (int y = l.MarginTop; y + l.ThumbHeight <= l.ThumbsAreaHeight;
          y += l.ThumbHeight + l.SpacingRows + l.LabelHeight) {
@@ -147,65 +166,81 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
                 break;
             c.processEvents();
             const int photo = i++;
-            QString reason;
-            const bool decoded = m_pictures.decode(c, photo, &reason);
-            const QSize size = m_pictures.decodedSize();
-            QRect area;
-            if (!decoded || size.width() == 0 || size.height() == 0
-                || !m_pictures.thumbnail(c, photo, x, y, &area, &reason)) {
-                // No thumbnail, no cell and no page: the next photo takes this position.
-                if (!reason.isEmpty())
-                    c.photoFailed(photo, reason);
-                m_leftOut.push_back(photo);
-                x -= l.ThumbWidth + l.SpacingCols;
-                ++column;
-                continue;
-            }
-            if (m_placed.empty() && s.frames()) {
-                int width = l.ThumbsAreaWidth;
-                int height = l.ThumbsAreaHeight;
-                if (!basic) {
-                    // The frame holds the whole composite picture.
-                    width = l.PictureWidth;
-                    height = l.PictureHeight;
-                }
-                if (!CreateMultiPage(c, width, height, c.photoPage(photo)))
-                    return false;
-            }
-            m_placed.push_back({photo, pageName});
-            labelled.push_back(photo);
-            WriteThumbnailCell(l.ThumbWidth + l.SpacingCols, page, area, c.photoPage(photo), target,
-                               c.photos[size_t(photo)].WorkingPath, i == count, l.ThumbsPerRow - column - 1,
-                               c.linkText(photo));
+            const Cell cell = placeThumbnail(page, photo, QPoint(x, y), l.ThumbsPerRow - column - 1, pageName, basic);
+            if (cell == Cell::Failed)
+                return false;
+            if (cell == Cell::LeftOut)
+                x -= l.ThumbWidth + l.SpacingCols; // the next photo takes this position
+            else
+                labelled.push_back(photo);
             ++column;
         }
-        if (basic) {
-            page.write("</TR>\r\n");
-            if (s.Labels) {
-                page.write("<TR>\r\n");
-                for (int photo : labelled)
-                    WriteThumbnailLabel(page, c.photos[size_t(photo)].Caption, c.photos[size_t(photo)].WorkingPath);
-                page.write("</TR>\r\n");
-            }
-        }
+        if (basic)
+            writeLabelRow(page, labelled);
     }
-    page.write(basic ? "</TABLE>\r\n" : "</MAP>\r\n");
-    page.write("<CENTER>");
-    writeCustomLinks(page);
-    page.write("</BODY>\r\n</HTML>\r\n");
+    return true;
+}
 
-    if (!basic) {
-        // Saved under the very name the page links to.
-        const QString composite = c.paths.OutputFolder + WebImageName(c.relative(pictureName));
-        QString reason;
-        if (c.mayWrite(composite)) {
-            if (m_pictures.saveComposite(c, composite, &reason))
-                c.wrote(composite);
-            else
-                c.log(reason);
-        }
+IndexPageWriter::Cell IndexPageWriter::placeThumbnail(PageWriter &page, int photo, QPoint at, int cellsLeft,
+                                                      const QString &pageName, bool basic)
+{
+    PageContext &c = m_context;
+    const GenerateSettings &s = c.settings;
+    const PageLayout &l = c.layout;
+    QString reason;
+    const bool decoded = m_pictures.decode(c, photo, &reason);
+    const QSize size = m_pictures.decodedSize();
+    QRect area;
+    if (!decoded || size.width() == 0 || size.height() == 0
+        || !m_pictures.thumbnail(c, photo, at.x(), at.y(), &area, &reason)) {
+        // No thumbnail, no cell and no page.
+        if (!reason.isEmpty())
+            c.photoFailed(photo, reason);
+        m_leftOut.push_back(photo);
+        return Cell::LeftOut;
     }
-    return c.savePage(page, pageName, QStringLiteral("Error creating file - ") + pageName);
+    if (m_placed.empty() && s.frames()) {
+        int width = l.ThumbsAreaWidth;
+        int height = l.ThumbsAreaHeight;
+        if (!basic) {
+            // The frame holds the whole composite picture.
+            width = l.PictureWidth;
+            height = l.PictureHeight;
+        }
+        if (!CreateMultiPage(c, width, height, c.photoPage(photo)))
+            return Cell::Failed;
+    }
+    m_placed.push_back({photo, pageName});
+    const QString target = s.frames() ? QStringLiteral("ImageFrame") : QStringLiteral("_self");
+    WriteThumbnailCell(l.ThumbWidth + l.SpacingCols, page, area, c.photoPage(photo), target,
+                       c.photos[size_t(photo)].WorkingPath, photo + 1 == c.count(), cellsLeft, c.linkText(photo));
+    return Cell::Placed;
+}
+
+void IndexPageWriter::writeLabelRow(PageWriter &page, const std::vector<int> &labelled) const
+{
+    const PageContext &c = m_context;
+    page.write("</TR>\r\n");
+    if (!c.settings.Labels)
+        return;
+    page.write("<TR>\r\n");
+    for (int photo : labelled)
+        WriteThumbnailLabel(page, c.photos[size_t(photo)].Caption, c.photos[size_t(photo)].WorkingPath);
+    page.write("</TR>\r\n");
+}
+
+void IndexPageWriter::saveComposite(const QString &pictureName)
+{
+    PageContext &c = m_context;
+    // Saved under the very name the page links to.
+    const QString composite = c.paths.OutputFolder + WebImageName(c.relative(pictureName));
+    QString reason;
+    if (c.mayWrite(composite)) {
+        if (m_pictures.saveComposite(c, composite, &reason))
+            c.wrote(composite);
+        else
+            c.log(reason);
+    }
 }
 
 void IndexPageWriter::writeCustomLinks(PageWriter &page) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -58,6 +59,19 @@ private:
     void writeBodyStart(PageWriter &page, const QString &pictureName, const QString &pageName,
                         const QString &previousPage, const QString &nextPage, const QString &firstPage,
                         const QString &lastPage, int pageNumber, int pageCount) const;
+    // The start of the thumbnails: the composite picture of a template album, the table of a
+    // basic one. False when the picture cannot be made.
+    bool beginThumbnails(PageWriter &page, bool basic);
+    // The thumbnails of photos first to end, row by row. False on a cancel or a failure.
+    bool writeThumbnailRows(PageWriter &page, int first, int end, const QString &pageName, bool basic);
+    enum class Cell { Placed, LeftOut, Failed };
+    // One photo's cell at the given place; cellsLeft: the cells left in its row after it. A photo
+    // that cannot be read is left out: it gets no cell and no page.
+    Cell placeThumbnail(PageWriter &page, int photo, QPoint at, int cellsLeft, const QString &pageName, bool basic);
+    // Closes a basic album's row of thumbnails and writes the row of their labels.
+    void writeLabelRow(PageWriter &page, const std::vector<int> &labelled) const;
+    // Saves the composite picture of a template album's page, as the page names it.
+    void saveComposite(const QString &pictureName);
     void writeCustomLinks(PageWriter &page) const;
     QString mapName() const;
 
