@@ -41,7 +41,8 @@ struct GenerateHooks
     // The most memory rendering the photo at index holds at once, in bytes,
     // given its decoded size and what its decoder keeps besides the rows;
     // a photo that needs more than the run's memory budget is left out.
-    // Left empty, a photo is taken to need its decoded picture.
+    // Left empty, a photo is taken to need its decoded picture. Called on
+    // worker threads too, when a photo's decoder turns out to keep less.
     std::function<qint64(int index, QSize size, qint64 decoderBytes)> memoryNeed;
     // Template albums fit the thumbnail size to their picture; the window
     // writes the numbers into edThumbWidth and edThumbHeight.

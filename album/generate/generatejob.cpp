@@ -83,7 +83,7 @@ QSize templateThumbSize(const GenerateSettings &s, QSize pictureSize, int labelH
 GenerateJob::GenerateJob(const ProgramFiles &files, const MachineValues &machine, SettingsMirrors &mirrors,
                          GeneratedPages &pages, AlbumState &state, PhotoList &photos, IndexPictures &pictures)
     : m_files(files), m_machine(machine), m_mirrors(mirrors), m_pages(pages), m_state(state), m_photos(photos),
-      m_pictures(pictures), m_memoryBudget(RenderQueue::MostForOnePhoto)
+      m_pictures(pictures), m_onePhotoLimit(RenderQueue::MostForOnePhoto), m_photosBudget(RenderQueue::DefaultBudget)
 {
 }
 
@@ -101,7 +101,8 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
     RunningFlag running(m_running);
     PageContext c(settings, m_files, m_machine, m_mirrors, m_pages, m_state, m_hooks);
     c.workers = m_workers;
-    c.memoryBudget = m_memoryBudget;
+    c.onePhotoLimit = m_onePhotoLimit;
+    c.photosBudget = m_photosBudget;
     const Outcome outcome = run(c);
     return {outcome, c.messages};
 }

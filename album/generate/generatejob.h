@@ -70,9 +70,11 @@ public:
     // worker pool runs. The output is the same either way.
     void setWorkers(int workers) { m_workers = workers; }
     // The most memory one photo or thumbnail may need, in bytes; one that
-    // alone needs more is reported and left out. The photos being made hold
-    // no more than this, nor than the render queue's budget, at once.
-    void setMemoryBudget(qint64 bytes) { m_memoryBudget = bytes; }
+    // alone needs more is reported and left out.
+    void setOnePhotoLimit(qint64 bytes) { m_onePhotoLimit = bytes; }
+    // What the photos being made may hold together, in bytes; a photo that
+    // alone needs more runs when no other does.
+    void setPhotosBudget(qint64 bytes) { m_photosBudget = bytes; }
 
 private:
     Outcome run(PageContext &context);
@@ -105,7 +107,8 @@ private:
     QString m_framePageFile;
     int m_mapNumber = -1;
     int m_workers = 0;
-    qint64 m_memoryBudget;
+    qint64 m_onePhotoLimit;
+    qint64 m_photosBudget;
     bool m_running = false;
 };
 

@@ -7,13 +7,13 @@ namespace generate {
 
 QString PageContext::memoryRefusal(qint64 need, const QString &what) const
 {
-    if (need <= memoryBudget)
+    if (need <= onePhotoLimit)
         return {};
     constexpr qint64 MB = 1024 * 1024;
     return QStringLiteral("%1 would take %2 MB of memory to make, more than the %3 MB one photo may use")
         .arg(what)
         .arg((need + MB - 1) / MB)
-        .arg(memoryBudget / MB);
+        .arg(onePhotoLimit / MB);
 }
 
 QString PageContext::relative(const QString &path) const

@@ -99,15 +99,15 @@ public:
     // Photos made at once by the render pass; 0 for as many as the machine's
     // worker pool runs.
     int workers = 0;
-    // The most memory one photo or picture of the run may need, in bytes; the
-    // photos being made hold no more than this (nor than the render queue's
-    // budget) at once.
-    qint64 memoryBudget = 0;
+    // The most memory one photo or picture of the run may need, in bytes.
+    qint64 onePhotoLimit = 0;
+    // What the photos being made by the render pass may hold together, in bytes.
+    qint64 photosBudget = 0;
     // Photos left out of the album because making them would need more than
-    // the budget, with the reason, by album position.
+    // one photo may use, with the reason, by album position.
     std::map<int, QString> tooLarge;
     // Why a picture (what: "it", "its thumbnail of 80 x 80 pixels") cannot
-    // be made within the budget, or an empty text when it can.
+    // be made within what one photo may use, or an empty text when it can.
     QString memoryRefusal(qint64 need, const QString &what) const;
     // An earlier generation into the output folder ended before its files
     // were synced: any of them may be cut short, so every photo is made again.

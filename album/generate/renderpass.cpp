@@ -115,14 +115,6 @@ namespace {
 // rendered still has its thumbnail's decode made here, on the pool.
 enum class PhotoStep { Nothing, Missing, Protected, TooLarge, Render };
 
-// What one photo's render said, kept until the pass reaches it in album order.
-struct PhotoOutcome
-{
-    QStringList refused; // files it was not allowed to replace, in the order asked
-    QStringList said;    // for the report
-    QString failure;
-};
-
 // A photo's size from its header, and for a progressive JPEG the coefficients its decoder keeps
 // meanwhile; nothing for a photo that cannot be read, which its readers report.
 struct DecodeSize
@@ -130,6 +122,7 @@ struct DecodeSize
     QSize size;
     bool jpeg = false;
     qint64 decoderBytes = 0;
+    qint64 fileBytes = 0;
 };
 
 DecodeSize decodeSize(const QString &path)
@@ -140,36 +133,60 @@ DecodeSize decodeSize(const QString &path)
         d.size = picture::ReadPictureSize(path);
         if (d.jpeg)
             d.decoderBytes = picture::readJpegScanBufferBytes(path);
+        d.fileBytes = QFileInfo(path).size();
     } catch (const std::exception &) {
     }
     return d;
 }
 
-// What the pool's work on photo i costs: the most memory it holds at once (its rendering when
-// render is set, the thumbnail then coming from the same decode, else the decode for its thumbnail
-// alone: a JPEG strip by strip, any other format whole, with its opaque copy), and roughly how
-// long it takes, so that the longest start first.
+// Roughly how long making a photo takes on one core, in nanoseconds, as libjpeg-turbo decodes: a
+// sequential JPEG about 3 a pixel and 8 a byte of its file, a progressive one about 5 a pixel and
+// 28 a byte (its Huffman decoding, scan by scan, is most of its time, so a photo of many bytes
+// is the longest though others have more pixels); resampling and the thumbnail add about 2 a
+// pixel. Another format decodes at about 10 a pixel.
+qint64 workOf(const DecodeSize &d)
+{
+    const qint64 pixels = qint64(d.size.width()) * d.size.height();
+    if (!d.jpeg)
+        return pixels * 12;
+    if (d.decoderBytes > 0)
+        return pixels * 7 + d.fileBytes * 28;
+    return pixels * 5 + d.fileBytes * 8;
+}
+
+} // namespace
+
+qint64 PhotoWork(const QString &source)
+{
+    const DecodeSize d = decodeSize(source);
+    return d.size.isEmpty() ? 0 : workOf(d);
+}
+
+namespace {
+
+// The most memory the pool's work on photo i holds at once: its rendering when render is set, the
+// thumbnail then coming from the same decode, else the decode for its thumbnail alone (a JPEG
+// strip by strip, any other format whole, with its opaque copy).
+qint64 needOf(const PageContext &c, int i, const DecodeSize &d, bool render)
+{
+    if (d.size.isEmpty())
+        return 0;
+    const qint64 thumbnail = render::ThumbnailMemoryNeed(d.size, d.decoderBytes, d.jpeg);
+    if (!render)
+        return thumbnail;
+    const qint64 rendering = c.hooks.memoryNeed
+                                 ? c.hooks.memoryNeed(i, d.size, d.decoderBytes)
+                                 : render::PictureBytes(d.size.width(), d.size.height()) + d.decoderBytes;
+    return std::max(rendering, thumbnail);
+}
+
+// What the pool's work on a photo costs: its need, and roughly how long it takes, so that the
+// longest start first.
 struct PhotoCost
 {
     qint64 need = 0;
     qint64 work = 0;
 };
-
-PhotoCost photoCost(const PageContext &c, int i, const QString &source, bool render)
-{
-    const DecodeSize d = decodeSize(source);
-    if (d.size.isEmpty())
-        return {};
-    // A progressive JPEG decodes about three times as slowly as a sequential one of its size.
-    const qint64 work = qint64(d.size.width()) * d.size.height() * (d.decoderBytes > 0 ? 3 : 1);
-    const qint64 thumbnail = render::ThumbnailMemoryNeed(d.size, d.decoderBytes, d.jpeg);
-    if (!render)
-        return {thumbnail, work};
-    const qint64 rendering = c.hooks.memoryNeed
-                                 ? c.hooks.memoryNeed(i, d.size, d.decoderBytes)
-                                 : render::PictureBytes(d.size.width(), d.size.height()) + d.decoderBytes;
-    return {std::max(rendering, thumbnail), work};
-}
 
 // Photos whose output files share a name (up to the extension a conversion changes) are made in
 // album order, so the last one's file is the one that stays, as when they are made one by one.
@@ -181,6 +198,154 @@ QString sharedName(const QString &target)
 }
 
 } // namespace
+
+// One photo of the pass: what it needs, decided up front, and what making it said, kept until
+// the pass reaches it in album order.
+struct RenderPass::PassPhoto
+{
+    PhotoStep step = PhotoStep::Nothing;
+    QString target;
+    outputfolder::RenderRecord::Source source; // as it was when the pass began
+    bool queued = false;         // on the pool, for its rendering or its thumbnail
+    bool longest = false;        // the photo that takes longest: it bounds the whole pass
+    DecodeSize decode;           // what its decoder was reckoned to hold
+    QStringList refused;         // files it was not allowed to replace, in the order asked
+    QStringList said;            // for the report
+    QString failure;
+};
+
+// Decides what each of the first handled photos needs and what the pool's work on it costs; a
+// photo whose source changed since it was rendered is rendered again, whatever the options.
+std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos, int handled, bool renderAll,
+                                                 const outputfolder::RenderRecord &record)
+{
+    PageContext &c = m_context;
+    std::vector<RenderQueue::Photo> queued;
+    std::map<QString, int> lastWith; // shared output name -> last photo queued with it
+    QStringList planned;             // targets of the photos queued so far
+    for (int i = 0; i < handled; ++i) {
+        const FileStorage &photo = *m_records[size_t(i)];
+        PassPhoto &p = photos[size_t(i)];
+        render::ThumbnailSource &t = c.thumbnailSources[size_t(i)];
+        t.Cell = c.thumbnailCell;
+        t.Fit = c.settings.Aspect;
+        t.Rotation = photo.Rotation;
+        p.target = c.mirrors.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
+        p.source = outputfolder::RenderRecord::stateOf(photo.SourcePath);
+        const bool itself = isSameFile(photo.SourcePath, p.target);
+        const bool stale = !QFileInfo::exists(p.target) || (!itself && record.isStale(p.target, p.source));
+        if (!QFileInfo(photo.SourcePath).isFile()) {
+            p.step = PhotoStep::Missing;
+        } else if (renderAll || (stale && !planned.contains(p.target))) {
+            // A target that is the photo itself is the renderer's to judge: it
+            // keeps the photo and says so when something should have changed.
+            if (!itself && c.protectedFiles.covers(p.target))
+                p.step = PhotoStep::Protected;
+            else if (c.hooks.renderPhoto)
+                p.step = PhotoStep::Render;
+        }
+        const bool render = p.step == PhotoStep::Render;
+        if (!render && (p.step == PhotoStep::Missing || !t.wanted()))
+            continue;
+        // A photo that alone would need more than one photo may use is left out of the album.
+        p.decode = decodeSize(photo.SourcePath);
+        const PhotoCost cost{needOf(c, i, p.decode, render), p.decode.size.isEmpty() ? 0 : workOf(p.decode)};
+        if (const QString refusal = c.memoryRefusal(cost.need, QStringLiteral("it")); !refusal.isEmpty()) {
+            p.step = PhotoStep::TooLarge;
+            c.tooLarge.emplace(i, refusal);
+            continue;
+        }
+        p.queued = true;
+        if (!render) {
+            queued.push_back({i, cost.need, -1, cost.work});
+            continue;
+        }
+        const QString name = sharedName(p.target);
+        const auto before = lastWith.find(name);
+        queued.push_back({i, cost.need, before == lastWith.end() ? -1 : before->second, cost.work});
+        lastWith[name] = i;
+        planned << p.target;
+    }
+    return queued;
+}
+
+// The pool's work on photo i: its rendering, and its thumbnail from that decode or from one of its
+// own. Once a progressive photo's scans are read, the memory its coefficients were reckoned to need
+// beyond what they took goes back to the queue.
+void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
+{
+    PageContext &c = m_context;
+    const QString &source = m_records[size_t(i)]->SourcePath;
+    const picture::ScansReadListener scansRead([&](const QString &file, qint64 spare) {
+        if (file != source || spare <= 0)
+            return; // another picture the rendering reads, as a watermark
+        DecodeSize settled = p.decode;
+        settled.decoderBytes = std::max<qint64>(0, settled.decoderBytes - spare);
+        queue.lower(i, needOf(c, i, settled, p.step == PhotoStep::Render));
+    });
+    // The other cores are making photos of their own. The longest photo, which the others finish
+    // beside, has its rows resampled by a helper while it decodes.
+    const int helped = p.longest ? 1 : render::ResampleStream::HelperLimit::None;
+    const render::ResampleStream::HelperLimit helpers(workers > 1 ? helped : 0);
+    render::ThumbnailSource &thumbnail = c.thumbnailSources[size_t(i)];
+    if (p.step == PhotoStep::Render)
+        p.failure = c.hooks.renderPhoto(
+            i,
+            [&c, &p](const QString &path) {
+                if (!c.outputStillThere())
+                    return false;
+                if (!c.protectedFiles.covers(path))
+                    return true;
+                p.refused << path;
+                return false;
+            },
+            [&p](const QString &message) { p.said << message; }, &thumbnail);
+    if (thumbnail.wanted() && thumbnail.Picture.isNull()) {
+        // A copied photo decodes here; one that cannot be read is left to the index page
+        // writer, which reports it.
+        try {
+            render::DecodeForThumbnail(source, IsJpegName(source), thumbnail);
+        } catch (const std::exception &) {
+            thumbnail.Picture = QImage();
+        }
+    }
+    c.keptThumbnails.keep(i, thumbnail.Picture);
+    thumbnail.Picture = QImage();
+}
+
+// What photo i came to, taken in album order; true when its source no longer exists.
+bool RenderPass::take(int i, const PassPhoto &p, outputfolder::RenderRecord &record)
+{
+    PageContext &c = m_context;
+    const FileStorage &photo = *m_records[size_t(i)];
+    switch (p.step) {
+    case PhotoStep::Missing: c.photoFailed(i, QStringLiteral("the photo no longer exists")); break;
+    case PhotoStep::Protected:
+        c.mayWrite(p.target);
+        c.photoFailed(i, QStringLiteral("not rendered, since ") + p.target
+                             + QStringLiteral(" is another photo of the album"));
+        break;
+    case PhotoStep::TooLarge: c.photoFailed(i, c.tooLarge.at(i)); break;
+    case PhotoStep::Render:
+        for (const QString &path : p.refused)
+            c.mayWrite(path);
+        for (const QString &message : p.said)
+            c.log(message);
+        if (!p.failure.isEmpty()) {
+            c.photoFailed(i, p.failure);
+            record.forget(p.target);
+        } else {
+            record.rendered(p.target, p.source);
+            // A converted photo is written under its JPEG name, now its WorkingPath.
+            c.wrote(c.mirrors.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming()));
+        }
+        break;
+    case PhotoStep::Nothing: break;
+    }
+    if (!photo.AudioFile.isEmpty())
+        copyOfKind(photo.AudioFile, Kind::Sound);
+    return p.step == PhotoStep::Missing;
+}
 
 RenderPass::Result RenderPass::RenderPhotos()
 {
@@ -200,105 +365,26 @@ RenderPass::Result RenderPass::RenderPhotos()
     // Quick mode handles one photo more than a page of the basic album holds.
     const int handled = s.quickMode() ? int(std::clamp<qint64>(rows * perRow + 1, 0, count)) : count;
 
-    // Which photos are made, decided up front; the results are taken in album order below.
-    std::vector<PhotoStep> steps(size_t(count), PhotoStep::Nothing);
-    std::vector<QString> targets(static_cast<size_t>(count));
-    std::vector<RenderQueue::Photo> queued;
-    std::map<QString, int> lastWith; // shared output name -> last photo queued with it
-    QStringList planned;             // targets of the photos queued so far
-    // A photo whose source changed since it was rendered is rendered again, whatever the options.
-    outputfolder::RenderRecord record(c.files.ProgramFolder, c.mirrors.OutputFolder);
-    std::vector<outputfolder::RenderRecord::Source> sources(static_cast<size_t>(count));
-    // Each photo's thumbnail is made from the decode its rendering makes anyway, or from a decode
-    // of its own on the pool when it is not rendered.
+    // Which photos are made, decided up front; the results are taken in album order below. Each
+    // photo's thumbnail is made from the decode its rendering makes anyway, or from a decode of its
+    // own on the pool when it is not rendered.
+    std::vector<PassPhoto> photos(static_cast<size_t>(count));
     c.thumbnailSources.assign(size_t(count), {});
-    for (int i = 0; i < handled; ++i) {
-        const FileStorage &photo = *m_records[size_t(i)];
-        render::ThumbnailSource &t = c.thumbnailSources[size_t(i)];
-        t.Cell = c.thumbnailCell;
-        t.Fit = s.Aspect;
-        t.Rotation = photo.Rotation;
-        const QString target = c.mirrors.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
-        targets[size_t(i)] = target;
-        sources[size_t(i)] = outputfolder::RenderRecord::stateOf(photo.SourcePath);
-        const bool stale = !QFileInfo::exists(target)
-                           || (!isSameFile(photo.SourcePath, target) && record.isStale(target, sources[size_t(i)]));
-        if (!QFileInfo(photo.SourcePath).isFile()) {
-            steps[size_t(i)] = PhotoStep::Missing;
-        } else if (renderAll || (stale && !planned.contains(target))) {
-            // A target that is the photo itself is the renderer's to judge: it
-            // keeps the photo and says so when something should have changed.
-            if (!isSameFile(photo.SourcePath, target) && c.protectedFiles.covers(target)) {
-                steps[size_t(i)] = PhotoStep::Protected;
-            } else if (c.hooks.renderPhoto) {
-                steps[size_t(i)] = PhotoStep::Render;
-            }
-        }
-        const bool render = steps[size_t(i)] == PhotoStep::Render;
-        if (!render && (steps[size_t(i)] == PhotoStep::Missing || !t.wanted()))
-            continue;
-        // A photo that alone would need more than the budget is left out of the album.
-        const PhotoCost cost = photoCost(c, i, photo.SourcePath, render);
-        if (const QString refusal = c.memoryRefusal(cost.need, QStringLiteral("it")); !refusal.isEmpty()) {
-            steps[size_t(i)] = PhotoStep::TooLarge;
-            c.tooLarge.emplace(i, refusal);
-            continue;
-        }
-        if (!render) {
-            queued.push_back({i, cost.need, -1, cost.work});
-            continue;
-        }
-        const QString name = sharedName(target);
-        const auto before = lastWith.find(name);
-        queued.push_back({i, cost.need, before == lastWith.end() ? -1 : before->second, cost.work});
-        lastWith[name] = i;
-        planned << target;
-    }
-    std::vector<char> onQueue(size_t(count), 0);
-    for (const RenderQueue::Photo &p : queued)
-        onQueue[size_t(p.index)] = 1;
-
-    std::vector<PhotoOutcome> outcomes(static_cast<size_t>(count));
+    outputfolder::RenderRecord record(c.files.ProgramFolder, c.mirrors.OutputFolder);
+    std::vector<RenderQueue::Photo> queued = plan(photos, handled, renderAll, record);
+    const auto longest = std::max_element(queued.begin(), queued.end(),
+                                          [](const auto &a, const auto &b) { return a.work < b.work; });
+    if (longest != queued.end())
+        photos[size_t(longest->index)].longest = true;
+    const int unqueued = handled - int(queued.size());
     const int workers = RenderQueue::workersFor(c.workers);
-    RenderQueue queue(
-        [&c, &outcomes, &steps, workers, this](int i) {
-            // The other cores are making photos of their own.
-            const render::ResampleStream::HelperLimit helpers(workers > 1 ? render::ResampleStream::HelperLimit::None
-                                                                          : 0);
-            PhotoOutcome &o = outcomes[size_t(i)];
-            render::ThumbnailSource &thumbnail = c.thumbnailSources[size_t(i)];
-            if (steps[size_t(i)] == PhotoStep::Render)
-                o.failure = c.hooks.renderPhoto(
-                    i,
-                    [&c, &o](const QString &path) {
-                        if (!c.outputStillThere())
-                            return false;
-                        if (!c.protectedFiles.covers(path))
-                            return true;
-                        o.refused << path;
-                        return false;
-                    },
-                    [&o](const QString &message) { o.said << message; }, &thumbnail);
-            if (thumbnail.wanted() && thumbnail.Picture.isNull()) {
-                // A copied photo decodes here; one that cannot be read is left to the index page
-                // writer, which reports it.
-                const QString &source = m_records[size_t(i)]->SourcePath;
-                try {
-                    render::DecodeForThumbnail(source, IsJpegName(source), thumbnail);
-                } catch (const std::exception &) {
-                    thumbnail.Picture = QImage();
-                }
-            }
-            c.keptThumbnails.keep(i, thumbnail.Picture);
-            thumbnail.Picture = QImage();
-        },
-        workers, std::min(c.memoryBudget, RenderQueue::DefaultBudget));
+    RenderQueue queue([&photos, workers, &queue, this](int i) { make(i, photos[size_t(i)], workers, queue); }, workers,
+                      c.photosBudget);
     queue.start(std::move(queued));
 
     // The label counts the photos as the pool finishes them, one by one, though it makes the
     // largest first; their results are taken in album order below. The label names the photo
     // being made, the bar the photos made before it.
-    const int unqueued = handled - int(std::count(onQueue.begin(), onQueue.end(), char(1)));
     int shown = 0;
     auto countUpTo = [&](int photo) {
         while (shown < photo) {
@@ -318,61 +404,24 @@ RenderPass::Result RenderPass::RenderPhotos()
         c.progress(int(done * 100LL / count), QString());
         return Result::Cancelled;
     };
-
     bool missing = false;
-    for (int i = 0; i < count; ++i) {
-        if (i >= handled) {
-            countUpTo(i + 1);
-            break;
-        }
+    for (int i = 0; i < handled; ++i) {
         countMade();
         // An output folder gone meanwhile stops the pass as a cancel does.
         if (c.state.CancelGenerate || !c.outputStillThere())
             return cancelled();
         c.processEvents();
-
         // The window stays live while the photo is made; Cancel stops the photos not yet begun.
-        while (onQueue[size_t(i)] && !queue.waitFor(i, 50)) {
+        while (photos[size_t(i)].queued && !queue.waitFor(i, 50)) {
             countMade();
             c.processEvents();
             if (c.state.CancelGenerate || !c.outputStillThere())
                 return cancelled();
         }
         countUpTo(i + 1);
-        const FileStorage &photo = *m_records[size_t(i)];
-        const QString &target = targets[size_t(i)];
-        switch (steps[size_t(i)]) {
-        case PhotoStep::Missing:
-            missing = true;
-            c.photoFailed(i, QStringLiteral("the photo no longer exists"));
-            break;
-        case PhotoStep::Protected:
-            c.mayWrite(target);
-            c.photoFailed(i, QStringLiteral("not rendered, since ") + target
-                                 + QStringLiteral(" is another photo of the album"));
-            break;
-        case PhotoStep::TooLarge: c.photoFailed(i, c.tooLarge.at(i)); break;
-        case PhotoStep::Render: {
-            const PhotoOutcome &o = outcomes[size_t(i)];
-            for (const QString &path : o.refused)
-                c.mayWrite(path);
-            for (const QString &message : o.said)
-                c.log(message);
-            if (!o.failure.isEmpty()) {
-                c.photoFailed(i, o.failure);
-                record.forget(target);
-            } else {
-                record.rendered(target, sources[size_t(i)]);
-                // A converted photo is written under its JPEG name, now its WorkingPath.
-                c.wrote(c.mirrors.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming()));
-            }
-            break;
-        }
-        case PhotoStep::Nothing: break;
-        }
-        if (!photo.AudioFile.isEmpty())
-            copyOfKind(photo.AudioFile, Kind::Sound);
+        missing = take(i, photos[size_t(i)], record) || missing;
     }
+    countUpTo(std::min(count, handled + 1));
     record.save();
     c.progress(100, QString());
     copyShared();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "album/generate/outputfolder/emptying.h"
+#include "album/generate/renderqueue.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +13,17 @@ namespace document {
 class FileStorage;
 }
 
+namespace outputfolder {
+class RenderRecord;
+}
+
 namespace generate {
 
 class PageContext;
+
+// Roughly how long making the photo at source takes on one core, in nanoseconds; 0 for one that
+// cannot be read.
+qint64 PhotoWork(const QString &source);
 
 // Before any page is written: the optional emptying of the output folder, and
 // the pass that renders every photo that needs it into the output folder and
@@ -57,6 +66,11 @@ public:
     static QString kindRefusal(const QString &source, Kind kind);
 
 private:
+    struct PassPhoto;
+    std::vector<RenderQueue::Photo> plan(std::vector<PassPhoto> &photos, int handled, bool renderAll,
+                                         const outputfolder::RenderRecord &record);
+    void make(int i, PassPhoto &photo, int workers, RenderQueue &queue);
+    bool take(int i, const PassPhoto &photo, outputfolder::RenderRecord &record);
     void writeAutorun();
     void copyShared();
     // Copies source of the given kind into the output folder under its web

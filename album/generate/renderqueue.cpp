@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace generate {
 
@@ -35,47 +36,72 @@ void RenderQueue::start(std::vector<Photo> photos)
     for (const Photo &p : photos)
         size = std::max(size, p.index + 1);
     m_done.assign(size_t(size), 0);
+    m_held.assign(size_t(size), 0);
+    costliestFirst(photos);
+    m_waiting = std::move(photos);
+    dispatch(lock);
+}
+
+void RenderQueue::costliestFirst(std::vector<Photo> &photos)
+{
     std::stable_sort(photos.begin(), photos.end(), [](const Photo &a, const Photo &b) {
         return a.work != b.work ? a.work > b.work : a.bytes > b.bytes;
     });
-    m_waiting = std::move(photos);
-    dispatch(lock);
+}
+
+int RenderQueue::pick(const std::vector<Photo> &waiting, const std::vector<char> &done, int running, qint64 bytes,
+                      qint64 budget)
+{
+    const auto next = std::find_if(waiting.begin(), waiting.end(), [&](const Photo &p) {
+        const bool ready = p.after < 0 || done[size_t(p.after)];
+        return ready && (running == 0 || bytes + p.bytes <= budget);
+    });
+    return next == waiting.end() ? -1 : int(next - waiting.begin());
 }
 
 // Under m_lock: starts the costliest waiting photos that may run now.
 void RenderQueue::dispatch(std::unique_lock<std::mutex> &)
 {
     while (!m_cancelled && m_running < m_workers) {
-        const auto next = std::find_if(m_waiting.begin(), m_waiting.end(), [this](const Photo &p) {
-            const bool ready = p.after < 0 || m_done[size_t(p.after)];
-            return ready && (m_running == 0 || m_bytes + p.bytes <= m_budget);
-        });
-        if (next == m_waiting.end())
+        const int next = pick(m_waiting, m_done, m_running, m_bytes, m_budget);
+        if (next < 0)
             return;
-        const Photo photo = *next;
-        m_waiting.erase(next);
+        const Photo photo = m_waiting[size_t(next)];
+        m_waiting.erase(m_waiting.begin() + next);
         ++m_running;
         m_bytes += photo.bytes;
+        m_held[size_t(photo.index)] = photo.bytes;
         m_pool->start([this, photo] {
             try {
                 m_work(photo.index);
             } catch (...) {
                 // The work reports its own failures; the queue must go on.
             }
-            finished(photo.index, photo.bytes);
+            finished(photo.index);
         });
     }
 }
 
-void RenderQueue::finished(int index, qint64 bytes)
+void RenderQueue::finished(int index)
 {
     std::unique_lock lock(m_lock);
     m_done[size_t(index)] = 1;
     ++m_finished;
     --m_running;
-    m_bytes -= bytes;
+    m_bytes -= std::exchange(m_held[size_t(index)], 0);
     dispatch(lock);
     m_changed.notify_all();
+}
+
+void RenderQueue::lower(int index, qint64 bytes)
+{
+    std::unique_lock lock(m_lock);
+    if (index < 0 || size_t(index) >= m_held.size() || m_done[size_t(index)] || bytes < 0
+        || bytes >= m_held[size_t(index)])
+        return;
+    m_bytes -= m_held[size_t(index)] - bytes;
+    m_held[size_t(index)] = bytes;
+    dispatch(lock);
 }
 
 bool RenderQueue::waitFor(int index, int milliseconds)

@@ -10,6 +10,7 @@
 //   generate_bench [--runs N] [folder of JPEG photos]    the comparison (5 rounds by default)
 //   generate_bench --ours [--turned] folder              one generation, with its breakdown
 //   generate_bench --peer djpeg|vips|magick folder       one peer over the folder on all cores
+//   generate_bench --replay folder                       one generation's schedule, replayed
 //
 // BENCH_WORKERS=N in the environment makes our generation make N photos at once.
 //
@@ -21,6 +22,8 @@
 #include "album/generate/generatejob.h"
 #include "album/generate/indexthumbnails.h"
 #include "album/generate/photorenderhook.h"
+#include "album/generate/renderpass.h"
+#include "album/generate/renderqueue.h"
 #include "album/render/photorenderer.h"
 #include "platform/core/memory.h"
 #include "platform/picture/jpegcodec.h"
@@ -44,11 +47,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -100,6 +108,77 @@ double ms(qint64 ns)
 {
     return double(ns) / 1e6;
 }
+
+// The lines a generation prints for the comparison to read: when the last photo started, the last
+// render ended and the album was done (ms); the cores busy in each 100 ms.
+constexpr const char *TailLine = "tail:";
+constexpr const char *CoresLine = "cores:";
+// Each photo: album position, the CPU time of its render (ms), its memory need, its work as the
+// queue reckons it and as it reckoned it before (a progressive photo three times its pixels). Then
+// the time from the last render's end to the album's (ms).
+constexpr const char *PhotoLine = "photo:";
+constexpr const char *AfterLine = "after:";
+
+qint64 threadNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+qint64 earlierWork(const QString &photo)
+{
+    const QSize size = picture::readJpegSize(photo);
+    return qint64(size.width()) * size.height() * (picture::readJpegScanBufferBytes(photo) > 0 ? 3 : 1);
+}
+
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// How many cores the process keeps busy, on average in each 100 ms from its making to stop().
+class CoresBusy
+{
+public:
+    CoresBusy()
+        : m_thread([this] {
+              std::unique_lock lock(m_lock);
+              double cpu = processSeconds();
+              auto wall = std::chrono::steady_clock::now();
+              while (!m_stop) {
+                  m_changed.wait_until(lock, wall + std::chrono::milliseconds(100), [this] { return m_stop; });
+                  const double cpuNow = processSeconds();
+                  const auto wallNow = std::chrono::steady_clock::now();
+                  const double span = std::chrono::duration<double>(wallNow - wall).count();
+                  if (span > 0.01) // a last sample cut short says little
+                      m_busy.push_back((cpuNow - cpu) / span);
+                  cpu = cpuNow;
+                  wall = wallNow;
+              }
+          })
+    {
+    }
+    std::vector<double> stop()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        return m_busy;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    std::vector<double> m_busy;
+    std::thread m_thread;
+};
 
 double cpuSeconds(const rusage &usage)
 {
@@ -153,20 +232,62 @@ bool generateAlbum(const QStringList &photos, const QString &programFolder, cons
         if (label == QLatin1String("Generating Photo Album"))
             render = clock.nsecsElapsed();
     };
-    hooks.renderPhoto = RenderPhotoHook(list, renderSettings);
-    hooks.memoryNeed = RenderMemoryHook(list, renderSettings);
+    // When each photo's render starts and ends: the last start shows whether the costliest photo
+    // ran last, alone.
+    std::vector<std::atomic<qint64>> starts(size_t(list.count())), ends(size_t(list.count()));
+    std::vector<std::atomic<qint64>> cpu(size_t(list.count())), needs(size_t(list.count()));
+    hooks.renderPhoto = [&, real = RenderPhotoHook(list, renderSettings)](int i, const MayReplaceFunction &mayReplace,
+                                                                          const ReportFunction &report,
+                                                                          ThumbnailSource *thumbnail) {
+        starts[size_t(i)] = clock.nsecsElapsed();
+        const qint64 cpuBefore = threadNanoseconds();
+        const QString failure = real(i, mayReplace, report, thumbnail);
+        cpu[size_t(i)] = threadNanoseconds() - cpuBefore;
+        ends[size_t(i)] = clock.nsecsElapsed();
+        return failure;
+    };
+    // The need the queue reckoned at the start, not what a photo gave back once its scans were read.
+    hooks.memoryNeed = [&, real = RenderMemoryHook(list, renderSettings)](int i, QSize size, qint64 decoderBytes) {
+        const qint64 need = real(i, size, decoderBytes);
+        qint64 unset = 0;
+        needs[size_t(i)].compare_exchange_strong(unset, need);
+        return need;
+    };
     generator.setHooks(hooks);
     if (qEnvironmentVariableIsSet("BENCH_WORKERS"))
         generator.setWorkers(qEnvironmentVariableIntValue("BENCH_WORKERS"));
 
+    CoresBusy busy;
     clock.start();
     const GenerateReport report = generator.generate(settings);
     const qint64 total = clock.nsecsElapsed();
+    const std::vector<double> cores = busy.stop();
     for (const GenerateMessage &message : report.messages)
         std::fprintf(stderr, "%s\n", qPrintable(message.text));
+    qint64 firstStart = total, lastStart = 0, lastEnd = 0;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        firstStart = std::min<qint64>(firstStart, starts[i]);
+        lastStart = std::max<qint64>(lastStart, starts[i]);
+        lastEnd = std::max<qint64>(lastEnd, ends[i]);
+    }
     std::printf("    render-and-copy pass                       %9.1f ms\n", ms(render));
     std::printf("    thumbnails                                 %9.1f ms\n", ms(pictures.nanoseconds));
     std::printf("    pages and the closing sync                 %9.1f ms\n", ms(total - render - pictures.nanoseconds));
+    std::printf("    the first photo started at %.0f ms, the last at %.0f ms; the last render ended at %.0f ms, "
+                "the album at %.0f ms\n",
+                ms(firstStart), ms(lastStart), ms(lastEnd), ms(total));
+    std::printf("%s %.1f %.1f %.1f\n", TailLine, ms(lastStart), ms(lastEnd), ms(total));
+    for (int i = 0; i < list.count(); ++i)
+        std::printf("%s %d %.3f %lld %lld %lld\n", PhotoLine, i, ms(cpu[size_t(i)]), qlonglong(needs[size_t(i)]),
+                    qlonglong(PhotoWork(photos[i])), qlonglong(earlierWork(photos[i])));
+    std::printf("%s %.1f\n", AfterLine, ms(total - lastEnd));
+    std::printf("    cores busy, each 100 ms:");
+    for (double c : cores)
+        std::printf(" %.1f", c);
+    std::printf("\n%s", CoresLine);
+    for (double c : cores)
+        std::printf(" %.2f", c);
+    std::printf("\n");
     return report.outcome == GenerateJob::Outcome::Finished;
 }
 
@@ -254,9 +375,9 @@ struct Run
 
 // Runs this program with arguments as a child of its own, its standard output into output (or
 // nowhere), and measures it as the kernel accounted it.
-Run runChild(const QStringList &arguments, const QString &output = {})
+Run runProgram(const QString &program, const QStringList &arguments, const QString &output = {})
 {
-    std::vector<QByteArray> storage{QFile::encodeName(QCoreApplication::applicationFilePath())};
+    std::vector<QByteArray> storage{QFile::encodeName(program)};
     for (const QString &a : arguments)
         storage.push_back(QFile::encodeName(a));
     std::vector<char *> argv;
@@ -287,6 +408,11 @@ Run runChild(const QStringList &arguments, const QString &output = {})
     return run;
 }
 
+Run runChild(const QStringList &arguments, const QString &output = {})
+{
+    return runProgram(QCoreApplication::applicationFilePath(), arguments, output);
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -302,6 +428,141 @@ QString loadAverage()
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("?");
     return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// What one of our generations printed about its schedule.
+struct Schedule
+{
+    double lastStart = 0, lastEnd = 0, total = 0; // ms
+    std::vector<double> busy;                     // cores, each 100 ms
+    std::vector<RenderQueue::Photo> photos;       // work as the queue reckons it
+    std::vector<qint64> earlierWork;              // as it reckoned it before
+    std::vector<double> cpu;                      // each photo's, ms
+    double after = 0;                             // ms from the last render's end to the album's
+    double meanBusy(double fromMs, double toMs) const
+    {
+        double sum = 0;
+        int n = 0;
+        for (size_t i = size_t(fromMs / 100); i < busy.size() && double(i) * 100 < toMs; ++i, ++n)
+            sum += busy[i];
+        return n ? sum / n : 0;
+    }
+};
+
+Schedule readSchedule(const QString &output)
+{
+    Schedule s;
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly))
+        return s;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.value(0) == TailLine && words.size() == 4) {
+            s.lastStart = words[1].toDouble();
+            s.lastEnd = words[2].toDouble();
+            s.total = words[3].toDouble();
+        } else if (words.value(0) == PhotoLine && words.size() == 6) {
+            s.photos.push_back({words[1].toInt(), words[3].toLongLong(), -1, words[4].toLongLong()});
+            s.cpu.push_back(words[2].toDouble());
+            s.earlierWork.push_back(words[5].toLongLong());
+        } else if (words.value(0) == AfterLine && words.size() == 2) {
+            s.after = words[1].toDouble();
+        } else if (words.value(0) == CoresLine) {
+            for (qsizetype i = 1; i < words.size(); ++i)
+                s.busy.push_back(words[i].toDouble());
+        }
+    }
+    return s;
+}
+
+// When the last of photos is done on workers cores of an idle machine, each taking its given time
+// (ms, by album position): in the render queue's order and memory budget, or else one after the
+// other in album order as the floor's processes start.
+struct Replayed
+{
+    double end = 0;       // ms
+    double earlyBusy = 0; // cores busy in the first 400 ms, on average
+};
+
+Replayed replay(std::vector<RenderQueue::Photo> photos, const std::vector<double> &ms, int workers, bool queued)
+{
+    if (queued)
+        RenderQueue::costliestFirst(photos);
+    struct Running
+    {
+        double end;
+        int index;
+        qint64 bytes;
+    };
+    std::vector<Running> running;
+    std::vector<char> done(photos.size() + 1, 0);
+    double now = 0, early = 0;
+    qint64 bytes = 0;
+    while (!photos.empty() || !running.empty()) {
+        while (int(running.size()) < workers && !photos.empty()) {
+            const int k = queued
+                              ? RenderQueue::pick(photos, done, int(running.size()), bytes, RenderQueue::DefaultBudget)
+                              : 0;
+            if (k < 0)
+                break;
+            const RenderQueue::Photo p = photos[size_t(k)];
+            photos.erase(photos.begin() + k);
+            running.push_back({now + ms[size_t(p.index)], p.index, p.bytes});
+            bytes += p.bytes;
+        }
+        const auto first = std::min_element(running.begin(), running.end(),
+                                            [](const Running &a, const Running &b) { return a.end < b.end; });
+        early += double(running.size()) * std::max(0.0, std::min(first->end, 400.0) - now);
+        now = first->end;
+        done[size_t(first->index)] = 1;
+        bytes -= first->bytes;
+        running.erase(first);
+    }
+    return {now, early / 400};
+}
+
+// Each photo's djpeg alone, its CPU time in ms.
+std::vector<double> djpegTimes(const QStringList &photos)
+{
+    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    std::vector<double> times;
+    for (const QString &photo : photos)
+        times.push_back(runProgram(djpeg, {QStringLiteral("-outfile"), QProcess::nullDevice(), photo}).cpu * 1e3);
+    return times;
+}
+
+// The schedule of the generation that printed output, replayed on an idle machine: each photo
+// takes the CPU time it took there (djpeg's, alone, for the floor), placed as the render queue
+// places it, or as the floor starts them.
+void printReplay(const QString &output, const QStringList &photos)
+{
+    const Schedule s = readSchedule(output);
+    if (s.photos.size() == size_t(photos.size())) {
+        const int cores = std::max(1, QThread::idealThreadCount());
+        const std::vector<double> floorTimes = djpegTimes(photos);
+        std::vector<RenderQueue::Photo> earlier = s.photos;
+        for (size_t i = 0; i < earlier.size(); ++i)
+            earlier[i].work = s.earlierWork[i];
+        std::vector<RenderQueue::Photo> inOrder = s.photos;
+        const Replayed queue = replay(s.photos, s.cpu, cores, true), earlierQueue = replay(earlier, s.cpu, cores, true);
+        const Replayed floorRun = replay(inOrder, floorTimes, cores, false);
+        const double ours = queue.end + s.after, before = earlierQueue.end + s.after, floor = floorRun.end;
+        double sumOurs = 0, sumFloor = 0, longest = 0;
+        for (size_t i = 0; i < s.cpu.size(); ++i) {
+            sumOurs += s.cpu[i];
+            sumFloor += floorTimes[i];
+            longest = std::max(longest, s.cpu[i]);
+        }
+        std::printf("replayed on %d idle cores from each photo's CPU time (ours %.0f ms in all, the longest %.0f; "
+                    "djpeg's %.0f):\n",
+                    cores, sumOurs, longest, sumFloor);
+        std::printf("  ours, the queue as it is       %6.0f ms (%.0f of them after the renders)  / floor %.2f;"
+                    " %.1f cores busy in the first 400 ms\n",
+                    ours, s.after, ours / floor, queue.earlyBusy);
+        std::printf("  ours, the order before         %6.0f ms  / floor %.2f; %.1f cores busy in the first 400 ms\n",
+                    before, before / floor, earlierQueue.earlyBusy);
+        std::printf("  djpeg in name order (floor)    %6.0f ms\n", floor);
+    }
 }
 
 int compare(const QString &folder, int rounds)
@@ -332,10 +593,16 @@ int compare(const QString &folder, int rounds)
     // A warm-up round puts the photos and programs in the page cache; it is not counted.
     for (Contender &c : contenders)
         runChild(c.arguments);
+    QTemporaryDir scratch;
+    const QString ourOutput = scratch.path() + QStringLiteral("/ours.txt");
+    std::vector<Schedule> schedules;
     for (int r = 0; r < rounds; ++r) {
         for (size_t k = 0; k < contenders.size(); ++k) {
-            Contender &c = contenders[(size_t(r) + k) % contenders.size()];
-            c.runs.push_back(runChild(c.arguments));
+            const size_t which = (size_t(r) + k) % contenders.size();
+            Contender &c = contenders[which];
+            c.runs.push_back(runChild(c.arguments, which == 0 ? ourOutput : QString()));
+            if (which == 0)
+                schedules.push_back(readSchedule(ourOutput));
         }
     }
     std::printf("load average after:  %s\n", qPrintable(loadAverage()));
@@ -362,6 +629,14 @@ int compare(const QString &folder, int rounds)
         std::printf("  ours / %-36s %6.2f (%.2f - %.2f)\n", contenders[k].title, median(ratios),
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     }
+    std::printf("each round: ours / floor; when our last photo started, our last render ended and the album was\n"
+                "done; the cores busy in the first 400 ms and up to the last render's end (means):\n");
+    for (int r = 0; r < rounds; ++r) {
+        const Schedule &s = schedules[size_t(r)];
+        std::printf("  round %2d  %5.2f  %6.0f ms  %6.0f ms  %6.0f ms  %4.1f  %4.1f\n", r + 1,
+                    contenders[0].runs[size_t(r)].wall / contenders[1].runs[size_t(r)].wall, s.lastStart, s.lastEnd,
+                    s.total, s.meanBusy(0, 400), s.meanBusy(0, s.lastEnd));
+    }
 
     const Run turned = runChild({QStringLiteral("--ours"), QStringLiteral("--turned"), folder});
     std::printf("peak resident memory of a generation with the photos only turned (whole size): %.0f MiB%s\n",
@@ -371,7 +646,13 @@ int compare(const QString &folder, int rounds)
     const Run last = runChild({QStringLiteral("--ours"), folder}, breakdown);
     QFile file(breakdown);
     file.open(QIODevice::ReadOnly);
-    std::printf("one more generation, %.0f ms:\n%s", last.wall * 1e3, file.readAll().constData());
+    const QByteArray lines = file.readAll();
+    std::printf("one more generation, %.0f ms:\n", last.wall * 1e3);
+    for (const QByteArray &line : lines.split('\n'))
+        if (line.startsWith("    "))
+            std::printf("%s\n", line.constData());
+
+    printReplay(breakdown, photos);
     return 0;
 }
 
@@ -389,6 +670,13 @@ int main(int argc, char **argv)
     }
     if (args.value(0) == QLatin1String("--peer"))
         return peer(args.value(1), jpegsIn(args.value(2)));
+    if (args.value(0) == QLatin1String("--replay")) {
+        QTemporaryDir dir;
+        const QString output = dir.path() + QStringLiteral("/breakdown.txt");
+        runChild({QStringLiteral("--ours"), args.value(1)}, output);
+        printReplay(output, jpegsIn(args.value(1)));
+        return 0;
+    }
 
     int rounds = 5;
     if (args.value(0) == QLatin1String("--runs")) {

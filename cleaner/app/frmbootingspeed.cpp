@@ -80,13 +80,22 @@ void frmBootingSpeed::Form_Load()
     lvwWindowsStartupFiles->clear();
     m_entries.clear();
     ScanEnvironment *environment = m_installation.environment();
-    if (!environment) {
+    const auto listNothing = [this] {
         cmdDone->setEnabled(false);
         lvwWindowsStartupFiles->setEnabled(false);
+    };
+    if (!environment) {
+        listNothing();
         return;
     }
-    // Wine may have rewritten the hive files since they were read; list what is there now.
-    environment->registry().reloadChanged();
+    // Wine may have rewritten the hive files since they were read; list what is there now. A
+    // file that cannot be read again would list as an empty start-up list.
+    if (!environment->registry().reloadChanged()) {
+        listNothing();
+        info(QStringLiteral("The start-up programs cannot be listed: the registry could not be read.\r\n\r\n")
+             + environment->registry().errorString());
+        return;
+    }
     m_entries = listStartupEntries(environment->registry(), m_settings, prefixDir(),
                                    [] { QCoreApplication::processEvents(); });
     for (const StartupEntry &entry : m_entries) {
@@ -126,6 +135,11 @@ void frmBootingSpeed::cmdDone_Click()
                                                                      "\"%3\"?")
                                                           .arg(parked.name(), current, dataText(parked.value)));
                                    });
+        // An entry the user chose to keep parked is shown as parked.
+        for (const int row : std::as_const(report.keptParked)) {
+            m_entries[row].ticked = false;
+            lvwWindowsStartupFiles->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
+        }
         cmdDone->setEnabled(true);
         lvwWindowsStartupFiles->setEnabled(true);
     });

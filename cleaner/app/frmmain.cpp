@@ -15,6 +15,7 @@
 #include "cleaner/app/scanpage.h"
 #include "cleaner/app/startpage.h"
 #include "cleaner/app/toolmenus.h"
+#include "cleaner/scan/recheck.h"
 #include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/scancontext.h"
 #include "platform/registry/settingsstore.h"
@@ -302,6 +303,12 @@ void frmMain::EndScan()
         for (QAction *a : {mnuAQuickScan, mnuADeepScan, mnuARestore})
             a->setEnabled(true);
         leftColumn->setCommandsEnabled(true);
+        if (m_scanner && !m_scanner->registryUnreadable.isEmpty()) {
+            showScreen(picMain);
+            info(QStringLiteral("The registry could not be read, so it was not scanned.\r\n\r\n")
+                 + m_scanner->registryUnreadable);
+            return;
+        }
         if (lvwErrors.isEmpty()) {
             showScreen(picMain);
             if (!blnCancelScan)
@@ -315,7 +322,10 @@ void frmMain::EndScan()
 void frmMain::showScanResults()
 {
     m_scannedRead.reset();
-    if (RegistryChanges *registry = m_installation.registryChanges())
+    // The read the scan walked, not the one held now: the repair must not act on another.
+    if (m_scanner && !m_scanner->registryRead.isEmpty())
+        m_scannedRead = m_scanner->registryRead;
+    else if (RegistryChanges *registry = m_installation.registryChanges())
         m_scannedRead = registry->currentRead();
     LoadResultsTree(QStringLiteral("Results"));
     PicResults->showProblems();
@@ -368,9 +378,11 @@ void frmMain::cmdRepairCorruptFiles_Click()
     }
     PicResults->beginRepair(int(lvwErrors.size()));
 
-    if (ScanEnvironment *environment = m_installation.environment())
-        environment->dropFileSystemCache(); // the drives as they are now, not as the scan listed them
     RepairJob job(*registry, *m_installation.paths());
+    if (ScanEnvironment *environment = m_installation.environment()) {
+        environment->dropFileSystemCache(); // the drives as they are now, not as the scan listed them
+        job.stillBroken = [environment](const ProblemRecord &record) { return isStillBroken(*environment, record); };
+    }
     job.scannedRead = m_scannedRead;
     job.takeBackup = takeBackup();
     job.backupFolder = m_programFolder + QStringLiteral("/Backup");

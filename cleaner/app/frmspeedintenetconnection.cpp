@@ -146,9 +146,14 @@ void frmSpeedIntenetConnection::Form_Load()
 
 void frmSpeedIntenetConnection::saveConnectionType(QRadioButton *option, const char *key)
 {
-    // Only the chosen option's key: those that lose the selection keep what they hold.
+    // The three keys together say which one is chosen: the others become "False" in the same
+    // write, so the choice made last is the one the next opening shows.
     trapErrors(QStringLiteral("%1_Click of frmSpeedIntenetConnection").arg(option->objectName()), [&] {
-        m_settings.saveSetting(productName, formSection, QString::fromLatin1(key), QStringLiteral("True"));
+        QList<QPair<QString, QString>> keys;
+        for (const char *name : {"DialUpInternetAccess", "CableInternetAccess", "DSL"})
+            keys.append({QString::fromLatin1(name),
+                         qstrcmp(name, key) == 0 ? QStringLiteral("True") : QStringLiteral("False")});
+        m_settings.saveSettings(productName, formSection, keys);
     });
 }
 

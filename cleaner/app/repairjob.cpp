@@ -69,6 +69,11 @@ QString RepairReport::message() const
     }
     text = QStringLiteral("Windows Registry has been cleaned.") + crlf() + crlf() + QStringLiteral("Problems found: ")
            + QString::number(found) + crlf() + QStringLiteral("Problems fixed: ") + QString::number(fixed);
+    if (!validNow.isEmpty()) {
+        text += crlf() + QStringLiteral("Problems left as they are: ") + QString::number(validNow.size())
+                + QStringLiteral(" (the files they name are there again since the scan):");
+        text += failureLines(validNow);
+    }
     if (notFixed > 0) {
         text += crlf() + QStringLiteral("Problems not fixed: ") + QString::number(notFixed) + crlf();
         text += failureLines(failures);
@@ -131,6 +136,10 @@ RepairReport RepairJob::run(const QList<ProblemRecord> &rows)
             WriteErrorLog(repairLabel, 0, QStringLiteral("Skipped a record with a line break: ") + describe(record));
             report.failures.append(describe(record) + QStringLiteral(": skipped, its text holds a line break"));
             ++report.notFixed;
+            continue;
+        }
+        if (stillBroken && !stillBroken(record)) {
+            report.validNow.append(describe(record));
             continue;
         }
         Work::Item item;

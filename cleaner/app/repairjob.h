@@ -34,6 +34,7 @@ struct RepairReport
     int fixed = 0;    // ticked rows repaired
     int notFixed = 0; // ticked rows skipped or failed
     QStringList failures;
+    QStringList validNow;     // ticked rows left alone: what they name is there again since the scan
     QString backupPath;       // empty when no backup was written
     QString archivePath;      // empty when no archive was written
     bool savedInPart = false; // Stop::Registry: some hive files hold the repair's changes
@@ -58,6 +59,9 @@ public:
     QString backupFolder; // made when missing
     QDateTime now = QDateTime::currentDateTime();
 
+    // Asked of each ticked row before anything is written: false when the problem is gone since
+    // the scan (the file it names came back), and the row is left alone. Unset: every row stands.
+    std::function<bool(const scan::ProblemRecord &)> stillBroken;
     // Called after each ticked row is repaired, with the number done so far.
     std::function<void(int)> rowDone;
     // Called before each step starts (tests use it to make a step fail).

@@ -138,30 +138,43 @@ QString StartupReport::message() const
     return notes.join(QStringLiteral("\r\n"));
 }
 
-StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RegistryChanges &prefix, SettingsStore &store,
-                                const QString &prefixDir, const ReplaceQuestion &replace)
-{
-    StartupReport report;
-    QList<StartupEntry> toPark, toRestore;
-    for (const StartupEntry &entry : entries) {
-        if (!entry.parked && !entry.ticked)
-            toPark.append(entry);
-        else if (entry.parked && entry.ticked)
-            toRestore.append(entry);
-    }
-    if (toPark.isEmpty() && toRestore.isEmpty())
-        return report;
-    report.refusal = prefix.writeRefusal();
-    if (!report.refusal.isEmpty())
-        return report;
+namespace {
 
-    // A parked entry never replaces unasked what the Run key holds now under its name, unless
-    // that value is being parked in the same go.
-    for (qsizetype i = 0; i < toRestore.size();) {
-        const StartupEntry &entry = toRestore[i];
+// What the ticks ask for: the Run key's unticked entries to park, the ticked parked ones to put
+// back (with their rows in the list).
+struct Ticks
+{
+    QList<StartupEntry> toPark;
+    QList<StartupEntry> toRestore;
+    QList<int> restoreRows;
+
+    bool isEmpty() const { return toPark.isEmpty() && toRestore.isEmpty(); }
+};
+
+Ticks changesAsked(const QList<StartupEntry> &entries)
+{
+    Ticks ticks;
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        const StartupEntry &entry = entries[row];
+        if (!entry.parked && !entry.ticked) {
+            ticks.toPark.append(entry);
+        } else if (entry.parked && entry.ticked) {
+            ticks.toRestore.append(entry);
+            ticks.restoreRows.append(int(row));
+        }
+    }
+    return ticks;
+}
+
+// A parked entry never replaces unasked what the Run key holds now under its name, unless that
+// value is being parked in the same go. One that replace does not allow stays parked.
+void keepNewerValues(Ticks &ticks, RegistryChanges &prefix, const ReplaceQuestion &replace, StartupReport &report)
+{
+    for (qsizetype i = 0; i < ticks.toRestore.size();) {
+        const StartupEntry &entry = ticks.toRestore[i];
         const OriginalValue now = prefix.value(kLocalMachine, below(kRunKeyPath, entry.subKey), entry.value.name());
         const RegValue current(entry.value.name(), now.type, now.data);
-        const bool parkedNow = std::any_of(toPark.cbegin(), toPark.cend(),
+        const bool parkedNow = std::any_of(ticks.toPark.cbegin(), ticks.toPark.cend(),
                                            [&](const StartupEntry &other) { return sameAddress(other, entry); });
         const bool differs = now.existed && (now.type != entry.value.type() || now.data != entry.value.data());
         if (differs && !parkedNow) {
@@ -169,73 +182,135 @@ StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RegistryChan
             if (!replace || !replace(entry, text)) {
                 report.notes << QStringLiteral("%1 stays parked: the start-up list holds \"%2\" under that name now.")
                                     .arg(entry.name(), text);
-                toRestore.removeAt(i);
+                report.keptParked << ticks.restoreRows[i];
+                ticks.toRestore.removeAt(i);
+                ticks.restoreRows.removeAt(i);
                 continue;
             }
         }
         ++i;
     }
-    if (toPark.isEmpty() && toRestore.isEmpty())
-        return report;
+}
 
-    Registry &parking = store.registry();
-    const RegRoot storeRoot = SettingsStore::root();
+// The copies of the entries parked now, written into the store before the Run key changes, so
+// that no entry is ever in neither place; undo() takes them out again when the change fails.
+class ParkedCopies
+{
+public:
+    ParkedCopies(SettingsStore &store, const QString &prefixDir) : m_store(store), m_prefixDir(prefixDir) {}
+
+    // False, with the failure in report and every copy undone, when one cannot be written.
+    bool write(const QList<StartupEntry> &toPark, StartupReport &report)
+    {
+        Registry &parking = m_store.registry();
+        for (const StartupEntry &entry : toPark) {
+            const QString path = parkedPath(entry, m_prefixDir);
+            const std::optional<RegValue> previous = parking.queryValue(SettingsStore::root(), path,
+                                                                        entry.value.name());
+            if (parking.createKeyAndSetValue(SettingsStore::root(), path, entry.value) != RegResult::Success) {
+                report.failures << QStringLiteral("%1 could not be parked in the settings: %2")
+                                       .arg(entry.name(), parking.errorString());
+                undo();
+                return false;
+            }
+            m_copies.append({path, entry.value.name(), previous});
+        }
+        return true;
+    }
+
+    void undo()
+    {
+        Registry &parking = m_store.registry();
+        for (const Copy &copy : std::as_const(m_copies)) {
+            if (copy.previous)
+                parking.createKeyAndSetValue(SettingsStore::root(), copy.path, *copy.previous);
+            else
+                parking.deleteValue(SettingsStore::root(), copy.path, copy.name);
+        }
+        m_copies.clear();
+    }
+
+    // An entry parked now went into this slot.
+    bool filled(const QString &path, const QString &name) const
+    {
+        return std::any_of(m_copies.cbegin(), m_copies.cend(), [&](const Copy &copy) {
+            return copy.path.compare(path, Qt::CaseInsensitive) == 0
+                   && copy.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    }
+
+private:
     struct Copy
     {
         QString path, name;
         std::optional<RegValue> previous; // what the copy replaced, to put the store back on failure
     };
-    QList<Copy> copies;
-    const auto undoCopies = [&] {
-        for (const Copy &copy : copies) {
-            if (copy.previous)
-                parking.createKeyAndSetValue(storeRoot, copy.path, *copy.previous);
-            else
-                parking.deleteValue(storeRoot, copy.path, copy.name);
-        }
-    };
 
-    for (const StartupEntry &entry : toPark) {
-        const QString path = parkedPath(entry, prefixDir);
-        const std::optional<RegValue> previous = parking.queryValue(storeRoot, path, entry.value.name());
-        if (parking.createKeyAndSetValue(storeRoot, path, entry.value) != RegResult::Success) {
-            report.failures << QStringLiteral("%1 could not be parked in the settings: %2")
-                                   .arg(entry.name(), parking.errorString());
-            undoCopies();
-            return report;
-        }
-        copies.append({path, entry.value.name(), previous});
-    }
+    SettingsStore &m_store;
+    QString m_prefixDir;
+    QList<Copy> m_copies;
+};
 
-    for (const StartupEntry &entry : toPark)
+// The Run key loses the entries parked and gets back those put back, saved in one go; nothing
+// of it is kept when any part fails.
+bool changeRunKey(const Ticks &ticks, RegistryChanges &prefix, StartupReport &report)
+{
+    for (const StartupEntry &entry : ticks.toPark)
         if (!prefix.deleteValue(kLocalMachine, below(kRunKeyPath, entry.subKey), entry.value.name()))
             report.failures << QStringLiteral("%1 could not be removed from the start-up list.").arg(entry.name());
-    for (const StartupEntry &entry : toRestore)
+    for (const StartupEntry &entry : ticks.toRestore)
         if (!prefix.setValue(kLocalMachine, below(kRunKeyPath, entry.subKey), entry.value.name(), entry.value.type(),
                              entry.value.data(), true))
             report.failures << QStringLiteral("%1 could not be put back into the start-up list.").arg(entry.name());
     QString error;
     if (report.failures.isEmpty() && prefix.save(&error) != RegistryChanges::Saved::All)
         report.failures << error;
-    if (!report.failures.isEmpty()) {
-        prefix.discardChanges();
-        undoCopies();
-        return report;
-    }
-    report.parked = int(toPark.size());
+    if (report.failures.isEmpty())
+        return true;
+    prefix.discardChanges();
+    return false;
+}
 
-    for (const StartupEntry &entry : toRestore) {
+// Entries back in the Run key leave the store, unless an entry parked in the same go took the slot.
+void dropPutBack(const Ticks &ticks, const ParkedCopies &copies, SettingsStore &store, const QString &prefixDir,
+                 StartupReport &report)
+{
+    Registry &parking = store.registry();
+    for (const StartupEntry &entry : ticks.toRestore) {
         const QString path = parkedPath(entry, prefixDir);
-        // Swapped in the same go: the slot now holds the entry parked in its place.
-        const bool refilled = std::any_of(copies.cbegin(), copies.cend(), [&](const Copy &copy) {
-            return copy.path.compare(path, Qt::CaseInsensitive) == 0
-                   && copy.name.compare(entry.value.name(), Qt::CaseInsensitive) == 0;
-        });
-        if (!refilled && parking.deleteValue(storeRoot, path, entry.value.name()) != RegResult::Success)
+        if (!copies.filled(path, entry.value.name())
+            && parking.deleteValue(SettingsStore::root(), path, entry.value.name()) != RegResult::Success)
             report.notes << QStringLiteral("%1 is back in the start-up list but still listed as parked: %2")
                                 .arg(entry.name(), parking.errorString());
         ++report.unparked;
     }
+}
+
+} // namespace
+
+StartupReport applyStartupTicks(const QList<StartupEntry> &entries, RegistryChanges &prefix, SettingsStore &store,
+                                const QString &prefixDir, const ReplaceQuestion &replace)
+{
+    StartupReport report;
+    Ticks ticks = changesAsked(entries);
+    if (ticks.isEmpty())
+        return report;
+    report.refusal = prefix.writeRefusal();
+    if (!report.refusal.isEmpty())
+        return report;
+    keepNewerValues(ticks, prefix, replace, report);
+    if (ticks.isEmpty())
+        return report;
+
+    ParkedCopies copies(store, prefixDir);
+    if (!copies.write(ticks.toPark, report))
+        return report;
+    if (!changeRunKey(ticks, prefix, report)) {
+        copies.undo();
+        return report;
+    }
+    report.parked = int(ticks.toPark.size());
+    dropPutBack(ticks, copies, store, prefixDir, report);
     return report;
 }
 

@@ -58,6 +58,7 @@ struct StartupReport
     int unparked = 0;
     QStringList failures; // the change failed as a whole: nothing was changed
     QStringList notes;    // the change was made, with these loose ends
+    QList<int> keptParked; // rows of parked entries ticked to go back that stay parked (not replaced)
 
     bool changedNothing() const { return !refusal.isEmpty() || !failures.isEmpty(); }
     // Empty when everything went as asked.

@@ -270,8 +270,16 @@ void RegistryScanner::ScanRegistryAndHardDisk()
 {
     trapErrors(QStringLiteral("ScanRegistryAndHardDisk of frmMain"), [&] {
         // Every scan starts from the hive files as they are now: Wine or another program may
-        // have written them since they were read.
-        m_environment.registry().reloadChanged();
+        // have written them since they were read. One that cannot be read again would be walked
+        // as an empty registry, in which nothing is ever broken.
+        registryRead.clear();
+        registryUnreadable.clear();
+        Registry &registry = m_environment.registry();
+        if (!registry.reloadChanged()) {
+            registryUnreadable = registry.errorString();
+            return;
+        }
+        registryRead = registry.readStamp();
         m_environment.dropFileSystemCache();
         m_context.reset();
         for (ScanSection &section : lvwRegistryvaluesScan) {

@@ -34,6 +34,11 @@ public:
     // "Problems", "ThreatLevel") and the hidden problem list, in row order.
     QList<ScanSection> lvwRegistryvaluesScan;
     QList<ProblemRecord> lvwErrors;
+    // The read of the hive files the last scan walked (Registry::readStamp()): its problems are
+    // true of that read. Empty when the scan walked nothing.
+    QList<quint64> registryRead;
+    // Why the last scan walked nothing: a hive file could not be read again. Empty when it could.
+    QString registryUnreadable;
 
     // What "let pending events run" does; by default the application's event loop runs
     // once when there is an application.

@@ -78,7 +78,7 @@ void EnumerateRegKeyValues(ScanContext &context, RegRoot root, const QString &pa
         for (const RegValue &value : values) {
             if (blnCancelScan)
                 return;
-            const QString text = GetSubKeyValue(value);
+            const QString text = CheckedText(context.environment, value);
             context.valueShown(text);
             if (blnCancelScan)
                 return;
@@ -89,6 +89,12 @@ void EnumerateRegKeyValues(ScanContext &context, RegRoot root, const QString &pa
             context.pendingEvents();
         }
     });
+}
+
+QString CheckedText(ScanEnvironment &environment, const RegValue &value)
+{
+    const QString text = GetSubKeyValue(value);
+    return value.type() == REG_EXPAND_SZ ? environment.expandEnvironment(text) : text;
 }
 
 void EnumerateRegKeyNames(ScanContext &context, RegRoot root, const QString &path)

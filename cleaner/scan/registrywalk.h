@@ -16,6 +16,10 @@ void EnumerateRegKeys(ScanContext &context, registry::RegRoot root, const QStrin
 // rules (help folders below TypeLib, open-with lists below FileExts).
 void EnumerateRegKeyValues(ScanContext &context, registry::RegRoot root, const QString &path, const QString &section);
 
+// The text a check gets of a value: GetSubKeyValue, and for an expandable string its variables
+// expanded, as Windows expands them when it uses the value.
+QString CheckedText(ScanEnvironment &environment, const registry::RegValue &value);
+
 // Only shows the subkey names of path.
 void EnumerateRegKeyNames(ScanContext &context, registry::RegRoot root, const QString &path);
 

@@ -108,6 +108,7 @@ QString GetSubKeyValue(const RegValue &value)
 {
     switch (value.type()) {
     case REG_SZ:
+    case REG_EXPAND_SZ:
     case REG_MULTI_SZ: return value.toText();
     case REG_DWORD:
         if (const std::optional<quint32> number = value.toDWord())

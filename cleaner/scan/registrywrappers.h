@@ -40,9 +40,9 @@ void DeleteValue(registry::Registry &registry, registry::RegRoot root, const QSt
 // key, as every Wine prefix does), 1 for the Windows 9x family, 0 when neither can be told.
 qint32 GetVersion(registry::Registry &registry);
 
-// The value's data as text: the first string of REG_SZ and REG_MULTI_SZ, REG_DWORD in signed
-// decimal; empty for every other type (REG_EXPAND_SZ included) and for a value that cannot
-// be read.
+// The value's data as text: the first string of REG_SZ and REG_MULTI_SZ, REG_EXPAND_SZ as stored
+// (its variables unexpanded), REG_DWORD in signed decimal; empty for every other type and for a
+// value that cannot be read.
 QString GetSubKeyValue(const registry::RegValue &value);
 QString GetSubKeyValue(registry::Registry &registry, registry::RegRoot root, const QString &path, const QString &name);
 

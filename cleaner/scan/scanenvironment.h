@@ -39,6 +39,10 @@ public:
     // registry (Wow6432Node), which the scan walks beside the first.
     virtual bool is64Bit() { return false; }
 
+    // The text with its %NAME% variables replaced as the installation's programs see them;
+    // names it does not know stay as they are.
+    virtual QString expandEnvironment(const QString &text) { return text; }
+
     // The drive list in the installation's order.
     virtual QList<winenv::WinDrive> drives() = 0;
 

@@ -28,6 +28,7 @@ public:
     QString systemDirectory() override { return m_prefix.systemDirectory(); }
     QString hostPath(const QString &windowsPath) override;
     bool is64Bit() override { return m_prefix.is64Bit(); }
+    QString expandEnvironment(const QString &text) override { return m_prefix.expandEnvironment(text); }
     QList<winenv::WinDrive> drives() override { return m_prefix.drives(); }
     QString shortcutTarget(const QString &hostPath) override;
     void dropFileSystemCache() override;

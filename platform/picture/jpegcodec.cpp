@@ -239,6 +239,9 @@ bool isCmyk(J_COLOR_SPACE space)
     return space == JCS_CMYK || space == JCS_YCCK;
 }
 
+// The listener of the decodes on this thread.
+thread_local ScansRead *tTold = nullptr;
+
 void chooseOutput(Decompressor &d, int scaleDenominator, const QString &fileName)
 {
     if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
@@ -259,6 +262,14 @@ void chooseOutput(Decompressor &d, int scaleDenominator, const QString &fileName
             jpeg_start_decompress(&c);
         }))
         throwDecodeError(d, fileName);
+    // A file of several scans has been read whole by now.
+    if (tTold && d.packed && jpeg_has_multiple_scans(&c)) {
+        std::int64_t spare = 0;
+        if (!guarded(d.err, [&] { spare = d.packed->settle(); }))
+            throwDecodeError(d, fileName);
+        if (spare > 0)
+            (*tTold)(fileName, spare);
+    }
 }
 
 // Adobe's encoders store CMYK inverted (0 = full ink) and mark the file with their APP14
@@ -470,6 +481,16 @@ QImage asRgb32(const QImage &image)
 }
 
 } // namespace
+
+ScansReadListener::ScansReadListener(ScansRead told) : m_told(std::move(told)), m_previous(tTold)
+{
+    tTold = &m_told;
+}
+
+ScansReadListener::~ScansReadListener()
+{
+    tTold = m_previous;
+}
 
 QSize readJpegSize(const QString &fileName, Orientation *orientation)
 {

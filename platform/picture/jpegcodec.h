@@ -28,6 +28,25 @@ QSize readJpegSize(const QByteArray &data, const QString &fileName);
 // where the file's size bounds it below libjpeg's own (128 bytes a block), and this is that bound.
 qint64 readJpegScanBufferBytes(const QString &fileName);
 
+// While one lives, every decode of a file of several scans on this thread tells it, once all the
+// scans are read, the file's name and how many of the bytes readJpegScanBufferBytes reckoned with
+// for its decoder it will not take after all (its coefficient image is whole from then on): a
+// caller that set memory aside by that reckoning may give the rest back. Not told for a file whose
+// image is not packed.
+using ScansRead = std::function<void(const QString &fileName, qint64 spareBytes)>;
+class ScansReadListener
+{
+public:
+    explicit ScansReadListener(ScansRead told);
+    ~ScansReadListener();
+    ScansReadListener(const ScansReadListener &) = delete;
+    ScansReadListener &operator=(const ScansReadListener &) = delete;
+
+private:
+    ScansRead m_told;
+    ScansRead *m_previous;
+};
+
 // Decodes the whole file. scaleDenominator 2, 4 or 8 decodes straight to 1/2, 1/4 or 1/8 of the
 // size (DCT scaling, each side rounded up), far faster than a full decode followed by a shrink.
 // Grayscale, RGB, YCbCr, CMYK and YCCK files are all returned as RGB32.

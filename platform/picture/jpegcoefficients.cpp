@@ -337,6 +337,16 @@ PackedCoefficients::PackedCoefficients(jpeg_decompress_struct &cinfo, std::int64
     cinfo.mem->self_destruct = Hooks::destruct;
 }
 
+std::int64_t PackedCoefficients::settle()
+{
+    if (!m_arrays)
+        return 0;
+    for (Array *a = m_arrays; a; a = a->next)
+        if (!Hooks::flush(*this, *a))
+            return 0;
+    return std::max<std::int64_t>(0, m_limit - m_packedBytes);
+}
+
 PackedCoefficients::~PackedCoefficients()
 {
     Hooks::freeArrays(*this);

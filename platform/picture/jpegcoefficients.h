@@ -33,6 +33,10 @@ public:
     static std::int64_t mostBytes(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes);
     // Whether the decode failed because its scans made more than that.
     bool overflowed() const { return m_overflowed; }
+    // Once every scan is read (after jpeg_start_decompress of a file of several scans), the image
+    // is whole and only read from then on: packs what is still unpacked and gives how far the
+    // packed rows stay below the bound mostBytes reckoned with; 0 when they are not packed.
+    std::int64_t settle();
 
     struct Array;
     struct Hooks;

@@ -103,6 +103,8 @@ void HiveFile::clear()
     d = std::make_unique<Data>();
     m_warnings.clear();
     m_error.clear();
+    m_readError.clear();
+    m_content.reset();
     m_wineFormat = true;
     m_modified = false;
     m_readStamp = nextReadStamp();
@@ -110,6 +112,9 @@ void HiveFile::clear()
 
 bool HiveFile::load(const QString &path, const QString &rootPath)
 {
+    const bool samePath = path == m_path;
+    const quint64 previousStamp = m_readStamp;
+    const auto previousContent = m_content;
     clear();
     m_path = path;
     m_rootPath = rootPath;
@@ -122,6 +127,7 @@ bool HiveFile::load(const QString &path, const QString &rootPath)
     }
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("Cannot read the registry file \"%1\": %2").arg(path, file.errorString());
+        m_readError = m_error;
         d->blocks.push_back(std::make_unique<Block>());
         m_wineFormat = false; // never overwrite a file we could not read
         return false;
@@ -131,7 +137,16 @@ bool HiveFile::load(const QString &path, const QString &rootPath)
     m_exists = true;
     parse(contents, path);
     rememberDiskState();
+    rememberContent(contents);
+    // The same bytes again (changes dropped, or a failed save put nothing on disk): the same read.
+    if (samePath && previousContent && previousContent == m_content)
+        m_readStamp = previousStamp;
     return true;
+}
+
+void HiveFile::rememberContent(const QByteArray &bytes)
+{
+    m_content = std::pair{bytes.size(), qHashBits(bytes.constData(), size_t(bytes.size()))};
 }
 
 void HiveFile::rememberDiskState()
@@ -153,6 +168,32 @@ bool HiveFile::changedOnDisk() const
            || now.st_mtim.tv_sec != d->disk.st_mtim.tv_sec || now.st_mtim.tv_nsec != d->disk.st_mtim.tv_nsec;
 }
 
+// One pass over a file's lines: the physical lines, the block they go into, and the keys whose
+// values the file does not give in Wine's order.
+struct HiveFile::Parse
+{
+    QList<QByteArrayView> physical;
+    QString path;
+    Block *current = nullptr;
+    QSet<Key *> unsorted;
+};
+
+namespace {
+
+QList<QByteArrayView> physicalLines(const QByteArray &contents)
+{
+    QList<QByteArrayView> lines;
+    for (qsizetype pos = 0; pos < contents.size();) {
+        const qsizetype nl = contents.indexOf('\n', pos);
+        const qsizetype end = nl < 0 ? contents.size() : nl + 1;
+        lines.append(QByteArrayView(contents).sliced(pos, end - pos));
+        pos = end;
+    }
+    return lines;
+}
+
+} // namespace
+
 void HiveFile::parse(const QByteArray &contents, const QString &path)
 {
     const QString keepRoot = m_rootPath;
@@ -161,149 +202,173 @@ void HiveFile::parse(const QByteArray &contents, const QString &path)
     m_rootPath = keepRoot;
     m_exists = true;
 
-    QList<QByteArrayView> physical;
-    for (qsizetype pos = 0; pos < contents.size();) {
-        qsizetype nl = contents.indexOf('\n', pos);
-        const qsizetype end = nl < 0 ? contents.size() : nl + 1;
-        physical.append(QByteArrayView(contents).sliced(pos, end - pos));
-        pos = end;
-    }
-
-    auto warn = [&](qsizetype index, const QString &message) { m_warnings.append({path, int(index + 1), message}); };
-    QSet<Key *> unsorted; // keys whose values the file does not give in Wine's order
-
+    Parse parse{physicalLines(contents), path, nullptr, {}};
     d->blocks.push_back(std::make_unique<Block>());
-    Block *current = d->blocks.back().get();
-    if (physical.isEmpty() || withoutLineEnd(physical.first()) != hiveformat::kVersionLine) {
+    parse.current = d->blocks.back().get();
+    if (parse.physical.isEmpty() || withoutLineEnd(parse.physical.first()) != hiveformat::kVersionLine) {
         m_wineFormat = false;
-        warn(0, QStringLiteral("not a Wine registry file (the first line is not \"WINE REGISTRY "
-                               "Version 2\"); it is read but never written"));
+        warn(parse, 0,
+             QStringLiteral("not a Wine registry file (the first line is not \"WINE REGISTRY "
+                            "Version 2\"); it is read but never written"));
     }
-
-    for (qsizetype i = 0; i < physical.size(); ++i) {
-        const QByteArrayView text = withoutLineEnd(physical[i]);
+    for (qsizetype i = 0; i < parse.physical.size(); ++i) {
+        const QByteArrayView text = withoutLineEnd(parse.physical[i]);
         auto line = std::make_unique<Line>();
-        line->raw = physical[i].toByteArray();
-
+        line->raw = parse.physical[i].toByteArray();
         if (text.startsWith('[')) {
-            QString error;
-            const auto keyLine = hiveformat::parseKeyLine(text, &error);
-            auto block = std::make_unique<Block>();
-            if (keyLine) {
-                Key *key = d->root.get();
-                for (const QString &name : keyLine->path) {
-                    Key *next = child(key, name);
-                    if (!next) {
-                        auto created = std::make_unique<Key>();
-                        created->name = name;
-                        created->parent = key;
-                        next = created.get();
-                        key->childByName.insert(foldName(name), next);
-                        key->children.push_back(std::move(created));
-                    }
-                    key = next;
-                }
-                if (!key->blocks.empty())
-                    warn(i, QStringLiteral("the key appears a second time; its values are taken together"));
-                block->key = key;
-                block->seconds = keyLine->seconds;
-                key->blocks.push_back(block.get());
-                line->kind = Line::KeyHeader;
-            } else {
-                warn(i, error + QStringLiteral("; the lines of this key are kept but not read"));
-            }
-            block->lines.push_back(std::move(line));
-            current = block.get();
-            d->blocks.push_back(std::move(block));
+            parseKeyLine(parse, i, std::move(line));
             continue;
         }
-
-        if (!current->key) {
-            if (current == d->blocks.front().get()) {
-                if (text.startsWith(hiveformat::kRelativeToPrefix)) {
-                    qsizetype pos = hiveformat::kRelativeToPrefix.size();
-                    QByteArray withEnd = text.toByteArray() + '\n';
-                    const auto root = hiveformat::unescape(withEnd, pos, '\n');
-                    if (root.error.isEmpty())
-                        m_rootPath = root.text.trimmed();
-                } else if (!(i == 0 || text.trimmed().isEmpty() || text.startsWith(';') || text.startsWith("#arch="))) {
-                    warn(i, QStringLiteral("line before the first key is not understood; it is kept"));
-                }
-            }
-            current->lines.push_back(std::move(line));
-            continue;
-        }
-
-        if (text.trimmed().isEmpty() || text.startsWith(';')) {
-            // blank line or comment
-        } else if (text.startsWith("#time=")) {
-            const auto filetime = hiveformat::parseTimeLine(text);
-            if (filetime) {
-                line->kind = Line::Time;
-                current->hasTimeLine = true;
-                current->filetime = filetime;
-            } else {
-                warn(i, QStringLiteral("unreadable #time line; it is kept"));
-            }
-        } else if (text.startsWith("#class=")) {
-            QString error;
-            const auto name = hiveformat::parseClassLine(text, &error);
-            if (name) {
-                line->kind = Line::Class;
-                line->className = *name;
-            } else {
-                warn(i, error + QStringLiteral("; the line is kept"));
-            }
-        } else if (text == "#link") {
-            line->kind = Line::Link;
-        } else if (text.startsWith('#')) {
-            warn(i, QStringLiteral("unknown option line; it is kept"));
-        } else if (text.startsWith('"') || text.startsWith('@')) {
-            const qsizetype first = i;
-            QList<QByteArrayView> parts{physical[i]};
-            while (hiveformat::continues(withoutLineEnd(physical[i])) && i + 1 < physical.size()) {
-                ++i;
-                line->raw += physical[i];
-                parts.append(withoutLineEnd(physical[i]));
-            }
-            parts[0] = withoutLineEnd(parts[0]);
-            QString error;
-            QString note;
-            const auto value = hiveformat::parseValue(hiveformat::joinContinuation(parts), &error, &note);
-            if (value) {
-                if (!note.isEmpty())
-                    warn(first, note);
-                line->kind = Line::Value;
-                line->value = *value;
-                Key *key = current->key;
-                const QString folded = foldName(value->name());
-                if (Line *earlier = key->valueByName.value(folded)) {
-                    warn(first,
-                         QStringLiteral("value \"%1\" appears a second time; the later one counts").arg(value->name()));
-                    // As Wine loads it: the name as first written, the data as last written.
-                    line->value.setName(earlier->value.name());
-                    earlier->kind = Line::Twin;
-                    key->twins.push_back(earlier);
-                    *std::find(key->values.begin(), key->values.end(), earlier) = line.get();
-                } else {
-                    if (!key->values.empty() && compareNames(key->values.back()->value.name(), value->name()) > 0)
-                        unsorted.insert(key);
-                    key->values.push_back(line.get());
-                }
-                key->valueByName.insert(folded, line.get());
-            } else {
-                warn(first, error + QStringLiteral("; the value is kept in the file but not read"));
-            }
-        } else {
-            warn(i, QStringLiteral("line is not understood; it is kept"));
-        }
-        current->lines.push_back(std::move(line));
+        if (!parse.current->key)
+            parseLineOutsideKeys(parse, i);
+        else
+            parseLineOfKey(parse, i, *line);
+        parse.current->lines.push_back(std::move(line));
     }
     // Wine keeps a key's values sorted by name, whatever order its file gives them in.
-    for (Key *key : std::as_const(unsorted))
+    for (Key *key : std::as_const(parse.unsorted))
         std::stable_sort(key->values.begin(), key->values.end(), [](const Line *a, const Line *b) {
             return compareNames(a->value.name(), b->value.name()) < 0;
         });
+}
+
+void HiveFile::warn(const Parse &parse, qsizetype index, const QString &message)
+{
+    m_warnings.append({parse.path, int(index + 1), message});
+}
+
+HiveFile::Key *HiveFile::keyOfPath(const QStringList &path)
+{
+    Key *key = d->root.get();
+    for (const QString &name : path) {
+        Key *next = child(key, name);
+        if (!next) {
+            auto created = std::make_unique<Key>();
+            created->name = name;
+            created->parent = key;
+            next = created.get();
+            key->childByName.insert(foldName(name), next);
+            key->children.push_back(std::move(created));
+        }
+        key = next;
+    }
+    return key;
+}
+
+// A key line starts a block of its own; an unreadable one starts a block whose lines are kept
+// but belong to no key.
+void HiveFile::parseKeyLine(Parse &parse, qsizetype index, std::unique_ptr<Line> line)
+{
+    QString error;
+    const auto keyLine = hiveformat::parseKeyLine(withoutLineEnd(parse.physical[index]), &error);
+    auto block = std::make_unique<Block>();
+    if (keyLine) {
+        Key *key = keyOfPath(keyLine->path);
+        if (!key->blocks.empty())
+            warn(parse, index, QStringLiteral("the key appears a second time; its values are taken together"));
+        block->key = key;
+        block->seconds = keyLine->seconds;
+        key->blocks.push_back(block.get());
+        line->kind = Line::KeyHeader;
+    } else {
+        warn(parse, index, error + QStringLiteral("; the lines of this key are kept but not read"));
+    }
+    block->lines.push_back(std::move(line));
+    parse.current = block.get();
+    d->blocks.push_back(std::move(block));
+}
+
+// The header before the first key names the hive's root; the lines of an unreadable key's
+// block are only kept.
+void HiveFile::parseLineOutsideKeys(Parse &parse, qsizetype index)
+{
+    if (parse.current != d->blocks.front().get())
+        return;
+    const QByteArrayView text = withoutLineEnd(parse.physical[index]);
+    if (text.startsWith(hiveformat::kRelativeToPrefix)) {
+        qsizetype pos = hiveformat::kRelativeToPrefix.size();
+        const QByteArray withEnd = text.toByteArray() + '\n';
+        const auto root = hiveformat::unescape(withEnd, pos, '\n');
+        if (root.error.isEmpty())
+            m_rootPath = root.text.trimmed();
+    } else if (!(index == 0 || text.trimmed().isEmpty() || text.startsWith(';') || text.startsWith("#arch="))) {
+        warn(parse, index, QStringLiteral("line before the first key is not understood; it is kept"));
+    }
+}
+
+// A line inside a key's block: an option line, a value (which may go on over the lines after
+// it: index moves to its last one), a blank line or a comment.
+void HiveFile::parseLineOfKey(Parse &parse, qsizetype &index, Line &line)
+{
+    const QByteArrayView text = withoutLineEnd(parse.physical[index]);
+    Block *block = parse.current;
+    if (text.trimmed().isEmpty() || text.startsWith(';')) {
+        // blank line or comment
+    } else if (text.startsWith("#time=")) {
+        const auto filetime = hiveformat::parseTimeLine(text);
+        if (filetime) {
+            line.kind = Line::Time;
+            block->hasTimeLine = true;
+            block->filetime = filetime;
+        } else {
+            warn(parse, index, QStringLiteral("unreadable #time line; it is kept"));
+        }
+    } else if (text.startsWith("#class=")) {
+        QString error;
+        const auto name = hiveformat::parseClassLine(text, &error);
+        if (name) {
+            line.kind = Line::Class;
+            line.className = *name;
+        } else {
+            warn(parse, index, error + QStringLiteral("; the line is kept"));
+        }
+    } else if (text == "#link") {
+        line.kind = Line::Link;
+    } else if (text.startsWith('#')) {
+        warn(parse, index, QStringLiteral("unknown option line; it is kept"));
+    } else if (text.startsWith('"') || text.startsWith('@')) {
+        parseValueLine(parse, index, line);
+    } else {
+        warn(parse, index, QStringLiteral("line is not understood; it is kept"));
+    }
+}
+
+void HiveFile::parseValueLine(Parse &parse, qsizetype &index, Line &line)
+{
+    const qsizetype first = index;
+    QList<QByteArrayView> parts{withoutLineEnd(parse.physical[index])};
+    while (hiveformat::continues(withoutLineEnd(parse.physical[index])) && index + 1 < parse.physical.size()) {
+        ++index;
+        line.raw += parse.physical[index];
+        parts.append(withoutLineEnd(parse.physical[index]));
+    }
+    QString error;
+    QString note;
+    const auto value = hiveformat::parseValue(hiveformat::joinContinuation(parts), &error, &note);
+    if (!value) {
+        warn(parse, first, error + QStringLiteral("; the value is kept in the file but not read"));
+        return;
+    }
+    if (!note.isEmpty())
+        warn(parse, first, note);
+    line.kind = Line::Value;
+    line.value = *value;
+    Key *key = parse.current->key;
+    const QString folded = foldName(value->name());
+    if (Line *earlier = key->valueByName.value(folded)) {
+        warn(parse, first,
+             QStringLiteral("value \"%1\" appears a second time; the later one counts").arg(value->name()));
+        // As Wine loads it: the name as first written, the data as last written.
+        line.value.setName(earlier->value.name());
+        earlier->kind = Line::Twin;
+        key->twins.push_back(earlier);
+        *std::find(key->values.begin(), key->values.end(), earlier) = &line;
+    } else {
+        if (!key->values.empty() && compareNames(key->values.back()->value.name(), value->name()) > 0)
+            parse.unsorted.insert(key);
+        key->values.push_back(&line);
+    }
+    key->valueByName.insert(folded, &line);
 }
 
 HiveFile::Key *HiveFile::rootKey() const
@@ -738,6 +803,7 @@ void HiveFile::markSaved()
     m_modified = false;
     m_readStamp = nextReadStamp();
     rememberDiskState();
+    rememberContent(toBytes());
 }
 
 } // namespace registry

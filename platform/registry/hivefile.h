@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace registry {
 
@@ -61,6 +62,9 @@ public:
 
     const QString &path() const { return m_path; }
     const QString &errorString() const { return m_error; }
+    // Why the last load() could not read the file; empty when it could (or there was none). The
+    // hive is empty then and is never written.
+    const QString &readError() const { return m_readError; }
     const QList<HiveWarning> &warnings() const { return m_warnings; }
     // The key this hive holds, from the header ("REGISTRY\\Machine", "REGISTRY\\User\\S-1-5-...").
     const QString &rootPath() const { return m_rootPath; }
@@ -70,8 +74,9 @@ public:
     bool isModified() const { return m_modified; }
     // True when the file on disk is no longer the one read or last saved.
     bool changedOnDisk() const;
-    // Names the read (or the save) the content in memory comes from: every load and every save
-    // gives a new number, changes in memory keep it.
+    // Names the file content that the content in memory comes from: a load of other bytes than
+    // those last read or saved, and every save, give a new number; changes in memory keep it, and
+    // a load of the very bytes read before (the changes dropped) gives the number back.
     quint64 readStamp() const { return m_readStamp; }
 
     Key *rootKey() const;
@@ -103,9 +108,18 @@ private:
     struct Line;
     struct Block;
     struct Data;
+    struct Parse;
+
+    void warn(const Parse &parse, qsizetype index, const QString &message);
+    Key *keyOfPath(const QStringList &path); // made where missing
+    void parseKeyLine(Parse &parse, qsizetype index, std::unique_ptr<Line> line);
+    void parseLineOutsideKeys(Parse &parse, qsizetype index);
+    void parseLineOfKey(Parse &parse, qsizetype &index, Line &line);
+    void parseValueLine(Parse &parse, qsizetype &index, Line &line);
 
     void clear();
     void rememberDiskState();
+    void rememberContent(const QByteArray &bytes);
     Block *ensureBlock(Key *key);
     void touch(Block *block);
     Block *blockHolding(const Key *key, const Line *line) const;
@@ -120,11 +134,14 @@ private:
     QString m_path;
     QString m_rootPath;
     QString m_error;
+    QString m_readError;
     QList<HiveWarning> m_warnings;
     bool m_wineFormat = true;
     bool m_exists = false;
     bool m_modified = false;
     quint64 m_readStamp = 0;
+    // The bytes last read or saved, as their size and hash: what a new read is compared with.
+    std::optional<std::pair<qsizetype, size_t>> m_content;
 };
 
 } // namespace registry

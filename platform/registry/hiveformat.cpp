@@ -171,6 +171,105 @@ QByteArray escape(QStringView text, QByteArrayView extra)
     return out;
 }
 
+namespace {
+
+// A byte of 0x80 or more: the UTF-8 character it starts, else the byte read as Windows-1252.
+void appendHighByte(QByteArrayView line, qsizetype &p, QString &text)
+{
+    char32_t cp = 0;
+    if (const int len = decodeUtf8(line, p, cp)) {
+        text += QString::fromUcs4(&cp, 1);
+        p += len;
+    } else {
+        text += QChar(fileio::windows1252Char(uchar(line[p])));
+        ++p;
+    }
+}
+
+// The control character a letter escape names, as in C ("\n"); 0 for any other character.
+char16_t letterEscape(char e)
+{
+    switch (e) {
+    case 'a': return 7;
+    case 'b': return 8;
+    case 't': return 9;
+    case 'n': return 10;
+    case 'v': return 11;
+    case 'f': return 12;
+    case 'r': return 13;
+    case 'e': return 27;
+    default: return 0;
+    }
+}
+
+// After "\x": up to four hex digits name one UTF-16 unit. False when there is none.
+bool appendHexEscape(QByteArrayView line, qsizetype &p, QString &text)
+{
+    char16_t unit = 0;
+    int digits = 0;
+    while (digits < 4 && p < line.size() && hexDigitValue(line[p]) >= 0) {
+        unit = char16_t(unit * 16 + hexDigitValue(line[p]));
+        ++p;
+        ++digits;
+    }
+    if (digits == 0)
+        return false;
+    text += QChar(unit);
+    return true;
+}
+
+// After "\": up to three octal digits name one UTF-16 unit.
+void appendOctalEscape(QByteArrayView line, qsizetype &p, QString &text)
+{
+    char16_t unit = 0;
+    for (int digits = 0; digits < 3 && p < line.size() && line[p] >= '0' && line[p] <= '7'; ++digits, ++p)
+        unit = char16_t(unit * 8 + (line[p] - '0'));
+    text += QChar(unit);
+}
+
+// Any other character after "\" stands for itself (a multi-byte one taken whole); only the
+// quote, the backslash and the brackets are expected there.
+void appendEscapedCharacter(QByteArrayView line, qsizetype &p, Unescaped &r)
+{
+    const char e = line[p];
+    if (e != '\\' && e != '"' && e != '[' && e != ']')
+        r.note = QStringLiteral("unknown escape \\%1 read as %1").arg(QLatin1Char(e));
+    if (uchar(e) >= 0x80) {
+        appendHighByte(line, p, r.text);
+    } else {
+        r.text += QChar(e);
+        ++p;
+    }
+}
+
+// The escape whose backslash came just before p. False, with the error, when the text ends
+// there or a \x escape has no digits.
+bool appendEscape(QByteArrayView line, qsizetype &p, Unescaped &r)
+{
+    if (p >= line.size()) {
+        r.error = QStringLiteral("text ends inside an escape");
+        return false;
+    }
+    const char e = line[p];
+    if (const char16_t control = letterEscape(e)) {
+        r.text += QChar(control);
+        ++p;
+    } else if (e == 'x') {
+        ++p;
+        if (!appendHexEscape(line, p, r.text)) {
+            r.error = QStringLiteral("\\x escape without hex digits");
+            return false;
+        }
+    } else if (e >= '0' && e <= '7') {
+        appendOctalEscape(line, p, r.text);
+    } else {
+        appendEscapedCharacter(line, p, r);
+    }
+    return true;
+}
+
+} // namespace
+
 Unescaped unescape(QByteArrayView line, qsizetype &pos, char terminator)
 {
     Unescaped r;
@@ -184,102 +283,12 @@ Unescaped unescape(QByteArrayView line, qsizetype &pos, char terminator)
         if (c == uchar(terminator))
             break;
         if (c >= 0x80) {
-            char32_t cp = 0;
-            if (const int len = decodeUtf8(line, p, cp)) {
-                r.text += QString::fromUcs4(&cp, 1);
-                p += len;
-            } else {
-                r.text += QChar(fileio::windows1252Char(c));
-                ++p;
-            }
-            continue;
-        }
-        if (c != '\\') {
+            appendHighByte(line, p, r.text);
+        } else if (c != '\\') {
             r.text += QChar(c);
             ++p;
-            continue;
-        }
-        if (++p >= line.size()) {
-            r.error = QStringLiteral("text ends inside an escape");
+        } else if (!appendEscape(line, ++p, r)) {
             return r;
-        }
-        const char e = line[p];
-        switch (e) {
-        case 'a':
-            r.text += QChar(7);
-            ++p;
-            break;
-        case 'b':
-            r.text += QChar(8);
-            ++p;
-            break;
-        case 't':
-            r.text += QChar(9);
-            ++p;
-            break;
-        case 'n':
-            r.text += QChar(10);
-            ++p;
-            break;
-        case 'v':
-            r.text += QChar(11);
-            ++p;
-            break;
-        case 'f':
-            r.text += QChar(12);
-            ++p;
-            break;
-        case 'r':
-            r.text += QChar(13);
-            ++p;
-            break;
-        case 'e':
-            r.text += QChar(27);
-            ++p;
-            break;
-        case 'x': {
-            ++p;
-            char16_t unit = 0;
-            int digits = 0;
-            while (digits < 4 && p < line.size() && hexDigitValue(line[p]) >= 0) {
-                unit = char16_t(unit * 16 + hexDigitValue(line[p]));
-                ++p;
-                ++digits;
-            }
-            if (digits == 0) {
-                r.error = QStringLiteral("\\x escape without hex digits");
-                return r;
-            }
-            r.text += QChar(unit);
-            break;
-        }
-        default:
-            if (e >= '0' && e <= '7') {
-                char16_t unit = 0;
-                for (int digits = 0; digits < 3 && p < line.size() && line[p] >= '0' && line[p] <= '7'; ++digits, ++p)
-                    unit = char16_t(unit * 8 + (line[p] - '0'));
-                r.text += QChar(unit);
-            } else {
-                if (e != '\\' && e != '"' && e != '[' && e != ']')
-                    r.note = QStringLiteral("unknown escape \\%1 read as %1").arg(QLatin1Char(e));
-                // A multi-byte character after the backslash is taken whole.
-                qsizetype from = p;
-                qsizetype q = p;
-                char32_t cp = 0;
-                if (uchar(line[q]) >= 0x80) {
-                    const int len = decodeUtf8(line, q, cp);
-                    if (len) {
-                        r.text += QString::fromUcs4(&cp, 1);
-                        p += len;
-                        break;
-                    }
-                    r.text += QChar(fileio::windows1252Char(uchar(line[from])));
-                } else {
-                    r.text += QChar(e);
-                }
-                ++p;
-            }
-            break;
         }
     }
     pos = p + 1;

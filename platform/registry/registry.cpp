@@ -107,14 +107,23 @@ bool Registry::reloadChanged()
 {
     bool ok = true;
     for (auto &hive : m_hives) {
-        if (hive->isModified() || !hive->changedOnDisk())
-            continue;
-        if (!hive->load(hive->path(), hive->rootPath())) {
-            m_error = hive->errorString();
+        if (!hive->isModified() && hive->changedOnDisk() && !readAgain(*hive))
             ok = false;
-        }
     }
     return ok;
+}
+
+bool Registry::readAgain(HiveFile &hive)
+{
+    // A prefix whose hive file is gone is no prefix any more; its registry is not an empty one.
+    if (!m_prefixDir.isEmpty() && hive.exists() && !QFileInfo::exists(hive.path())) {
+        m_error = QStringLiteral("The registry file \"%1\" is gone.").arg(hive.path());
+        return false;
+    }
+    if (hive.load(hive.path(), hive.rootPath()))
+        return true;
+    m_error = hive.errorString();
+    return false;
 }
 
 QList<quint64> Registry::readStamp() const
@@ -156,6 +165,10 @@ bool Registry::canWrite(QString *why) const
     }
     if (reason.isEmpty()) {
         for (const auto &hive : m_hives) {
+            if (!hive->readError().isEmpty()) {
+                reason = hive->readError();
+                break;
+            }
             if (!hive->isWineFormat()) {
                 reason = QStringLiteral("The registry file \"%1\" is not in Wine's format (\"WINE "
                                         "REGISTRY Version 2\"), so it is not written.")
@@ -371,8 +384,8 @@ RegResult Registry::prepareChange()
     // A file that another program rewrote since we read it is read again first, so the
     // change goes onto what is there now. Keys are looked up only after this.
     for (const auto &hive : m_hives) {
-        if (!hive->isModified() && hive->changedOnDisk() && !hive->load(hive->path(), hive->rootPath()))
-            return fail(RegResult::AccessDenied, hive->errorString());
+        if (!hive->isModified() && hive->changedOnDisk() && !readAgain(*hive))
+            return fail(RegResult::AccessDenied, m_error);
     }
     return RegResult::Success;
 }

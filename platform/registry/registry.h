@@ -67,10 +67,11 @@ public:
     bool reload();
     // Reads again each hive file that changed on disk since it was read or saved, so what is
     // looked at next is what the files hold now; a hive with changes not yet written is kept.
-    // False, with errorString(), when a file cannot be read.
+    // False, with errorString(), when a file cannot be read, or when a prefix's hive file that
+    // was read is gone (the hive keeps what it held, and stays changed on disk).
     bool reloadChanged();
-    // Names the reads the hives' contents come from, one number per hive (HiveFile::readStamp()):
-    // equal stamps mean nothing was read again or saved in between.
+    // Names the file contents the hives' contents come from, one number per hive
+    // (HiveFile::readStamp()): equal stamps mean no other content was read or saved in between.
     QList<quint64> readStamp() const;
     // The hive files whose content is no longer the read `stamp` names, or whose file changed on
     // disk since it was read.
@@ -82,7 +83,7 @@ public:
     // Lines of the hive files that could not be read (they are kept as they stand).
     QList<HiveWarning> warnings() const;
     // False, with the reason in `why`, while changes would be refused: a wineserver runs
-    // on the prefix, or a hive file is not in Wine's format.
+    // on the prefix, or a hive file could not be read or is not in Wine's format.
     bool canWrite(QString *why = nullptr) const;
 
     bool keyExists(RegRoot root, const QString &path) const;
@@ -131,6 +132,7 @@ private:
     std::optional<Location> find(RegRoot root, const QString &path, bool followLast = true) const;
     std::optional<Location> create(RegRoot root, const QString &path);
     HiveFile *hiveForLink(const QString &target, QStringList *rest) const;
+    bool readAgain(HiveFile &hive);
     RegResult prepareChange();
     RegResult endChange(HiveFile *hive);
     RegResult fail(RegResult result, const QString &message) const;

@@ -49,6 +49,29 @@ bool SettingsStore::saveSetting(const QString &application, const QString &secti
            == RegResult::Success;
 }
 
+bool SettingsStore::saveSettings(const QString &application, const QString &section,
+                                 const QList<QPair<QString, QString>> &keysAndValues)
+{
+    if (!validName(application) || !validName(section))
+        return false;
+    for (const auto &[key, value] : keysAndValues)
+        if (key.isEmpty())
+            return false;
+    const bool writeThrough = m_registry.writeThrough();
+    m_registry.setWriteThrough(false);
+    bool ok = true;
+    for (const auto &[key, value] : keysAndValues)
+        ok = ok
+             && m_registry.createKeyAndSetValue(root(), sectionPath(application, section),
+                                                RegValue::fromString(key, value))
+                    == RegResult::Success;
+    ok = ok && m_registry.flush() == RegResult::Success;
+    if (!ok)
+        m_registry.reload(); // what the file holds, without the part that was not written
+    m_registry.setWriteThrough(writeThrough);
+    return ok;
+}
+
 bool SettingsStore::deleteSetting(const QString &application, const QString &section, const QString &key)
 {
     if (!validName(application) || !validName(section))

@@ -26,6 +26,9 @@ public:
     QString getSetting(const QString &application, const QString &section, const QString &key,
                        const QString &defaultValue = {}) const;
     bool saveSetting(const QString &application, const QString &section, const QString &key, const QString &value);
+    // Saves several keys of one section in one write of the file: all of them or none.
+    bool saveSettings(const QString &application, const QString &section,
+                      const QList<QPair<QString, QString>> &keysAndValues);
     // Deletes one key, or with an empty key the whole section; false when it is not there.
     bool deleteSetting(const QString &application, const QString &section, const QString &key = {});
     // Every key of the section with its text, in the store's order.

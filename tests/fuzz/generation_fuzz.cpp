@@ -139,7 +139,8 @@ void generateFrom(const Scratch &s)
     IndexThumbnails pictures;
     GenerateJob job(v, v, v, v, v, photos, pictures);
     job.setWorkers(1);
-    job.setMemoryBudget(MemoryBudget);
+    job.setOnePhotoLimit(MemoryBudget);
+    job.setPhotosBudget(MemoryBudget);
     job.setMapNumber(7);
     GenerateHooks hooks;
     hooks.renderPhoto = RenderPhotoHook(photos, render);

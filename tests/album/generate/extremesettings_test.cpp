@@ -86,7 +86,7 @@ TEST(ExtremeSettings, OnlyThePhotoBeyondTheBudgetIsLeftOut)
     album.addPhoto(QStringLiteral("large.jpg"), 960, 640);
     album.render.RemoteResize = 2;
     album.render.PhotoResizePercentage = 400; // 384 x 256 and 3840 x 2560
-    album.generator->setMemoryBudget(16LL << 20);
+    album.generator->setOnePhotoLimit(16LL << 20);
     EXPECT_EQ(album.generate(), GenerateJob::Outcome::FinishedWithErrors);
     EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + QStringLiteral("small.jpg")));
     EXPECT_FALSE(QFileInfo::exists(album.outputFolder() + QStringLiteral("large.jpg")));
@@ -125,7 +125,7 @@ TEST(ExtremeSettings, AProgressivePhotosCoefficientsCountAgainstTheBudget)
     constexpr qint64 MB = 1024 * 1024;
     const qint64 coefficients = picture::readJpegScanBufferBytes(progressive);
     ASSERT_GT(coefficients, 8 * MB);
-    album.generator->setMemoryBudget(coefficients / MB * MB);
+    album.generator->setOnePhotoLimit(coefficients / MB * MB);
     EXPECT_EQ(album.generate(), GenerateJob::Outcome::FinishedWithErrors);
     EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + QStringLiteral("small.jpg")));
     EXPECT_FALSE(QFileInfo::exists(album.outputFolder() + QStringLiteral("progressive.jpg")));

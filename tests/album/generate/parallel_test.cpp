@@ -1,8 +1,11 @@
 #include "albumfixture.h"
 
+#include "album/generate/photorenderhook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -150,6 +153,39 @@ TEST(ParallelRender, ResultsAreTakenInAlbumOrderWhateverOrderThePoolFinishes)
             said << message.text;
     }
     EXPECT_EQ(said.join(QStringLiteral(", ")).toStdString(), "photo 1 made, photo 2 made");
+}
+
+// The photo that takes longest starts first: a progressive photo of many bytes, whose Huffman
+// decoding is most of its time, before a sequential one of more pixels but few bytes.
+TEST(ParallelRender, ThePhotoThatTakesLongestStartsFirst)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("flat.jpg"), 2400, 1600);
+    const QString detailed = album.photosFolder() + QStringLiteral("detailed.jpg");
+    album.addPhoto(QStringLiteral("detailed.jpg"));
+    QImage noise(1000, 700, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            row[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
+    }
+    QImageWriter writer(detailed, "jpeg");
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(noise));
+    album.generator->setWorkers(1);
+
+    QStringList started;
+    GenerateHooks hooks = album.hooks;
+    hooks.renderPhoto = [&](int index, const MayReplaceFunction &, const ReportFunction &, ThumbnailSource *) {
+        started << album.photos.record(index)->SourcePath.section(QLatin1Char('/'), -1);
+        return QString();
+    };
+    hooks.memoryNeed = RenderMemoryHook(album.photos, album.render);
+    album.generator->setHooks(hooks);
+    album.generator->generate(album.settings);
+    EXPECT_EQ(started.join(QLatin1Char(' ')).toStdString(), "detailed.jpg flat.jpg");
 }
 
 } // namespace

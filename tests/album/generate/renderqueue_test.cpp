@@ -87,4 +87,38 @@ TEST(RenderQueue, TheCostliestPhotoStartsFirst)
     EXPECT_EQ(order, (std::vector<int>{2, 1, 3, 0}));
 }
 
+// A photo whose decoder turns out to keep less than it set aside gives the rest back: a photo that
+// did not fit beside it starts while it is still being made.
+TEST(RenderQueue, MemoryAPhotoGivesBackLetsTheNextStartBesideIt)
+{
+    for (const bool givesBack : {false, true}) {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool secondStarted = false, sawSecond = false;
+        RenderQueue *running = nullptr;
+        RenderQueue queue(
+            [&](int i) {
+                std::unique_lock wait(lock);
+                if (i == 1) {
+                    secondStarted = true;
+                    changed.notify_all();
+                    return;
+                }
+                if (givesBack) {
+                    wait.unlock();
+                    running->lower(0, 30);
+                    running->lower(0, 90); // more than it holds now: ignored
+                    wait.lock();
+                }
+                sawSecond = changed.wait_for(wait, std::chrono::milliseconds(givesBack ? 20000 : 300),
+                                             [&] { return secondStarted; });
+            },
+            2, 100);
+        running = &queue;
+        runAll(queue, {{0, 80, -1, 2}, {1, 60, -1, 1}});
+        EXPECT_EQ(sawSecond, givesBack);
+        EXPECT_EQ(queue.finished(), 2);
+    }
+}
+
 } // namespace

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -547,6 +548,18 @@ TEST(SingleInstance, OneLockPerPrefixWhereverTheProgramRuns)
     EXPECT_TRUE(none.lockFilePath().startsWith(runtime + "/")) << none.lockFilePath().toStdString();
     EXPECT_TRUE(other.tryLock());
     EXPECT_FALSE(SingleInstance(dir.path() + "/missing", runtime).tryLock());
+}
+
+// A link planted at the lock's name is no lock file: nothing is made where it points.
+TEST(SingleInstance, ALinkAtTheLocksNameIsNotFollowed)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/elsewhere";
+    SingleInstance lock(dir.path());
+    ASSERT_TRUE(QFile::link(target, lock.lockFilePath()));
+    EXPECT_FALSE(lock.tryLock());
+    EXPECT_FALSE(QFileInfo::exists(target)) << "an empty file made through the link";
+    EXPECT_TRUE(QFileInfo(lock.lockFilePath()).isSymLink());
 }
 
 TEST(SingleInstance, OnlyALockHeldByALiveProcessCounts)

@@ -4,6 +4,7 @@
 // after `wineserver -k`: a whole new file. No Wine is needed.
 #include "cleaner/app/backupfile.h"
 #include "cleaner/app/environmentpaths.h"
+#include "cleaner/app/frmbootingspeed.h"
 #include "cleaner/app/frmmain.h"
 #include "cleaner/app/frmrestore.h"
 #include "cleaner/app/prefixinstallation.h"
@@ -12,6 +13,7 @@
 #include "cleaner/scan/wineprefixenvironment.h"
 #include "platform/registry/settingsstore.h"
 #include "platform/ui/scripteddialogs.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/handmadeprefix.h"
 #include "tests/support/testfiles.h"
 #include "registrydata.h"
@@ -67,6 +69,27 @@ protected:
     }
 
     QString userPath() const { return made.path() + "/user.reg"; }
+    QString systemPath() const { return made.path() + "/system.reg"; }
+    // Another program writes system.reg anew with the machine's Run key holding these values.
+    void rewriteMachineRun(const QByteArray &values)
+    {
+        if (machineHive.isEmpty())
+            machineHive = readBytes(systemPath());
+        const QString temporary = made.path() + "/system.reg.new";
+        ASSERT_TRUE(writeBytes(temporary, machineHive
+                                              + "\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run] "
+                                                "1700000000\n#time=1d9\n"
+                                              + values));
+        ASSERT_TRUE(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(systemPath()).constData())
+                    == 0);
+    }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : dialogs.boxes())
+            texts << box.text;
+        return texts;
+    }
     // Another program writes user.reg anew.
     void rewrite(const QByteArray &values)
     {
@@ -90,6 +113,7 @@ protected:
     SettingsStore settings;
     std::unique_ptr<PrefixInstallation> installation;
     std::unique_ptr<frmMain> form;
+    QByteArray machineHive;
 };
 
 } // namespace
@@ -202,4 +226,115 @@ TEST_F(RegistryChange, ARestoreWritesOntoTheFilesAsTheyAreAndSavesNothingWhenOne
                                              "was writing it: "))
         << refused.message().toStdString();
     EXPECT_EQ(readBytes(userPath()), userReg(broken));
+}
+
+// A hive file replaced by one that cannot be read is not walked as an empty registry (in which
+// nothing is ever broken): the scan stops and names it, and so does the start-up list.
+TEST_F(RegistryChange, AHiveFileThatCannotBeReadAgainStopsTheScanAndIsNamed)
+{
+    ASSERT_TRUE(QFile::remove(systemPath()));
+    ASSERT_TRUE(QDir().mkdir(systemPath()));
+
+    form->cmdQuickScan_Click();
+    ASSERT_EQ(dialogs.boxes().size(), 1) << boxTexts().join('|').toStdString();
+    const QString text = dialogs.boxes().last().text;
+    EXPECT_TRUE(text.startsWith("The registry could not be read, so it was not scanned.\r\n\r\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(systemPath())) << text.toStdString();
+    EXPECT_TRUE(form->lvwErrors.isEmpty());
+
+    dialogs.clear();
+    frmBootingSpeed startup(*installation, settings, dir.path());
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_TRUE(dialogs.boxes().last().text.startsWith("The start-up programs cannot be listed"))
+        << dialogs.boxes().last().text.toStdString();
+    EXPECT_TRUE(dialogs.boxes().last().text.contains(systemPath()));
+    EXPECT_FALSE(startup.cmdDone->isEnabled());
+}
+
+// The file a ticked problem names came back between the scan and the repair: the repair leaves
+// that value as it is, backs up only what it changes, and says how many it left and why.
+TEST_F(RegistryChange, AProblemWhoseFileCameBackSinceTheScanIsLeftAtRepair)
+{
+    form->cmdQuickScan_Click();
+    ASSERT_EQ(foundNames(), QStringList({"Gone", "Tool"}));
+    ASSERT_TRUE(writeBytes(made.driveC() + "/gone/tool.exe", "MZ"));
+
+    dialogs.queueAnswer(ui::BoxAnswer::Yes);
+    form->cmdRepairCorruptFiles_Click();
+    const QString text = dialogs.boxes().last().text;
+    EXPECT_TRUE(text.startsWith("Windows Registry has been cleaned.\r\n\r\nProblems found: 2\r\nProblems fixed: 1\r\n"
+                                "Problems left as they are: 1 (the files they name are there again since the scan):\r\n"
+                                "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run - Tool"))
+        << text.toStdString();
+    EXPECT_TRUE(readBytes(userPath()).contains("\"Tool\"=\"C:\\\\gone\\\\tool.exe\""));
+    EXPECT_FALSE(readBytes(userPath()).contains("Gone"));
+    const QStringList files = QDir(dir.path() + "/Backup").entryList({"*.bkp"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const backupfile::Contents backup = backupfile::read(dir.path() + "/Backup/" + files[0]);
+    ASSERT_EQ(backup.records.size(), 1);
+    EXPECT_EQ(backup.records[0].KeyName, "Gone");
+}
+
+// A repair refused for a full disk wrote nothing: the scan it was made from still holds, and the
+// next Repair does the work.
+TEST_F(RegistryChange, ARepairThatCouldNotSaveLeavesTheScanGoodForTheNextOne)
+{
+    settings.saveSetting("Saltrune", "Options", "chkTakeBackup", "False");
+    form->cmdQuickScan_Click();
+    ASSERT_EQ(foundNames(), QStringList({"Gone", "Tool"}));
+    {
+        testsupport::FileSizeLimit full(64);
+        dialogs.queueAnswer(ui::BoxAnswer::Yes);
+        form->cmdRepairCorruptFiles_Click();
+    }
+    EXPECT_TRUE(dialogs.boxes().last().text.startsWith("The registry could not be saved, so nothing was repaired"))
+        << dialogs.boxes().last().text.toStdString();
+    EXPECT_EQ(readBytes(userPath()), userReg(broken));
+
+    dialogs.queueAnswer(ui::BoxAnswer::Yes);
+    form->cmdRepairCorruptFiles_Click();
+    EXPECT_TRUE(dialogs.boxes().last().text.startsWith("Windows Registry has been cleaned."))
+        << dialogs.boxes().last().text.toStdString();
+    EXPECT_FALSE(readBytes(userPath()).contains("gone.exe"));
+}
+
+// An expandable string names the file its variables lead to, as Windows expands it to run it.
+TEST_F(RegistryChange, AnExpandableRunValueThatNamesAMissingFileIsReported)
+{
+    ASSERT_TRUE(writeBytes(made.driveC() + "/Program Files/Here/app.exe", "MZ"));
+    rewrite("\"Expand\"=str(2):\"%ProgramFiles%\\\\Gone\\\\app.exe /min\"\n"
+            "\"Here\"=str(2):\"%ProgramFiles%\\\\Here\\\\app.exe\"\n");
+    form->cmdQuickScan_Click();
+    ASSERT_EQ(foundNames(), QStringList({"Expand"}));
+    EXPECT_EQ(form->lvwErrors[0].KeyValue, "C:\\Program Files\\Gone\\app.exe");
+}
+
+// No to replacing the value the start-up list holds now: the parked entry stays parked, and its
+// row says so.
+TEST_F(RegistryChange, ARowKeptParkedIsUnticked)
+{
+    rewriteMachineRun("\"App\"=\"C:\\\\App\\\\app.exe\"\n");
+    {
+        frmBootingSpeed park(*installation, settings, dir.path());
+        ASSERT_EQ(park.lvwWindowsStartupFiles->topLevelItemCount(), 1);
+        park.lvwWindowsStartupFiles->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        park.cmdDone_Click();
+        ASSERT_TRUE(dialogs.boxes().isEmpty()) << boxTexts().join('|').toStdString();
+    }
+    rewriteMachineRun("\"App\"=\"C:\\\\App\\\\v2\\\\app.exe\"\n"); // installed again meanwhile
+
+    frmBootingSpeed manager(*installation, settings, dir.path());
+    QTreeWidget *list = manager.lvwWindowsStartupFiles;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QTreeWidgetItem *parked = list->topLevelItem(1);
+    ASSERT_EQ(parked->text(0), "C:\\App\\app.exe");
+    parked->setCheckState(0, Qt::Checked);
+    dialogs.queueAnswer(ui::BoxAnswer::No);
+    manager.cmdDone_Click();
+    ASSERT_EQ(dialogs.boxes().size(), 2) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(dialogs.boxes()[0].text.contains("Replace it with the parked"));
+    EXPECT_EQ(parked->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(readBytes(systemPath()).contains("v2"));
 }

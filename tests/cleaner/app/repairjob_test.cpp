@@ -81,6 +81,30 @@ protected:
 
 } // namespace
 
+// A ticked row whose problem is gone since the scan is left whole: neither changed nor archived
+// nor deleted, nor in the backup; the report says how many and why.
+TEST_F(Repair, RowsValidAgainAtRepairTimeAreLeftAlone)
+{
+    RepairJob job(registry, paths);
+    job.backupFolder = backupFolder;
+    job.now = QDateTime(QDate(2026, 12, 12), QTime(0, 5, 0));
+    job.stillBroken = [](const ProblemRecord &record) {
+        return !record.isBrokenShortcut() && record.KeyName != "Count";
+    };
+    const RepairReport report = job.run(rows);
+    ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.reason.toStdString();
+    EXPECT_EQ(report.fixed, 1);
+    EXPECT_EQ(report.message(), "Windows Registry has been cleaned.\r\n\r\nProblems found: 5\r\nProblems fixed: 1\r\n"
+                                "Problems left as they are: 2 (the files they name are there again since the scan):\r\n"
+                                "HKEY_LOCAL_MACHINE\\Software\\A - Count\r\nC:\\users\\me\\Desktop\\Old.lnk");
+    EXPECT_EQ(registry.saved.value({HKLM, "software\\a", "count"}), before.value({HKLM, "software\\a", "count"}));
+    EXPECT_EQ(readBytes(shortcutHost), shortcutBytes);
+    EXPECT_TRUE(report.archivePath.isEmpty());
+    const backupfile::Contents backup = backupfile::read(report.backupPath);
+    ASSERT_EQ(backup.records.size(), 1);
+    EXPECT_EQ(backup.records[0].KeyName, "(Default)");
+}
+
 TEST_F(Repair, TicksDecideWhatChangesAndRestorePutsEverythingBack)
 {
     const RepairReport report = repair();

@@ -365,20 +365,23 @@ TEST_F(MainWindowTools, DormantToolsOpenFromTheirHiddenMenus)
                                    "frmOptionsAndSettings: Options", "frmAbout: About - Saltrune v 1.25"}));
 }
 
-TEST_F(Tools, ChoosingAConnectionSavesOnlyItsOwnKeyAndTuningReportsFailure)
+TEST_F(Tools, ChoosingAConnectionSavesWhichOneIsChosenAndTuningReportsFailure)
 {
     const auto key = [this](const char *name) {
         return settings.getSetting("Saltrune", "frmSpeedIntenetConnection", name, "<none>");
     };
+    const auto keys = [&] { return QStringList{key("DialUpInternetAccess"), key("CableInternetAccess"), key("DSL")}; };
     {
+        settings.saveSetting("Saltrune", "frmSpeedIntenetConnection", "DialUpInternetAccess", "True");
         settings.saveSetting("Saltrune", "frmSpeedIntenetConnection", "CableInternetAccess", "True");
         frmSpeedIntenetConnection form(installation, settings, dir.path(), std::make_unique<UrlCache>("", ""));
         EXPECT_TRUE(form.optCableInternetAccess->isChecked()) << "the last key that reads True wins";
-        EXPECT_EQ(key("DialUpInternetAccess"), "True") << "selected by default on opening, so saved";
+        EXPECT_EQ(keys(), QStringList({"False", "True", "False"})) << "the choice shown is the one saved";
+        // Cable, then DSL, then Dial-Up: each choice says which one is chosen, the last one wins.
+        form.optDSL->setChecked(true);
+        EXPECT_EQ(keys(), QStringList({"False", "False", "True"}));
         form.optDialUpInternetAccess->setChecked(true);
-        EXPECT_EQ(key("DialUpInternetAccess"), "True");
-        EXPECT_EQ(key("CableInternetAccess"), "True") << "the option that loses the selection keeps its key";
-        EXPECT_EQ(key("DSL"), "<none>");
+        EXPECT_EQ(keys(), QStringList({"True", "False", "False"}));
 
         installation.registry.refusal = "Wine is running on the prefix.";
         form.cmdOptimize_Click();
@@ -404,7 +407,7 @@ TEST_F(Tools, ChoosingAConnectionSavesOnlyItsOwnKeyAndTuningReportsFailure)
             << lastTime.toStdString();
     }
     frmSpeedIntenetConnection again(installation, settings, dir.path(), std::make_unique<UrlCache>("", ""));
-    EXPECT_TRUE(again.optCableInternetAccess->isChecked()) << "both keys read True; cable comes later";
+    EXPECT_TRUE(again.optDialUpInternetAccess->isChecked()) << "the choice made last";
 }
 
 // The manager is no scan: a scan cancelled earlier does not hide the entries of subkeys.

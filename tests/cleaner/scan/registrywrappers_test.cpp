@@ -16,8 +16,9 @@ TEST(GetSubKeyValue, TextOfEachValueType)
         {RegValue::fromMultiString(QStringLiteral("b"), {QStringLiteral("a.dll"), QStringLiteral("b.dll")}), "a.dll"},
         {RegValue::fromDWord(QStringLiteral("c"), 4294967295u), "-1"},
         {RegValue::fromDWord(QStringLiteral("d"), 1u), "1"},
-        // Expandable strings are never checked: their text reads as empty.
-        {RegValue::fromString(QStringLiteral("e"), QStringLiteral("%SystemRoot%\\x.dll"), REG_EXPAND_SZ), ""},
+        // Expandable strings read as stored; the walk expands them.
+        {RegValue::fromString(QStringLiteral("e"), QStringLiteral("%SystemRoot%\\x.dll"), REG_EXPAND_SZ),
+         "%SystemRoot%\\x.dll"},
         {RegValue::fromBinary(QStringLiteral("f"), QByteArray("C\0:\0", 4)), ""},
         {RegValue::fromString(QStringLiteral("g"), QString(300, QLatin1Char('x'))), nullptr},
     };

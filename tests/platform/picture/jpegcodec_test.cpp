@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -129,6 +130,39 @@ TEST_F(JpegCodec, FilesOfSeveralScansDecodeToDjpegsPixels)
     EXPECT_EQ(
         maxChannelDifference(readJpeg(path("unfinished.jpg")), parsePnm(*ppm).convertToFormat(QImage::Format_RGB32)),
         0);
+}
+
+// Once a progressive file's scans are read its packed coefficients are whole: the decode says how
+// far they stay below the bound it was reckoned with, for that file only, and a file whose image is
+// not packed says nothing.
+TEST_F(JpegCodec, APackedDecodeTellsWhatItsBoundLeftUnused)
+{
+    if (!toolAvailable("cjpeg") || !toolAvailable("convert"))
+        GTEST_SKIP() << "cjpeg or convert not installed";
+    ASSERT_TRUE(runTool("convert", {"-size", "640x480", "-seed", "3", "plasma:fractal", path("src.ppm")}).has_value());
+    for (const char *name : {"progressive.jpg", "baseline.jpg", "arithmetic.jpg"}) {
+        QStringList args;
+        if (QByteArray(name) != "baseline.jpg")
+            args << "-progressive";
+        if (QByteArray(name) == "arithmetic.jpg")
+            args << "-arithmetic";
+        ASSERT_TRUE(runTool("cjpeg", args << "-outfile" << path(name) << path("src.ppm")).has_value()) << name;
+    }
+    QStringList told;
+    qint64 spare = 0;
+    {
+        const ScansReadListener listener([&](const QString &file, qint64 bytes) {
+            told << QFileInfo(file).fileName();
+            spare = bytes;
+        });
+        for (const char *name : {"progressive.jpg", "baseline.jpg", "arithmetic.jpg"})
+            readJpeg(path(name));
+        readJpegRows(path("progressive.jpg"), [](const uchar *, qsizetype, int, int) {});
+    }
+    readJpeg(path("progressive.jpg")); // no listener any more
+    EXPECT_EQ(told, QStringList({"progressive.jpg", "progressive.jpg"}));
+    EXPECT_GT(spare, 0);
+    EXPECT_LT(spare, readJpegScanBufferBytes(path("progressive.jpg")));
 }
 
 // Rows of blocks from empty to full, any value a coefficient can take: the plain and the vector

@@ -362,6 +362,25 @@ TEST(HiveFile, DeletingAValueOfAKeyWrittenTwiceRemovesItWhole)
     EXPECT_EQ(again.value(read, QStringLiteral("Z"))->toText(), QStringLiteral("changed"));
 }
 
+// Deleting a key written twice takes both of its sections: read again (as Wine does at its
+// next start), the file brings no part of it back.
+TEST(HiveFile, DeletingAKeyWrittenTwiceRemovesEveryBlockOfIt)
+{
+    HiveFile hive;
+    ASSERT_TRUE(hive.load(kTwice));
+    HiveFile::Key *twice = keyAt(hive, QStringLiteral("Software\\Twice"));
+    ASSERT_NE(twice, nullptr);
+    hive.deleteKey(twice);
+
+    const QByteArray text = hive.toBytes();
+    EXPECT_FALSE(text.contains("Twice")) << text.constData();
+    EXPECT_TRUE(text.contains("[Software\\\\Between] 1797136978\n#time=1dd8abc6d357b16\n\"x\"=\"y\"\n"));
+    HiveFile again;
+    again.parse(text, QStringLiteral("again.reg"));
+    EXPECT_EQ(keyAt(again, QStringLiteral("Software\\Twice")), nullptr);
+    EXPECT_NE(keyAt(again, QStringLiteral("Software\\Between")), nullptr);
+}
+
 TEST(HiveFile, WineEscapesRoundTrip)
 {
     struct Case

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 using namespace registry;
+using testsupport::FileSizeLimit;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 
@@ -261,8 +263,6 @@ TEST(Registry, AFileNotInWineFormatIsNeverWritten)
     EXPECT_EQ(readBytes(file), text);
 }
 
-using testsupport::FileSizeLimit;
-
 TEST(Registry, AFailedSaveLeavesFileAndMemoryAsTheyWere)
 {
     QTemporaryDir dir;
@@ -279,6 +279,56 @@ TEST(Registry, AFailedSaveLeavesFileAndMemoryAsTheyWere)
     EXPECT_EQ(readBytes(file), kUser);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("s.reg")}));
     EXPECT_TRUE(reg.keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\Both\\UserSub")));
+}
+
+// A hive file that cannot be read again is not taken for an empty hive: reading fails and names
+// the file, and no change is written until it can be read.
+TEST_F(PrefixTest, AHiveFileThatCannotBeReadAgainIsNamedAndNothingIsWritten)
+{
+    enum class Fault { ReplacedByAFolder, Removed };
+    for (const Fault fault : {Fault::ReplacedByAFolder, Fault::Removed}) {
+        SCOPED_TRACE(int(fault));
+        ASSERT_TRUE(writeBytes(system(), kSystem));
+        Registry prefix;
+        ASSERT_TRUE(prefix.openPrefix(dir.path()));
+        ASSERT_TRUE(QFile::remove(system()));
+        if (fault == Fault::ReplacedByAFolder) {
+            ASSERT_TRUE(QDir().mkdir(system()));
+        }
+
+        EXPECT_FALSE(prefix.reloadChanged());
+        EXPECT_TRUE(prefix.errorString().contains(system())) << prefix.errorString().toStdString();
+        EXPECT_NE(prefix.createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\New")), RegResult::Success);
+        EXPECT_TRUE(prefix.errorString().contains(system())) << prefix.errorString().toStdString();
+        EXPECT_FALSE(QFileInfo(system()).isFile()) << "a hive file made of the change alone";
+        EXPECT_FALSE(prefix.reloadChanged()) << "the next read fails again";
+        QDir().rmdir(system());
+    }
+}
+
+// A save that failed left the files as they were: dropping the changes gives back the read the
+// stamp names, so what was built on that read still holds. Another program's write does not.
+TEST_F(PrefixTest, DroppingChangesThatNoSaveWroteGivesBackTheSameRead)
+{
+    reg.setWriteThrough(false);
+    const QList<quint64> read = reg.readStamp();
+    ASSERT_EQ(reg.deleteValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                              QStringLiteral("Tool")),
+              RegResult::Success);
+    ASSERT_EQ(reg.setValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\UserOnly"),
+                           RegValue::fromString(QStringLiteral("Long"), QString(4096, QLatin1Char('x')))),
+              RegResult::Success);
+    {
+        FileSizeLimit limit(4096); // user.reg's new text cannot be written: no file is replaced
+        ASSERT_EQ(reg.flush(), RegResult::WriteFault);
+    }
+    ASSERT_TRUE(reg.reload());
+    EXPECT_EQ(reg.readStamp(), read);
+    EXPECT_TRUE(reg.changedSince(read).isEmpty()) << reg.changedSince(read).join(' ').toStdString();
+
+    ASSERT_TRUE(writeBytes(user(), kUser + "\n[Software\\\\Added] 1797100104\n"));
+    ASSERT_TRUE(reg.reloadChanged());
+    EXPECT_EQ(reg.changedSince(read), QStringList{user()});
 }
 
 // A repair changes both hives: the files must never end with one changed and the other not.

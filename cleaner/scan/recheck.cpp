@@ -1,0 +1,61 @@
+#include "cleaner/scan/recheck.h"
+
+#include "cleaner/scan/pathchecks.h"
+#include "cleaner/scan/registryroot.h"
+#include "cleaner/scan/registrywalk.h"
+#include "cleaner/scan/scansection.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <utility>
+
+using namespace registry;
+using namespace winenv;
+
+namespace scan {
+
+namespace {
+
+bool shortcutStillBroken(ScanEnvironment &environment, const ProblemRecord &record)
+{
+    const QString host = environment.hostPath(record.FullKeyPath);
+    if (host.isEmpty() || !QFileInfo::exists(host))
+        return true;
+    // A shortcut that no longer reads as one is not known to be broken.
+    const QString target = environment.shortcutTarget(host);
+    return !target.isEmpty() && environment.pathState(target) == PathState::Missing;
+}
+
+bool valueStillBroken(ScanEnvironment &environment, const ProblemRecord &record)
+{
+    RegRoot root;
+    if (!rootFromMainKey(record.MainKey, &root))
+        return true;
+    if (record.Section == QLatin1String(SectionName::RegistryIntegrity)
+        || record.Section == QLatin1String(SectionName::FileExtensions))
+        return true;
+    const QString name = record.KeyName == defaultValueName ? QString() : record.KeyName;
+    const std::optional<RegValue> value = environment.registry().queryValue(root, record.FullKeyPath, name);
+    if (!value)
+        return true;
+    QList<ProblemRecord> found;
+    ScanContext context(environment, found);
+    // The checks stop at once after a cancelled scan; this is no scan.
+    const bool cancelled = std::exchange(blnCancelScan, false);
+    CheckPathExistinDirectory(context, CheckedText(environment, *value), record.Section, value->name(), root,
+                              record.FullKeyPath);
+    blnCancelScan = cancelled;
+    return std::any_of(found.cbegin(), found.cend(), [&](const ProblemRecord &again) {
+        return again.KeyValue.compare(record.KeyValue, Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace
+
+bool isStillBroken(ScanEnvironment &environment, const ProblemRecord &record)
+{
+    return record.isBrokenShortcut() ? shortcutStillBroken(environment, record) : valueStillBroken(environment, record);
+}
+
+} // namespace scan
