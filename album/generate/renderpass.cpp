@@ -9,6 +9,7 @@
 #include "album/generate/outputfolder/renderrecord.h"
 #include "album/render/resamplestream.h"
 #include "platform/fileio/atomicfile.h"
+#include "platform/fileio/folderidentity.h"
 #include "platform/core/numbers.h"
 #include "platform/picture/jpegcodec.h"
 #include "platform/picture/pictureloader.h"
@@ -20,7 +21,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 
 using namespace document;
@@ -29,21 +29,13 @@ namespace generate {
 
 namespace {
 
-bool isSameFile(const QString &a, const QString &b)
-{
-    std::error_code error;
-    return !a.isEmpty() && !b.isEmpty()
-           && std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(),
-                                          error);
-}
-
 } // namespace
 
 bool RenderPass::copyFile(PageContext &context, const QString &source, const QString &target)
 {
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return false;
-    if (isSameFile(source, target))
+    if (fileio::sameFile(source, target))
         return true; // already in place
     if (!context.mayWrite(target))
         return false;
@@ -232,7 +224,7 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
         t.Rotation = photo.Rotation;
         p.target = c.mirrors.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
         p.source = outputfolder::RenderRecord::stateOf(photo.SourcePath);
-        const bool itself = isSameFile(photo.SourcePath, p.target);
+        const bool itself = fileio::sameFile(photo.SourcePath, p.target);
         const bool stale = !QFileInfo::exists(p.target) || (!itself && record.isStale(p.target, p.source));
         if (!QFileInfo(photo.SourcePath).isFile()) {
             p.step = PhotoStep::Missing;

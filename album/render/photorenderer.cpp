@@ -8,6 +8,7 @@
 #include "album/render/stretchdraw.h"
 #include "album/render/turns.h"
 #include "platform/fileio/atomicfile.h"
+#include "platform/fileio/folderidentity.h"
 #include "platform/picture/jpegcodec.h"
 #include "platform/picture/pictureerror.h"
 #include "platform/picture/pictureloader.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -35,19 +35,6 @@ using namespace picture;
 namespace render {
 
 namespace {
-
-std::filesystem::path FsPath(const QString &path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// The same file by device and inode, whatever the two names look like.
-bool SameFile(const QString &a, const QString &b)
-{
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(FsPath(a), FsPath(b), ec);
-    return !ec && same;
-}
 
 QString WithExtension(const QString &fileName, const QString &extension)
 {
@@ -177,7 +164,7 @@ private:
 RenderResult CopyOrTurn(const QString &source, const QString &path, const QString &target, int rotation,
                         const RenderSettings &s, const LogFunction &log, ThumbnailSource *thumbnail)
 {
-    if (SameFile(path, target) || SameFile(source, target)) {
+    if (fileio::sameFile(path, target) || fileio::sameFile(source, target)) {
         if (rotation <= 0 || rotation > 3)
             return {RenderOutcome::AlreadyInPlace, target, {}};
         RenderResult skipped{RenderOutcome::SkippedSameFile, target, SameFileMessage(source, target)};
@@ -377,7 +364,7 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     if (converted)
         thumbnail = nullptr;
     // The converted copy is ours to replace; the photo itself never is.
-    if (SameFile(source, target) || (!converted && SameFile(path, target))) {
+    if (fileio::sameFile(source, target) || (!converted && fileio::sameFile(path, target))) {
         RenderResult skipped{RenderOutcome::SkippedSameFile, target, SameFileMessage(source, target)};
         if (log)
             log(skipped.Message);
@@ -601,12 +588,12 @@ RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const Lo
     }
     const QString target = OutputPath(WithExtension(FileNamePart(source), QStringLiteral(".jpg")), s);
     // The record keeps its own picture rather than name a file that was not written for it.
-    if (!SameFile(source, target) && Refused(mayReplace, target))
+    if (!fileio::sameFile(source, target) && Refused(mayReplace, target))
         return {RenderOutcome::SkippedProtected, target, ProtectedMessage(source, target)};
     photo.ConvertedToJPEG = true;
     photo.WorkingPath = target;
     try {
-        if (SameFile(source, target))
+        if (fileio::sameFile(source, target))
             throw RenderError("the converted file would replace the photo itself");
         AllowReadWrite(target);
         QFile::remove(target);
@@ -639,7 +626,7 @@ RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogF
     }
     const QString target = OutputPath(path, s);
     // The photo's own file and its fresh JPEG copy are judged by the routes themselves.
-    const bool ownFile = SameFile(source, target) || (converted && SameFile(path, target));
+    const bool ownFile = fileio::sameFile(source, target) || (converted && fileio::sameFile(path, target));
     if (!ownFile && Refused(mayReplace, target))
         return {RenderOutcome::SkippedProtected, target, ProtectedMessage(source, target)};
     const bool plain = !s.CompressJPEG && !s.SoftEdge && s.Watermark.Kind <= 0 && s.RemoteResize <= 0;

@@ -3,11 +3,22 @@
 #include <QFile>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fileio {
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
+                                                  std::filesystem::path(QFile::encodeName(b).toStdString()), error);
+    return !error && same;
+}
 
 FolderIdentity folderIdentity(const QString &path)
 {

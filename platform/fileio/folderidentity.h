@@ -20,6 +20,10 @@ struct FolderIdentity
 // folder there.
 FolderIdentity folderIdentity(const QString &path);
 
+// Whether a and b name the same file or folder, by device and inode, whatever the two names look
+// like; false when either is not there.
+bool sameFile(const QString &a, const QString &b);
+
 // Why files cannot be made in folder (an existing folder), or an empty text when they can.
 QString folderWriteRefusal(const QString &folder);
 

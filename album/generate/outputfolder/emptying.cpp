@@ -2,40 +2,28 @@
 
 #include "album/document/naming.h"
 #include "album/generate/outputfolder/generatedfiles.h"
+#include "platform/fileio/folderidentity.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
-#include <filesystem>
 #include <optional>
 
 namespace outputfolder {
-
-namespace {
-
-bool sameFolder(const QString &a, const QString &b)
-{
-    std::error_code error;
-    return !a.isEmpty() && !b.isEmpty()
-           && std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(),
-                                          error);
-}
-
-} // namespace
 
 QString Emptying::refusal(const QString &folder, const QString &programFolder, const QStringList &photoFolders)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     if (canonical == QLatin1String("/") || QDir(canonical).isRoot())
         return QStringLiteral("it is the root of a file system");
-    if (sameFolder(folder, QDir::homePath()))
+    if (fileio::sameFile(folder, QDir::homePath()))
         return QStringLiteral("it is your home folder");
-    if (sameFolder(folder, programFolder))
+    if (fileio::sameFile(folder, programFolder))
         return QStringLiteral("it is the program folder");
     for (const QString &photoFolder : photoFolders) {
-        if (sameFolder(folder, photoFolder))
+        if (fileio::sameFile(folder, photoFolder))
             return QStringLiteral("it holds photos of this album");
     }
     return {};
