@@ -198,11 +198,11 @@ struct RenderPass::PassPhoto
     PhotoStep step = PhotoStep::Nothing;
     QString target;
     outputfolder::RenderRecord::Source source; // as it was when the pass began
-    bool queued = false;         // on the pool, for its rendering or its thumbnail
-    bool longest = false;        // the photo that takes longest: it bounds the whole pass
-    DecodeSize decode;           // what its decoder was reckoned to hold
-    QStringList refused;         // files it was not allowed to replace, in the order asked
-    QStringList said;            // for the report
+    bool queued = false;                       // on the pool, for its rendering or its thumbnail
+    bool longest = false;                      // the photo that takes longest: it bounds the whole pass
+    DecodeSize decode;                         // what its decoder was reckoned to hold
+    QStringList refused;                       // files it was not allowed to replace, in the order asked
+    QStringList said;                          // for the report
     QString failure;
 };
 

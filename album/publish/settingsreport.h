@@ -6,7 +6,7 @@
 namespace document {
 struct ProgramValues;
 struct UploadValues;
-}
+} // namespace document
 namespace generate {
 struct GenerateSettings;
 }

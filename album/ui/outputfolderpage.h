@@ -12,7 +12,7 @@ class QTreeView;
 namespace document {
 struct ProgramFiles;
 struct SettingsMirrors;
-}
+} // namespace document
 
 namespace albumui {
 

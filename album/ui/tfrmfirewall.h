@@ -10,7 +10,7 @@ class QPushButton;
 namespace document {
 struct ProgramFiles;
 struct UploadValues;
-}
+} // namespace document
 
 namespace albumui {
 

@@ -22,7 +22,7 @@ namespace document {
 struct GeneratedPages;
 struct ProgramFiles;
 struct UploadValues;
-}
+} // namespace document
 
 namespace albumui {
 

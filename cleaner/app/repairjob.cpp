@@ -101,7 +101,7 @@ struct RepairJob::Work
     QList<Item> items;
     QList<backuparchive::ArchivedFile> archived;
     QList<BackupEntry> backup; // as written, to be written again once the registry is saved
-    RegistryRead read; // the read every value is taken from and changed in
+    RegistryRead read;         // the read every value is taken from and changed in
     int done = 0;
 };
 

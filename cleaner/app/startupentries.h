@@ -56,8 +56,8 @@ struct StartupReport
     QString refusal; // why the registry may not be written now; nothing was changed
     int parked = 0;
     int unparked = 0;
-    QStringList failures; // the change failed as a whole: nothing was changed
-    QStringList notes;    // the change was made, with these loose ends
+    QStringList failures;  // the change failed as a whole: nothing was changed
+    QStringList notes;     // the change was made, with these loose ends
     QList<int> keptParked; // rows of parked entries ticked to go back that stay parked (not replaced)
 
     bool changedNothing() const { return !refusal.isEmpty() || !failures.isEmpty(); }
