@@ -181,6 +181,20 @@ protected:
         return environment;
     }
 
+    // Repairs rows on the prefix as the window does, with its backup in backupFolder.
+    RepairReport repair(const QList<ProblemRecord> &rows, const QString &backupFolder) const
+    {
+        const auto environment = openPrefix();
+        if (!environment)
+            return {};
+        PrefixRegistry target(environment->registry());
+        target.holdChangesUntilSave();
+        EnvironmentPaths paths(*environment);
+        RepairJob job(target, paths);
+        job.backupFolder = backupFolder;
+        return job.run(rows);
+    }
+
     QString links() const { return prefix->prefix() + "/drive_c/SaltruneLinks"; }
 
     QList<ProblemRecord> rows() const
@@ -212,17 +226,7 @@ TEST_F(RepairOnWine, RepairThenRestoreGivesBackEveryValueAndShortcut)
     ASSERT_TRUE(one.startsWith(QByteArray("L\0\0\0", 4))) << "WScript.Shell made no shortcut";
 
     const QString backupFolder = prefix->dir.path() + "/program/Backup";
-    RepairReport report;
-    {
-        const auto environment = openPrefix();
-        ASSERT_TRUE(environment);
-        PrefixRegistry target(environment->registry());
-        target.holdChangesUntilSave();
-        EnvironmentPaths paths(*environment);
-        RepairJob job(target, paths);
-        job.backupFolder = backupFolder;
-        report = job.run(rows());
-    }
+    const RepairReport report = repair(rows(), backupFolder);
     ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
     EXPECT_EQ(report.fixed, 11);
 
@@ -328,17 +332,7 @@ TEST_F(RepairOnWine, ValuesWrittenAgainAfterTheRepairAreReplacedOnlyOnAYes)
     const QString backupFolder = prefix->dir.path() + "/program/Backup";
     const QList<ProblemRecord> repaired = {reg(HKCU, "Software\\SaltruneTest", "Text"),
                                            reg(HKCU, "Software\\SaltruneTest", "(Default)")};
-    RepairReport report;
-    {
-        const auto environment = openPrefix();
-        ASSERT_TRUE(environment);
-        PrefixRegistry target(environment->registry());
-        target.holdChangesUntilSave();
-        EnvironmentPaths paths(*environment);
-        RepairJob job(target, paths);
-        job.backupFolder = backupFolder;
-        report = job.run(repaired);
-    }
+    const RepairReport report = repair(repaired, backupFolder);
     ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
     prefix->beginSession();
     prefix->run("wine", {"reg", "add", key, "/v", "Text", "/t", "REG_SZ", "/d", "C:\\new\\app.exe", "/f"});

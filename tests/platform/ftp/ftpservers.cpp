@@ -122,10 +122,8 @@ QString Daemon::output() const
     return text;
 }
 
-void Daemon::start(const QString &program, const QStringList &arguments, int port, const QString &logFile)
+void Daemon::launch(const QString &program, const QStringList &arguments)
 {
-    m_port = port;
-    m_logFile = logFile;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // Not the test's own folder: forms under test change it, and a folder
@@ -134,6 +132,13 @@ void Daemon::start(const QString &program, const QStringList &arguments, int por
     m_process->start(program, arguments);
     if (!m_process->waitForStarted(10000))
         throw std::runtime_error(program.toStdString() + " did not start");
+}
+
+void Daemon::start(const QString &program, const QStringList &arguments, int port, const QString &logFile)
+{
+    m_port = port;
+    m_logFile = logFile;
+    launch(program, arguments);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     ftp::Waker never;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -151,12 +156,7 @@ void Daemon::start(const QString &program, const QStringList &arguments, int por
 
 void Daemon::startOnItsOwnPort(const QString &program, const QStringList &arguments)
 {
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->setWorkingDirectory(QStringLiteral("/"));
-    m_process->start(program, arguments);
-    if (!m_process->waitForStarted(10000))
-        throw std::runtime_error(program.toStdString() + " did not start");
+    launch(program, arguments);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     static const QRegularExpression ready(QStringLiteral("^ready (\\d+)$"), QRegularExpression::MultilineOption);
     while (std::chrono::steady_clock::now() < deadline && m_process->state() != QProcess::NotRunning) {

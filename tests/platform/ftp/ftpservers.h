@@ -49,6 +49,9 @@ protected:
     void startProftpd(const QString &confFile, const QByteArray &conf, int port, const QString &logFile);
 
 private:
+    // Starts program's process; throws std::runtime_error when it does not start.
+    void launch(const QString &program, const QStringList &arguments);
+
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
     QString m_logFile;
