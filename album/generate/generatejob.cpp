@@ -213,14 +213,13 @@ QString GenerateJob::outputFolderRefusal() const
 {
     const QString folder = withSlash(m_mirrors.OutputFolder);
     const QString again = QStringLiteral("\r\nNothing was written. Choose the output folder in Step 3.");
-    const fileio::FolderIdentity now = fileio::folderIdentity(folder);
-    if (!now.valid())
+    const OutputFolderState state = outputFolderState(m_mirrors);
+    if (state == OutputFolderState::Gone)
         return QStringLiteral("The output folder %1 does not exist: it may have been deleted or renamed since it was "
                               "chosen.")
                    .arg(folder)
                + again;
-    if (m_mirrors.ChosenOutputIdentity.valid() && withSlash(m_mirrors.ChosenOutputFolder) == folder
-        && now != m_mirrors.ChosenOutputIdentity)
+    if (state == OutputFolderState::Replaced)
         return QStringLiteral("The output folder %1 is no longer the folder that was chosen: that one was deleted or "
                               "renamed, and another folder has taken its name.")
                    .arg(folder)

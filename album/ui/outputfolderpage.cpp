@@ -230,14 +230,7 @@ void OutputFolderPage::choose(const QString &folder)
 
 OutputFolderPage::Destination OutputFolderPage::destination() const
 {
-    const SettingsMirrors &v = m_mirrors;
-    const fileio::FolderIdentity now = fileio::folderIdentity(v.OutputFolder);
-    if (!now.valid())
-        return Destination::Gone;
-    if (v.ChosenOutputIdentity.valid() && withSlash(v.ChosenOutputFolder) == withSlash(v.OutputFolder)
-        && now != v.ChosenOutputIdentity)
-        return Destination::Replaced;
-    return Destination::Chosen;
+    return outputFolderState(m_mirrors);
 }
 
 void OutputFolderPage::showDestination()

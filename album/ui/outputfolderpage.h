@@ -12,6 +12,7 @@ class QTreeView;
 namespace document {
 struct ProgramFiles;
 struct SettingsMirrors;
+enum class OutputFolderState;
 } // namespace document
 
 namespace albumui {
@@ -57,7 +58,7 @@ public:
 
     // The output folder as the user chose it, gone since, or replaced by
     // another folder of the same name.
-    enum class Destination { Chosen, Gone, Replaced };
+    using Destination = document::OutputFolderState;
     Destination destination() const;
 
 signals:
