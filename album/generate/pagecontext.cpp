@@ -68,7 +68,8 @@ bool PageContext::savePage(const PageWriter &page, const QString &path, const QS
         wrote(path);
         return true;
     }
-    log(failure);
+    // The system's reason, as a full disk gives it, belongs in every box.
+    log(reason.isEmpty() ? failure : failure + QStringLiteral("\r\n") + reason);
     return false;
 }
 

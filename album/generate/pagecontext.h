@@ -153,7 +153,7 @@ public:
     // generated files; the album's own files are never noted.
     void wrote(const QString &path);
     QStringList writtenFiles;
-    // Saves a page; a page that cannot be written is reported with failure.
+    // Saves a page; a page that cannot be written is reported with failure and the reason.
     bool savePage(const PageWriter &page, const QString &path, const QString &failure);
 
     // The run's messages, in the order met: log() also goes into error.log.

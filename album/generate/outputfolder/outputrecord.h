@@ -42,6 +42,12 @@ Found read(const QString &file, const QByteArray &heading, const QByteArray &fol
 // error when it cannot be written.
 bool write(const QString &file, const QByteArray &data, QString *error, fileio::Sync sync = fileio::Sync::EachFile);
 
+// The folder that was named oldFolder is now named newFolder (both full paths, as their records'
+// files are named by folderName): a rename the program made itself. Its records follow it, so that
+// the files generations wrote there are still known as theirs. False with the reason in error when
+// a record could not be moved; the records not moved stay where they were.
+bool followRename(const QString &programFolder, const QString &oldFolder, const QString &newFolder, QString *error);
+
 } // namespace outputrecord
 
 } // namespace outputfolder

@@ -420,6 +420,9 @@ TEST(GenerateSafety, AnOutputFolderGoneOrReplacedTakesNoFile)
         {"replaced by another of its name", replace, false,
          "is no longer the folder that was chosen: that one was deleted or renamed, and another folder has taken "
          "its name.\r\nNothing was written."},
+        // The same inode number on another file system is another folder.
+        {"another folder of the same inode number", [](AlbumFixture &a) { a.values.ChosenOutputIdentity.device ^= 1; },
+         false, "is no longer the folder that was chosen"},
         {"replaced during the run", [](AlbumFixture &) {}, true,
          "was deleted, renamed or replaced while the album was being generated.\r\nThe generation stopped there "
          "and wrote nothing anywhere else."},
