@@ -152,6 +152,7 @@ EntryFacts factsOf(const struct stat &st)
         facts.kind = EntryFacts::Kind::Link;
     facts.size = qint64(st.st_size);
     facts.modified = qint64(st.st_mtim.tv_sec);
+    facts.modifiedNanoseconds = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     facts.device = quint64(st.st_dev);
     facts.inode = quint64(st.st_ino);
     return facts;
@@ -252,6 +253,22 @@ bool Folder::isAt(const QString &path) const
     return mine.valid() && folderIdentity(path) == mine;
 }
 
+QString Folder::currentPath() const
+{
+    if (m_fd < 0)
+        return {};
+    // The system's own name for the open folder; a folder deleted since is named with a mark.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(self.constData(), target.data(), size_t(target.size()));
+    if (n <= 0 || n >= target.size())
+        return {};
+    target.truncate(n);
+    if (!target.startsWith('/') || target.endsWith(" (deleted)"))
+        return {};
+    return QFile::decodeName(target);
+}
+
 Folder Folder::folder(const QString &name, QString *error) const
 {
     QByteArrayList parts;
@@ -333,10 +350,18 @@ bool Folder::names(QStringList *names, QString *error, qsizetype limit) const
     return whole;
 }
 
-bool Folder::replaceFile(const QString &name, const QByteArray &data, QString *error, Sync sync) const
+bool Folder::replaceFile(const QString &name, const QByteArray &data, QString *error, Sync sync,
+                         EntryFacts *written) const
 {
     Beneath where;
-    return locate(m_fd, shownPath({}), name, &where, error) && detail::replaceAt(where.place, data, sync, error);
+    struct stat st
+    {
+    };
+    if (!locate(m_fd, shownPath({}), name, &where, error) || !detail::replaceAt(where.place, data, sync, error, &st))
+        return false;
+    if (written)
+        *written = factsOf(st);
+    return true;
 }
 
 bool Folder::createFile(const QString &name, const QByteArray &data, QString *error, bool *existed) const
@@ -347,7 +372,7 @@ bool Folder::createFile(const QString &name, const QByteArray &data, QString *er
     return locate(m_fd, shownPath({}), name, &where, error) && detail::createAt(where.place, data, error, existed);
 }
 
-bool Folder::copyFileIn(const QString &from, const QString &name, QString *error, Sync sync) const
+bool Folder::copyFileIn(const QString &from, const QString &name, QString *error, Sync sync, EntryFacts *written) const
 {
     Beneath where;
     if (!locate(m_fd, shownPath({}), name, &where, error))
@@ -355,7 +380,14 @@ bool Folder::copyFileIn(const QString &from, const QString &name, QString *error
     const Descriptor in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         return report(failure(QStringLiteral("Cannot open"), from, errno), error);
-    return detail::copyAt(in.get(), from, where.place, sync, error);
+    struct stat st
+    {
+    };
+    if (!detail::copyAt(in.get(), from, where.place, sync, error, &st))
+        return false;
+    if (written)
+        *written = factsOf(st);
+    return true;
 }
 
 int Folder::openFile(const QString &name, QString *error) const

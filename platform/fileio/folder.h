@@ -18,7 +18,8 @@ struct EntryFacts
     enum class Kind { File, Folder, Link, Other };
     Kind kind = Kind::Other;
     qint64 size = 0;
-    qint64 modified = 0; // seconds since the epoch
+    qint64 modified = 0;            // seconds since the epoch
+    qint64 modifiedNanoseconds = 0; // the same time to the nanosecond, as the file system keeps it
     quint64 device = 0;
     quint64 inode = 0;
 };
@@ -61,6 +62,9 @@ public:
     FolderIdentity identity() const;
     // Whether path names this very folder now (a link at path followed).
     bool isAt(const QString &path) const;
+    // Where the folder is now, as the system names it, whatever path it was opened by: empty when
+    // it has been deleted or that cannot be told.
+    QString currentPath() const;
 
     // A folder beneath, opened; never through a link.
     Folder folder(const QString &name, QString *error) const;
@@ -76,13 +80,17 @@ public:
 
     // Writes data to name whole, as fileio::replaceFile does: into a temporary file beside it,
     // renamed over the old file. An old regular file's mode is kept. A link at name is
-    // replaced, not written through.
-    bool replaceFile(const QString &name, const QByteArray &data, QString *error, Sync sync = Sync::EachFile) const;
+    // replaced, not written through. written, when given, gets the facts of the file written,
+    // taken before it got its name, so no file put there later passes for it.
+    bool replaceFile(const QString &name, const QByteArray &data, QString *error, Sync sync = Sync::EachFile,
+                     EntryFacts *written = nullptr) const;
     // Makes name with data, never in the place of anything there (a dangling link included);
     // existed tells that case.
     bool createFile(const QString &name, const QByteArray &data, QString *error, bool *existed = nullptr) const;
-    // Copies the file at from (a path outside, opened once) over name, a piece at a time.
-    bool copyFileIn(const QString &from, const QString &name, QString *error, Sync sync = Sync::EachFile) const;
+    // Copies the file at from (a path outside, opened once) over name, a piece at a time;
+    // written as for replaceFile.
+    bool copyFileIn(const QString &from, const QString &name, QString *error, Sync sync = Sync::EachFile,
+                    EntryFacts *written = nullptr) const;
 
     // Reads name whole: only a regular file (a link, a folder, a device or a FIFO is refused
     // without blocking), of at most limit bytes, and never more than its size.

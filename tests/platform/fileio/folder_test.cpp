@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -211,3 +212,39 @@ TEST_F(OpenedFolder, FoldersAreMadeAndRemovedBeneath)
 }
 
 } // namespace
+
+// A write tells what it wrote, taken before the file got its name: a file put there afterwards
+// has other facts. The folder says where it is now, or nothing once it is deleted.
+TEST_F(OpenedFolder, AWriteTellsWhatItWroteAndTheFolderWhereItIsNow)
+{
+    ASSERT_TRUE(writeBytes(path("photo.jpg"), "rendered photo"));
+    QString error;
+    EntryFacts replaced;
+    ASSERT_TRUE(folder.replaceFile("web.jpg", "four", &error, Sync::Deferred, &replaced)) << error.toStdString();
+    EntryFacts copied;
+    ASSERT_TRUE(folder.copyFileIn(path("photo.jpg"), "copy.jpg", &error, Sync::Deferred, &copied));
+    for (const auto &[name, written, size] :
+         {std::tuple{"web.jpg", replaced, qint64(4)}, std::tuple{"copy.jpg", copied, qint64(14)}}) {
+        SCOPED_TRACE(name);
+        const std::optional<EntryFacts> now = folder.facts(QString::fromLatin1(name));
+        ASSERT_TRUE(now);
+        EXPECT_EQ(written.kind, EntryFacts::Kind::File);
+        EXPECT_EQ(written.size, size);
+        EXPECT_EQ(written.inode, now->inode);
+        EXPECT_EQ(written.modifiedNanoseconds, now->modifiedNanoseconds);
+        EXPECT_EQ(written.modified, written.modifiedNanoseconds / 1000000000);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("out/") + name)).constData(), &st), 0);
+        EXPECT_EQ(written.modifiedNanoseconds, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    }
+    ASSERT_TRUE(folder.replaceFile("web.jpg", "five!", &error));
+    EXPECT_NE(folder.facts("web.jpg")->inode, replaced.inode);
+
+    EXPECT_EQ(folder.currentPath(), QFileInfo(path("out")).canonicalFilePath());
+    ASSERT_TRUE(QDir().rename(path("out"), path("moved")));
+    EXPECT_EQ(folder.currentPath(), QFileInfo(path("moved")).canonicalFilePath());
+    ASSERT_TRUE(QDir(path("moved")).removeRecursively());
+    EXPECT_EQ(folder.currentPath(), QString());
+}
