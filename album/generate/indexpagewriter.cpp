@@ -236,12 +236,8 @@ void IndexPageWriter::saveComposite(const QString &pictureName)
     // Saved under the very name the page links to.
     const QString composite = c.paths.OutputFolder + WebImageName(c.relative(pictureName));
     QString reason;
-    if (c.mayWrite(composite)) {
-        if (m_pictures.saveComposite(c, composite, &reason))
-            c.wrote(composite);
-        else
-            c.log(reason);
-    }
+    if (c.mayWrite(composite) && !m_pictures.saveComposite(c, composite, &reason) && !reason.isEmpty())
+        c.log(reason);
 }
 
 void IndexPageWriter::writeCustomLinks(PageWriter &page) const

@@ -266,12 +266,12 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
             return false;
         }
         try {
-            render::SaveThumbnail(thumb, file, fileio::Sync::Deferred);
+            if (!c.writeFile(file, render::EncodeThumbnail(thumb, file), reason))
+                return false;
         } catch (const picture::PictureError &error) {
             *reason = error.message();
             return false;
         }
-        c.wrote(file);
     } else {
         render::DecorateThumbnail(&m_page, place.left(), place.top(), cell, thumb, decoration);
         if (s.Backdrop && s.Aspect)
@@ -290,8 +290,7 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
 bool IndexThumbnails::saveComposite(PageContext &c, const QString &path, QString *reason)
 {
     try {
-        picture::writeJpeg(m_page, path, c.machine.Compression1, fileio::Sync::Deferred);
-        return true;
+        return c.writeFile(path, picture::encodeJpeg(m_page, c.machine.Compression1, path), reason);
     } catch (const picture::PictureError &error) {
         *reason = error.message();
         return false;

@@ -351,7 +351,8 @@ void OutputFolderPage::DirectoryListBoxStep4Edited(const QString &parent, const 
         const QString rest = m_mirrors.OutputFolder.mid(oldPath.size());
         const QString base = withSlash(QFileInfo(parent).canonicalFilePath());
         QString error;
-        if (!outputfolder::outputrecord::followRename(m_files.ProgramFolder, base + oldName + QLatin1Char('/') + rest,
+        const QString before = QDir::cleanPath(base + oldName + QLatin1Char('/') + rest);
+        if (!outputfolder::outputrecord::followRename(m_files.ProgramFolder, before,
                                                       base + newName + QLatin1Char('/') + rest, &error))
             ui::showWarning(QStringLiteral("The output folder was renamed, but %1: emptying it will leave the files "
                                            "earlier generations wrote there in place.")

@@ -155,6 +155,7 @@ EntryFacts factsOf(const struct stat &st)
     facts.modifiedNanoseconds = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     facts.device = quint64(st.st_dev);
     facts.inode = quint64(st.st_ino);
+    facts.mode = quint32(st.st_mode & 07777);
     return facts;
 }
 

@@ -22,6 +22,7 @@ struct EntryFacts
     qint64 modifiedNanoseconds = 0; // the same time to the nanosecond, as the file system keeps it
     quint64 device = 0;
     quint64 inode = 0;
+    quint32 mode = 0; // the permission bits (07777)
 };
 
 // A folder opened once. Every file made, replaced, read, renamed or removed through it lands in

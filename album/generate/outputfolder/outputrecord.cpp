@@ -15,7 +15,12 @@ QString folderName(const QString &outputFolder)
 
 QString fileFor(const QString &programFolder, QLatin1String kind, const QString &outputFolder)
 {
-    const QByteArray key = QCryptographicHash::hash(folderName(outputFolder).toUtf8(), QCryptographicHash::Sha1);
+    return fileForName(programFolder, kind, folderName(outputFolder));
+}
+
+QString fileForName(const QString &programFolder, QLatin1String kind, const QString &name)
+{
+    const QByteArray key = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
     return programFolder + QStringLiteral("temp/") + kind + QLatin1Char('-') + QString::fromLatin1(key.toHex().left(20))
            + QStringLiteral(".txt");
 }
@@ -93,9 +98,8 @@ bool moveRecord(const QString &from, const QString &to, const QByteArray &oldLin
 
 } // namespace
 
-bool followRename(const QString &programFolder, const QString &oldFolder, const QString &newFolder, QString *error)
+bool followRename(const QString &programFolder, const QString &oldName, const QString &newFolder, QString *error)
 {
-    const QString oldName = folderName(oldFolder);
     const QString newName = folderName(newFolder);
     if (programFolder.isEmpty() || oldName == newName || oldName.contains(QLatin1Char('\n'))
         || newName.contains(QLatin1Char('\n')))
@@ -103,11 +107,19 @@ bool followRename(const QString &programFolder, const QString &oldFolder, const 
     bool moved = true;
     for (const char *kind : {"rendered", "generated", "unsynced"}) {
         const QLatin1String k(kind);
-        moved = moveRecord(fileFor(programFolder, k, oldName), fileFor(programFolder, k, newName), oldName.toUtf8(),
+        moved = moveRecord(fileForName(programFolder, k, oldName), fileForName(programFolder, k, newName), oldName.toUtf8(),
                            newName.toUtf8(), k == QLatin1String("unsynced"), error)
                 && moved;
     }
     return moved;
+}
+
+void forget(const QString &programFolder, const QString &name)
+{
+    if (programFolder.isEmpty())
+        return;
+    for (const char *kind : {"rendered", "generated", "unsynced"})
+        QFile::remove(fileForName(programFolder, QLatin1String(kind), name));
 }
 
 } // namespace outputfolder::outputrecord

@@ -4,6 +4,7 @@
 #include "album/generate/outputfolder/generatedfiles.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/renderpass.h"
+#include "platform/fileio/folder.h"
 #include "platform/fileio/folderidentity.h"
 #include "platform/picture/jpegcodec.h"
 #include "tests/support/testfiles.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <unistd.h>
 #include <utility>
 
@@ -424,8 +426,7 @@ TEST(GenerateSafety, AnOutputFolderGoneOrReplacedTakesNoFile)
         {"another folder of the same inode number", [](AlbumFixture &a) { a.values.ChosenOutputIdentity.device ^= 1; },
          false, "is no longer the folder that was chosen"},
         {"replaced during the run", [](AlbumFixture &) {}, true,
-         "was deleted, renamed or replaced while the album was being generated.\r\nThe generation stopped there "
-         "and wrote nothing anywhere else."},
+         "was renamed or replaced while the album was being generated, and the generation stopped there.\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,6 +461,100 @@ TEST(GenerateSafety, AnOutputFolderGoneOrReplacedTakesNoFile)
             after.replaceInStrings(QRegularExpression(QStringLiteral("^moved/")), QStringLiteral("out/"));
         EXPECT_EQ(ownFiles(after), ownFiles(before));
         EXPECT_EQ(album.statuses.last(), QStringLiteral("Failure or User Cancellation occurred"));
+    }
+}
+
+// The output folder renamed while the run writes, and a link to a folder of the user's files of
+// the same names, or a new folder, put in its place: once between a photo's decode and its write,
+// once after the last photo, as thumbnails and pages are written. The write in flight lands in the
+// folder the run opened, under its new name; nothing of the user's changes, nothing lands in the
+// new folder, the run stops there, and the message says where what was written is.
+TEST(GenerateSafety, AFolderSwappedDuringTheRunTakesNothingNorDoesAnyOtherFolder)
+{
+    struct Case
+    {
+        const char *name;
+        bool link;            // a link to the user's folder in the folder's place, else a new folder
+        const char *swapAt;   // the first file whose name begins so
+        bool photo;           // that file is a photo, resized on its way
+    };
+    const Case cases[] = {
+        {"a link, as a photo is written", true, "p", true},
+        {"a new folder, as a photo is written", false, "p", true},
+        {"a link, as the thumbnails are written", true, "thumb_", false},
+        {"a new folder, as the thumbnails are written", false, "thumb_", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlbumFixture album;
+        for (int i = 0; i < 3; ++i)
+            album.addPhoto(QStringLiteral("p%1.jpg").arg(i), 300, 200);
+        album.render.RemoteResize = 1;
+        album.render.RemotePhotoWidth = 60;
+        album.render.RemotePhotoHeight = 40;
+        const QString out = album.outputFolder();
+        ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+        const QStringList names = QDir(out).entryList(QDir::Files);
+        ASSERT_TRUE(names.contains(QStringLiteral("myalbum.htm")));
+
+        // The user's own files of the same names, which nothing may touch.
+        const QString user = album.root() + QStringLiteral("user/");
+        ASSERT_TRUE(QDir().mkpath(user));
+        for (const QString &name : names)
+            ASSERT_TRUE(writeBytes(user + name, "the user's own " + name.toUtf8()));
+        const QMap<QString, QByteArray> theirs = contentsOf(user);
+        const QMap<QString, QByteArray> photos = contentsOf(album.photosFolder());
+        for (const QString &page : album.pages())
+            ASSERT_TRUE(QFile::remove(out + page));
+        album.values.ChosenOutputFolder = out;
+        album.values.ChosenOutputIdentity = fileio::folderIdentity(out);
+        album.values.RenderNeeded = true;
+        const QString moved = album.root() + QStringLiteral("moved/");
+        QString swappedAt;
+        std::mutex swapping; // the photos are written on the render workers
+        album.hooks.writing = [&](const QString &name) {
+            const std::lock_guard lock(swapping);
+            if (!swappedAt.isEmpty() || !name.startsWith(QLatin1String(c.swapAt)))
+                return;
+            swappedAt = name;
+            QDir().rename(out, moved);
+            if (c.link)
+                QFile::link(QDir::cleanPath(user), QDir::cleanPath(out));
+            else
+                QDir().mkpath(out);
+        };
+
+        album.boxes.clear();
+        EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+        ASSERT_FALSE(swappedAt.isEmpty());
+        ASSERT_TRUE(QFileInfo(moved).isDir());
+        // Nothing of the user's changed, and nothing new is beside it; the new folder stays empty.
+        EXPECT_EQ(contentsOf(user), theirs);
+        EXPECT_EQ(QDir(user).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), theirs.size());
+        EXPECT_EQ(contentsOf(album.photosFolder()), photos);
+        if (!c.link)
+            EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        // The file in flight is in the folder the run was writing into; no page was written after.
+        if (c.photo)
+            EXPECT_EQ(QImage(moved + swappedAt).size(), QSize(60, 40));
+        else
+            EXPECT_TRUE(QFile::exists(moved + swappedAt));
+        EXPECT_TRUE(QDir(moved).entryList({QStringLiteral("*.htm")}, QDir::Files).isEmpty());
+        ASSERT_FALSE(album.boxes.isEmpty());
+        const QString box = album.boxes.last();
+        EXPECT_TRUE(box.startsWith(QStringLiteral("The output folder %1 was renamed or replaced while the album was "
+                                                  "being generated, and the generation stopped there.\r\n")
+                                       .arg(out)))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("What it had written is in %1,").arg(moved))) << box.toStdString();
+        EXPECT_TRUE(box.endsWith(QStringLiteral("Nothing was written anywhere else."))) << box.toStdString();
+        // The record of what generations wrote went along with the folder.
+        const std::optional<outputfolder::GeneratedFiles> record =
+            outputfolder::GeneratedFiles::read(album.programFolder(), moved);
+        ASSERT_TRUE(record);
+        QString error;
+        const fileio::Folder opened = fileio::Folder::open(moved, &error);
+        EXPECT_TRUE(record->holds(swappedAt, opened.facts(swappedAt)));
     }
 }
 
