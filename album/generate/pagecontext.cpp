@@ -66,11 +66,6 @@ bool PageContext::copyFile(const QString &source, const QString &path, QString *
     return output->copyIn(source, nameOf(path), error);
 }
 
-QStringList PageContext::writtenFiles() const
-{
-    return output ? output->writtenPaths() : QStringList();
-}
-
 bool PageContext::savePage(const PageWriter &page, const QString &path, const QString &failure)
 {
     if (!mayWrite(path))

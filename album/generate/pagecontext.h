@@ -154,8 +154,6 @@ public:
     bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
     // Copies the file at source (outside the output folder) over path in it, the same way.
     bool copyFile(const QString &source, const QString &path, QString *error = nullptr);
-    // The files the run has written into the output folder (full paths).
-    QStringList writtenFiles() const;
     // Saves a page; a page that cannot be written is reported with failure and the reason.
     bool savePage(const PageWriter &page, const QString &path, const QString &failure);
 

@@ -274,8 +274,7 @@ void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
     render::ThumbnailSource &thumbnail = c.thumbnailSources[size_t(i)];
     if (p.step == PhotoStep::Render)
         p.failure = c.hooks.renderPhoto(
-            i,
-            *c.output,
+            i, *c.output,
             [&c, &p](const QString &path) {
                 if (!c.outputStillThere())
                     return false;
@@ -450,12 +449,14 @@ bool RenderPass::EmptyOutputFolder()
         for (const FileStorage *photo : m_records)
             keep << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
     }
-    m_emptying = outputfolder::Emptying::run(c.files.ProgramFolder, c.output->path(), c.output->folder(), keep,
-                                             [&c](const QString &name) {
-                                                 return c.mayWrite(c.output->path() + name)
-                                                        && c.output->remove(name, nullptr);
-                                             });
+    m_emptying = outputfolder::Emptying::run(
+        c.files.ProgramFolder, c.output->path(), c.output->folder(), keep,
+        [&c](const QString &name) { return c.mayWrite(c.output->path() + name) && c.output->remove(name, nullptr); });
     m_emptyingMessage = int(c.messages.size());
+    QStringList left;
+    for (const QString &path : m_emptying->left())
+        left << c.nameOf(path);
+    c.output->watchOverwrites(left);
     if (!m_emptying->left().isEmpty())
         c.inform(m_emptying->message());
     return m_emptying->emptied();
@@ -466,7 +467,7 @@ void RenderPass::noteWrittenAgain()
     PageContext &c = m_context;
     if (!m_emptying || m_emptyingMessage < 0 || m_emptyingMessage >= c.messages.size() || m_emptying->left().isEmpty())
         return;
-    const QStringList writtenAgain = m_emptying->writtenAgain(c.writtenFiles());
+    const QStringList writtenAgain = m_emptying->writtenAgain(c.output->overwritten());
     if (!writtenAgain.isEmpty())
         c.messages[m_emptyingMessage].text = m_emptying->message(writtenAgain);
 }

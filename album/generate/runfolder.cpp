@@ -84,17 +84,30 @@ QString RunFolder::keptReason(const QString &name) const
     return {};
 }
 
-void RunFolder::wrote(const QString &name, const fileio::EntryFacts &facts)
+void RunFolder::watchOverwrites(const QStringList &names)
+{
+    m_watched = QSet<QString>(names.begin(), names.end());
+}
+
+bool RunFolder::holdsAlready(const QString &name, const QByteArray &bytes) const
+{
+    // A larger file is not read at all: it cannot hold the same bytes.
+    QByteArray old;
+    return m_folder.readFile(name, bytes.size(), &old, nullptr) && old == bytes;
+}
+
+void RunFolder::wrote(const QString &name, const fileio::EntryFacts &facts, bool changed)
 {
     allowReadWrite(m_folder, name, facts);
     const std::optional<outputfolder::GeneratedFiles::Stamp> stamp = outputfolder::GeneratedFiles::stampOf(facts);
+    const std::lock_guard lock(m_mutex);
+    if (changed && !m_overwritten.contains(name))
+        m_overwritten << name;
     if (!stamp)
         return;
-    const std::lock_guard lock(m_mutex);
     if (m_journal)
         m_journal->add(name, *stamp);
-    if (m_written.insert_or_assign(name, *stamp).second)
-        m_order << name;
+    m_written.insert_or_assign(name, *stamp);
 }
 
 bool RunFolder::replace(const QString &name, const QByteArray &bytes, QString *error)
@@ -106,10 +119,13 @@ bool RunFolder::replace(const QString &name, const QByteArray &bytes, QString *e
             *error = kept;
         return false;
     }
+    // A file left in place by the emptying that already holds these bytes (the album's own, made
+    // again) loses nothing.
+    const bool changed = m_watched.contains(name) && !holdsAlready(name, bytes);
     fileio::EntryFacts facts;
     if (!m_folder.replaceFile(name, bytes, error, fileio::Sync::Deferred, &facts))
         return false;
-    wrote(name, facts);
+    wrote(name, facts, changed);
     return true;
 }
 
@@ -122,10 +138,16 @@ bool RunFolder::copyIn(const QString &source, const QString &name, QString *erro
             *error = kept;
         return false;
     }
+    bool changed = false;
+    if (m_watched.contains(name)) {
+        const std::optional<fileio::EntryFacts> old = m_folder.facts(name);
+        QByteArray bytes;
+        changed = !old || !fileio::readRegularFile(source, old->size, &bytes, nullptr) || !holdsAlready(name, bytes);
+    }
     fileio::EntryFacts facts;
     if (!m_folder.copyFileIn(source, name, error, fileio::Sync::Deferred, &facts))
         return false;
-    wrote(name, facts);
+    wrote(name, facts, changed);
     return true;
 }
 
@@ -174,11 +196,11 @@ std::map<QString, outputfolder::GeneratedFiles::Stamp> RunFolder::written() cons
     return m_written;
 }
 
-QStringList RunFolder::writtenPaths() const
+QStringList RunFolder::overwritten() const
 {
     const std::lock_guard lock(m_mutex);
     QStringList paths;
-    for (const QString &name : m_order)
+    for (const QString &name : m_overwritten)
         paths << m_path + name;
     return paths;
 }

@@ -4,6 +4,7 @@
 #include "album/render/outputfiles.h"
 #include "platform/fileio/folder.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -63,16 +64,23 @@ public:
     // Copies the folder's own file from over to.
     bool copyWithin(const QString &from, const QString &to, QString *error);
 
+    // Files the emptying left in place (names): a write over one of them notes whether it changed
+    // what the file held. Set before the first write.
+    void watchOverwrites(const QStringList &names);
+    // Those the run wrote over with other bytes than they held (paths beneath path()), in the
+    // order written: what the user may have lost.
+    QStringList overwritten() const;
+
     // The files written, by name, as each was last written.
     std::map<QString, outputfolder::GeneratedFiles::Stamp> written() const;
-    // The same as paths beneath path(), in the order first written.
-    QStringList writtenPaths() const;
 
 private:
     RunFolder(fileio::Folder folder, QString path, QString recordName);
     // Why the file at name must stay, or an empty text when it may be replaced or deleted.
     QString keptReason(const QString &name) const;
-    void wrote(const QString &name, const fileio::EntryFacts &facts);
+    // Whether name, one of the watched files, holds bytes now.
+    bool holdsAlready(const QString &name, const QByteArray &bytes) const;
+    void wrote(const QString &name, const fileio::EntryFacts &facts, bool changed);
 
     fileio::Folder m_folder;
     QString m_path;
@@ -83,7 +91,8 @@ private:
     mutable std::mutex m_mutex; // guards what follows
     std::unique_ptr<outputfolder::GeneratedFiles::Journal> m_journal;
     std::map<QString, outputfolder::GeneratedFiles::Stamp> m_written;
-    QStringList m_order;
+    QSet<QString> m_watched; // read-only once the writes begin
+    QStringList m_overwritten;
 };
 
 } // namespace generate

@@ -97,7 +97,7 @@ bool GeneratedFiles::holds(const QString &name, const std::optional<fileio::Entr
 }
 
 std::unique_ptr<GeneratedFiles::Journal> GeneratedFiles::Journal::open(const QString &programFolder,
-                                                                        const QString &folder, QString *error)
+                                                                       const QString &folder, QString *error)
 {
     const QString file = fileFor(programFolder, folder);
     QList<QByteArray> lines;

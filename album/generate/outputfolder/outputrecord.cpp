@@ -107,8 +107,8 @@ bool followRename(const QString &programFolder, const QString &oldName, const QS
     bool moved = true;
     for (const char *kind : {"rendered", "generated", "unsynced"}) {
         const QLatin1String k(kind);
-        moved = moveRecord(fileForName(programFolder, k, oldName), fileForName(programFolder, k, newName), oldName.toUtf8(),
-                           newName.toUtf8(), k == QLatin1String("unsynced"), error)
+        moved = moveRecord(fileForName(programFolder, k, oldName), fileForName(programFolder, k, newName),
+                           oldName.toUtf8(), newName.toUtf8(), k == QLatin1String("unsynced"), error)
                 && moved;
     }
     return moved;

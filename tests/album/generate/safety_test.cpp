@@ -474,9 +474,9 @@ TEST(GenerateSafety, AFolderSwappedDuringTheRunTakesNothingNorDoesAnyOtherFolder
     struct Case
     {
         const char *name;
-        bool link;            // a link to the user's folder in the folder's place, else a new folder
-        const char *swapAt;   // the first file whose name begins so
-        bool photo;           // that file is a photo, resized on its way
+        bool link;          // a link to the user's folder in the folder's place, else a new folder
+        const char *swapAt; // the first file whose name begins so
+        bool photo;         // that file is a photo, resized on its way
     };
     const Case cases[] = {
         {"a link, as a photo is written", true, "p", true},
@@ -532,8 +532,9 @@ TEST(GenerateSafety, AFolderSwappedDuringTheRunTakesNothingNorDoesAnyOtherFolder
         EXPECT_EQ(contentsOf(user), theirs);
         EXPECT_EQ(QDir(user).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), theirs.size());
         EXPECT_EQ(contentsOf(album.photosFolder()), photos);
-        if (!c.link)
+        if (!c.link) {
             EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        }
         // The file in flight is in the folder the run was writing into; no page was written after.
         if (c.photo)
             EXPECT_EQ(QImage(moved + swappedAt).size(), QSize(60, 40));
@@ -549,13 +550,63 @@ TEST(GenerateSafety, AFolderSwappedDuringTheRunTakesNothingNorDoesAnyOtherFolder
         EXPECT_TRUE(box.contains(QStringLiteral("What it had written is in %1,").arg(moved))) << box.toStdString();
         EXPECT_TRUE(box.endsWith(QStringLiteral("Nothing was written anywhere else."))) << box.toStdString();
         // The record of what generations wrote went along with the folder.
-        const std::optional<outputfolder::GeneratedFiles> record =
-            outputfolder::GeneratedFiles::read(album.programFolder(), moved);
+        const std::optional<outputfolder::GeneratedFiles> record = outputfolder::GeneratedFiles::read(
+            album.programFolder(), moved);
         ASSERT_TRUE(record);
         QString error;
         const fileio::Folder opened = fileio::Folder::open(moved, &error);
         EXPECT_TRUE(record->holds(swappedAt, opened.facts(swappedAt)));
     }
+}
+
+// A run cut short (Cancel, or the window closed meanwhile) has recorded each file as it wrote it,
+// also a photo the pool made before its turn in album order came: the next GENERATE with Empty
+// Output Folder knows them all as the album's, and names none of them as written over.
+TEST(GenerateSafety, TheFilesOfARunCutShortAreKnownAsTheAlbums)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("a.jpg"));
+    album.addPhoto(QStringLiteral("b.jpg"), 1600, 1200); // the larger, made first
+    album.generator->setWorkers(1);
+    const QString out = album.outputFolder();
+    album.onProcessEvents = [&] {
+        if (QFile::exists(out + QStringLiteral("b.jpg")))
+            album.values.CancelGenerate = true;
+    };
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+    ASSERT_TRUE(QFile::exists(out + QStringLiteral("b.jpg")));
+
+    album.onProcessEvents = {};
+    album.settings.DeleteFolder = true;
+    album.boxes.clear();
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    EXPECT_TRUE(album.boxes.isEmpty()) << album.boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// Without a record of the folder (renamed in a shell, where the program could not follow it) the
+// emptying leaves every file in place; the album's own files made again byte for byte lose
+// nothing and are not named, only a file whose bytes the run changed.
+TEST(GenerateSafety, EmptyingNamesOnlyTheFilesTheAlbumDidNotMake)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("p.jpg"));
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    const QString moved = album.root() + QStringLiteral("moved/");
+    ASSERT_TRUE(QDir().rename(album.outputFolder(), moved));
+    album.setOutputFolder(moved);
+    ASSERT_TRUE(writeBytes(moved + QStringLiteral("jpg_p.htm"), "the user's own page"));
+    album.settings.DeleteFolder = true;
+    album.values.RenderNeeded = true;
+    album.boxes.clear();
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    ASSERT_EQ(album.boxes.size(), 1);
+    EXPECT_TRUE(album.boxes[0].startsWith(
+        QStringLiteral("The output folder %1 was not emptied: no generation has recorded the files it wrote there")
+            .arg(moved)))
+        << album.boxes[0].toStdString();
+    EXPECT_TRUE(album.boxes[0].endsWith(QStringLiteral(
+        "\r\nThis generation then wrote over this file, so what it held before is gone:\r\n  jpg_p.htm")))
+        << album.boxes[0].toStdString();
 }
 
 // A folder that cannot be written is refused before anything is done: the bar never moves.

@@ -302,6 +302,29 @@ TEST_F(GenerateStep, AnAlbumWhoseOutputFolderIsGoneKeepsItAndGenerateRefuses)
     gone(named);
 }
 
+// The output folder renamed in step 3's own tree (F2) keeps what the program knows of it: the next
+// GENERATE with Empty Output Folder empties it of the album's own files and names none of them as
+// written over.
+TEST_F(GenerateStep, EmptyingAfterARenameInTheTreeKnowsTheAlbumsOwnFiles)
+{
+    frmMain->tsThree->browseTree(output);
+    generate();
+    ASSERT_EQ(command().lblGenerate->text(), Finished);
+    auto *tree = qobject_cast<QFileSystemModel *>(frmMain->tsThree->DirectoryListBoxStep4->model());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->setData(tree->index(QDir::cleanPath(output)), QStringLiteral("renamed"), Qt::EditRole));
+    const QString renamed = folder + QStringLiteral("renamed/");
+    ASSERT_EQ(values->OutputFolder, renamed);
+
+    values->RenderNeeded = true;
+    command().cbDeleteFolder->setChecked(true);
+    dialogs.clear();
+    generate();
+    EXPECT_EQ(command().lblGenerate->text(), Finished);
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes()[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(renamed + QStringLiteral("trip.htm")));
+}
+
 // From the first moment of a run, and whenever step 4 is shown, the percentage names the bar's position.
 TEST_F(GenerateStep, ThePercentageAlwaysNamesTheBarsPosition)
 {
