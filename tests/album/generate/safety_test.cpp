@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <unistd.h>
@@ -607,6 +609,22 @@ TEST(GenerateSafety, EmptyingNamesOnlyTheFilesTheAlbumDidNotMake)
     EXPECT_TRUE(album.boxes[0].endsWith(QStringLiteral(
         "\r\nThis generation then wrote over this file, so what it held before is gone:\r\n  jpg_p.htm")))
         << album.boxes[0].toStdString();
+}
+
+// A page that cannot be written (a full disk, or here a folder in its place) is reported in the
+// first box already with the system's reason.
+TEST(GenerateSafety, APageThatCannotBeWrittenIsReportedWithTheSystemsReason)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("p.jpg"));
+    const QString page = album.outputFolder() + QStringLiteral("myalbum.htm");
+    ASSERT_TRUE(QDir().mkpath(page + QStringLiteral("/in the way")));
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+    ASSERT_FALSE(album.logged.isEmpty());
+    EXPECT_TRUE(album.logged[0].startsWith(QStringLiteral("Error creating file - ") + page + QStringLiteral("\r\n")))
+        << album.logged[0].toStdString();
+    EXPECT_TRUE(album.logged[0].endsWith(QString::fromLocal8Bit(std::strerror(EISDIR))))
+        << album.logged[0].toStdString();
 }
 
 // A folder that cannot be written is refused before anything is done: the bar never moves.
