@@ -191,7 +191,11 @@ TEST_P(FtpDaemonTest, MakesFoldersStoresAndListsFiles)
     EXPECT_EQ(lastProgress, photo.size());
     // SIZE goes in binary mode, whatever the type of the last transfer.
     EXPECT_EQ(client.fileSize(QStringLiteral("photo_one.jpg")), photo.size());
-    EXPECT_FALSE(client.fileSize(QStringLiteral("missing.jpg")));
+    // A file it has no size for is the server's refusal, not a server without SIZE.
+    const FtpError missing = caught([&] { client.fileSize(QStringLiteral("missing.jpg")); });
+    EXPECT_EQ(missing.kind(), Kind::Reply);
+    EXPECT_EQ(missing.replyCode(), 550);
+    EXPECT_FALSE(client.sizeRefused());
 
     EXPECT_EQ(readBytes(home + QStringLiteral("/album/photo_one.jpg")), photo);
     // In ASCII mode the server keeps text with its own line ends.
