@@ -345,7 +345,7 @@ bool UploadJob::FTPChangeDir(const QString &dir)
     return true;
 }
 
-bool UploadJob::alreadyThere(const QString &path, const QString &remote)
+UploadJob::PhotoThere UploadJob::photoThere(const QString &path, const QString &remote)
 {
     if (m_listingFailure) {
         // Nothing is known of the folder: no photo is skipped.
@@ -354,13 +354,13 @@ bool UploadJob::alreadyThere(const QString &path, const QString &remote)
             line(QStringLiteral("The remote folder could not be listed (%1): every photo is sent")
                      .arg(oneLine(*m_listingFailure)));
         }
-        return false;
+        return PhotoThere::Not;
     }
     // Only the very name to be stored counts: on a server that tells case
     // apart, Big_Photo.JPG is another file than big_photo.jpg, which the
     // pages name.
     if (!m_remoteFileList.contains(remote))
-        return false;
+        return PhotoThere::Not;
     // A photo broken off by an earlier upload or a server that died may lie
     // there cut short: only a whole one is skipped.
     std::optional<qint64> size;
@@ -371,16 +371,16 @@ bool UploadJob::alreadyThere(const QString &path, const QString &remote)
         // cannot read back, a dangling link): nothing says it is whole.
         if (error.kind() != FtpError::Kind::Reply && error.kind() != FtpError::Kind::Protocol)
             throw;
-        line(QStringLiteral("The server would not tell the size of %1 (%2): sent again")
+        line(QStringLiteral("The server would not tell the size of %1 (%2): it is deleted and sent again")
                  .arg(remote, oneLine(error.message())));
-        return false;
+        return PhotoThere::Unsized;
     }
     if (size) {
         const qint64 local = QFileInfo(path).size();
         if (*size == local)
-            return true;
+            return PhotoThere::Whole;
         line(QStringLiteral("%1 on the server holds %2 of %3 bytes: sent again").arg(remote).arg(*size).arg(local));
-        return false;
+        return PhotoThere::Not;
     }
     if (!m_sizeUnknownSaid) {
         m_sizeUnknownSaid = true;
@@ -390,9 +390,9 @@ bool UploadJob::alreadyThere(const QString &path, const QString &remote)
     }
     if (m_unfinished->contains(remote)) {
         line(QStringLiteral("%1 was broken off by an earlier upload: sent again").arg(remote));
-        return false;
+        return PhotoThere::Not;
     }
-    return true;
+    return PhotoThere::Whole;
 }
 
 void UploadJob::SendFile(const QString &path, FileKind kind)
@@ -408,9 +408,14 @@ void UploadJob::SendFile(const QString &path, FileKind kind)
     }
     const QString remote = RemoteName(path, m_settings.Naming);
     const bool photo = kind == FileKind::Photo;
-    if (photo && !m_settings.OverwritePhotos && alreadyThere(path, remote)) {
-        setStatus(QStringLiteral("File [") + remote + QStringLiteral("] already exists"));
-        return;
+    if (photo && !m_settings.OverwritePhotos) {
+        const PhotoThere there = photoThere(path, remote);
+        if (there == PhotoThere::Whole) {
+            setStatus(QStringLiteral("File [") + remote + QStringLiteral("] already exists"));
+            return;
+        }
+        if (there == PhotoThere::Unsized)
+            clearTheWay(remote);
     }
     if (IsTextFile(path)) {
         line(QStringLiteral("ASCII"));
@@ -451,6 +456,21 @@ void UploadJob::SendFile(const QString &path, FileKind kind)
             return;
         const QString what = QStringLiteral("Error uploading file ") + remote + QStringLiteral("\r\n");
         stop({what + error.message(), what + error.headline()});
+    }
+}
+
+void UploadJob::clearTheWay(const QString &remote)
+{
+    // What the server lists under the photo's name but cannot size (a link
+    // to nowhere, a name it cannot read back) would be replaced by the store
+    // anyway; some servers refuse to store over a dangling link.
+    try {
+        m_client->deleteFile(remote);
+        line(QStringLiteral("DELE ") + remote);
+    } catch (const FtpError &error) {
+        if (error.kind() != FtpError::Kind::Reply)
+            throw;
+        line(QStringLiteral("DELE %1 refused: %2").arg(remote, oneLine(error.message())));
     }
 }
 

@@ -162,9 +162,16 @@ private:
     void SendFile(const QString &path, FileKind kind);
     // A missing file or a failed store: said, and the upload ends.
     void stop(const Reason &reason);
-    // With "Overwrite" unchecked: the photo is listed in the remote folder
-    // and whole there.
-    bool alreadyThere(const QString &path, const QString &remote);
+    // With "Overwrite" unchecked: what the remote folder holds under the
+    // photo's name, as far as the listing and the server's SIZE tell.
+    enum class PhotoThere {
+        Not,     // not listed, or not known to be whole: sent
+        Whole,   // listed and whole: skipped
+        Unsized, // listed, but the server will not tell its size: deleted and sent
+    };
+    PhotoThere photoThere(const QString &path, const QString &remote);
+    // Deletes what stands under a photo's name before it is sent again.
+    void clearTheWay(const QString &remote);
     QString endStatus(UploadReport::Outcome outcome, const QString &reason, int filesSent) const;
     void testCancel() const;
     void line(const QString &text) { emit consoleLine(text); }

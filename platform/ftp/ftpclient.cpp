@@ -254,6 +254,11 @@ void FtpClient::makeDirectory(const QString &folder)
     expect(command("MKD", folder, "folder name"), 200, 299);
 }
 
+void FtpClient::deleteFile(const QString &name)
+{
+    expect(command("DELE", name, "file name"), 200, 299);
+}
+
 std::optional<qint64> FtpClient::fileSize(const QString &name)
 {
     checkArgument(name, "file name");

@@ -87,6 +87,7 @@ public:
     QStringList nameList(const QString &mask = {});
     void changeDirectory(const QString &folder); // CWD
     void makeDirectory(const QString &folder);   // MKD
+    void deleteFile(const QString &name);        // DELE
     // SIZE of a file, in binary mode (TYPE I first: servers refuse SIZE in
     // ASCII mode or count converted line ends). nullopt when the server does
     // not know SIZE at all (500, 502; not asked again on this connection).

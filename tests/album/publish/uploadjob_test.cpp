@@ -441,34 +441,36 @@ TEST(AlbumUploadFaults, EveryLineOfTheServersReasonIsShown)
 
 // With "Overwrite" unchecked a listed photo is skipped only when the server
 // gave its size and it is the local file's; a server without SIZE (500, 502)
-// leaves it to the list and the unfinished photos; any other answer (550 for a
-// name it cannot read back or a dangling link) sends it again and says why.
+// leaves it to the list and the unfinished photos. Any other answer (550 for
+// a name it cannot read back or a dangling link) says nothing of a whole
+// photo: what stands under its name is deleted and the photo sent again.
 TEST(AlbumUploadFaults, ListedPhotoWhoseSizeTheServerWillNotTellIsSentAgain)
 {
+    enum class Then { Skipped, Sent, DeletedAndSent };
     struct Case
     {
         QString sizeReply;
-        bool skipped;
+        Then then;
         QString said;
     };
     const QString noSize = QStringLiteral("The server does not tell the size of big.jpg: a photo it lists is taken as "
                                           "whole unless an earlier upload of it was broken off");
+    const QString unsized = QStringLiteral("The server would not tell the size of big.jpg (%1): it is deleted and "
+                                           "sent again");
     const QList<Case> cases = {
-        {QStringLiteral("550 Can't check for file existence"), false,
-         QStringLiteral("The server would not tell the size of big.jpg (550 Can't check for file existence): sent "
+        {QStringLiteral("550 Can't check for file existence"), Then::DeletedAndSent,
+         unsized.arg(QLatin1String("550 Can't check for file existence"))},
+        {QStringLiteral("550-big.jpg:\r\n550 No such file or directory"), Then::DeletedAndSent,
+         unsized.arg(QLatin1String("550 big.jpg: - No such file or directory"))},
+        {QStringLiteral("501 Syntax error"), Then::DeletedAndSent, unsized.arg(QLatin1String("501 Syntax error"))},
+        {QStringLiteral("213 many"), Then::DeletedAndSent,
+         unsized.arg(QLatin1String("Unreadable SIZE reply: 213 many"))},
+        {QStringLiteral("213 4999"), Then::Sent,
+         QStringLiteral("big.jpg on the server holds 4999 of 5000 bytes: sent "
                         "again")},
-        {QStringLiteral("550-big.jpg:\r\n550 No such file or directory"), false,
-         QStringLiteral("The server would not tell the size of big.jpg (550 big.jpg: - No such file or directory): "
-                        "sent again")},
-        {QStringLiteral("501 Syntax error"), false,
-         QStringLiteral("The server would not tell the size of big.jpg (501 Syntax error): sent again")},
-        {QStringLiteral("213 many"), false,
-         QStringLiteral("The server would not tell the size of big.jpg (Unreadable SIZE reply: 213 many): sent again")},
-        {QStringLiteral("213 4999"), false,
-         QStringLiteral("big.jpg on the server holds 4999 of 5000 bytes: sent again")},
-        {QStringLiteral("213 5000"), true, {}},
-        {QStringLiteral("500 Unknown command"), true, noSize},
-        {QStringLiteral("502 Command not implemented"), true, noSize},
+        {QStringLiteral("213 5000"), Then::Skipped, {}},
+        {QStringLiteral("500 Unknown command"), Then::Skipped, noSize},
+        {QStringLiteral("502 Command not implemented"), Then::Skipped, noSize},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sizeReply.toStdString());
@@ -479,8 +481,10 @@ TEST(AlbumUploadFaults, ListedPhotoWhoseSizeTheServerWillNotTellIsSentAgain)
         s.OverwritePhotos = false;
         const auto run = upload(s);
         EXPECT_EQ(run->report.outcome, Outcome::Finished);
-        EXPECT_EQ(run->statuses.contains(QStringLiteral("File [big.jpg] already exists")), c.skipped);
-        EXPECT_EQ(server.received().contains(QStringLiteral("STOR big.jpg")), !c.skipped);
+        EXPECT_EQ(run->statuses.contains(QStringLiteral("File [big.jpg] already exists")), c.then == Then::Skipped);
+        const QStringList received = server.received();
+        EXPECT_EQ(received.contains(QStringLiteral("STOR big.jpg")), c.then != Then::Skipped);
+        EXPECT_EQ(received.contains(QStringLiteral("DELE big.jpg")), c.then == Then::DeletedAndSent);
         if (!c.said.isEmpty()) {
             EXPECT_TRUE(run->console.contains(c.said)) << run->console.join('\n').toStdString();
         }
