@@ -4,6 +4,7 @@
 #include "platform/ftp/ftperror.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -115,12 +116,15 @@ QStringList Reply::informativeLines() const
 {
     const QString codeText = QString::number(code);
     QStringList texts;
+    QSet<QString> seen;
     for (const QString &line : lines) {
         // The code a server repeats on each line ("451-", "451 ") is said once, in front.
         const bool coded = line.startsWith(codeText) && (line.size() == 3 || line[3] == u'-' || line[3] == u' ');
         const QString text = withoutOuterBlanks(coded ? line.mid(4) : line);
-        if (!text.isEmpty() && !texts.contains(text))
+        if (!text.isEmpty() && !seen.contains(text)) {
+            seen.insert(text);
             texts << text;
+        }
     }
     QStringList informative;
     std::copy_if(texts.begin(), texts.end(), std::back_inserter(informative),
@@ -130,6 +134,12 @@ QStringList Reply::informativeLines() const
     if (informative.isEmpty())
         return {codeText};
     informative.first().prepend(codeText + QLatin1Char(' '));
+    // An error box holds a reason, not a server's whole banner.
+    if (informative.size() > MaxInformativeLines) {
+        const qsizetype more = informative.size() - (MaxInformativeLines - 1);
+        informative.resize(MaxInformativeLines - 1);
+        informative << QStringLiteral("(and %1 more lines)").arg(more);
+    }
     return informative;
 }
 

@@ -106,6 +106,15 @@ TEST(FtpReply, ErrorsCarryEveryInformativeLine)
         EXPECT_EQ(error.message(), c.message) << c.lines.join('|').toStdString();
         EXPECT_EQ(error.headline(), c.message.section(QStringLiteral("\r\n"), 0, 0));
     }
+    // A server's banner of a reply is cut short.
+    QStringList banner;
+    for (int i = 1; i <= 1000; ++i)
+        banner << QStringLiteral("550-line %1").arg(i);
+    banner << QStringLiteral("550 end");
+    const QStringList carried = FtpError(ftp::Reply{550, banner}).message().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(carried.size(), ftp::Reply::MaxInformativeLines);
+    EXPECT_EQ(carried.first(), QStringLiteral("550 line 1"));
+    EXPECT_EQ(carried.last(), QStringLiteral("(and 982 more lines)"));
     // A note of a part left follows the message and the headline alike.
     const FtpError full = FtpError(ftp::Reply{451, cases[1].lines})
                               .withPartLeft(QStringLiteral("p.jpg"), QStringLiteral("DELE was refused: 550 No"));
