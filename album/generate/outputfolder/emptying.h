@@ -36,7 +36,8 @@ public:
     // Those of left() that are among written (full paths), in the order of left().
     QStringList writtenAgain(const QStringList &written) const;
     // The report for the user; writtenAgain names the files left in place that the run then
-    // wrote over, so that the report does not promise they are kept.
+    // wrote over with other bytes than they held, so that the report does not promise they are
+    // kept (a file the album made, made again the same, loses nothing and is not named).
     QString message(const QStringList &writtenAgain = {}) const;
 
 private:
