@@ -288,8 +288,7 @@ void GenerateJob::reportLostFolder(PageContext &c) const
         message = QStringLiteral("The output folder %1 was renamed or replaced while the album was being generated, "
                                  "and the generation stopped there.\r\n")
                       .arg(out.path())
-                  + (wrote ? QStringLiteral("What it had written is in %1, the folder it was writing into, under its "
-                                            "new name. ")
+                  + (wrote ? QStringLiteral("What it had written is in %1, the folder it was writing into. ")
                                  .arg(withSlash(now))
                            : QString());
     c.error(message + QStringLiteral("Nothing was written anywhere else."));
@@ -497,7 +496,7 @@ bool GenerateJob::writePhotoPages(PageContext &c, const std::vector<IndexPageWri
     c.photoPagesWritten = int(placed.size());
     PhotoPageWriter photoPages(c);
     for (const IndexPageWriter::Placed &p : placed) {
-        if (c.takeCancel()) {
+        if (c.takeCancel() || c.outputLost()) {
             c.progress(-1, FailureStatus);
             m_state.RenderNeeded = true;
             return false;

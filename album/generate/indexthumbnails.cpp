@@ -262,7 +262,8 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
         render::DecorateThumbnail(nullptr, 0, 0, cell, thumb, decoration);
         const QString file = ThumbnailFile(photo.WorkingPath, c.paths.OutputFolder, c.naming());
         if (!c.mayWrite(file)) {
-            *reason = QStringLiteral("its thumbnail would replace ") + file;
+            if (!c.outputLost())
+                *reason = QStringLiteral("its thumbnail would replace ") + file;
             return false;
         }
         try {

@@ -2,7 +2,6 @@
 
 #include "album/generate/generatesettings.h"
 
-
 #include <cstdio>
 #include <cstring>
 #include <exception>

@@ -561,6 +561,35 @@ TEST(GenerateSafety, AFolderSwappedDuringTheRunTakesNothingNorDoesAnyOtherFolder
     }
 }
 
+// The output folder deleted while the run writes: the run stops there, and the message says what
+// became of what it wrote. No record is left for a folder that may later take its path.
+TEST(GenerateSafety, AFolderDeletedDuringTheRunIsSaidToBeGoneWithWhatWasWritten)
+{
+    AlbumFixture album;
+    for (int i = 0; i < 3; ++i)
+        album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
+    const QString out = album.outputFolder();
+    album.values.ChosenOutputFolder = out;
+    album.values.ChosenOutputIdentity = fileio::folderIdentity(out);
+    std::mutex deleting;
+    bool deleted = false;
+    album.hooks.writing = [&](const QString &name) {
+        const std::lock_guard lock(deleting);
+        if (!deleted && name.startsWith(QLatin1String("thumb_")))
+            deleted = QDir(out).removeRecursively();
+    };
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+    ASSERT_TRUE(deleted);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    ASSERT_FALSE(album.boxes.isEmpty());
+    EXPECT_EQ(album.boxes.last(),
+              QStringLiteral("The output folder %1 was deleted while the album was being generated, and the generation "
+                             "stopped there.\r\nWhat it had written was deleted with the folder. Nothing was written "
+                             "anywhere else.")
+                  .arg(out));
+    EXPECT_FALSE(outputfolder::GeneratedFiles::read(album.programFolder(), out));
+}
+
 // A run cut short (Cancel, or the window closed meanwhile) has recorded each file as it wrote it,
 // also a photo the pool made before its turn in album order came: the next GENERATE with Empty
 // Output Folder knows them all as the album's, and names none of them as written over.
