@@ -193,9 +193,9 @@ TEST_F(OutputFolderTest, TheTreeStaysWhereTheUserScrolledWhenAFolderAboveChanges
         const QRect row = tree->visualRect(treeModel()->index(chosen));
         return !row.isEmpty() && tree->viewport()->rect().contains(row);
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return busyListed() && shown(); }, 5000));
+    // Listed and sorted, and the view has followed the chosen folder down to it.
     QScrollBar *bar = tree->verticalScrollBar();
-    ASSERT_GT(bar->value(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busyListed() && shown() && bar->value() > 0; }, 5000));
 
     // The user turns the wheel up to the top.
     const QPoint at = tree->viewport()->rect().center();
