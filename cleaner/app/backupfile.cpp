@@ -78,6 +78,14 @@ bool recordsFinished(const IniDocument &doc)
     return !isFalse(doc.value(QLatin1String(InfoSection), QLatin1String(FinishedKey)).value_or(QString()));
 }
 
+std::optional<bool> recordsRegistrySaved(const IniDocument &doc)
+{
+    const std::optional<QString> saved = doc.value(QLatin1String(InfoSection), QLatin1String(RegistrySavedKey));
+    if (!saved)
+        return std::nullopt;
+    return !isFalse(*saved);
+}
+
 std::optional<IniDocument> load(const QString &path)
 {
     QFile file(path);
@@ -111,8 +119,7 @@ struct PendingOriginal
 
 } // namespace
 
-bool write(const QString &path, const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries,
-           bool finished, QString *error)
+QByteArray toBytes(const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries, Stage stage)
 {
     IniDocument doc = IniDocument::fromBytes(QByteArray());
     doc.setValue(QLatin1String(InfoSection), QLatin1String(TimeKey), timeText);
@@ -121,10 +128,19 @@ bool write(const QString &path, const QString &timeText, const QString &prefix, 
                      QString::fromLatin1(QUrl::toPercentEncoding(prefix)));
     else if (!prefix.isEmpty())
         doc.setValue(QLatin1String(InfoSection), QLatin1String(PrefixKey), withoutNul(prefix));
-    doc.setValue(QLatin1String(InfoSection), QLatin1String(FinishedKey), finished ? trueText : falseText);
+    doc.setValue(QLatin1String(InfoSection), QLatin1String(FinishedKey),
+                 stage == Stage::Finished ? trueText : falseText);
+    doc.setValue(QLatin1String(InfoSection), QLatin1String(RegistrySavedKey),
+                 stage == Stage::Started ? falseText : trueText);
     for (const BackupEntry &entry : entries)
         writeEntry(doc, entry);
-    return fileio::replaceFile(path, doc.toBytes(), error);
+    return doc.toBytes();
+}
+
+bool write(const QString &path, const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries,
+           Stage stage, QString *error)
+{
+    return fileio::replaceFile(path, toBytes(timeText, prefix, entries, stage), error);
 }
 
 Contents read(const QString &path)
@@ -136,6 +152,7 @@ Contents read(const QString &path)
     contents.time = doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString());
     contents.prefix = recordedPrefix(*doc);
     contents.finished = recordsFinished(*doc);
+    contents.registrySaved = recordsRegistrySaved(*doc);
 
     qsizetype current = -1;
     PendingOriginal pending;
@@ -192,7 +209,7 @@ Info readInfo(const QString &path)
     if (!doc)
         return {};
     return {doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString()), recordedPrefix(*doc),
-            recordsFinished(*doc)};
+            recordsFinished(*doc), recordsRegistrySaved(*doc)};
 }
 
 QStringList Contents::expectedInArchive() const

@@ -5,12 +5,15 @@
 #include "cleaner/app/backupnames.h"
 #include "cleaner/app/jobreport.h"
 #include "cleaner/scan/errorlog.h"
+#include "platform/fileio/atomicfile.h"
 #include "platform/ui/datetexts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 using namespace app::jobreport;
 using namespace scan;
@@ -81,7 +84,7 @@ QString RepairReport::message() const
     if (!backupUnfinished.isEmpty())
         text += crlf() + crlf()
                 + QStringLiteral("The backup file %1 could not be marked as finished, so the restore lists it as "
-                                 "unfinished; it restores all the same. ")
+                                 "one whose shortcut files may not all be gone; it restores all the same. ")
                       .arg(QDir::toNativeSeparators(backupPath))
                 + backupUnfinished;
     return text;
@@ -160,8 +163,9 @@ RepairReport RepairJob::run(const QList<ProblemRecord> &rows)
         return report;
     if (!changeRegistry(work, report))
         return report;
-    markBackupFinished(work, report);
     deleteFiles(work, report);
+    if (hasFilesToDelete(work))
+        markBackup(work, report, backupfile::Stage::Finished);
     for (const Work::Item &item : std::as_const(work.items))
         item.failed ? ++report.notFixed : ++report.fixed;
     return report;
@@ -187,9 +191,10 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
                              : QString();
     if (path.isEmpty()) {
         error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(backupFolder));
-    } else if (backupfile::write(path, ui::dateTimeText(now), m_paths.prefixFolder(), entries, false, &error)) {
-        // Marked unfinished until the registry is saved: a repair stopped before then (killed,
-        // or the archive not closed) leaves no backup that passes for a whole one.
+    } else if (backupfile::write(path, ui::dateTimeText(now), m_paths.prefixFolder(), entries,
+                                 backupfile::Stage::Started, &error)) {
+        // Marked as started until the registry is saved: a repair stopped before then (killed,
+        // or the archive not closed) leaves a backup that says nothing of it reached the registry.
         report.backupPath = path;
         work.backup = entries;
         return true;
@@ -223,12 +228,23 @@ bool RepairJob::writeArchive(Work &work, RepairReport &report)
     return false;
 }
 
-void RepairJob::markBackupFinished(Work &work, RepairReport &report)
+bool RepairJob::hasFilesToDelete(const Work &work)
+{
+    return std::any_of(work.items.cbegin(), work.items.cend(),
+                       [](const Work::Item &item) { return item.record.isBrokenShortcut() && item.fileExists; });
+}
+
+QByteArray RepairJob::backupBytes(const Work &work, backupfile::Stage stage) const
+{
+    return backupfile::toBytes(ui::dateTimeText(now), m_paths.prefixFolder(), work.backup, stage);
+}
+
+void RepairJob::markBackup(Work &work, RepairReport &report, backupfile::Stage stage)
 {
     if (report.backupPath.isEmpty())
         return;
     QString error;
-    if (!backupfile::write(report.backupPath, ui::dateTimeText(now), m_paths.prefixFolder(), work.backup, true, &error))
+    if (!fileio::replaceFile(report.backupPath, backupBytes(work, stage), &error))
         report.backupUnfinished = error;
 }
 
@@ -264,8 +280,16 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
         dropBackup(report);
         return false;
     }
+    // The backup says the registry holds the repair from the moment it does: it is replaced in the
+    // same set as the hive files, ahead of them, so a kill on the way never leaves a backup that
+    // says nothing reached the registry when something did.
+    QList<fileio::NewContent> mark;
+    if (!report.backupPath.isEmpty())
+        mark.append({report.backupPath, backupBytes(work, hasFilesToDelete(work) ? backupfile::Stage::RegistrySaved
+                                                                                  : backupfile::Stage::Finished)});
     QString error;
-    const RegistryChanges::Saved saved = changed ? m_registry.save(&error) : RegistryChanges::Saved::All;
+    const RegistryChanges::Saved saved = changed || !mark.isEmpty() ? m_registry.saveWith(mark, &error)
+                                                                     : RegistryChanges::Saved::All;
     if (saved == RegistryChanges::Saved::All)
         return true;
     if (saved == RegistryChanges::Saved::None && !stillTheRead(work.read, report)) {
@@ -277,7 +301,9 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
     report.stoppedAt = RepairReport::Stop::Registry;
     report.reason = error;
     report.savedInPart = saved == RegistryChanges::Saved::InPart;
-    if (!report.savedInPart)
+    if (report.savedInPart)
+        markBackup(work, report, backupfile::Stage::RegistrySaved); // it may have been put back
+    else
         dropBackup(report);
     return false;
 }

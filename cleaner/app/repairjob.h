@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleaner/app/backupfile.h"
 #include "cleaner/app/prefixpaths.h"
 #include "cleaner/app/registrychanges.h"
 #include "cleaner/scan/problemrecord.h"
@@ -75,7 +76,9 @@ private:
     bool writeBackup(Work &work, RepairReport &report);
     bool writeArchive(Work &work, RepairReport &report);
     bool changeRegistry(Work &work, RepairReport &report);
-    void markBackupFinished(Work &work, RepairReport &report);
+    static bool hasFilesToDelete(const Work &work);
+    QByteArray backupBytes(const Work &work, backupfile::Stage stage) const;
+    void markBackup(Work &work, RepairReport &report, backupfile::Stage stage);
     // False, with the refusal in report, when the registry no longer holds the read.
     bool stillTheRead(const RegistryRead &read, RepairReport &report) const;
     void deleteFiles(Work &work, RepairReport &report);

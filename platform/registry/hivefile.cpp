@@ -1,6 +1,7 @@
 #include "platform/registry/hivefile.h"
 
 #include "platform/fileio/atomicfile.h"
+#include "platform/fileio/regularfile.h"
 #include "platform/registry/hiveformat.h"
 
 #include <QFile>
@@ -118,26 +119,26 @@ bool HiveFile::load(const QString &path, const QString &rootPath)
     clear();
     m_path = path;
     m_rootPath = rootPath;
-    QFile file(path);
-    if (!file.exists()) {
+    const fileio::RegularFile file = fileio::readRegularFile(path, LargestFile);
+    if (file.outcome == fileio::RegularFile::Outcome::Missing) {
         m_exists = false;
         auto header = std::make_unique<Block>();
         d->blocks.push_back(std::move(header));
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("Cannot read the registry file \"%1\": %2").arg(path, file.errorString());
+    if (file.outcome != fileio::RegularFile::Outcome::Read) {
+        m_error = QStringLiteral("The registry file \"%1\" cannot be read: %2.").arg(path, file.error);
         m_readError = m_error;
         d->blocks.push_back(std::make_unique<Block>());
         m_wineFormat = false; // never overwrite a file we could not read
         return false;
     }
-    const QByteArray contents = file.readAll();
-    file.close();
     m_exists = true;
-    parse(contents, path);
-    rememberDiskState();
-    rememberContent(contents);
+    parse(file.bytes, path);
+    // The status of the file the bytes came from: one replaced since reads as changed.
+    d->diskKnown = true;
+    d->disk = file.status;
+    rememberContent(file.bytes);
     // The same bytes again (changes dropped, or a failed save put nothing on disk): the same read.
     if (samePath && previousContent && previousContent == m_content)
         m_readStamp = previousStamp;

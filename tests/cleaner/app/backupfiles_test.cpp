@@ -309,6 +309,10 @@ TEST(BackupList, MarksBackupsThatCannotGiveBackAllTheirRepairUndid)
         {"SaltruneBK5.bkp", info + "Finished=False\r\n", false, "its repair did not finish"},
         {"SaltruneBK6.bkp", info + "Finished=True\r\n" + shortcutRecord + "Archived=True\r\n", false,
          "its shortcut archive is missing"},
+        {"SaltruneBK7.bkp", info + "Finished=False\r\nRegistrySaved=False\r\n", false,
+         "nothing of its repair reached the registry"},
+        {"SaltruneBK8.bkp", info + "Finished=False\r\nRegistrySaved=True\r\n" + shortcutRecord, true,
+         "the registry holds its repair, but its shortcut files may not all be gone"},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(writeBytes(dir.path() + "/" + c.file, c.text.toUtf8()));

@@ -250,10 +250,13 @@ TEST(ScanPage, RowsFollowTheSectionsAndCancelIsReported)
     EXPECT_FALSE(page.cmdCancel->isVisibleTo(&page));
     EXPECT_FALSE(page.lblRegistryScan->isVisibleTo(&page));
 
-    page.showRestored("SaltruneBK1.bkp", 3, 1);
+    page.showRestored("SaltruneBK1.bkp", 3, 0, 1);
     EXPECT_EQ(page.lblRegistryScan->text(), "Restored from SaltruneBK1.bkp: 3 registry values, 1 shortcut file.");
-    page.showRestored("SaltruneBK2.bkp", 1, 0);
+    page.showRestored("SaltruneBK2.bkp", 1, 0, 0);
     EXPECT_EQ(page.lblRegistryScan->text(), "Restored from SaltruneBK2.bkp: 1 registry value, 0 shortcut files.");
+    page.showRestored("SaltruneBK3.bkp", 0, 25, 0);
+    EXPECT_EQ(page.lblRegistryScan->text(), "Restored from SaltruneBK3.bkp: 0 registry values (25 more held the "
+                                            "backup's data already), 0 shortcut files.");
     EXPECT_TRUE(page.lblRegistryScan->isVisibleTo(&page));
     EXPECT_FALSE(page.lvwResultProgress->isVisibleTo(&page));
 }
