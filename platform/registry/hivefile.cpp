@@ -1,7 +1,7 @@
 #include "platform/registry/hivefile.h"
 
 #include "platform/fileio/atomicfile.h"
-#include "platform/fileio/regularfile.h"
+#include "platform/fileio/folder.h"
 #include "platform/registry/hiveformat.h"
 
 #include <QFile>
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <list>
 #include <sys/stat.h>
 
@@ -119,26 +120,33 @@ bool HiveFile::load(const QString &path, const QString &rootPath)
     clear();
     m_path = path;
     m_rootPath = rootPath;
-    const fileio::RegularFile file = fileio::readRegularFile(path, LargestFile);
-    if (file.outcome == fileio::RegularFile::Outcome::Missing) {
+    struct stat entry
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &entry) != 0 && errno == ENOENT) {
         m_exists = false;
         auto header = std::make_unique<Block>();
         d->blocks.push_back(std::move(header));
         return true;
     }
-    if (file.outcome != fileio::RegularFile::Outcome::Read) {
-        m_error = QStringLiteral("The registry file \"%1\" cannot be read: %2.").arg(path, file.error);
+    QByteArray contents;
+    QString why;
+    struct stat status
+    {
+    };
+    if (!fileio::readRegularFile(path, LargestFile, &contents, &why, &status)) {
+        m_error = why + QLatin1Char('.');
         m_readError = m_error;
         d->blocks.push_back(std::make_unique<Block>());
         m_wineFormat = false; // never overwrite a file we could not read
         return false;
     }
     m_exists = true;
-    parse(file.bytes, path);
-    // The status of the file the bytes came from: one replaced since reads as changed.
+    parse(contents, path);
+    // The status of the file the bytes came from: one put in its place since reads as changed.
     d->diskKnown = true;
-    d->disk = file.status;
-    rememberContent(file.bytes);
+    d->disk = status;
+    rememberContent(contents);
     // The same bytes again (changes dropped, or a failed save put nothing on disk): the same read.
     if (samePath && previousContent && previousContent == m_content)
         m_readStamp = previousStamp;

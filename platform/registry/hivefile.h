@@ -47,7 +47,8 @@ public:
     // Reads the file. A missing file gives an empty hive whose first save creates it
     // (with the header naming `rootPath`, such as "REGISTRY\\Machine"). False with
     // errorString() when the file exists but cannot be read: it is no regular file (a FIFO or
-    // a device is never waited on nor read), or it is larger than LargestFile.
+    // a device is never waited on nor read), or it is larger than LargestFile. At most the size
+    // the file has when opened is read.
     bool load(const QString &path, const QString &rootPath = QStringLiteral("REGISTRY\\Machine"));
     // Parses file contents; `path` only names the file in warnings.
     void parse(const QByteArray &contents, const QString &path);

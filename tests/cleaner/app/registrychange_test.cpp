@@ -246,11 +246,11 @@ TEST_F(RegistryChange, AHiveFileThatCannotBeReadAgainStopsTheScanAndIsNamed)
         const char *why;
     };
     const Fault faults[] = {
-        {"a folder", [](const QString &p) { return QDir().mkdir(p); }, "it is a folder, not a regular file"},
+        {"a folder", [](const QString &p) { return QDir().mkdir(p); }, "not a regular file but a folder"},
         {"a FIFO", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
-         "it is a FIFO, not a regular file"},
+         "not a regular file but a FIFO"},
         {"a link to /dev/zero", [](const QString &p) { return QFile::link("/dev/zero", p); },
-         "it is a character device, not a regular file"},
+         "not a regular file but a character device"},
         {"empty", [](const QString &p) { return writeBytes(p, QByteArray()); }, "is empty, so it holds no registry"},
     };
     const QByteArray hive = readBytes(systemPath());

@@ -296,19 +296,19 @@ TEST_F(PrefixTest, AHiveFileThatCannotBeReadAgainIsNamedAndNothingIsWritten)
         const char *why;
     };
     const Fault faults[] = {
-        {"a folder", [](const QString &p) { return QDir().mkdir(p); }, "it is a folder, not a regular file"},
+        {"a folder", [](const QString &p) { return QDir().mkdir(p); }, "not a regular file but a folder"},
         {"removed", [](const QString &) { return true; }, "is gone"},
         {"a FIFO", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
-         "it is a FIFO, not a regular file"},
+         "not a regular file but a FIFO"},
         {"a link to /dev/zero", [](const QString &p) { return QFile::link("/dev/zero", p); },
-         "it is a character device, not a regular file"},
+         "not a regular file but a character device"},
         {"empty", [](const QString &p) { return writeBytes(p, QByteArray()); }, "is empty"},
         {"not Wine's", [](const QString &p) { return writeBytes(p, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\x]\n"); },
          "is not in Wine's format"},
         {"too large",
          [](const QString &p) { return writeBytes(p, kSystem) && ::truncate(QFile::encodeName(p).constData(),
                                                                              HiveFile::LargestFile + 1) == 0; },
-         "more than the 268435456 that are read at most"},
+         "larger than 268435456 bytes"},
     };
     testsupport::AddressSpaceCeiling ceiling(qint64(2) << 30); // /dev/zero read to its end fails here
     for (const Fault &fault : faults) {
