@@ -15,15 +15,16 @@ namespace backuparchive {
 struct ArchivedFile
 {
     QString windowsPath; // the entry name, with "/" for "\"
-    QString hostPath;    // where the bytes are read from
+    QByteArray data;     // the file's bytes, as read
 };
 
 // The entry name a Windows path is stored under.
 QString entryName(const QString &windowsPath);
 
 // Creates a new archive at path (an existing file is never touched) holding the files, and
-// returns true only when it closed without error and reached the disk. On failure nothing
-// is left at path and error says why.
+// returns true only when it is whole on disk. It is made in memory and written as a new file
+// that gets its name only when whole, so a kill on the way leaves no part of it behind. On
+// failure nothing is left at path and error says why.
 bool write(const QString &path, const QList<ArchivedFile> &files, QString *error);
 
 // The entry names in archive order; empty when the archive cannot be opened.

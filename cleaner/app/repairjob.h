@@ -13,6 +13,10 @@
 #include <functional>
 #include <optional>
 
+namespace scan {
+class DriveWalk;
+}
+
 namespace app {
 
 // The steps of a repair, in the order that loses nothing: each runs only when the one
@@ -36,6 +40,9 @@ struct RepairReport
     int notFixed = 0; // ticked rows skipped or failed
     QStringList failures;
     QStringList validNow;     // ticked rows left alone: what they name is there again since the scan
+    // Ticked shortcut rows left alone: the file can no longer be reached as the scan reached it
+    // (a link put in place of a folder on the way, say); each with why.
+    QStringList leftOut;
     QString backupPath;       // empty when no backup was written
     QString archivePath;      // empty when no archive was written
     bool savedInPart = false; // Stop::Registry: some hive files hold the repair's changes
@@ -72,6 +79,7 @@ public:
 
 private:
     struct Work;
+    struct WorkItem;
 
     bool writeBackup(Work &work, RepairReport &report);
     bool writeArchive(Work &work, RepairReport &report);
@@ -81,6 +89,12 @@ private:
     void markBackup(Work &work, RepairReport &report, backupfile::Stage stage);
     // False, with the refusal in report, when the registry no longer holds the read.
     bool stillTheRead(const RegistryRead &read, RepairReport &report) const;
+    // Reads the shortcut file of a row through the folders the scan would walk to it; false, with
+    // why, when the way or the file is no longer the scan's.
+    bool reachShortcut(const scan::DriveWalk &walk, WorkItem &item, QString *why) const;
+    // Deletes the file that was read, reached the same way again; false, with why, when the
+    // way or the file changed since.
+    static bool deleteShortcut(const scan::DriveWalk &walk, const WorkItem &item, QString *why);
     void deleteFiles(Work &work, RepairReport &report);
     void dropBackup(RepairReport &report);
     void step(RepairStep s) const;

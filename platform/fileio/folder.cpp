@@ -273,6 +273,32 @@ bool Folder::isAt(const QString &path) const
     return mine.valid() && folderIdentity(path) == mine;
 }
 
+QString Folder::realPath() const
+{
+    if (m_fd < 0)
+        return QString();
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(self.constData(), target.data(), size_t(target.size()));
+    if (n <= 0 || n >= target.size() || target.at(0) != '/')
+        return QString(); // no /proc, or a folder that was removed (" (deleted)" follows no path)
+    target.truncate(n);
+    if (target.endsWith(" (deleted)"))
+        return QString();
+    return QFile::decodeName(target);
+}
+
+Folder Folder::folderThroughLink(const QString &name, QString *error) const
+{
+    Beneath where;
+    if (!locate(m_fd, shownPath({}), name, &where, error))
+        return {};
+    const int fd = openFolderAt(where.place.folder, where.place.name.constData(), 0);
+    if (fd < 0)
+        report(failure(QStringLiteral("Cannot open the folder"), where.place.shown, errno), error);
+    return Folder(fd, where.place.shown);
+}
+
 Folder Folder::folder(const QString &name, QString *error) const
 {
     QByteArrayList parts;

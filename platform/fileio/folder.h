@@ -64,8 +64,16 @@ public:
     // Whether path names this very folder now (a link at path followed).
     bool isAt(const QString &path) const;
 
+    // The path of the folder now as the kernel knows it, whatever it was opened by (links
+    // resolved, renames since followed); empty when it cannot be told (no /proc).
+    QString realPath() const;
+
     // A folder beneath, opened; never through a link.
     Folder folder(const QString &name, QString *error) const;
+    // A folder beneath whose last component may be a symbolic link, followed wherever it leads
+    // (never a link before it): for a caller that judges by realPath() where it led before using
+    // it, so a link changed after that judgement cannot redirect what is done through it.
+    Folder folderThroughLink(const QString &name, QString *error) const;
     // Makes a folder beneath (mode 0777 less the umask); an existing folder, not a link to one,
     // counts as made when existed is given and is set.
     bool makeFolder(const QString &name, QString *error, bool *existed = nullptr) const;

@@ -96,7 +96,8 @@ TEST(BackupFile, ReadsBackThroughOurIniClassAndCrudini)
         {7, record("Long", longValue, "SOFTWARE\\C"), OriginalValue{true, 4, QByteArray("\x2a\0\0\0", 4)}},
     };
     QString error;
-    ASSERT_TRUE(backupfile::write(path, "12/12/2026 6:40:00 PM", "/prefix", entries, true, &error))
+    ASSERT_TRUE(
+        backupfile::write(path, "12/12/2026 6:40:00 PM", "/prefix", entries, backupfile::Stage::Finished, &error))
         << error.toStdString();
 
     {
@@ -156,7 +157,7 @@ TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
     const QString zipPath = dir.path() + "/SaltruneBK1.zip";
     QString error;
     ASSERT_TRUE(
-        backuparchive::write(zipPath, {{"C:\\users\\me\\Desktop\\Gone App.lnk", hostA}, {"C:\\x.lnk", hostB}}, &error))
+        backuparchive::write(zipPath, {{"C:\\users\\me\\Desktop\\Gone App.lnk", a}, {"C:\\x.lnk", b}}, &error))
         << error.toStdString();
     EXPECT_EQ(backuparchive::entryNames(zipPath), QStringList({"C:/users/me/Desktop/Gone App.lnk", "C:/x.lnk"}));
     const QString unzip = QStandardPaths::findExecutable("unzip");
@@ -165,7 +166,7 @@ TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
         run(unzip, {"-t", zipPath}, &code);
         EXPECT_EQ(code, 0);
     }
-    EXPECT_FALSE(backuparchive::write(zipPath, {{"C:\\x.lnk", hostB}}, &error)) << "an archive is never reused";
+    EXPECT_FALSE(backuparchive::write(zipPath, {{"C:\\x.lnk", b}}, &error)) << "an archive is never reused";
 
     QDir(driveC + "/users").removeRecursively();
     QFile::remove(hostB);
@@ -276,7 +277,7 @@ TEST(BackupList, APrefixWithALineBreakInItsPathKeepsItsBackups)
     QString error;
     ASSERT_TRUE(backupfile::write(backups + "/SaltruneBK1.bkp", "12/11/2005 5:03:10 PM", prefix,
                                   {{1, record("Run", "C:\\gone.exe", "Software\\Run"), std::nullopt, std::nullopt}},
-                                  true, &error))
+                                  backupfile::Stage::Finished, &error))
         << error.toStdString();
     EXPECT_EQ(backupfile::read(backups + "/SaltruneBK1.bkp").prefix, prefix);
     EXPECT_EQ(backuplist::list(backups, prefix).size(), 1);

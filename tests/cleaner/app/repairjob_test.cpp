@@ -282,15 +282,27 @@ TEST_F(Repair, OldBackupsRestoreAsText)
     old.records = {reg(HKLM, "Software\\A", "Count", "7"), reg(HKCU, "Software\\B", "(Default)", "(value not set)"),
                    reg(HKLM, "Software\\New", "Made", "C:\\made.exe")};
     old.originals = {std::nullopt, std::nullopt, std::nullopt};
-    // As their repair left the registry: the value deleted, the unnamed one emptied.
+    // As their repair left the registry: the value deleted, the unnamed one emptied; the key of
+    // the third removed since, which is made again on the user's yes.
     registry.saved.remove({HKLM, "software\\a", "count"});
     registry.put(HKCU, "Software\\B", "", 1, QByteArray(2, '\0'));
+    const auto asRepaired = registry.saved;
     RestoreJob restore(registry, paths);
+    QList<NewerValue> asked;
+    restore.replaceNewer = [&](const NewerValue &newer) {
+        asked.append(newer);
+        return true;
+    };
     EXPECT_TRUE(restore.run(old, dir.path() + "/none.zip").succeeded());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].change, NewerValue::Change::KeyRemoved);
+    EXPECT_EQ(asked[0].value, "HKEY_LOCAL_MACHINE\\Software\\New - Made");
     EXPECT_EQ(registry.saved.value({HKLM, "software\\a", "count"}), (OriginalValue{true, 1, sz("7")}));
     EXPECT_FALSE(registry.saved.contains({HKCU, "software\\b", ""}));
     EXPECT_EQ(registry.saved.value({HKLM, "software\\new", "made"}), (OriginalValue{true, 1, sz("C:\\made.exe")}));
 
+    registry.saved = asRepaired;
+    registry.discardChanges();
     registry.failSave = true;
     const RestoreReport failed = restore.run(old, QString());
     EXPECT_FALSE(failed.succeeded());

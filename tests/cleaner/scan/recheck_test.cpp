@@ -33,6 +33,7 @@ public:
     QString hostPath(const QString &path) override { return m_prefix.hostPath(path); }
     QList<WinDrive> drives() override { return m_prefix.drives(); }
     QString shortcutTarget(const QString &) override { return m_target; }
+    QString shortcutTargetOf(const QByteArray &) override { return m_target; }
     void dropFileSystemCache() override { m_prefix.dropFileSystemCache(); }
 
 private:

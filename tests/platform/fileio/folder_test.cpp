@@ -198,6 +198,33 @@ TEST_F(OpenedFolder, TheNamedRoadNeverReplacesNorWritesThroughALink)
     EXPECT_EQ(names, QStringList({"dangling.jpg", "fresh.jpg", "linked.jpg", "old.jpg", "sub", "web.jpg"}));
 }
 
+// A link followed on purpose leads where it leads when it is opened; what is done through the
+// opened folder stays there even when the link is changed afterwards, and realPath() tells where.
+TEST_F(OpenedFolder, AFolderOpenedThroughALinkSaysWhereItIsAndStaysThere)
+{
+    ASSERT_TRUE(QFile::link(path("user"), path("out/mine")));
+    EXPECT_FALSE(folder.folder("mine", nullptr).isOpen()) << "an ordinary open follows no link";
+    QString error;
+    const Folder mine = folder.folderThroughLink("mine", &error);
+    ASSERT_TRUE(mine.isOpen()) << error.toStdString();
+    const QString user = QFileInfo(path("user")).canonicalFilePath();
+    EXPECT_EQ(mine.realPath(), user);
+    EXPECT_EQ(folder.realPath(), QFileInfo(path("out")).canonicalFilePath());
+
+    ASSERT_TRUE(QFile::remove(path("out/mine")));
+    ASSERT_TRUE(QFile::link(path("out/sub"), path("out/mine"))); // the link changed after the judgement
+    ASSERT_TRUE(mine.createFile("made.jpg", "new", &error)) << error.toStdString();
+    EXPECT_EQ(readBytes(path("user/made.jpg")), "new");
+    EXPECT_FALSE(QFileInfo::exists(path("out/sub/made.jpg")));
+
+    ASSERT_TRUE(QDir(path("user")).rename("sub", "moved"));
+    const Folder moved = mine.folder("moved", nullptr);
+    ASSERT_TRUE(QDir().rename(path("user/moved"), path("out/moved")));
+    EXPECT_EQ(moved.realPath(), QFileInfo(path("out/moved")).canonicalFilePath()) << "renamed since it was opened";
+    EXPECT_FALSE(folder.folderThroughLink("sub/../mine", nullptr).isOpen()) << "a name leading out";
+    EXPECT_FALSE(folder.folderThroughLink("web.jpg", nullptr).isOpen()) << "no folder";
+}
+
 TEST_F(OpenedFolder, FoldersAreMadeAndRemovedBeneath)
 {
     bool existed = false;

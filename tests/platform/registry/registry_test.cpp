@@ -324,7 +324,12 @@ TEST_F(PrefixTest, AHiveFileThatCannotBeReadAgainIsNamedAndNothingIsWritten)
         EXPECT_TRUE(prefix.errorString().contains(QLatin1String(fault.why))) << prefix.errorString().toStdString();
         EXPECT_NE(prefix.createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\New")), RegResult::Success);
         EXPECT_TRUE(prefix.errorString().contains(system())) << prefix.errorString().toStdString();
-        EXPECT_FALSE(readBytes(system()).contains("New")) << "a hive file made of the change alone";
+        if (QFileInfo(system()).isFile()) // a FIFO or a device is never opened here either
+            EXPECT_FALSE(readBytes(system()).contains("New")) << "a hive file made of the change alone";
+        else if (fault.name != std::string("removed"))
+            EXPECT_TRUE(QFileInfo(system()).exists() || QFileInfo(system()).isSymLink()) << "replaced by the change";
+        else
+            EXPECT_FALSE(QFileInfo::exists(system())) << "a hive file made of the change alone";
         EXPECT_FALSE(prefix.reloadChanged()) << "the next read fails again";
 
         // Opened so, the prefix is refused with the same words.
