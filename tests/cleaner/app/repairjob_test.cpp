@@ -106,6 +106,71 @@ TEST_F(Repair, RowsValidAgainAtRepairTimeAreLeftAlone)
     EXPECT_EQ(backup.records[0].KeyName, "(Default)");
 }
 
+// The deep scan listed C:\Data Dir.v2\Gone Tool.lnk; then the folder is moved away and a link to
+// a folder outside the prefix, holding a file of that name, put in its place: before the repair
+// starts, or after the file was archived and before it is deleted. The outside file is neither
+// archived nor deleted, with a backup or without, and the row is listed as left with why.
+TEST_F(Repair, AShortcutBehindALinkPutInPlaceOfItsFolderIsLeft)
+{
+    const QString outside = dir.path() + "/outside";
+    const QString folder = driveC + "/Data Dir.v2";
+    struct Case
+    {
+        const char *name;
+        bool backup;
+        RepairStep swapBefore;
+    };
+    const Case cases[] = {
+        {"swapped before the repair, with a backup", true, RepairStep::Backup},
+        {"swapped before the repair, without a backup", false, RepairStep::Registry},
+        {"swapped before the delete", true, RepairStep::Files},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(backupFolder).removeRecursively();
+        QFile::remove(folder);
+        QDir(dir.path() + "/moved").removeRecursively();
+        ASSERT_TRUE(writeBytes(folder + "/Gone Tool.lnk", shortcutBytes));
+        ASSERT_TRUE(writeBytes(outside + "/Gone Tool.lnk", "outside's own"));
+        rows = {shortcut("C:\\Data Dir.v2\\Gone Tool.lnk")};
+        rows[0].ticked = true;
+
+        RepairJob job(registry, paths);
+        job.backupFolder = backupFolder;
+        job.takeBackup = c.backup;
+        job.now = QDateTime(QDate(2026, 12, 12), QTime(0, 5, 0));
+        const auto swap = [&] {
+            ASSERT_TRUE(QDir().rename(folder, dir.path() + "/moved"));
+            ASSERT_TRUE(QFile::link(outside, folder));
+        };
+        if (c.swapBefore != RepairStep::Files)
+            swap();
+        else
+            job.beforeStep = [&](RepairStep step) {
+                if (step == RepairStep::Files)
+                    swap();
+            };
+        const RepairReport report = job.run(rows);
+        ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
+        EXPECT_EQ(readBytes(outside + "/Gone Tool.lnk"), "outside's own");
+        EXPECT_EQ(report.fixed, 0);
+        const QString message = report.message();
+        const QStringList lines = c.swapBefore == RepairStep::Files ? report.failures : report.leftOut;
+        ASSERT_EQ(lines.size(), 1) << message.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("C:\\Data Dir.v2\\Gone Tool.lnk: ")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains("outside the drives")) << lines[0].toStdString();
+        if (c.swapBefore == RepairStep::Files) {
+            // The file read before the swap is in the archive and still in its folder.
+            EXPECT_EQ(backuparchive::entryNames(report.archivePath), QStringList{"C:/Data Dir.v2/Gone Tool.lnk"});
+            EXPECT_EQ(readBytes(dir.path() + "/moved/Gone Tool.lnk"), shortcutBytes);
+            continue;
+        }
+        EXPECT_TRUE(message.contains("Shortcut files left as they are: 1 (the scan would not reach them so now):"))
+            << message.toStdString();
+        EXPECT_TRUE(report.archivePath.isEmpty());
+    }
+}
+
 TEST_F(Repair, TicksDecideWhatChangesAndRestorePutsEverythingBack)
 {
     const RepairReport report = repair();

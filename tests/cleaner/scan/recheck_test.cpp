@@ -85,3 +85,29 @@ TEST(Recheck, AProblemStandsUntilWhatItNamesIsThere)
     EXPECT_TRUE(blnCancelScan);
     blnCancelScan = false;
 }
+
+// A shortcut whose target lay on a drive that is not there any more (a disk unmounted since the
+// scan) cannot be judged: it is not counted as still broken, so the repair leaves it.
+TEST(Recheck, AShortcutWhoseTargetCannotBeJudgedNowIsNotStillBroken)
+{
+    QTemporaryDir dir;
+    testsupport::HandMadePrefix made((QDir().mkpath(dir.path() + "/prefix"), dir.path() + "/prefix"));
+    ASSERT_TRUE(made.ok());
+    const QString driveD = dir.path() + "/disk";
+    ASSERT_TRUE(QDir().mkpath(driveD));
+    ASSERT_TRUE(QFile::link(driveD, made.path() + "/dosdevices/d:"));
+    ASSERT_TRUE(writeBytes(made.driveC() + "/links/tool.lnk", QByteArray("L\0\0\0", 4)));
+    QString error;
+    const auto prefix = WinePrefixEnvironment::open(made.path(), &error);
+    ASSERT_TRUE(prefix) << error.toStdString();
+    OneTarget environment(*prefix, "D:\\tools\\tool.exe");
+    const QString section = "Windows Shortcuts(Drive C:)";
+    const ProblemRecord shortcut{
+        section, "", "D:\\tools\\tool.exe -> C:\\links\\tool.lnk", section, "C:\\links\\tool.lnk", "", true};
+
+    EXPECT_TRUE(isStillBroken(environment, shortcut)) << "the drive is there and the target is missing";
+    ASSERT_TRUE(QDir(driveD).removeRecursively());
+    environment.dropFileSystemCache();
+    ASSERT_EQ(environment.pathState("D:\\tools\\tool.exe"), PathState::Unknown);
+    EXPECT_FALSE(isStillBroken(environment, shortcut));
+}
