@@ -4,6 +4,7 @@
 #include "cleaner/app/backupfile.h"
 #include "cleaner/app/backupnames.h"
 #include "cleaner/app/jobreport.h"
+#include "cleaner/app/leftovers.h"
 #include "cleaner/scan/drivewalk.h"
 #include "cleaner/scan/errorlog.h"
 #include "platform/fileio/atomicfile.h"
@@ -119,6 +120,7 @@ struct RepairJob::Work
     explicit Work(const QStringList &driveRoots) : walk(driveRoots) {}
 
     DriveWalk walk; // the folders as the scan reaches them
+    std::optional<BackupFolderInUse> backupFolderInUse;
     QList<WorkItem> items;
     QList<backuparchive::ArchivedFile> archived;
     QList<BackupEntry> backup; // as written, to be written again once the registry is saved
@@ -207,9 +209,10 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
         entries.append(entry);
     }
     QString error;
-    const QString path = QDir(backupFolder).exists() || QDir().mkpath(backupFolder)
-                             ? backupnames::freeBackupPath(backupFolder, now.time())
-                             : QString();
+    const bool folder = QDir(backupFolder).exists() || QDir().mkpath(backupFolder);
+    if (folder)
+        work.backupFolderInUse.emplace(backupFolder);
+    const QString path = folder ? backupnames::freeBackupPath(backupFolder, now.time()) : QString();
     if (path.isEmpty()) {
         error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(backupFolder));
     } else if (backupfile::write(path, ui::dateTimeText(now), m_paths.prefixFolder(), entries,
