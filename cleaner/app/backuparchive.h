@@ -43,13 +43,14 @@ struct ExtractResult
 };
 
 // Puts back the shortcut files that the backup's records say the repair deleted
-// (deletedShortcuts: their Windows paths), each at the host path of its Windows path as a new
-// file (written whole: temporary file, fsync, rename), and nothing else. Refused, with the
-// reason: an entry that no record names, one whose name is no shortcut file (".lnk"), whose
-// name is refused, whose host path lies elsewhere, or whose folder leads out of the drives'
-// folders (DriveFolders over paths.driveRoots(), checked before any folder is made). A file,
-// folder or link that exists at the place now is left alone. An entry whose data is no shortcut
-// file (more than 1 MiB, damaged) is a failure with its reason.
+// (deletedShortcuts: their Windows paths), each as a new file (written whole, never in the place
+// of anything there) in the folder reached as the deep scan reaches it (scan::DriveWalk over
+// paths.driveRoots(): from the drive's folder one component at a time, through a link only where
+// the scan follows one; missing folders are made only beneath folders so reached), and nothing
+// else. Refused, with the reason: an entry that no record names, one whose name is no shortcut
+// file (".lnk"), whose name is refused, whose host path lies elsewhere, or whose way leads where
+// the scan does not go. A file, folder or link that exists at the place now is left alone. An
+// entry whose data is no shortcut file (more than 1 MiB, damaged) is a failure with its reason.
 ExtractResult extract(const QString &path, const PrefixPaths &paths, const QStringList &deletedShortcuts);
 
 } // namespace backuparchive

@@ -310,10 +310,10 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
     QList<fileio::NewContent> mark;
     if (!report.backupPath.isEmpty())
         mark.append({report.backupPath, backupBytes(work, hasFilesToDelete(work) ? backupfile::Stage::RegistrySaved
-                                                                                  : backupfile::Stage::Finished)});
+                                                                                 : backupfile::Stage::Finished)});
     QString error;
     const RegistryChanges::Saved saved = changed || !mark.isEmpty() ? m_registry.saveWith(mark, &error)
-                                                                     : RegistryChanges::Saved::All;
+                                                                    : RegistryChanges::Saved::All;
     if (saved == RegistryChanges::Saved::All)
         return true;
     if (saved == RegistryChanges::Saved::None && !stillTheRead(work.read, report)) {
@@ -370,9 +370,9 @@ bool RepairJob::reachShortcut(const DriveWalk &walk, WorkItem &item, QString *wh
         return true;
     if (facts->kind != fileio::EntryFacts::Kind::File) {
         *why = QStringLiteral("%1 is %2 now, not the shortcut file the scan found")
-                   .arg(step.folder.shownPath(step.name),
-                        facts->kind == fileio::EntryFacts::Kind::Link ? QStringLiteral("a symbolic link")
-                                                                      : QStringLiteral("no file"));
+                   .arg(step.folder.shownPath(step.name), facts->kind == fileio::EntryFacts::Kind::Link
+                                                              ? QStringLiteral("a symbolic link")
+                                                              : QStringLiteral("no file"));
         return false;
     }
     const int fd = step.folder.openFile(step.name, why);
@@ -381,7 +381,8 @@ bool RepairJob::reachShortcut(const DriveWalk &walk, WorkItem &item, QString *wh
     struct stat st
     {
     };
-    const bool same = ::fstat(fd, &st) == 0 && quint64(st.st_ino) == facts->inode && quint64(st.st_dev) == facts->device;
+    const bool same = ::fstat(fd, &st) == 0 && quint64(st.st_ino) == facts->inode
+                      && quint64(st.st_dev) == facts->device;
     ::close(fd);
     if (!same || !step.folder.readFile(step.name, shelllink::ShellLink::MaxFileSize, &item.bytes, why)) {
         if (why->isEmpty())

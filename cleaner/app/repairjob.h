@@ -39,7 +39,7 @@ struct RepairReport
     int fixed = 0;    // ticked rows repaired
     int notFixed = 0; // ticked rows skipped or failed
     QStringList failures;
-    QStringList validNow;     // ticked rows left alone: what they name is there again since the scan
+    QStringList validNow; // ticked rows left alone: what they name is there again since the scan
     // Ticked shortcut rows left alone: the file can no longer be reached as the scan reached it
     // (a link put in place of a folder on the way, say); each with why.
     QStringList leftOut;

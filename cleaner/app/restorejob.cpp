@@ -288,9 +288,9 @@ RestoreJob::Row RestoreJob::restoreRow(const ProblemRecord &row, const std::opti
         // key): newer than the backup, so only the user may undo it. One value reached through
         // two paths (two views of the classes) is asked about once, and the answer holds for both.
         NewerValue newer{describeValue(row), shownData(now), shownData(wanted), !wanted.existed,
-                         !keyThere       ? NewerValue::Change::KeyRemoved
-                         : now.existed   ? NewerValue::Change::Rewritten
-                                         : NewerValue::Change::Removed};
+                         !keyThere     ? NewerValue::Change::KeyRemoved
+                         : now.existed ? NewerValue::Change::Rewritten
+                                       : NewerValue::Change::Removed};
         const QString place = m_registry.keyPlace(*root, row.FullKeyPath) + QLatin1Char('\n') + name.toUpper();
         const auto answered = m_answers.constFind(place);
         const bool yes = answered != m_answers.cend() ? *answered : replaceNewer && replaceNewer(newer);

@@ -60,8 +60,8 @@ struct RestoreReport
     bool refused = false;
     QString reason;           // why nothing was restored (refusal, failed save)
     bool savedInPart = false; // the failed save left some hive files with the restored values
-    int valuesRestored = 0; // written
-    int valuesAlready = 0;  // holding the backup's data already, so not written
+    int valuesRestored = 0;   // written
+    int valuesAlready = 0;    // holding the backup's data already, so not written
     int filesRestored = 0;
     QStringList failures;       // values and files not restored
     QStringList leftAlone;      // shortcut files that exist now, not replaced

@@ -156,8 +156,7 @@ TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
 
     const QString zipPath = dir.path() + "/SaltruneBK1.zip";
     QString error;
-    ASSERT_TRUE(
-        backuparchive::write(zipPath, {{"C:\\users\\me\\Desktop\\Gone App.lnk", a}, {"C:\\x.lnk", b}}, &error))
+    ASSERT_TRUE(backuparchive::write(zipPath, {{"C:\\users\\me\\Desktop\\Gone App.lnk", a}, {"C:\\x.lnk", b}}, &error))
         << error.toStdString();
     EXPECT_EQ(backuparchive::entryNames(zipPath), QStringList({"C:/users/me/Desktop/Gone App.lnk", "C:/x.lnk"}));
     const QString unzip = QStandardPaths::findExecutable("unzip");

@@ -2,6 +2,7 @@
 #include "cleaner/app/clstray.h"
 #include "cleaner/app/commandcolumn.h"
 #include "cleaner/app/frmmain.h"
+#include "cleaner/app/restorejob.h"
 #include "cleaner/app/frmrestore.h"
 #include "cleaner/app/frmsplash.h"
 #include "cleaner/app/installation.h"
@@ -386,6 +387,33 @@ TEST_F(MainWindow, RestoreAsksBeforeReplacingAValueWrittenAgainAfterTheRepair)
         << dialogs.boxes()[1].text.toStdString();
     EXPECT_EQ(installation.registry.saved.value({HKLM, again.FullKeyPath.toLower(), again.KeyName.toLower()}),
               (OriginalValue{true, 1, sz("C:\\new\\two.exe")}));
+}
+
+// What the restore asks before it undoes a change made after the repair says which change.
+TEST(RestoreQuestions, SayWhatChangedAfterTheRepair)
+{
+    const QString value = "HKEY_LOCAL_MACHINE\\Software\\Gone - UninstallString";
+    struct Case
+    {
+        NewerValue::Change change;
+        const char *now;
+        const char *question;
+    };
+    const Case cases[] = {
+        {NewerValue::Change::Rewritten, "C:\\new\\unins.exe",
+         " was written again after the repair: it holds \"C:\\new\\unins.exe\" now.\r\n\r\nReplace it with "
+         "\"C:\\gone\\unins.exe\" from the backup?"},
+        {NewerValue::Change::Removed, "(value not set)",
+         " was removed after the repair.\r\n\r\nThe backup holds \"C:\\gone\\unins.exe\". Write it again?"},
+        {NewerValue::Change::KeyRemoved, "(value not set)",
+         " was removed after the repair (an uninstaller may have removed it, or it was renamed).\r\n\r\nThe backup "
+         "holds \"C:\\gone\\unins.exe\". Make the key again to hold it?"},
+    };
+    for (const Case &c : cases) {
+        const QString question = newerValueQuestion({value, c.now, "C:\\gone\\unins.exe", false, c.change});
+        EXPECT_TRUE(question.contains(QString(c.question))) << question.toStdString();
+        EXPECT_TRUE(question.contains(value)) << question.toStdString();
+    }
 }
 
 TEST_F(MainWindow, RestoreDialogWithoutBackups)

@@ -211,8 +211,13 @@ TEST(ClassesViews, AValueRecordedUnderTwoViewsIsAskedAboutOnce)
     target.holdChangesUntilSave();
 
     const auto record = [&](qint32 root, const QString &path) {
-        return ProblemRecord{QString::number(root), "(Default)", "C:\\gone\\x.dll", "ActiveX \\ COM", path,
-                             root == HKLM ? "HKEY_LOCAL_MACHINE" : "HKEY_CLASSES_ROOT", false};
+        return ProblemRecord{QString::number(root),
+                             "(Default)",
+                             "C:\\gone\\x.dll",
+                             "ActiveX \\ COM",
+                             path,
+                             root == HKLM ? "HKEY_LOCAL_MACHINE" : "HKEY_CLASSES_ROOT",
+                             false};
     };
     backupfile::Contents backup;
     backup.records = {record(qint32(0x80000000u), "CLSID\\" + clsid + "\\InprocServer32"),
@@ -227,8 +232,8 @@ TEST(ClassesViews, AValueRecordedUnderTwoViewsIsAskedAboutOnce)
     const RestoreReport report = restore.run(backup, QString());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(report.valuesKept.size(), 1) << report.message().toStdString();
-    EXPECT_EQ(registry
-                  .queryValue(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID\\" + clsid + "\\InprocServer32", QString())
-                  ->toText(),
-              "C:\\new\\x.dll");
+    EXPECT_EQ(
+        registry.queryValue(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID\\" + clsid + "\\InprocServer32", QString())
+            ->toText(),
+        "C:\\new\\x.dll");
 }

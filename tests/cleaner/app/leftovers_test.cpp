@@ -28,8 +28,8 @@ TEST(Leftovers, OnlyTheProgramsOwnTemporaryFilesAreRemoved)
 {
     QTemporaryDir dir;
     const QString prefix = dir.path() + "/prefix", backups = dir.path() + "/Backup";
-    for (const char *name : {"system.reg", ".~1z141z3.tmp", ".~k2.old", ".~lock.system.reg#", "notes.tmp", ".~toolong12.tmp",
-                             ".~ab.tmp.x"})
+    for (const char *name : {"system.reg", ".~1z141z3.tmp", ".~k2.old", ".~lock.system.reg#", "notes.tmp",
+                             ".~toolong12.tmp", ".~ab.tmp.x"})
         ASSERT_TRUE(writeBytes(prefix + "/" + name, "x"));
     ASSERT_TRUE(QDir().mkpath(prefix + "/.~dir.tmp"));
     ASSERT_TRUE(QFile::link(prefix + "/system.reg", prefix + "/.~link.tmp"));

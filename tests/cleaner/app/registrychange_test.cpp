@@ -279,8 +279,8 @@ TEST_F(RegistryChange, AHiveFileThatCannotBeReadAgainStopsTheScanAndIsNamed)
         EXPECT_FALSE(startup.cmdDone->isEnabled());
 
         backupfile::Contents backup;
-        backup.records = {{QString::number(qint32(0x80000001u)), "Back", "C:\\gone\\back.exe", "Windows Startup",
-                           run, "HKEY_CURRENT_USER", false}};
+        backup.records = {{QString::number(qint32(0x80000001u)), "Back", "C:\\gone\\back.exe", "Windows Startup", run,
+                           "HKEY_CURRENT_USER", false}};
         EnvironmentPaths paths(*installation->environment());
         const RestoreReport restore = RestoreJob(*installation->registryChanges(), paths).run(backup, QString());
         EXPECT_TRUE(restore.refused);

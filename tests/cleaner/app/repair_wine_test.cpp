@@ -374,7 +374,8 @@ TEST_F(RepairOnWine, AKeyAnUninstallerRemovedComesBackOnlyOnAYes)
     const QString key = "HKLM\\" + path;
     prefix->beginSession();
     prefix->run("wine", {"reg", "add", key, "/v", "DisplayName", "/t", "REG_SZ", "/d", "Gone Tool", "/f"});
-    prefix->run("wine", {"reg", "add", key, "/v", "UninstallString", "/t", "REG_SZ", "/d", "C:\\gone\\unins.exe", "/f"});
+    prefix->run("wine",
+                {"reg", "add", key, "/v", "UninstallString", "/t", "REG_SZ", "/d", "C:\\gone\\unins.exe", "/f"});
     prefix->endSession();
     ProblemRecord uninstall = reg(HKLM, path, "UninstallString");
     uninstall.Section = "Uninstall Section";

@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(writeBytes(path("outside/Gone Tool.lnk"), "outside's own"));
         link(path("home/me/Desktop"), driveC() + "/users/me/Desktop"); // the desktop's own folder
         link(path("home/me"), driveC() + "/users/me/Documents");       // the home folder itself
-        link(driveC() + "/Data", driveC() + "/Alias");                  // a link that stays on the drive
+        link(driveC() + "/Data", driveC() + "/Alias");                 // a link that stays on the drive
     }
 
     QString path(const QString &name) const { return dir.path() + "/" + name; }

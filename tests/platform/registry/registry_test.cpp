@@ -306,8 +306,10 @@ TEST_F(PrefixTest, AHiveFileThatCannotBeReadAgainIsNamedAndNothingIsWritten)
         {"not Wine's", [](const QString &p) { return writeBytes(p, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\x]\n"); },
          "is not in Wine's format"},
         {"too large",
-         [](const QString &p) { return writeBytes(p, kSystem) && ::truncate(QFile::encodeName(p).constData(),
-                                                                             HiveFile::LargestFile + 1) == 0; },
+         [](const QString &p) {
+             return writeBytes(p, kSystem)
+                    && ::truncate(QFile::encodeName(p).constData(), HiveFile::LargestFile + 1) == 0;
+         },
          "larger than 268435456 bytes"},
     };
     testsupport::AddressSpaceCeiling ceiling(qint64(2) << 30); // /dev/zero read to its end fails here
