@@ -345,6 +345,18 @@ TEST_F(PrefixTest, AHiveFileThatCannotBeReadAgainIsNamedAndNothingIsWritten)
     }
 }
 
+// A FIFO or a device where some Wine builds name their server's folder is never read: asking
+// whether Wine runs on the prefix answers at once.
+TEST_F(PrefixTest, AWineserverPointerThatIsNoFileIsNotRead)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("wineserver"))).constData(), 0600), 0);
+    EXPECT_TRUE(reg.canWrite()) << "waited on a FIFO, or took it for a running server";
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("wineserver"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("wineserver"))));
+    testsupport::AddressSpaceCeiling ceiling(qint64(1) << 30);
+    EXPECT_TRUE(reg.canWrite());
+}
+
 // A save that failed left the files as they were: dropping the changes gives back the read the
 // stamp names, so what was built on that read still holds. Another program's write does not.
 TEST_F(PrefixTest, DroppingChangesThatNoSaveWroteGivesBackTheSameRead)
