@@ -192,8 +192,8 @@ QString RestoreReport::message() const
         afterLines = true;
     };
     group(QStringLiteral("Not restored: "), failures);
-    group(QStringLiteral("Left alone, written again after the repair: "), valuesKept);
-    group(QStringLiteral("Replaced on your yes, written again after the repair: "), valuesReplaced);
+    group(QStringLiteral("Left alone, changed after the repair: "), valuesKept);
+    group(QStringLiteral("Put back on your yes, changed after the repair: "), valuesReplaced);
     group(QStringLiteral("Left alone, a file of that name is there now: "), leftAlone);
     group(QStringLiteral("Refused: "), entriesRefused);
     return text;

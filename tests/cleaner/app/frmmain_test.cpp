@@ -381,7 +381,7 @@ TEST_F(MainWindow, RestoreAsksBeforeReplacingAValueWrittenAgainAfterTheRepair)
               "\"C:\\new\\two.exe\" now.\r\n\r\nReplace it with \"C:\\missing\\two.exe\" from the backup?");
     EXPECT_TRUE(dialogs.boxes()[1].text.startsWith("Restore completed.\r\n\r\nValues restored: 3\r\n"))
         << dialogs.boxes()[1].text.toStdString();
-    EXPECT_TRUE(dialogs.boxes()[1].text.endsWith("Left alone, written again after the repair: 1\r\n\r\n"
+    EXPECT_TRUE(dialogs.boxes()[1].text.endsWith("Left alone, changed after the repair: 1\r\n\r\n"
                                                  "HKEY_LOCAL_MACHINE\\Software\\Help Files - two: kept as it is now, "
                                                  "\"C:\\new\\two.exe\""))
         << dialogs.boxes()[1].text.toStdString();

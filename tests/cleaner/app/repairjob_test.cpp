@@ -415,12 +415,12 @@ TEST_F(Repair, ValuesWrittenAgainAfterTheRepairAreReplacedOnlyOnAYes)
     };
     const Case cases[] = {
         {"no", true, false,
-         "Restore completed.\r\n\r\nValues restored: 0\r\nFiles restored: 1\r\nLeft alone, written again after "
+         "Restore completed.\r\n\r\nValues restored: 0\r\nFiles restored: 1\r\nLeft alone, changed after "
          "the repair: 2\r\n\r\nHKEY_LOCAL_MACHINE\\Software\\A - Count: kept as it is now, \"9\"\r\n"
          "HKEY_CURRENT_USER\\Software\\B - (Default): kept as it is now, \"C:\\new\\x.dll\""},
         {"yes", true, true,
-         "Restore completed successfully.\r\n\r\nValues restored: 2\r\nFiles restored: 1\r\nReplaced on your yes, "
-         "written again after the repair: 2\r\n\r\nHKEY_LOCAL_MACHINE\\Software\\A - Count: was \"9\"\r\n"
+         "Restore completed successfully.\r\n\r\nValues restored: 2\r\nFiles restored: 1\r\nPut back on your yes, "
+         "changed after the repair: 2\r\n\r\nHKEY_LOCAL_MACHINE\\Software\\A - Count: was \"9\"\r\n"
          "HKEY_CURRENT_USER\\Software\\B - (Default): was \"C:\\new\\x.dll\""},
         {"same data", false, false,
          "Restore completed successfully.\r\n\r\nValues restored: 0\r\nValues that held the backup's data "
