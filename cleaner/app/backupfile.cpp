@@ -1,6 +1,7 @@
 #include "cleaner/app/backupfile.h"
 
 #include "platform/fileio/atomicfile.h"
+#include "platform/fileio/folder.h"
 #include "platform/ini/inidocument.h"
 #include "platform/ini/inierror.h"
 
@@ -86,12 +87,16 @@ std::optional<bool> recordsRegistrySaved(const IniDocument &doc)
     return !isFalse(*saved);
 }
 
+// A backup of some thousands of records holds a few megabytes; anything in the Backup folder is
+// read only when it is a regular file of at most this.
+constexpr qint64 kLargestBackup = qint64(64) << 20;
+
 std::optional<IniDocument> load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!fileio::readRegularFile(path, kLargestBackup, &bytes, nullptr))
         return std::nullopt;
-    return IniDocument::fromBytes(file.readAll());
+    return IniDocument::fromBytes(bytes);
 }
 
 // Fills the original value of a row from the three extra keys; half a set is ignored.

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <zip.h>
 
 using namespace app;
@@ -314,6 +316,8 @@ TEST(BackupList, MarksBackupsThatCannotGiveBackAllTheirRepairUndid)
         {"SaltruneBK8.bkp", info + "Finished=False\r\nRegistrySaved=True\r\n" + shortcutRecord, true,
          "the registry holds its repair, but its shortcut files may not all be gone"},
     };
+    // Something else named like a backup is listed without being waited on.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + "/SaltruneBK9.bkp").constData(), 0600), 0);
     for (const Case &c : cases) {
         ASSERT_TRUE(writeBytes(dir.path() + "/" + c.file, c.text.toUtf8()));
         if (c.archive) {
@@ -321,8 +325,12 @@ TEST(BackupList, MarksBackupsThatCannotGiveBackAllTheirRepairUndid)
         }
     }
     const QList<BackupListing> rows = backuplist::list(dir.path(), QString());
-    ASSERT_EQ(rows.size(), std::size(cases));
+    ASSERT_EQ(rows.size(), std::size(cases) + 1);
     for (const BackupListing &row : rows) {
+        if (row.fileName == "SaltruneBK9.bkp") {
+            EXPECT_TRUE(row.shownTime.isEmpty());
+            continue;
+        }
         const Case &c = cases[row.fileName.mid(10, 1).toInt() - 1];
         EXPECT_EQ(row.incomplete, c.incomplete) << c.file;
     }
