@@ -114,10 +114,10 @@ QString DriveWalk::existingName(const Folder &folder, const QString &name)
     return QString();
 }
 
-QString DriveWalk::refusal(const Folder &opened, const QString &shown) const
+QString DriveWalk::refusal(const Folder &opened, const QString &shown, bool judgeWhere) const
 {
-    const QString real = opened.realPath();
-    if (real.isEmpty() || !m_folders.contains(real))
+    const QString real = judgeWhere ? opened.realPath() : QString();
+    if (judgeWhere && (real.isEmpty() || !m_folders.contains(real)))
         return QStringLiteral("%1 leads to %2, outside the drives or to a home folder, where the scan does not go")
             .arg(shown, real.isEmpty() ? QStringLiteral("a place that cannot be told") : real);
     if (const QString why = unsearchedFolderReason(opened.descriptor()); !why.isEmpty())
@@ -129,11 +129,11 @@ DriveWalk::Step DriveWalk::enter(const Folder &folder, const QString &name, bool
 {
     Step step;
     QString existing = existingName(folder, name);
-    bool made = false;
     if (existing.isEmpty()) {
         if (!makeMissing)
-            return step; // Missing
-        if (!folder.makeFolder(name, &step.why, &made)) {
+            return step;      // Missing
+        bool existed = false; // made meanwhile by someone else: as good
+        if (!folder.makeFolder(name, &step.why, &existed)) {
             step.outcome = Step::Outcome::Failed;
             return step;
         }
@@ -145,21 +145,18 @@ DriveWalk::Step DriveWalk::enter(const Folder &folder, const QString &name, bool
         step.why = QStringLiteral("%1 is in the way of the folder").arg(folder.shownPath(existing));
         return step;
     }
+    const bool link = facts->kind == EntryFacts::Kind::Link;
     QString error;
-    step.folder = facts->kind == EntryFacts::Kind::Link ? folder.folderThroughLink(existing, &error)
-                                                        : folder.folder(existing, &error);
+    step.folder = link ? folder.folderThroughLink(existing, &error) : folder.folder(existing, &error);
     if (!step.folder.isOpen()) {
         // A link that leads nowhere, or to no folder: nothing of the path is there.
-        step.outcome = facts->kind == EntryFacts::Kind::Link ? Step::Outcome::Missing : Step::Outcome::Failed;
+        step.outcome = link ? Step::Outcome::Missing : Step::Outcome::Failed;
         step.why = error;
         return step;
     }
     // A plain folder lies in its tree already; where a link leads is judged on the folder it
-    // opened, so no link changed afterwards decides anything.
-    step.why = facts->kind == EntryFacts::Kind::Link ? refusal(step.folder, folder.shownPath(existing))
-                                                     : unsearchedFolderReason(step.folder.descriptor());
-    if (!step.why.isEmpty() && facts->kind != EntryFacts::Kind::Link)
-        step.why = QStringLiteral("the scan does not search %1: %2").arg(folder.shownPath(existing), step.why);
+    // opened, so a link changed afterwards decides nothing.
+    step.why = refusal(step.folder, folder.shownPath(existing), link);
     step.outcome = step.why.isEmpty() ? Step::Outcome::Reached : Step::Outcome::Refused;
     if (step.outcome != Step::Outcome::Reached)
         step.folder = Folder();
@@ -179,7 +176,7 @@ DriveWalk::Step DriveWalk::parentOf(const QString &hostPath, bool makeMissing) c
     step.folder = Folder::open(root, &step.why);
     if (!step.folder.isOpen())
         return step; // Missing: the drive's folder is not there
-    if (const QString why = refusal(step.folder, root); !why.isEmpty()) {
+    if (const QString why = refusal(step.folder, root, true); !why.isEmpty()) {
         step.folder = Folder();
         step.outcome = Step::Outcome::Refused;
         step.why = why;

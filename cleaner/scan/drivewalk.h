@@ -52,7 +52,9 @@ private:
     // The entry of folder that name stands for: itself, or the one name matches ignoring case.
     static QString existingName(const fileio::Folder &folder, const QString &name);
     Step enter(const fileio::Folder &folder, const QString &name, bool makeMissing) const;
-    QString refusal(const fileio::Folder &opened, const QString &shown) const;
+    // Why the scan would not search the opened folder; judgeWhere: it was reached through a link,
+    // so where it lies decides too.
+    QString refusal(const fileio::Folder &opened, const QString &shown, bool judgeWhere) const;
 
     QStringList m_roots; // as given, cleaned
     DriveFolders m_folders;
