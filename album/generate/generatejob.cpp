@@ -122,7 +122,7 @@ void GenerateJob::recordWrittenFiles(PageContext &c) const
         return;
     QString error;
     if (out.lost()) {
-        const QString now = out.folder().currentPath();
+        const QString now = out.folder().realPath();
         if (now.isEmpty())
             outputfolder::outputrecord::forget(programFolder, out.recordName());
         else if (!outputfolder::outputrecord::followRename(programFolder, out.recordName(), now, &error))
@@ -276,7 +276,7 @@ void GenerateJob::reportLostFolder(PageContext &c) const
     if (!c.outputLost())
         return;
     const RunFolder &out = *c.output;
-    const QString now = out.folder().currentPath();
+    const QString now = out.folder().realPath();
     const bool wrote = !out.written().empty();
     QString message;
     if (now.isEmpty())

@@ -159,8 +159,25 @@ EntryFacts factsOf(const struct stat &st)
     return facts;
 }
 
+// What a file that is not a regular one is, in words.
+QString kindText(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no file");
+}
+
 // Reads an open descriptor whole on readFile's terms.
-bool readOpened(int fd, const QString &shown, qint64 limit, QByteArray *data, QString *error)
+bool readOpened(int fd, const QString &shown, qint64 limit, QByteArray *data, QString *error,
+                struct stat *status = nullptr)
 {
     struct stat st
     {
@@ -168,7 +185,9 @@ bool readOpened(int fd, const QString &shown, qint64 limit, QByteArray *data, QS
     if (::fstat(fd, &st) != 0)
         return report(failure(QStringLiteral("Cannot read"), shown, errno), error);
     if (!S_ISREG(st.st_mode))
-        return report(QStringLiteral("Cannot read \"%1\": it is not a regular file").arg(shown), error);
+        return report(
+            QStringLiteral("Cannot read \"%1\": it is not a regular file but %2").arg(shown, kindText(st.st_mode)),
+            error);
     if (st.st_size > limit)
         return report(QStringLiteral("Cannot read \"%1\": it is larger than %2 bytes").arg(shown).arg(limit), error);
     QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
@@ -185,6 +204,8 @@ bool readOpened(int fd, const QString &shown, qint64 limit, QByteArray *data, QS
     }
     bytes.truncate(got);
     *data = bytes;
+    if (status)
+        *status = st;
     return true;
 }
 
@@ -254,20 +275,30 @@ bool Folder::isAt(const QString &path) const
     return mine.valid() && folderIdentity(path) == mine;
 }
 
-QString Folder::currentPath() const
+QString Folder::realPath() const
 {
     if (m_fd < 0)
-        return {};
-    // The system's own name for the open folder; a folder deleted since is named with a mark.
+        return QString();
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
     QByteArray target(4096, Qt::Uninitialized);
     const ssize_t n = ::readlink(self.constData(), target.data(), size_t(target.size()));
-    if (n <= 0 || n >= target.size())
-        return {};
+    if (n <= 0 || n >= target.size() || target.at(0) != '/')
+        return QString(); // no /proc, or a folder that was removed (" (deleted)" follows no path)
     target.truncate(n);
-    if (!target.startsWith('/') || target.endsWith(" (deleted)"))
-        return {};
+    if (target.endsWith(" (deleted)"))
+        return QString();
     return QFile::decodeName(target);
+}
+
+Folder Folder::folderThroughLink(const QString &name, QString *error) const
+{
+    Beneath where;
+    if (!locate(m_fd, shownPath({}), name, &where, error))
+        return {};
+    const int fd = openFolderAt(where.place.folder, where.place.name.constData(), 0);
+    if (fd < 0)
+        report(failure(QStringLiteral("Cannot open the folder"), where.place.shown, errno), error);
+    return Folder(fd, where.place.shown);
 }
 
 Folder Folder::folder(const QString &name, QString *error) const
@@ -486,12 +517,12 @@ bool Folder::syncFileSystem(QString *error) const
     return true;
 }
 
-bool readRegularFile(const QString &path, qint64 limit, QByteArray *data, QString *error)
+bool readRegularFile(const QString &path, qint64 limit, QByteArray *data, QString *error, struct stat *status)
 {
     const Descriptor fd(openToRead(AT_FDCWD, QFile::encodeName(path).constData(), 0));
     if (fd.get() < 0)
         return report(failure(QStringLiteral("Cannot open"), path, errno), error);
-    return readOpened(fd.get(), path, limit, data, error);
+    return readOpened(fd.get(), path, limit, data, error, status);
 }
 
 } // namespace fileio

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace fileio {
 
 // What a name beneath a folder is, as seen without following a link at the name itself.
@@ -63,12 +65,16 @@ public:
     FolderIdentity identity() const;
     // Whether path names this very folder now (a link at path followed).
     bool isAt(const QString &path) const;
-    // Where the folder is now, as the system names it, whatever path it was opened by: empty when
-    // it has been deleted or that cannot be told.
-    QString currentPath() const;
+    // The path of the folder now as the kernel knows it, whatever it was opened by (links
+    // resolved, renames since followed); empty when it cannot be told (no /proc).
+    QString realPath() const;
 
     // A folder beneath, opened; never through a link.
     Folder folder(const QString &name, QString *error) const;
+    // A folder beneath whose last component may be a symbolic link, followed wherever it leads
+    // (never a link before it): for a caller that judges by realPath() where it led before using
+    // it, so a link changed after that judgement cannot redirect what is done through it.
+    Folder folderThroughLink(const QString &name, QString *error) const;
     // Makes a folder beneath (mode 0777 less the umask); an existing folder, not a link to one,
     // counts as made when existed is given and is set.
     bool makeFolder(const QString &name, QString *error, bool *existed = nullptr) const;
@@ -120,7 +126,9 @@ private:
 };
 
 // Reads the file at path whole on Folder::readFile's terms (a link at path is followed): only a
-// regular file, opened without blocking, of at most limit bytes.
-bool readRegularFile(const QString &path, qint64 limit, QByteArray *data, QString *error);
+// regular file, opened without blocking, of at most limit bytes. status (when given) gets the
+// status of the very file read, so a file put in its place afterwards can be told apart.
+bool readRegularFile(const QString &path, qint64 limit, QByteArray *data, QString *error,
+                     struct stat *status = nullptr);
 
 } // namespace fileio

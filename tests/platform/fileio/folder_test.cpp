@@ -151,14 +151,23 @@ TEST_F(OpenedFolder, OnlyARegularFileIsReadAndNeverPastItsBound)
     EXPECT_FALSE(folder.readFile("pipe", 1 << 20, &data, &error)); // returns at once: no writer is waited for
     EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
     EXPECT_FALSE(readRegularFile(path("zero"), 1 << 20, &data, &error));
-    EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
+    EXPECT_TRUE(error.contains("not a regular file but a character device")) << error.toStdString();
     EXPECT_FALSE(readRegularFile(path("out/pipe"), 1 << 20, &data, &error));
+    EXPECT_TRUE(error.contains("not a regular file but a FIFO")) << error.toStdString();
     EXPECT_FALSE(folder.readFile("web.jpg", 3, &data, &error));
     EXPECT_TRUE(error.contains("larger than 3 bytes")) << error.toStdString();
     ASSERT_TRUE(folder.readFile("sub/web.jpg", 7, &data, &error)) << error.toStdString();
     EXPECT_EQ(data, "album's");
-    ASSERT_TRUE(readRegularFile(path("user/web.jpg"), 100, &data, &error));
+    struct stat status
+    {
+    };
+    ASSERT_TRUE(readRegularFile(path("user/web.jpg"), 100, &data, &error, &status));
     EXPECT_EQ(data, "user's own");
+    struct stat there
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path("user/web.jpg")).constData(), &there), 0);
+    EXPECT_EQ(status.st_ino, there.st_ino) << "the status of the file read";
 }
 
 TEST_F(OpenedFolder, TheNamedRoadNeverReplacesNorWritesThroughALink)
@@ -188,6 +197,33 @@ TEST_F(OpenedFolder, TheNamedRoadNeverReplacesNorWritesThroughALink)
     ASSERT_TRUE(folder.names(&names, nullptr));
     names.sort();
     EXPECT_EQ(names, QStringList({"dangling.jpg", "fresh.jpg", "linked.jpg", "old.jpg", "sub", "web.jpg"}));
+}
+
+// A link followed on purpose leads where it leads when it is opened; what is done through the
+// opened folder stays there even when the link is changed afterwards, and realPath() tells where.
+TEST_F(OpenedFolder, AFolderOpenedThroughALinkSaysWhereItIsAndStaysThere)
+{
+    ASSERT_TRUE(QFile::link(path("user"), path("out/mine")));
+    EXPECT_FALSE(folder.folder("mine", nullptr).isOpen()) << "an ordinary open follows no link";
+    QString error;
+    const Folder mine = folder.folderThroughLink("mine", &error);
+    ASSERT_TRUE(mine.isOpen()) << error.toStdString();
+    const QString user = QFileInfo(path("user")).canonicalFilePath();
+    EXPECT_EQ(mine.realPath(), user);
+    EXPECT_EQ(folder.realPath(), QFileInfo(path("out")).canonicalFilePath());
+
+    ASSERT_TRUE(QFile::remove(path("out/mine")));
+    ASSERT_TRUE(QFile::link(path("out/sub"), path("out/mine"))); // the link changed after the judgement
+    ASSERT_TRUE(mine.createFile("made.jpg", "new", &error)) << error.toStdString();
+    EXPECT_EQ(readBytes(path("user/made.jpg")), "new");
+    EXPECT_FALSE(QFileInfo::exists(path("out/sub/made.jpg")));
+
+    ASSERT_TRUE(QDir(path("user")).rename("sub", "moved"));
+    const Folder moved = mine.folder("moved", nullptr);
+    ASSERT_TRUE(QDir().rename(path("user/moved"), path("out/moved")));
+    EXPECT_EQ(moved.realPath(), QFileInfo(path("out/moved")).canonicalFilePath()) << "renamed since it was opened";
+    EXPECT_FALSE(folder.folderThroughLink("sub/../mine", nullptr).isOpen()) << "a name leading out";
+    EXPECT_FALSE(folder.folderThroughLink("web.jpg", nullptr).isOpen()) << "no folder";
 }
 
 TEST_F(OpenedFolder, FoldersAreMadeAndRemovedBeneath)
@@ -242,9 +278,9 @@ TEST_F(OpenedFolder, AWriteTellsWhatItWroteAndTheFolderWhereItIsNow)
     ASSERT_TRUE(folder.replaceFile("web.jpg", "five!", &error));
     EXPECT_NE(folder.facts("web.jpg")->inode, replaced.inode);
 
-    EXPECT_EQ(folder.currentPath(), QFileInfo(path("out")).canonicalFilePath());
+    EXPECT_EQ(folder.realPath(), QFileInfo(path("out")).canonicalFilePath());
     ASSERT_TRUE(QDir().rename(path("out"), path("moved")));
-    EXPECT_EQ(folder.currentPath(), QFileInfo(path("moved")).canonicalFilePath());
+    EXPECT_EQ(folder.realPath(), QFileInfo(path("moved")).canonicalFilePath());
     ASSERT_TRUE(QDir(path("moved")).removeRecursively());
-    EXPECT_EQ(folder.currentPath(), QString());
+    EXPECT_EQ(folder.realPath(), QString());
 }
