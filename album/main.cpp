@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixoria"));
     // The windows' titles name the program themselves; a display name would be added to each.
-    ui::setApplicationTitle(program().ProgramTitle);
+    ui::setApplicationTitle(program().files.ProgramTitle);
     // An exception that escapes the start is shown, then the program ends.
     ui::guard([&] {
         const QString folder = withSlash(

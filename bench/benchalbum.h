@@ -9,15 +9,15 @@
 inline document::ProgramValues BenchAlbumValues(const QString &programFolder, const QString &out)
 {
     document::ProgramValues values;
-    values.ProgramFolder = programFolder;
-    values.OutputFolder = out;
-    values.IndexPageName = out + QStringLiteral("myalbum.htm");
-    values.FramePageName = out + QStringLiteral("myalbum_frame.htm");
-    values.IndexPictureName = out + QStringLiteral("myalbum_thumb.jpg");
-    values.ThumbWidth = values.ThumbHeight = 80;
-    values.SpacingRows = values.SpacingCols = 15;
-    values.ThumbsPerRow = values.RowsPerPage = 4;
-    values.LabelHeight = 15;
-    values.RenderNeeded = true;
+    values.files.ProgramFolder = programFolder;
+    values.mirrors.OutputFolder = out;
+    values.generated.IndexPageName = out + QStringLiteral("myalbum.htm");
+    values.generated.FramePageName = out + QStringLiteral("myalbum_frame.htm");
+    values.generated.IndexPictureName = out + QStringLiteral("myalbum_thumb.jpg");
+    values.mirrors.ThumbWidth = values.mirrors.ThumbHeight = 80;
+    values.mirrors.SpacingRows = values.mirrors.SpacingCols = 15;
+    values.mirrors.ThumbsPerRow = values.mirrors.RowsPerPage = 4;
+    values.mirrors.LabelHeight = 15;
+    values.state.RenderNeeded = true;
     return values;
 }

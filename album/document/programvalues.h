@@ -13,9 +13,9 @@ namespace document {
 using AlbumColor = std::int32_t;
 
 // The program-wide values of the album program, one record per concern;
-// ProgramValues holds them all. There is one instance for the running
-// program (program()); tests build their own and pass it where a function
-// needs one.
+// ProgramValues holds them all as named members, so that every call names
+// the record it hands on. There is one instance for the running program
+// (program()); tests build their own and hand on its records.
 //
 // Paths are host paths. ProgramFolder and OutputFolder always end in "/".
 
@@ -133,14 +133,15 @@ struct SettingsMirrors
 enum class OutputFolderState { Chosen, Gone, Replaced };
 OutputFolderState outputFolderState(const SettingsMirrors &mirrors);
 
-struct ProgramValues : ProgramFiles,
-                       GeneratedPages,
-                       MachineValues,
-                       UploadValues,
-                       WindowPlacement,
-                       AlbumState,
-                       SettingsMirrors
+struct ProgramValues
 {
+    ProgramFiles files;
+    GeneratedPages generated;
+    MachineValues machine;
+    UploadValues upload;
+    WindowPlacement window;
+    AlbumState state;
+    SettingsMirrors mirrors;
 };
 
 // The running program's values.

@@ -31,8 +31,9 @@ void labelledValue(QStringList &lines, const char *label, const QString &value, 
 
 QString photoCompression(const ProgramValues &v)
 {
-    return v.CompressJPEG ? QStringLiteral("Photo Compression Ratio      : ") + QString::number(v.CompressionRatio)
-                          : QStringLiteral("Photo Compression Ratio      : No remote compression");
+    return v.mirrors.CompressJPEG
+               ? QStringLiteral("Photo Compression Ratio      : ") + QString::number(v.mirrors.CompressionRatio)
+               : QStringLiteral("Photo Compression Ratio      : No remote compression");
 }
 
 } // namespace
@@ -47,13 +48,13 @@ QString ReportAlbumAddress(const UploadValues &v, const GenerateSettings &album,
 
 QStringList SettingsReport(const ProgramValues &v, const GenerateSettings &a, const ReportPageValues &page)
 {
-    const bool noAlbum = v.CatalogName.isEmpty() || v.CatalogName == QLatin1String("0");
+    const bool noAlbum = v.files.CatalogName.isEmpty() || v.files.CatalogName == QLatin1String("0");
     QStringList l;
     l << QStringLiteral("------------------------OVERVIEW-------------------------")
-      << QStringLiteral("Version                      : ") + v.ProgramTitle
-      << QStringLiteral("Executable Location          : ") + v.ProgramFolder
+      << QStringLiteral("Version                      : ") + v.files.ProgramTitle
+      << QStringLiteral("Executable Location          : ") + v.files.ProgramFolder
       << QStringLiteral("Photo Album Name             : ")
-             + (noAlbum ? QStringLiteral("No Photo Album Defined") : v.CatalogName)
+             + (noAlbum ? QStringLiteral("No Photo Album Defined") : v.files.CatalogName)
       << QStringLiteral(" ");
 
     l << QStringLiteral("---------------------ALBUM SETTINGS----------------------")
@@ -76,16 +77,17 @@ QStringList SettingsReport(const ProgramValues &v, const GenerateSettings &a, co
     l << QStringLiteral(" ");
 
     l << QStringLiteral("--------------------------HTTP INFO----------------------")
-      << QStringLiteral("FTP Profile                  : ") + v.ProfileName << QStringLiteral(" ")
-      << QStringLiteral("Photo Album Address          : ") << QStringLiteral("    ") + ReportAlbumAddress(v, a, page)
-      << QStringLiteral(" ") << QStringLiteral("HTTP - HTTP Directory          : ") + v.WebAddress
-      << QStringLiteral("HTTP - Home Directory          : ") + v.HTTPHomeDirectory << QStringLiteral(" ")
+      << QStringLiteral("FTP Profile                  : ") + v.files.ProfileName << QStringLiteral(" ")
+      << QStringLiteral("Photo Album Address          : ")
+      << QStringLiteral("    ") + ReportAlbumAddress(v.upload, a, page) << QStringLiteral(" ")
+      << QStringLiteral("HTTP - HTTP Directory          : ") + v.upload.WebAddress
+      << QStringLiteral("HTTP - Home Directory          : ") + v.upload.HTTPHomeDirectory << QStringLiteral(" ")
       << QStringLiteral(" ");
 
     l << QStringLiteral("-------------------------FTP INFO------------------------")
-      << QStringLiteral("FTP Profile                  : ") + v.ProfileName
-      << QStringLiteral("FTP Server Address           : ") + v.FTPHost
-      << QStringLiteral("FTP - Home Directory         : ") + v.FTPHomeDirectory << QStringLiteral(" ")
+      << QStringLiteral("FTP Profile                  : ") + v.files.ProfileName
+      << QStringLiteral("FTP Server Address           : ") + v.upload.FTPHost
+      << QStringLiteral("FTP - Home Directory         : ") + v.upload.FTPHomeDirectory << QStringLiteral(" ")
       << yesNo("Overwrite files on web server: ", page.OverwritePhotos) << photoCompression(v)
       << yesNo("Convert files to lowercase   : ", a.Naming.lowercase);
     labelledValue(l, "Index Page Tiled Wallpaper   : ", page.IndexPageBgFileName, "No Wallpaper");
@@ -94,9 +96,10 @@ QStringList SettingsReport(const ProgramValues &v, const GenerateSettings &a, co
 
     l << QStringLiteral("-------------------COMPRESSION SETTINGS------------------")
       << QStringLiteral("100 % = best quality and least compression")
-      << QStringLiteral("Thumbnail Compression Ratio  : ") + QString::number(v.Compression1)
-      << QStringLiteral("Conversion Compression Ratio : ") + QString::number(v.Compression2) << photoCompression(v)
-      << QStringLiteral("  ") << QStringLiteral("----------------------------------------------------------")
+      << QStringLiteral("Thumbnail Compression Ratio  : ") + QString::number(v.machine.Compression1)
+      << QStringLiteral("Conversion Compression Ratio : ") + QString::number(v.machine.Compression2)
+      << photoCompression(v) << QStringLiteral("  ")
+      << QStringLiteral("----------------------------------------------------------")
       << QStringLiteral("If you are having problems with your Photo Album please ")
       << QStringLiteral("copy this text along with your email. ");
     return l;

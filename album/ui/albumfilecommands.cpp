@@ -55,11 +55,11 @@ bool mayReplace(const QString &path)
 
 } // namespace
 
-AlbumFileCommands::AlbumFileCommands(ProgramValues &values, PhotoList &photos, const StepPages &pages,
-                                     LiveSettings &settings, TemplateCommands &templates, MainMenu &menu,
-                                     QObject *parent)
-    : QObject(parent), m_values(values), m_photos(photos), m_pages(pages), m_settings(settings), m_templates(templates),
-      m_fileMenu(menu.File1)
+AlbumFileCommands::AlbumFileCommands(ProgramFiles &files, AlbumState &state, SettingsMirrors &mirrors,
+                                     PhotoList &photos, const StepPages &pages, LiveSettings &settings,
+                                     TemplateCommands &templates, MainMenu &menu, QObject *parent)
+    : QObject(parent), m_files(files), m_state(state), m_mirrors(mirrors), m_photos(photos), m_pages(pages),
+      m_settings(settings), m_templates(templates), m_fileMenu(menu.File1)
 {
     setObjectName(QStringLiteral("AlbumFileCommands"));
     connectMenu(menu);
@@ -81,14 +81,13 @@ void AlbumFileCommands::connectMenu(MainMenu &menu)
 
 void AlbumFileCommands::offerLastCatalog()
 {
-    ProgramValues &v = m_values;
-    OpenCatalogFolder = v.ProgramFolder + QLatin1String("catalog");
+    OpenCatalogFolder = m_files.ProgramFolder + QLatin1String("catalog");
     SaveCatalogFolder = OpenCatalogFolder;
-    if (!v.LastCatalogPath.isEmpty() && QFileInfo(v.LastCatalogPath).isFile()) {
-        SaveCatalogFolder = withSlash(QFileInfo(v.LastCatalogPath).absolutePath());
-        lastCatalogItem()->setText(FileNamePart(v.LastCatalogPath));
+    if (!m_files.LastCatalogPath.isEmpty() && QFileInfo(m_files.LastCatalogPath).isFile()) {
+        SaveCatalogFolder = withSlash(QFileInfo(m_files.LastCatalogPath).absolutePath());
+        lastCatalogItem()->setText(FileNamePart(m_files.LastCatalogPath));
     } else {
-        v.CatalogName.clear();
+        m_files.CatalogName.clear();
     }
 }
 
@@ -96,7 +95,7 @@ void AlbumFileCommands::watchAlbumSettings()
 {
     const StepPages &p = m_pages;
     // Only what the user does: code that sets these fields runs none of these signals.
-    const auto changed = [this] { m_values.AlbumModified = true; };
+    const auto changed = [this] { m_state.AlbumModified = true; };
     for (QLineEdit *edit : {p.tsTwo->edAlbumTitle, p.tsTwo->edShortAlbumName, p.tsFive->edUploadDirectory})
         connect(edit, &QLineEdit::textEdited, this, changed);
     for (QComboBox *list : {p.tsTwo->cbStyleTheme, p.tsFour->cbMultipleFrames, p.tsFour->cbSneakPeek})
@@ -115,7 +114,7 @@ void AlbumFileCommands::useDialogs(QDialog &preferences, TfrmNewCatalog &newCata
 
 QString AlbumFileCommands::settingsSnapshot() const
 {
-    return AlbumSettingsSnapshot(m_settings.controls(), m_values);
+    return AlbumSettingsSnapshot(m_settings.controls(), m_mirrors);
 }
 
 bool AlbumFileCommands::eventFilter(QObject *watched, QEvent *event)
@@ -128,7 +127,7 @@ bool AlbumFileCommands::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::Hide) {
             ui::guard([this] {
                 if (settingsSnapshot() != m_settingsShown)
-                    m_values.AlbumModified = true;
+                    m_state.AlbumModified = true;
             });
         }
     }
@@ -137,7 +136,7 @@ bool AlbumFileCommands::eventFilter(QObject *watched, QEvent *event)
 
 bool AlbumFileCommands::askToSave(const char *question)
 {
-    const QString &name = m_values.CatalogName;
+    const QString &name = m_files.CatalogName;
     const QString text = QStringLiteral("Photo Album [")
                          + (name.isEmpty() ? QStringLiteral("Unnamed Photo Album") : name)
                          + QStringLiteral("] has changed - ") + QLatin1String(question);
@@ -150,8 +149,7 @@ bool AlbumFileCommands::askToSave(const char *question)
 
 void AlbumFileCommands::NewCatalog1Click()
 {
-    ProgramValues &v = m_values;
-    if (!m_newCatalog || (v.AlbumModified && !askToSave("Save photo album? ")))
+    if (!m_newCatalog || (m_state.AlbumModified && !askToSave("Save photo album? ")))
         return;
     TfrmNewCatalog &dialog = *m_newCatalog;
     dialog.CatalogFolder = SaveCatalogFolder;
@@ -163,14 +161,14 @@ void AlbumFileCommands::NewCatalog1Click()
     if (ui::showModal(dialog) != QDialog::Accepted)
         return;
     const QString path = dialog.CatalogPath;
-    v.RenderNeeded = true;
+    m_state.RenderNeeded = true;
     clearAlbum();
-    v.CatalogName = FileNamePart(path);
+    m_files.CatalogName = FileNamePart(path);
     // The first save writes where the dialog found the name free.
     SaveCatalogFolder = folderOf(path);
-    emit titleChanged(v.ProgramTitle + QStringLiteral(" [") + v.CatalogName + QStringLiteral("]"));
+    emit titleChanged(m_files.ProgramTitle + QStringLiteral(" [") + m_files.CatalogName + QStringLiteral("]"));
     m_pages.tsFour->cbRenderPhotos->setChecked(true);
-    v.RenderNeeded = true;
+    m_state.RenderNeeded = true;
 }
 
 void AlbumFileCommands::OpenCatalog1Click()
@@ -183,15 +181,14 @@ void AlbumFileCommands::OpenCatalog1Click()
     const QString chosen = ui::openFileDialog(request);
     if (chosen.isEmpty())
         return;
-    ProgramValues &v = m_values;
-    v.RenderNeeded = true;
+    m_state.RenderNeeded = true;
     if (!chosen.toUpper().contains(QLatin1String(".CAT")))
         return;
     if (const QString reason = AlbumFileUnreadable(chosen); !reason.isEmpty()) {
         OpenTheCatalog(chosen); // says why and keeps the album
         return;
     }
-    if (v.AlbumModified && !askToSave("Save photo album now? "))
+    if (m_state.AlbumModified && !askToSave("Save photo album now? "))
         return;
     if (!OpenTheCatalog(chosen))
         return;
@@ -201,9 +198,8 @@ void AlbumFileCommands::OpenCatalog1Click()
 
 void AlbumFileCommands::LastCatalogMenu1Click()
 {
-    ProgramValues &v = m_values;
-    const QString path = v.LastCatalogPath;
-    if (AlbumFileUnreadable(path).isEmpty() && v.AlbumModified && !askToSave("Save photo album now? "))
+    const QString path = m_files.LastCatalogPath;
+    if (AlbumFileUnreadable(path).isEmpty() && m_state.AlbumModified && !askToSave("Save photo album now? "))
         return;
     OpenTheCatalog(path);
 }
@@ -211,11 +207,10 @@ void AlbumFileCommands::LastCatalogMenu1Click()
 bool AlbumFileCommands::OpenTheCatalog(const QString &path)
 {
     const StepPages &p = m_pages;
-    ProgramValues &v = m_values;
     if (const QString reason = AlbumFileUnreadable(path); !reason.isEmpty()) {
         ui::showError(QStringLiteral("The photo album ") + path + QStringLiteral(" cannot be read: ") + reason
                       + QStringLiteral(".\r\nThe current photo album stays open."));
-        if (path == v.LastCatalogPath && !QFileInfo::exists(path))
+        if (path == m_files.LastCatalogPath && !QFileInfo::exists(path))
             dropLastCatalog();
         return false;
     }
@@ -223,27 +218,28 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
     OpenedAlbum opened;
     {
         const IniFile ini(path);
-        opened = ReadAlbumPart(ini, v.PhotosFolder, v.OutputFolder);
+        opened = ReadAlbumPart(ini, m_files.PhotosFolder, m_mirrors.OutputFolder);
     }
 
     p.tsFour->cbRenderPhotos->setChecked(true);
     p.tsFour->imgBrowser->setToolTip(QString());
-    DeleteTempFiles(v.ProgramFolder);
+    DeleteTempFiles(m_files.ProgramFolder);
     OpenCatalogFolder = folderOf(path);
     SaveCatalogFolder = folderOf(path);
-    v.CatalogName = FileNamePart(path);
+    m_files.CatalogName = FileNamePart(path);
     m_knownFile = path;
-    emit titleChanged(v.ProgramTitle + QStringLiteral(" - Photo Album Name - [") + v.CatalogName + QStringLiteral("]"));
+    emit titleChanged(m_files.ProgramTitle + QStringLiteral(" - Photo Album Name - [") + m_files.CatalogName
+                      + QStringLiteral("]"));
     {
         BusyCursor wait;
         if (PriorCatalogVersion(opened.Version))
             ui::showInformation(PriorVersionMessage(opened.Version));
-        v.PhotosFolder = opened.album.SourceDirectory;
-        if (QFileInfo(v.PhotosFolder).isDir()) {
-            p.tsOne->browseTree(v.PhotosFolder);
-            QDir::setCurrent(v.PhotosFolder);
+        m_files.PhotosFolder = opened.album.SourceDirectory;
+        if (QFileInfo(m_files.PhotosFolder).isDir()) {
+            p.tsOne->browseTree(m_files.PhotosFolder);
+            QDir::setCurrent(m_files.PhotosFolder);
         }
-        v.OutputFolder = opened.OutputFolder;
+        m_mirrors.OutputFolder = opened.OutputFolder;
         m_photos.clear();
         // Appended in the file's order, also while the list is kept sorted.
         for (auto &photo : opened.photos) {
@@ -256,31 +252,31 @@ bool AlbumFileCommands::OpenTheCatalog(const QString &path)
         m_templates.selectTemplateOf(opened.album.AlbumFilename, opened.album.AlbumIndex);
         p.tsThree->edPhotoTileBgFileName->setText(opened.album.PhotoTileBgFileName);
         p.tsThree->edIndexPageBgFileName->setText(opened.album.IndexPageBgFileName);
-        v.PhotoTileBgFileName = opened.album.PhotoTileBgFileName;
-        v.IndexPageBgFileName = opened.album.IndexPageBgFileName;
+        m_mirrors.PhotoTileBgFileName = opened.album.PhotoTileBgFileName;
+        m_mirrors.IndexPageBgFileName = opened.album.IndexPageBgFileName;
     }
-    v.PhotosAdded = true;
-    v.ConfigureOK = true;
-    v.OutputFolderOK = true;
-    v.AlbumGenerated = false;
+    m_state.PhotosAdded = true;
+    m_state.ConfigureOK = true;
+    m_state.OutputFolderOK = true;
+    m_state.AlbumGenerated = false;
     m_templates.cbPhotoAlbumChange();
     m_settings.ReadConfigFile(path, true);
-    v.AlbumModified = false;
+    m_state.AlbumModified = false;
     emit stepOneRequested();
     if (!KnownCatalogVersion(opened.Version))
         m_templates.FixTemplateGrid();
     if (m_photos.count() == 0) {
-        v.PhotosAdded = false;
-        v.ConfigureOK = true;
-        v.OutputFolderOK = false;
-        v.AlbumGenerated = false;
+        m_state.PhotosAdded = false;
+        m_state.ConfigureOK = true;
+        m_state.OutputFolderOK = false;
+        m_state.AlbumGenerated = false;
     }
     return true;
 }
 
 void AlbumFileCommands::SaveAlbumPreferences()
 {
-    const QString path = QDir(SaveCatalogFolder).filePath(m_values.CatalogName);
+    const QString path = QDir(SaveCatalogFolder).filePath(m_files.CatalogName);
     if (!m_knownFile.isEmpty() && path == m_knownFile)
         m_settings.WriteConfigFile(path);
     else
@@ -289,26 +285,25 @@ void AlbumFileCommands::SaveAlbumPreferences()
 
 bool AlbumFileCommands::SaveCatalogClick()
 {
-    ProgramValues &v = m_values;
-    if (v.CatalogName.isEmpty())
+    if (m_files.CatalogName.isEmpty())
         return SaveCatalogAs();
-    const QString path = QDir(SaveCatalogFolder).filePath(v.CatalogName);
+    const QString path = QDir(SaveCatalogFolder).filePath(m_files.CatalogName);
     // A named album that was never written here (a new album) must not
     // replace another album that has come to this name meanwhile.
     if (path != m_knownFile && QFileInfo::exists(path) && !mayReplace(path))
         return SaveCatalogAs();
     writeCatalog(path);
-    v.AlbumModified = false;
+    m_state.AlbumModified = false;
     return true;
 }
 
 bool AlbumFileCommands::SaveCatalogAs()
 {
-    ProgramValues &v = m_values;
     ui::FileDialogRequest request;
     request.caption = QStringLiteral("Save Photo Album");
     request.folder = SaveCatalogFolder;
-    request.fileName = v.CatalogName.isEmpty() ? DefaultCatalogFileName(QDate::currentDate()) : v.CatalogName;
+    request.fileName = m_files.CatalogName.isEmpty() ? DefaultCatalogFileName(QDate::currentDate())
+                                                     : m_files.CatalogName;
     request.filter = CatalogFilter;
     request.defaultSuffix = QStringLiteral("CAT");
     const QString chosen = ui::saveFileDialog(request);
@@ -320,32 +315,31 @@ bool AlbumFileCommands::SaveCatalogAs()
     if (path != chosen && QFileInfo::exists(path) && !mayReplace(path))
         return false;
     writeCatalog(path);
-    v.AlbumModified = false;
+    m_state.AlbumModified = false;
     return true;
 }
 
 void AlbumFileCommands::writeCatalog(const QString &path)
 {
     const StepPages &p = m_pages;
-    ProgramValues &v = m_values;
     BusyCursor wait;
     // What the background edits show is what is saved, typed or chosen.
-    v.PhotoTileBgFileName = p.tsThree->edPhotoTileBgFileName->text();
-    v.IndexPageBgFileName = p.tsThree->edIndexPageBgFileName->text();
+    m_mirrors.PhotoTileBgFileName = p.tsThree->edPhotoTileBgFileName->text();
+    m_mirrors.IndexPageBgFileName = p.tsThree->edIndexPageBgFileName->text();
     AlbumPart album;
     album.SourceDirectory = p.tsOne->treeFolder();
     album.AlbumTitle = p.tsTwo->edAlbumTitle->text();
     album.AlbumIndex = p.tsTwo->cbPhotoAlbum->currentIndex();
     album.AlbumFilename = p.tsTwo->cbPhotoAlbum->currentText();
-    album.PhotoTileBgFileName = v.PhotoTileBgFileName;
-    album.IndexPageBgFileName = v.IndexPageBgFileName;
-    WriteAlbumFile(path, m_photos, album, m_settings.controls(), v);
+    album.PhotoTileBgFileName = m_mirrors.PhotoTileBgFileName;
+    album.IndexPageBgFileName = m_mirrors.IndexPageBgFileName;
+    WriteAlbumFile(path, m_photos, album, m_settings.controls(), m_mirrors);
 
-    v.CatalogName = FileNamePart(path);
+    m_files.CatalogName = FileNamePart(path);
     SaveCatalogFolder = folderOf(path);
     OpenCatalogFolder = folderOf(path);
     m_knownFile = path;
-    emit titleChanged(v.ProgramTitle + QStringLiteral(" - Photo Album Name :  [") + v.CatalogName
+    emit titleChanged(m_files.ProgramTitle + QStringLiteral(" - Photo Album Name :  [") + m_files.CatalogName
                       + QStringLiteral("]"));
     setLastCatalog(path);
     // Saved from the preferences dialog: what it shows now is saved.
@@ -366,13 +360,13 @@ QAction *AlbumFileCommands::lastCatalogItem()
 
 void AlbumFileCommands::setLastCatalog(const QString &path)
 {
-    m_values.LastCatalogPath = path;
-    lastCatalogItem()->setText(m_values.CatalogName.toUpper());
+    m_files.LastCatalogPath = path;
+    lastCatalogItem()->setText(m_files.CatalogName.toUpper());
 }
 
 void AlbumFileCommands::dropLastCatalog()
 {
-    m_values.LastCatalogPath.clear();
+    m_files.LastCatalogPath.clear();
     if (!LastCatalogMenuItem)
         return;
     m_fileMenu->removeAction(LastCatalogMenuItem);
@@ -382,9 +376,8 @@ void AlbumFileCommands::dropLastCatalog()
 
 bool AlbumFileCommands::CloseCatalog1Click()
 {
-    ProgramValues &v = m_values;
-    v.RenderNeeded = true;
-    if (v.AlbumModified && !askToSave("Save photo album now? "))
+    m_state.RenderNeeded = true;
+    if (m_state.AlbumModified && !askToSave("Save photo album now? "))
         return false;
     clearAlbum();
     return true;
@@ -393,38 +386,36 @@ bool AlbumFileCommands::CloseCatalog1Click()
 void AlbumFileCommands::clearAlbum()
 {
     const StepPages &p = m_pages;
-    ProgramValues &v = m_values;
     m_photos.clear();
-    v.CatalogName.clear();
+    m_files.CatalogName.clear();
     m_knownFile.clear();
-    emit titleChanged(v.ProgramTitle);
-    m_settings.ReadConfigFile(TemplateFile(v.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")),
-                              true);
+    emit titleChanged(m_files.ProgramTitle);
+    m_settings.ReadConfigFile(
+        TemplateFile(m_files.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")), true);
     p.tsTwo->edAlbumTitle->setText(QStringLiteral("Untitled Album Title"));
     // The template choice does not run: the template name and the margin and
     // size edits stay as they were.
     p.tsTwo->cbPhotoAlbum->setCurrentIndex(0);
-    v.TemplateSelected = false;
-    if (v.PhotosFolder.isEmpty())
-        v.PhotosFolder = v.ProgramFolder + QStringLiteral("PHOTOS");
+    m_files.TemplateSelected = false;
+    if (m_files.PhotosFolder.isEmpty())
+        m_files.PhotosFolder = m_files.ProgramFolder + QStringLiteral("PHOTOS");
     p.tsTwo->edShortAlbumNameChange();
     p.tsThree->edIndexPageBgFileName->clear();
     p.tsThree->edPhotoTileBgFileName->clear();
-    v.IndexPageBgFileName.clear();
-    v.PhotoTileBgFileName.clear();
+    m_mirrors.IndexPageBgFileName.clear();
+    m_mirrors.PhotoTileBgFileName.clear();
     emit stepOneRequested();
-    v.PhotosAdded = false;
-    v.ConfigureOK = true;
-    v.OutputFolderOK = false;
-    v.AlbumGenerated = false;
-    v.AlbumModified = false;
-    DeleteTempFiles(v.ProgramFolder);
+    m_state.PhotosAdded = false;
+    m_state.ConfigureOK = true;
+    m_state.OutputFolderOK = false;
+    m_state.AlbumGenerated = false;
+    m_state.AlbumModified = false;
+    DeleteTempFiles(m_files.ProgramFolder);
 }
 
 bool AlbumFileCommands::FormCloseQuery()
 {
-    const ProgramValues &v = m_values;
-    if (!v.AlbumModified)
+    if (!m_state.AlbumModified)
         return true;
     return askToSave("Save Photo Album now? ");
 }

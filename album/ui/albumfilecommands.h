@@ -12,7 +12,9 @@ class QMenu;
 
 namespace document {
 class PhotoList;
-struct ProgramValues;
+struct AlbumState;
+struct ProgramFiles;
+struct SettingsMirrors;
 } // namespace document
 
 namespace albumui {
@@ -33,8 +35,9 @@ class AlbumFileCommands : public QObject
 
 public:
     // menu: the File items it runs; its File menu gets the last album's item.
-    AlbumFileCommands(document::ProgramValues &values, document::PhotoList &photos, const StepPages &pages,
-                      LiveSettings &settings, TemplateCommands &templates, MainMenu &menu, QObject *parent = nullptr);
+    AlbumFileCommands(document::ProgramFiles &files, document::AlbumState &state, document::SettingsMirrors &mirrors,
+                      document::PhotoList &photos, const StepPages &pages, LiveSettings &settings,
+                      TemplateCommands &templates, MainMenu &menu, QObject *parent = nullptr);
 
     // Folders the album open and save dialogs start in.
     QString OpenCatalogFolder, SaveCatalogFolder;
@@ -99,7 +102,9 @@ private:
     void dropLastCatalog();
     void clearAlbum();
 
-    document::ProgramValues &m_values;
+    document::ProgramFiles &m_files;
+    document::AlbumState &m_state;
+    document::SettingsMirrors &m_mirrors;
     document::PhotoList &m_photos;
     StepPages m_pages;
     LiveSettings &m_settings;

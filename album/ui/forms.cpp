@@ -55,14 +55,14 @@ std::function<void()> menuCommand(QAction *item)
 }
 
 // The dialogs the main window's parts open themselves.
-void HandDialogs(ProgramValues &values, const MainFormParts &main)
+void HandDialogs(const ProgramFiles &files, const MainFormParts &main)
 {
     main.menu->setDialogs(*frmFileTypes, *frmPreview, *frmLog, *frmAbout);
     main.settings->setPreferences(*frmCatalogPref);
     main.albumFiles->useDialogs(*frmCatalogPref, *frmNewCatalog);
     QObject::connect(main.pages.tsTwo, &ConfigurePage::preferencesRequested, frmCatalogPref,
-                     ui::guarded([&values, dialog = frmCatalogPref] {
-                         dialog->setCatalogPageVisible(!values.CatalogName.isEmpty());
+                     ui::guarded([&files, dialog = frmCatalogPref] {
+                         dialog->setCatalogPageVisible(!files.CatalogName.isEmpty());
                          ui::showModal(*dialog);
                      }));
     QObject::connect(frmFTP, &TfrmFTP::firewallRequested, frmFirewall, ui::guarded([dialog = frmFirewall] {
@@ -88,7 +88,7 @@ void MarkAlbumFlags(const MainFormParts &main)
 
 void ConnectFormCommands(ProgramValues &values, const MainFormParts &main)
 {
-    HandDialogs(values, main);
+    HandDialogs(values.files, main);
     frmCatalogPref->SaveCatalogClick = menuCommand(main.menu->SaveCatalog);
     frmCatalogPref->SaveCurrentAlbumSettings1Click = menuCommand(main.menu->SaveCurrentAlbumSettings1);
     frmCatalogPref->ReadConfigFile = [settings = main.settings](const QString &path, bool full) {
@@ -114,22 +114,22 @@ void ConnectFormCommands(ProgramValues &values, const MainFormParts &main)
 void CreateDialogs(ProgramValues &values, MachineSettings &machine, const MainFormParts &main)
 {
     QWidget *owner = main.window;
-    frmFileTypes = new TfrmFileTypes(values, machine, owner);
+    frmFileTypes = new TfrmFileTypes(values.machine, machine, owner);
     QObject::connect(frmFileTypes, &TfrmFileTypes::formatsSaved, main.pages.tsOne,
                      [page = main.pages.tsOne] { page->fileList->viewport()->update(); });
-    frmJPEG = new TfrmJPEG(values, machine, owner);
+    frmJPEG = new TfrmJPEG(values.machine, machine, owner);
     frmSelectDir = new TfrmSelectDir(owner);
-    frmFTP = new TfrmFTP(values, values, machine, owner);
+    frmFTP = new TfrmFTP(values.files, values.upload, machine, owner);
     QObject::connect(frmFTP, &TfrmFTP::profileTaken, main.pages.tsFive,
                      [page = main.pages.tsFive] { page->showUploadLocation(QStringLiteral(".../")); });
-    frmAbout = new TfrmAbout(values.ProgramTitle, owner);
-    frmPreview = new TfrmPreview(values, values, owner);
-    frmEditor = new TfrmEditor(values, *main.photos, owner);
-    frmCatalogPref = new TfrmCatalogPref(values, values, owner);
+    frmAbout = new TfrmAbout(values.files.ProgramTitle, owner);
+    frmPreview = new TfrmPreview(values.files, values.mirrors, owner);
+    frmEditor = new TfrmEditor(values.files, *main.photos, owner);
+    frmCatalogPref = new TfrmCatalogPref(values.files, values.mirrors, owner);
     MarkAlbumFlags(main);
-    frmWizard = new TfrmWizard(values, *frmFTP, owner);
+    frmWizard = new TfrmWizard(values.upload, *frmFTP, owner);
     frmLog = new TfrmLog(owner);
-    frmFirewall = new TfrmFirewall(values, values, owner);
+    frmFirewall = new TfrmFirewall(values.files, values.upload, owner);
     frmNewCatalog = new TfrmNewCatalog(owner);
     frmFullScreen = new TfrmFullScreen(owner);
     ConnectFormCommands(values, main);

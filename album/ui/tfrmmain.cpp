@@ -125,10 +125,10 @@ private:
 } // namespace
 
 TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineSettings &machine, QWidget *parent)
-    : QMainWindow(parent), m_values(values), m_placement(*this, values)
+    : QMainWindow(parent), m_values(values), m_placement(*this, values.window)
 {
     setObjectName(QStringLiteral("frmMain"));
-    m_values.ProgramFolder = withSlash(programFolder);
+    m_values.files.ProgramFolder = withSlash(programFolder);
     resize(785, 571);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(11);
@@ -147,7 +147,7 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     m_lock = new CommandLock(this);
     buildStepPanels(m_client);
     buildPages(m_client);
-    m_settings = std::make_unique<LiveSettings>(m_values, m_values, *PageControl1, *tsThree);
+    m_settings = std::make_unique<LiveSettings>(m_values.files, m_values.mirrors, *PageControl1, *tsThree);
     tsFour->setSettings(*m_settings);
     connectPages();
 
@@ -159,12 +159,13 @@ TfrmMain::TfrmMain(ProgramValues &values, const QString &programFolder, MachineS
     startUp(machine);
     Menu = new MainMenu(menuBar(), file, this);
     connectMenu();
-    Templates = new TemplateCommands(m_values, m_values, *tsTwo, *tsThree, *m_settings, *Menu, this);
+    Templates = new TemplateCommands(m_values.files, m_values.mirrors, *tsTwo, *tsThree, *m_settings, *Menu, this);
     connect(Templates, &TemplateCommands::renderNeeded, this, &TfrmMain::markRenderNeeded);
     connect(Templates, &TemplateCommands::albumModified, this, &TfrmMain::markAlbumModified);
     connect(Templates, &TemplateCommands::backgroundChosen, this, &TfrmMain::markBackgroundChosen);
     // After the start, which has read the last album the File menu offers.
-    AlbumFiles = new AlbumFileCommands(m_values, *Photos, pages(), *m_settings, *Templates, *Menu, this);
+    AlbumFiles = new AlbumFileCommands(m_values.files, m_values.state, m_values.mirrors, *Photos, pages(), *m_settings,
+                                       *Templates, *Menu, this);
     connectAlbumCommands();
 }
 
@@ -214,7 +215,7 @@ void TfrmMain::buildStepPanels(QWidget *client)
         auto *panel = new StepPanel(k + 1, QString::fromLatin1(StepCaptions[k]), PictureNames[k], client);
         panel->setGeometry(PanelLeft[k], 32, 121, 101);
         panel->caption()->setFont(stepFont);
-        panel->loadPicture(m_values.ProgramFolder + QLatin1String(PictureFiles[k]));
+        panel->loadPicture(m_values.files.ProgramFolder + QLatin1String(PictureFiles[k]));
         panels[std::size_t(k)] = panel;
         PanelStep[std::size_t(k)] = panel;
         lblStep[std::size_t(k)] = panel->caption();
@@ -272,11 +273,12 @@ void TfrmMain::buildPages(QWidget *client)
         ui::guard([&] { allow = PageControl1Changing(index); });
         return allow;
     };
-    tsOne = new SelectPhotosPage(m_values, m_values, *Photos);
-    tsTwo = new ConfigurePage(m_values, m_values);
-    tsThree = new OutputFolderPage(m_values, m_values);
-    tsFour = new GeneratePage(m_values, m_values, m_values, m_values, m_values, *Photos);
-    tsFive = new UploadPage(m_values, m_values, m_values);
+    tsOne = new SelectPhotosPage(m_values.files, m_values.machine, *Photos);
+    tsTwo = new ConfigurePage(m_values.mirrors, m_values.generated);
+    tsThree = new OutputFolderPage(m_values.files, m_values.mirrors);
+    tsFour = new GeneratePage(m_values.files, m_values.machine, m_values.mirrors, m_values.generated, m_values.state,
+                              *Photos);
+    tsFive = new UploadPage(m_values.files, m_values.upload, m_values.generated);
     QWidget *pages[5] = {tsOne, tsTwo, tsThree, tsFour, tsFive};
     for (int k = 0; k < 5; ++k)
         PageControl1->addTab(pages[k], QString::fromLatin1(PageCaptions[k]));
@@ -296,19 +298,19 @@ void TfrmMain::connectPages()
     connect(tsOne, &SelectPhotosPage::photosAdding, this, [this] { tsFour->cbRenderPhotos->setChecked(true); });
     connect(tsOne, &SelectPhotosPage::renderNeeded, this, &TfrmMain::markRenderNeeded);
     connect(tsOne, &SelectPhotosPage::albumModified, this, &TfrmMain::markAlbumModified);
-    connect(tsOne, &SelectPhotosPage::photosCounted, this, [this](bool any) { m_values.PhotosAdded = any; });
-    connect(tsTwo, &ConfigurePage::generatedAlbumOutdated, this, [this] { m_values.AlbumGenerated = false; });
+    connect(tsOne, &SelectPhotosPage::photosCounted, this, [this](bool any) { m_values.state.PhotosAdded = any; });
+    connect(tsTwo, &ConfigurePage::generatedAlbumOutdated, this, [this] { m_values.state.AlbumGenerated = false; });
     connect(tsTwo, &ConfigurePage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsThree, &OutputFolderPage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFour, &GeneratePage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFive, &UploadPage::helpRequested, this, &TfrmMain::showHelp);
     connect(tsFour, &GeneratePage::renderNeeded, this, &TfrmMain::markRenderNeeded);
-    connect(tsFour, &GeneratePage::renderChosen, this, [this](bool render) { m_values.RenderNeeded = render; });
+    connect(tsFour, &GeneratePage::renderChosen, this, [this](bool render) { m_values.state.RenderNeeded = render; });
     connect(tsFour, &GeneratePage::generationStarted, this, [this] { lockAlbum(tsFour); });
     connect(tsFour, &GeneratePage::generationFinished, m_lock, &CommandLock::release);
     tsFive->makeUploadSettings = [this] {
-        return publish::UploadSettingsFor(m_values, m_values, m_values, tsFour->readSettings(), *Photos,
-                                          tsFour->generator().framePageFile());
+        return publish::UploadSettingsFor(m_values.upload, m_values.generated, m_values.mirrors, tsFour->readSettings(),
+                                          *Photos, tsFour->generator().framePageFile());
     };
     connect(tsFive, &UploadPage::uploadStarted, this, [this] { lockAlbum(tsFive); });
     connect(tsFive, &UploadPage::uploadFinished, m_lock, &CommandLock::release);
@@ -364,7 +366,7 @@ void TfrmMain::FTPSettings1Click()
     if (!frmFTP)
         return;
     // Edits left unconfirmed at the last showing are dropped.
-    frmFTP->LoadProfile(m_values.ProfileName);
+    frmFTP->LoadProfile(m_values.files.ProfileName);
     ui::showModal(*frmFTP);
 }
 
@@ -404,7 +406,7 @@ void TfrmMain::BuildToolbar()
         button->SetColor(FormColor);
         button->setGeometry(10 + 42 * i, 1, 40, 26);
         // A missing glyph leaves the button without a picture.
-        button->LoadGlyph(m_values.ProgramFolder + QLatin1String(toolButtons[i].glyph));
+        button->LoadGlyph(m_values.files.ProgramFolder + QLatin1String(toolButtons[i].glyph));
         button->setToolTip(QString::fromLatin1(toolButtons[i].hint));
         ToolButtons[std::size_t(i)] = button;
     }
@@ -418,36 +420,37 @@ void TfrmMain::startUp(MachineSettings &machine)
     ProgramValues &v = m_values;
     BuildToolbar();
     setBackground(this, FormColor);
-    v.MenuHeight = menuBar()->sizeHint().height();
-    v.CaptionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    v.window.MenuHeight = menuBar()->sizeHint().height();
+    v.window.CaptionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     resize(PanelStep[4]->x() + PanelStep[4]->width() + 15, height());
-    setWindowTitle(v.ProgramTitle);
+    setWindowTitle(v.files.ProgramTitle);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QSize s = screen->size();
         move((s.width() - width()) / 2, (s.height() - height()) / 2);
     }
 
-    const QString &pf = v.ProgramFolder;
+    const QString &pf = v.files.ProgramFolder;
     for (const char *folder : {"CDROM", "Projects", "temp", "catalog"})
         QDir().mkpath(pf + QLatin1String(folder));
     HelpFile = pf + QLatin1String("album.htm");
     for (QFrame *panel : PanelStep)
         setBackground(panel, FormColor);
 
-    ReadMachineSettings(machine, v, v);
-    v.PhotosFolder = pf + QLatin1String("PHOTOS");
-    const QString lastDirectory = ReadAlbumCfg(pf + QLatin1String("album.cfg"), v, v, v, &m_startWarnings);
+    ReadMachineSettings(machine, v.files, v.machine);
+    v.files.PhotosFolder = pf + QLatin1String("PHOTOS");
+    const QString lastDirectory = ReadAlbumCfg(pf + QLatin1String("album.cfg"), v.files, v.window, v.upload,
+                                               &m_startWarnings);
 
     // album.cfg holds the proxy password: it is kept readable by its owner only.
     if (QFileInfo::exists(pf + QLatin1String("album.cfg")))
         publish::KeepPrivate(pf + QLatin1String("album.cfg"));
-    publish::ReadFTPProfile(publish::ProfilePath(pf, v.ProfileName), v);
+    publish::ReadFTPProfile(publish::ProfilePath(pf, v.files.ProfileName), v.upload);
 
-    v.IndexPageList.clear();
-    v.IndexPictureList.clear();
+    v.generated.IndexPageList.clear();
+    v.generated.IndexPictureList.clear();
     DeleteTempFiles(pf);
-    v.RemoteFileList.clear();
-    v.AlbumModified = false;
+    v.upload.RemoteFileList.clear();
+    v.state.AlbumModified = false;
 
     // On Linux the folder is named as it was created: "Projects".
     tsThree->browseTree(pf + QLatin1String("Projects/"));
@@ -461,15 +464,15 @@ void TfrmMain::startUp(MachineSettings &machine)
         }
     }
     tsOne->browseTree(stepOne);
-    v.OutputFolder = pf + QLatin1String("Projects/");
+    v.mirrors.OutputFolder = pf + QLatin1String("Projects/");
 
     const QString nav = pf + QLatin1String("NAVBUTS/");
-    v.NavHomeImage = nav + QLatin1String("home.gif");
-    v.NavFirstImage = nav + QLatin1String("first.gif");
-    v.NavLastImage = nav + QLatin1String("last.gif");
-    v.NavNextImage = nav + QLatin1String("next.gif");
-    v.NavPrevImage = nav + QLatin1String("prev.gif");
-    v.SpeakerImage = nav + QLatin1String("speaker.gif");
+    v.generated.NavHomeImage = nav + QLatin1String("home.gif");
+    v.generated.NavFirstImage = nav + QLatin1String("first.gif");
+    v.generated.NavLastImage = nav + QLatin1String("last.gif");
+    v.generated.NavNextImage = nav + QLatin1String("next.gif");
+    v.generated.NavPrevImage = nav + QLatin1String("prev.gif");
+    v.generated.SpeakerImage = nav + QLatin1String("speaker.gif");
     lblHelp->clear();
     HighlightStep(1);
 
@@ -495,20 +498,21 @@ void TfrmMain::SaveCurrentAlbumSettings1Click()
 void TfrmMain::FormShow()
 {
     ProgramValues &v = m_values;
-    if (v.FormShownOnce)
+    if (v.window.FormShownOnce)
         return;
     if (frmAbout)
         ui::showModal(*frmAbout);
     AddAlbums();
-    ReadConfigFile(TemplateFile(v.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")), false);
+    ReadConfigFile(TemplateFile(v.files.ProgramFolder, QLatin1String(BasicTemplateName), QStringLiteral(".CFG")),
+                   false);
     tsTwo->edShortAlbumNameChange();
-    v.PhotosAdded = false;
-    v.ConfigureOK = true;
-    v.OutputFolderOK = false;
-    v.AlbumGenerated = false;
+    v.state.PhotosAdded = false;
+    v.state.ConfigureOK = true;
+    v.state.OutputFolderOK = false;
+    v.state.AlbumGenerated = false;
     m_placement.place();
-    v.AlbumModified = false;
-    v.FormShownOnce = true;
+    v.state.AlbumModified = false;
+    v.window.FormShownOnce = true;
     for (const QString &warning : std::exchange(m_startWarnings, {}))
         ui::showWarning(warning);
 }
@@ -530,7 +534,7 @@ NamingOptions TfrmMain::namingOptions() const
 
 void TfrmMain::LogMessage(const QString &msg)
 {
-    albumui::LogMessage(m_values.ProgramFolder, msg);
+    albumui::LogMessage(m_values.files.ProgramFolder, msg);
 }
 
 // Step highlight and gates
@@ -556,7 +560,7 @@ void TfrmMain::goToPage(QWidget *page)
 bool TfrmMain::refuse(bool panelForm)
 {
     if (panelForm)
-        m_values.StepRefused = true;
+        m_values.state.StepRefused = true;
     ui::beep();
     return false;
 }
@@ -574,7 +578,7 @@ void TfrmMain::pnlStepOneClick()
 
 void TfrmMain::PanelStep1Click()
 {
-    if (m_values.PhotosAdded) {
+    if (m_values.state.PhotosAdded) {
         // The page goes with the highlight, so the two never name different steps.
         HighlightStep(2);
         goToPage(tsTwo);
@@ -586,7 +590,7 @@ void TfrmMain::PanelStep1Click()
 
 void TfrmMain::lblStep2Click()
 {
-    if (m_values.PhotosAdded) {
+    if (m_values.state.PhotosAdded) {
         HighlightStep(2);
         goToPage(tsTwo);
         return;
@@ -607,13 +611,13 @@ void TfrmMain::lblStep3Click()
 
 void TfrmMain::openStep3(bool panelForm)
 {
-    if (!m_values.PhotosAdded) {
+    if (!m_values.state.PhotosAdded) {
         refuse(panelForm);
         ui::showWarning(M1);
-    } else if (m_values.ConfigureOK) {
+    } else if (m_values.state.ConfigureOK) {
         HighlightStep(3);
         goToPage(tsThree);
-        m_values.OutputFolderOK = true;
+        m_values.state.OutputFolderOK = true;
     } else {
         ui::beep();
     }
@@ -621,13 +625,13 @@ void TfrmMain::openStep3(bool panelForm)
 
 void TfrmMain::imgFileDrawerClick()
 {
-    if (!m_values.PhotosAdded) {
+    if (!m_values.state.PhotosAdded) {
         ui::beep();
         ui::showWarning(M1);
-    } else if (m_values.ConfigureOK) {
+    } else if (m_values.state.ConfigureOK) {
         HighlightStep(3);
         goToPage(tsThree);
-        m_values.OutputFolderOK = true;
+        m_values.state.OutputFolderOK = true;
     }
 }
 
@@ -653,13 +657,13 @@ void TfrmMain::lblStep5Click()
 
 void TfrmMain::openLaterStep(int step, bool panelForm)
 {
-    if (!m_values.PhotosAdded) {
+    if (!m_values.state.PhotosAdded) {
         refuse(panelForm);
         ui::showWarning(M1);
-    } else if (!m_values.OutputFolderOK) {
+    } else if (!m_values.state.OutputFolderOK) {
         refuse(panelForm);
         ui::showError(M2);
-    } else if (step == 5 && !m_values.AlbumGenerated) {
+    } else if (step == 5 && !m_values.state.AlbumGenerated) {
         refuse(panelForm);
         ui::showWarning(M3);
     } else {
@@ -671,7 +675,7 @@ void TfrmMain::openLaterStep(int step, bool panelForm)
 void TfrmMain::recomputeFlags()
 {
     ProgramValues &v = m_values;
-    v.PhotosAdded = Photos->count() > 0;
+    v.state.PhotosAdded = Photos->count() > 0;
     bool ok = true;
     for (QLineEdit *e : {frmCatalogPref->edSpacingRows, frmCatalogPref->edSpacingCols, frmCatalogPref->edThumbFontSize,
                          frmCatalogPref->edThumbsPerRow, frmCatalogPref->edThumbWidth, frmCatalogPref->edThumbHeight}) {
@@ -680,13 +684,13 @@ void TfrmMain::recomputeFlags()
             break;
         }
     }
-    v.ConfigureOK = ok;
-    v.OutputFolderOK = true;
+    v.state.ConfigureOK = ok;
+    v.state.OutputFolderOK = true;
 }
 
 bool TfrmMain::PageControl1Changing(int index)
 {
-    m_values.StepRefused = false;
+    m_values.state.StepRefused = false;
     switch (index) {
     case 1: PanelStep1Click(); break;
     case 2: PanelStep3Click(); break;
@@ -694,14 +698,14 @@ bool TfrmMain::PageControl1Changing(int index)
     case 4: PanelStep5Click(); break;
     default: break;
     }
-    const bool allow = !m_values.StepRefused;
+    const bool allow = !m_values.state.StepRefused;
     ui::guard([this] { recomputeFlags(); });
     return allow;
 }
 
 void TfrmMain::tsTwoEnter()
 {
-    m_values.ConfigureOK = true;
+    m_values.state.ConfigureOK = true;
 }
 
 void TfrmMain::tsThreeExit()
@@ -769,7 +773,7 @@ void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     m_placement.applyMinimumSize();
-    if (!m_values.FormShownOnce)
+    if (!m_values.window.FormShownOnce)
         QTimer::singleShot(0, this, ui::guarded([this] { FormShow(); }));
 }
 
@@ -793,7 +797,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 bool TfrmMain::FormClose()
 {
-    const QString cfg = m_values.ProgramFolder + QLatin1String("album.cfg");
+    const QString cfg = m_values.files.ProgramFolder + QLatin1String("album.cfg");
     publish::KeepPrivate(cfg);
     const QString catalog = QStringLiteral("Catalog");
     m_placement.store(cfg);
@@ -803,8 +807,8 @@ bool TfrmMain::FormClose()
     // The last album saved or opened (also by the question just answered) is
     // the File menu's last album at the next start; an album named by File >
     // New but never saved has no file to offer.
-    if (!m_values.LastCatalogPath.isEmpty())
-        WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"), m_values.LastCatalogPath);
+    if (!m_values.files.LastCatalogPath.isEmpty())
+        WriteProfileString(cfg, catalog, QStringLiteral("Last Catalog"), m_values.files.LastCatalogPath);
     return true;
 }
 
@@ -830,7 +834,8 @@ void TfrmMain::FormResize()
     const int H = qMax(outer.height(), 500);
     const ProgramValues &v = m_values;
     PageControl1->setGeometry(PageControl1->x(), PageControl1->y(), qMax(0, m_client->width() - PageControl1->x()),
-                              H - PanelStep[1]->height() + lblHelp->height() - v.MenuHeight - v.CaptionHeight - 85);
+                              H - PanelStep[1]->height() + lblHelp->height() - v.window.MenuHeight
+                                  - v.window.CaptionHeight - 85);
 
     tsOne->fitColumns(W, PageControl1->height());
     lblHelp->move(lblHelp->x(), PageControl1->y() - 25);
@@ -844,7 +849,7 @@ void TfrmMain::TileFormBackground(QPainter &painter, const QSize &area)
     // the form colour, and nothing is reported.
     if (!m_backgroundRead) {
         m_backgroundRead = true;
-        m_background.load(m_values.ProgramFolder + QLatin1String("gradient.res"), "BMP");
+        m_background.load(m_values.files.ProgramFolder + QLatin1String("gradient.res"), "BMP");
     }
     const QImage &tile = m_background;
     if (tile.width() <= 0 || tile.height() <= 0) {
@@ -882,7 +887,7 @@ void TfrmMain::SelectBaseNames1Click()
         ui::showModal(*frmJPEG);
     // Other qualities make the album to be generated again before it is uploaded.
     if (PageControl1->currentWidget() == tsFive) {
-        m_values.AlbumGenerated = false;
+        m_values.state.AlbumGenerated = false;
         PanelStep4Click();
     }
 }

@@ -179,14 +179,14 @@ private:
 
     // The album's flags are the window's: its pages and dialogs say what
     // changed, and these mark it.
-    void markRenderNeeded() { m_values.RenderNeeded = true; }
-    void markAlbumModified() { m_values.AlbumModified = true; }
-    void markConfigureOK(bool ok) { m_values.ConfigureOK = ok; }
+    void markRenderNeeded() { m_values.state.RenderNeeded = true; }
+    void markAlbumModified() { m_values.state.AlbumModified = true; }
+    void markConfigureOK(bool ok) { m_values.state.ConfigureOK = ok; }
     // A background picture was typed or chosen: the output step may be left.
     void markBackgroundChosen()
     {
         markAlbumModified();
-        m_values.OutputFolderOK = true;
+        m_values.state.OutputFolderOK = true;
     }
 
     document::ProgramValues &m_values;

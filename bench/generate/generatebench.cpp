@@ -224,7 +224,7 @@ bool generateAlbum(const QStringList &photos, const QString &programFolder, cons
     renderSettings.CompressionRatio = 90;
 
     TimedThumbnails pictures;
-    GenerateJob generator(values, values, values, values, values, list, pictures);
+    GenerateJob generator(values.files, values.machine, values.mirrors, values.generated, values.state, list, pictures);
     QElapsedTimer clock;
     qint64 render = 0;
     GenerateHooks hooks;

@@ -81,12 +81,12 @@ int main(int argc, char **argv)
     for (const QString &name : made) {
         list.append(QFileInfo(name).fileName(), PhotoList::makeRecord(name));
     }
-    for (auto [path, name] : {std::pair{&values.NavHomeImage, "home"},
-                              {&values.NavFirstImage, "first"},
-                              {&values.NavPrevImage, "prev"},
-                              {&values.NavNextImage, "next"},
-                              {&values.NavLastImage, "last"},
-                              {&values.SpeakerImage, "speaker"}}) {
+    for (auto [path, name] : {std::pair{&values.generated.NavHomeImage, "home"},
+                              {&values.generated.NavFirstImage, "first"},
+                              {&values.generated.NavPrevImage, "prev"},
+                              {&values.generated.NavNextImage, "next"},
+                              {&values.generated.NavLastImage, "last"},
+                              {&values.generated.SpeakerImage, "speaker"}}) {
         *path = dir.path() + QStringLiteral("/NAVBUTS/%1.gif").arg(QLatin1String(name));
         RunProgram(QStandardPaths::findExecutable(QStringLiteral("convert")),
                    {QStringLiteral("-size"), QStringLiteral("24x24"), QStringLiteral("xc:gray"), *path});
@@ -94,10 +94,10 @@ int main(int argc, char **argv)
     GenerateSettings settings;
     settings.AlbumTitle = QStringLiteral("Benchmark");
     render::RenderSettings renderSettings;
-    renderSettings.ProgramFolder = values.ProgramFolder;
+    renderSettings.ProgramFolder = values.files.ProgramFolder;
     renderSettings.OutputFolder = out;
     IndexThumbnails pictures;
-    GenerateJob generator(values, values, values, values, values, list, pictures);
+    GenerateJob generator(values.files, values.machine, values.mirrors, values.generated, values.state, list, pictures);
     GenerateHooks hooks;
     hooks.renderPhoto = RenderPhotoHook(list, renderSettings);
     generator.setHooks(hooks);
@@ -120,8 +120,8 @@ int main(int argc, char **argv)
     const QString url = QStringLiteral("ftp://127.0.0.1:%1/").arg(daemon.port());
     const QString login = account.user + QLatin1Char(':') + account.password;
 
-    publish::UploadSettings upload = publish::UploadSettingsFor(values, values, values, settings, list,
-                                                                generator.framePageFile());
+    publish::UploadSettings upload = publish::UploadSettingsFor(values.upload, values.generated, values.mirrors,
+                                                                settings, list, generator.framePageFile());
     upload.FTPHost = host;
     upload.FTPUser = account.user;
     upload.FTPPassword = account.password;

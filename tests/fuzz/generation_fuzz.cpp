@@ -106,7 +106,7 @@ void generateFrom(const Scratch &s)
     controls.setItemIndex(QStringLiteral("cbPhotoAlbum"), useTemplate ? 1 : 0);
     controls.setText(QStringLiteral("cbPhotoAlbum"),
                      useTemplate ? QStringLiteral("Frame") : QString::fromLatin1(BasicAlbumItem));
-    ReadConfigFile(s.album, true, controls, v, v);
+    ReadConfigFile(s.album, true, controls, v.files, v.mirrors);
 
     v.TemplateSelected = useTemplate;
     v.OutputFolder = s.out;
@@ -135,9 +135,9 @@ void generateFrom(const Scratch &s)
     }
 
     const GenerateSettings settings = ReadGenerateSettings(controls);
-    const render::RenderSettings render = ReadRenderSettings(controls, v, v, v, settings.Naming);
+    const render::RenderSettings render = ReadRenderSettings(controls, v.files, v.machine, v.mirrors, settings.Naming);
     IndexThumbnails pictures;
-    GenerateJob job(v, v, v, v, v, photos, pictures);
+    GenerateJob job(v.files, v.machine, v.mirrors, v.generated, v.state, photos, pictures);
     job.setWorkers(1);
     job.setOnePhotoLimit(MemoryBudget);
     job.setPhotosBudget(MemoryBudget);

@@ -65,7 +65,7 @@ inline bool readHeld(const QString &path, bool full, Controls &controls, documen
 {
     values.ProgramFolder = QStringLiteral("/program/");
     try {
-        document::ReadConfigFile(path, full, controls, values, values);
+        document::ReadConfigFile(path, full, controls, values.files, values.mirrors);
     } catch (const core::ConvertError &) {
         return false;
     }

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Controls back;
         ProgramValues backValues;
         backValues.ProgramFolder = values.ProgramFolder;
-        ReadConfigFile(saved, full, back, backValues, backValues);
+        ReadConfigFile(saved, full, back, backValues.files, backValues.mirrors);
         if (!sameSettings(full, controls, values, back, backValues))
             std::abort();
     }

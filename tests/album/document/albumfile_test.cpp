@@ -29,8 +29,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + QLatin1Char('/');
-        values.ProgramFolder = folder;
-        values.OutputFolder = folder + QStringLiteral("Projects/");
+        values.files.ProgramFolder = folder;
+        values.mirrors.OutputFolder = folder + QStringLiteral("Projects/");
         // The sizes the settings writer stores as whole numbers.
         controls.texts[QStringLiteral("edTitleFontSize")] = QStringLiteral("18");
         controls.texts[QStringLiteral("edThumbFontSize")] = QStringLiteral("8");
@@ -91,8 +91,8 @@ TEST_F(AlbumFile, SaveThenOpenGivesEveryValueBack)
     controls.items[QStringLiteral("rgWatermark")] = 1;
     controls.texts[QStringLiteral("edWatermarkText")] = QStringLiteral("© me");
     controls.texts[QStringLiteral("edThumbWidth")] = QStringLiteral("120");
-    values.OutputFolder = folder + QStringLiteral("web/");
-    WriteAlbumFile(path, photos, album, controls, values);
+    values.mirrors.OutputFolder = folder + QStringLiteral("web/");
+    WriteAlbumFile(path, photos, album, controls, values.mirrors);
 
     // No line passes the limit older readers keep to.
     for (const QByteArray &line : readBytes(path).split('\n'))
@@ -132,20 +132,20 @@ TEST_F(AlbumFile, SaveThenOpenGivesEveryValueBack)
     // The settings part and the album-only keys come back through the settings reader.
     MemoryControls back;
     ProgramValues backValues;
-    backValues.ProgramFolder = folder;
-    ReadConfigFile(path, true, back, backValues, backValues);
+    backValues.files.ProgramFolder = folder;
+    ReadConfigFile(path, true, back, backValues.files, backValues.mirrors);
     EXPECT_EQ(back.texts[QStringLiteral("edUploadDirectory")], QStringLiteral("trips/2026"));
     EXPECT_EQ(back.texts[QStringLiteral("edShortAlbumName")], QStringLiteral("fano"));
     EXPECT_TRUE(back.checks[QStringLiteral("cbCDROM")]);
     EXPECT_EQ(back.items[QStringLiteral("rgWatermark")], 1);
     EXPECT_EQ(back.texts[QStringLiteral("edWatermarkText")], QStringLiteral("© me"));
     EXPECT_EQ(back.texts[QStringLiteral("edThumbWidth")], QStringLiteral("120"));
-    EXPECT_EQ(backValues.OutputFolder, folder + QStringLiteral("web/"));
+    EXPECT_EQ(backValues.mirrors.OutputFolder, folder + QStringLiteral("web/"));
 
     // A shorter list leaves nothing of the longer one behind.
     photos.removeAt(2);
     photos.removeAt(0);
-    WriteAlbumFile(path, photos, album, controls, values);
+    WriteAlbumFile(path, photos, album, controls, values.mirrors);
     const QStringList keys = IniFile(path).ReadSection(QStringLiteral("Files"));
     EXPECT_EQ(keys, (QStringList{QStringLiteral("Source_File_1"), QStringLiteral("Rotation_1"),
                                  QStringLiteral("Source_File_2")}));
@@ -169,14 +169,14 @@ TEST_F(AlbumFile, ShorterValuesSavedOverTheFileLeaveNoContinuations)
     AlbumPart album;
     album.AlbumTitle = threeLines;
     album.PhotoTileBgFileName = threeLines;
-    WriteAlbumFile(path, photos, album, controls, values);
+    WriteAlbumFile(path, photos, album, controls, values.mirrors);
     ASSERT_TRUE(IniFile(path).ValueExists(QStringLiteral("Files"), QStringLiteral("Descr_1_Line_1_More_2")));
     ASSERT_TRUE(IniFile(path).ValueExists(QStringLiteral("Preferences"), QStringLiteral("Album Title_More_2")));
 
     photo.Description = {twoLines, QStringLiteral("short")};
     album.AlbumTitle = twoLines;
     album.PhotoTileBgFileName = QStringLiteral("short.gif");
-    WriteAlbumFile(path, photos, album, controls, values);
+    WriteAlbumFile(path, photos, album, controls, values.mirrors);
 
     const IniFile ini(path);
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("Files"), QStringLiteral("Descr_1_Line_1_More_2")));
@@ -192,11 +192,11 @@ TEST_F(AlbumFile, ShorterValuesSavedOverTheFileLeaveNoContinuations)
 TEST_F(AlbumFile, SettingThatStopsTheWriteLeavesTheFileAsItWas)
 {
     addPhoto(QStringLiteral("one.jpg"));
-    WriteAlbumFile(path, photos, AlbumPart(), controls, values);
+    WriteAlbumFile(path, photos, AlbumPart(), controls, values.mirrors);
     const QByteArray before = readBytes(path);
     addPhoto(QStringLiteral("two.jpg"));
     controls.texts[QStringLiteral("edThumbFontSize")] = QString(); // not a whole number
-    EXPECT_THROW(WriteAlbumFile(path, photos, AlbumPart(), controls, values), std::exception);
+    EXPECT_THROW(WriteAlbumFile(path, photos, AlbumPart(), controls, values.mirrors), std::exception);
     EXPECT_EQ(readBytes(path), before);
 }
 

@@ -47,7 +47,7 @@ public:
 class ConfigFile : public ::testing::Test
 {
 protected:
-    ConfigFile() { values.ProgramFolder = QStringLiteral("/prog/"); }
+    ConfigFile() { values.files.ProgramFolder = QStringLiteral("/prog/"); }
     MemoryFile file;
     MemoryControls controls;
     ProgramValues values;
@@ -55,11 +55,11 @@ protected:
 
 TEST_F(ConfigFile, EmptyFileGivesEveryDefault)
 {
-    ReadConfigFile(file, true, controls, values, values);
+    ReadConfigFile(file, true, controls, values.files, values.mirrors);
     EXPECT_EQ(controls.texts[QStringLiteral("edThumbWidth")], QStringLiteral("80"));
-    EXPECT_EQ(values.ThumbWidth, 80);
-    EXPECT_EQ(values.ThumbsPerRow, 4);
-    EXPECT_EQ(values.TemplateMarginLeft, 40);
+    EXPECT_EQ(values.mirrors.ThumbWidth, 80);
+    EXPECT_EQ(values.mirrors.ThumbsPerRow, 4);
+    EXPECT_EQ(values.mirrors.TemplateMarginLeft, 40);
     EXPECT_TRUE(controls.checks[QStringLiteral("cbPages")]);
     EXPECT_FALSE(controls.checks[QStringLiteral("cbProtect")]);
     EXPECT_TRUE(controls.checks[QStringLiteral("cbPassiveMode")]);
@@ -67,13 +67,13 @@ TEST_F(ConfigFile, EmptyFileGivesEveryDefault)
     EXPECT_EQ(controls.items[QStringLiteral("rgWatermarkOrientation")], 3);
     EXPECT_EQ(controls.texts[QStringLiteral("edMetaDesc")], defaultMetaDescription());
     EXPECT_EQ(controls.texts[QStringLiteral("cbFrameName")], QStringLiteral("_parent"));
-    EXPECT_EQ(values.OutputFolder, QStringLiteral("/prog/Projects/"));
-    EXPECT_EQ(controls.folderSeen, values.OutputFolder);
-    EXPECT_EQ(values.LabelBgColor, 0xFF0000);
-    EXPECT_EQ(values.TitleFontSize, 18);
+    EXPECT_EQ(values.mirrors.OutputFolder, QStringLiteral("/prog/Projects/"));
+    EXPECT_EQ(controls.folderSeen, values.mirrors.OutputFolder);
+    EXPECT_EQ(values.mirrors.LabelBgColor, 0xFF0000);
+    EXPECT_EQ(values.mirrors.TitleFontSize, 18);
     EXPECT_EQ(controls.texts[QStringLiteral("edTitleFontSize")], QStringLiteral("18"));
-    EXPECT_TRUE(values.EnableBgColor);
-    EXPECT_EQ(values.CompressionRatio, 90);
+    EXPECT_TRUE(values.mirrors.EnableBgColor);
+    EXPECT_EQ(values.mirrors.CompressionRatio, 90);
     EXPECT_FALSE(controls.enabled[QStringLiteral("edCompression")]);
     EXPECT_FALSE(controls.enabled[QStringLiteral("edRemotePhotoWidth")]);
 }
@@ -85,11 +85,11 @@ TEST_F(ConfigFile, TickRules)
     file.set("Appearance", "PageNumbers", "yes"); // not a number: default 1
     file.set("Appearance", "EnableBgColor", "2");
     file.set("generate options", "substitutions", "0x1");
-    ReadConfigFile(file, true, controls, values, values);
+    ReadConfigFile(file, true, controls, values.files, values.mirrors);
     EXPECT_FALSE(controls.checks[QStringLiteral("cbShadow")]);
     EXPECT_TRUE(controls.checks[QStringLiteral("cbPhotoBorder")]);
     EXPECT_TRUE(controls.checks[QStringLiteral("cbPages")]);
-    EXPECT_FALSE(values.EnableBgColor);
+    EXPECT_FALSE(values.mirrors.EnableBgColor);
     EXPECT_TRUE(controls.checks[QStringLiteral("cbUnderscore")]);
 }
 
@@ -97,18 +97,18 @@ TEST_F(ConfigFile, TemplateReadKeepsAlbumOnlyKeysAndSplitsMargins)
 {
     controls.texts[QStringLiteral("edLink")] = QStringLiteral("mine");
     controls.checks[QStringLiteral("cbFadeIn")] = true;
-    values.TemplateMarginLeft = 7;
+    values.mirrors.TemplateMarginLeft = 7;
     file.set("Appearance", "HTMLLink", "theirs");
     file.set("Size", "Left", "12");
-    ReadConfigFile(file, false, controls, values, values);
+    ReadConfigFile(file, false, controls, values.files, values.mirrors);
     EXPECT_EQ(controls.texts[QStringLiteral("edLink")], QStringLiteral("mine"));
     EXPECT_FALSE(controls.checks[QStringLiteral("cbFadeIn")]); // templates have no FadeIn
     EXPECT_EQ(controls.texts[QStringLiteral("edLeft")], QStringLiteral("12"));
-    EXPECT_EQ(values.TemplateMarginLeft, 7);
+    EXPECT_EQ(values.mirrors.TemplateMarginLeft, 7);
 
     controls.texts[QStringLiteral("edLeft")] = QStringLiteral("1");
-    ReadConfigFile(file, true, controls, values, values);
-    EXPECT_EQ(values.TemplateMarginLeft, 12);
+    ReadConfigFile(file, true, controls, values.files, values.mirrors);
+    EXPECT_EQ(values.mirrors.TemplateMarginLeft, 12);
     EXPECT_EQ(controls.texts[QStringLiteral("edLeft")], QStringLiteral("1"));
 }
 
@@ -118,12 +118,12 @@ TEST_F(ConfigFile, LayoutKeyNotANumberStopsTheRead)
     file.set("Size", "ThumbHeight", "tall");
     controls.texts[QStringLiteral("edSpacingRows")] = QStringLiteral("3");
     try {
-        ReadConfigFile(file, true, controls, values, values);
+        ReadConfigFile(file, true, controls, values.files, values.mirrors);
         FAIL() << "no error";
     } catch (const core::ConvertError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'tall' is not a valid integer value"));
     }
-    EXPECT_EQ(values.ThumbWidth, 120);
+    EXPECT_EQ(values.mirrors.ThumbWidth, 120);
     EXPECT_EQ(controls.texts[QStringLiteral("edSpacingRows")], QStringLiteral("3"));
 }
 
@@ -132,7 +132,7 @@ TEST_F(ConfigFile, LayoutKeyNotANumberStopsTheRead)
 // whole number to its default.
 TEST_F(ConfigFile, NumbersAreHeldToThePreferencesRules)
 {
-    using PV = ProgramValues;
+    using PV = SettingsMirrors;
     const struct
     {
         const char *section, *key, *stored;
@@ -161,10 +161,10 @@ TEST_F(ConfigFile, NumbersAreHeldToThePreferencesRules)
             MemoryControls shown;
             ProgramValues read;
             one.set(c.section, c.key, c.stored);
-            const QStringList changed = ReadConfigFile(one, full, shown, read, read);
+            const QStringList changed = ReadConfigFile(one, full, shown, read.files, read.mirrors);
             EXPECT_EQ(shown.texts[QLatin1String(c.control)], QLatin1String(c.held));
             if (c.mirror) {
-                EXPECT_EQ(read.*c.mirror, QByteArray(c.held).toInt());
+                EXPECT_EQ(read.mirrors.*c.mirror, QByteArray(c.held).toInt());
             }
             EXPECT_EQ(changed,
                       QStringList(QStringLiteral("%1=%2 (now %3)")
@@ -180,32 +180,32 @@ TEST_F(ConfigFile, NumbersAreHeldToThePreferencesRules)
                                                {"FTP Appearance", "Resize Percentage", "1"},
                                                {"FTP Appearance", "Compression Ratio", "0"}})
         file.set(section, key, stored);
-    EXPECT_TRUE(ReadConfigFile(file, true, controls, values, values).isEmpty());
-    EXPECT_EQ(values.ThumbWidth, 1000);
+    EXPECT_TRUE(ReadConfigFile(file, true, controls, values.files, values.mirrors).isEmpty());
+    EXPECT_EQ(values.mirrors.ThumbWidth, 1000);
     EXPECT_EQ(controls.texts[QStringLiteral("edPhotoResizePercentage")], QStringLiteral("1"));
 }
 
 TEST_F(ConfigFile, ButtonTypeSetsThePictures)
 {
     file.set("Appearance", "ButtonType", "5");
-    ReadConfigFile(file, true, controls, values, values);
-    EXPECT_EQ(values.ButtonNextImage, QStringLiteral("/prog/NAVBUTS/5Next.gif"));
-    EXPECT_EQ(values.ButtonHomeImage, QStringLiteral("/prog/NAVBUTS/5Home.gif"));
+    ReadConfigFile(file, true, controls, values.files, values.mirrors);
+    EXPECT_EQ(values.mirrors.ButtonNextImage, QStringLiteral("/prog/NAVBUTS/5Next.gif"));
+    EXPECT_EQ(values.mirrors.ButtonHomeImage, QStringLiteral("/prog/NAVBUTS/5Home.gif"));
     file.set("Appearance", "ButtonType", "0");
-    ReadConfigFile(file, true, controls, values, values);
+    ReadConfigFile(file, true, controls, values.files, values.mirrors);
     EXPECT_EQ(controls.items[QStringLiteral("cbButtonSelection")], 0);
-    EXPECT_EQ(values.ButtonPrevImage, QStringLiteral("/prog/NAVBUTS/5Prev.gif"));
+    EXPECT_EQ(values.mirrors.ButtonPrevImage, QStringLiteral("/prog/NAVBUTS/5Prev.gif"));
     file.set("Appearance", "ButtonType", "10");
-    ReadConfigFile(file, true, controls, values, values);
-    EXPECT_EQ(values.ButtonIndexImage, QStringLiteral("/prog/NAVBUTS/index.gif"));
+    ReadConfigFile(file, true, controls, values.files, values.mirrors);
+    EXPECT_EQ(values.mirrors.ButtonIndexImage, QStringLiteral("/prog/NAVBUTS/index.gif"));
 }
 
 TEST_F(ConfigFile, WriteFollowsTheTable)
 {
-    ReadConfigFile(file, true, controls, values, values);
+    ReadConfigFile(file, true, controls, values.files, values.mirrors);
     controls.items[QStringLiteral("cbMultipleFrames")] = 0;
     MemoryFile out;
-    WriteConfigFile(out, controls, values);
+    WriteConfigFile(out, controls, values.mirrors);
     ASSERT_EQ(out.written.size(), 82);
     EXPECT_EQ(out.written.first(), QStringLiteral("Left"));
     EXPECT_EQ(out.written.last(), QStringLiteral("Soft Edge"));
@@ -218,10 +218,10 @@ TEST_F(ConfigFile, WriteFollowsTheTable)
 
 TEST_F(ConfigFile, WriteStoppedByABadNumberWritesNothing)
 {
-    ReadConfigFile(file, true, controls, values, values);
+    ReadConfigFile(file, true, controls, values.files, values.mirrors);
     controls.texts[QStringLiteral("edThumbFontSize")] = QString();
     MemoryFile out;
-    EXPECT_THROW(WriteConfigFile(out, controls, values), core::ConvertError);
+    EXPECT_THROW(WriteConfigFile(out, controls, values.mirrors), core::ConvertError);
     EXPECT_TRUE(out.written.isEmpty());
 }
 

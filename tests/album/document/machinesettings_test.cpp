@@ -19,8 +19,8 @@ TEST(MachineSettings, FirstStartWritesTwoKeysIntoTheHive)
     {
         HiveMachineSettings settings(hive);
         ProgramValues values;
-        ReadMachineSettings(settings, values, values);
-        EXPECT_EQ(values.ProfileName, QStringLiteral("default.prf"));
+        ReadMachineSettings(settings, values.files, values.machine);
+        EXPECT_EQ(values.files.ProfileName, QStringLiteral("default.prf"));
     }
     HiveMachineSettings again(hive);
     EXPECT_EQ(again.value(QStringLiteral("FileMask")), QStringLiteral("*.jpg;*.gif;*.png"));

@@ -55,30 +55,30 @@ AlbumFixture::AlbumFixture()
         savePicture(programFolder() + QStringLiteral("NAVBUTS/nav%1.png").arg(QLatin1String(name)), 24, 24, Qt::gray,
                     "PNG");
 
-    values.ProgramFolder = programFolder();
-    values.ThumbWidth = 80;
-    values.ThumbHeight = 80;
-    values.SpacingRows = 15;
-    values.SpacingCols = 15;
-    values.ThumbsPerRow = 2;
-    values.RowsPerPage = 2;
-    values.LabelHeight = 15;
-    values.LabelFontSize = 8;
-    values.BgColor = 0xFFFFFF;
-    values.LabelBgColor = 0xFF0000;
-    values.LabelTextColor = 0xFFFFFF;
-    values.ThumbBgColor = 0xFFFFFF;
-    values.WebBgColor = 0xFFFFFF;
-    values.LinkColor = 0xFFFFFF;
-    values.WebPhotoBgColor = 0xFFFFFF;
-    values.AlbumTitleColor = 0x0000FF;
-    values.NavHomeImage = programFolder() + QStringLiteral("NAVBUTS/navhome.png");
-    values.NavFirstImage = programFolder() + QStringLiteral("NAVBUTS/navfirst.png");
-    values.NavPrevImage = programFolder() + QStringLiteral("NAVBUTS/navprev.png");
-    values.NavNextImage = programFolder() + QStringLiteral("NAVBUTS/navnext.png");
-    values.NavLastImage = programFolder() + QStringLiteral("NAVBUTS/navlast.png");
-    values.SpeakerImage = programFolder() + QStringLiteral("NAVBUTS/navspeaker.png");
-    values.RenderNeeded = true;
+    values.files.ProgramFolder = programFolder();
+    values.mirrors.ThumbWidth = 80;
+    values.mirrors.ThumbHeight = 80;
+    values.mirrors.SpacingRows = 15;
+    values.mirrors.SpacingCols = 15;
+    values.mirrors.ThumbsPerRow = 2;
+    values.mirrors.RowsPerPage = 2;
+    values.mirrors.LabelHeight = 15;
+    values.mirrors.LabelFontSize = 8;
+    values.mirrors.BgColor = 0xFFFFFF;
+    values.mirrors.LabelBgColor = 0xFF0000;
+    values.mirrors.LabelTextColor = 0xFFFFFF;
+    values.mirrors.ThumbBgColor = 0xFFFFFF;
+    values.mirrors.WebBgColor = 0xFFFFFF;
+    values.mirrors.LinkColor = 0xFFFFFF;
+    values.mirrors.WebPhotoBgColor = 0xFFFFFF;
+    values.mirrors.AlbumTitleColor = 0x0000FF;
+    values.generated.NavHomeImage = programFolder() + QStringLiteral("NAVBUTS/navhome.png");
+    values.generated.NavFirstImage = programFolder() + QStringLiteral("NAVBUTS/navfirst.png");
+    values.generated.NavPrevImage = programFolder() + QStringLiteral("NAVBUTS/navprev.png");
+    values.generated.NavNextImage = programFolder() + QStringLiteral("NAVBUTS/navnext.png");
+    values.generated.NavLastImage = programFolder() + QStringLiteral("NAVBUTS/navlast.png");
+    values.generated.SpeakerImage = programFolder() + QStringLiteral("NAVBUTS/navspeaker.png");
+    values.state.RenderNeeded = true;
     setOutputFolder(outputFolder());
 
     settings.AlbumTitle = QStringLiteral("Summer");
@@ -88,7 +88,8 @@ AlbumFixture::AlbumFixture()
     settings.MetaKeywords = QStringLiteral("photo album");
     settings.Naming.underscore = true;
 
-    generator = std::make_unique<GenerateJob>(values, values, values, values, values, photos, pictures);
+    generator = std::make_unique<GenerateJob>(values.files, values.machine, values.mirrors, values.generated,
+                                              values.state, photos, pictures);
     generator->setMapNumber(42);
     hooks.progress = [this](int, const QString &label) {
         if (!label.isEmpty())
@@ -103,17 +104,17 @@ AlbumFixture::AlbumFixture()
 
 void AlbumFixture::setOutputFolder(const QString &folder)
 {
-    values.OutputFolder = folder;
-    values.IndexPageName = folder + QStringLiteral("myalbum.htm");
-    values.FramePageName = folder + QStringLiteral("myalbum_frame.htm");
-    values.IndexPictureName = folder + QStringLiteral("myalbum_thumb.jpg");
+    values.mirrors.OutputFolder = folder;
+    values.generated.IndexPageName = folder + QStringLiteral("myalbum.htm");
+    values.generated.FramePageName = folder + QStringLiteral("myalbum_frame.htm");
+    values.generated.IndexPictureName = folder + QStringLiteral("myalbum_thumb.jpg");
 }
 
 void AlbumFixture::useTemplate()
 {
     settings.PhotoAlbumIndex = 1;
     settings.PhotoAlbumText = QStringLiteral("Frame");
-    values.TemplateSelected = true;
+    values.files.TemplateSelected = true;
 }
 
 FileStorage &AlbumFixture::addPhoto(const QString &name, int w, int h, const QString &folder)
@@ -128,8 +129,8 @@ FileStorage &AlbumFixture::addPhoto(const QString &name, int w, int h, const QSt
 GenerateJob::Outcome AlbumFixture::generate()
 {
     render::RenderSettings r = render;
-    r.ProgramFolder = values.ProgramFolder;
-    r.OutputFolder = values.OutputFolder;
+    r.ProgramFolder = values.files.ProgramFolder;
+    r.OutputFolder = values.mirrors.OutputFolder;
     r.Naming = settings.Naming;
     hooks.renderPhoto = RenderPhotoHook(photos, r);
     hooks.memoryNeed = RenderMemoryHook(photos, r);
@@ -142,13 +143,13 @@ GenerateJob::Outcome AlbumFixture::generate()
 
 QStringList AlbumFixture::pages() const
 {
-    return QDir(values.OutputFolder)
+    return QDir(values.mirrors.OutputFolder)
         .entryList({QStringLiteral("*.htm"), QStringLiteral("*.HTM")}, QDir::Files, QDir::Name);
 }
 
 QByteArray AlbumFixture::read(const QString &name) const
 {
-    QFile file(values.OutputFolder + name);
+    QFile file(values.mirrors.OutputFolder + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();

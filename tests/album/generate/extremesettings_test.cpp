@@ -35,8 +35,8 @@ TEST(ExtremeSettings, PicturesBeyondTheMemoryBudgetAreLeftOutByName)
     const Layout sizes[] = {
         {"thumbnails 40000 pixels wide",
          [](AlbumFixture &a) {
-             a.values.ThumbWidth = 40000;
-             a.values.ThumbHeight = 40000;
+             a.values.mirrors.ThumbWidth = 40000;
+             a.values.mirrors.ThumbHeight = 40000;
          },
          "its thumbnail of "},
         {"photos fitted into 60000 x 60000",

@@ -34,7 +34,7 @@ TEST(GenerateSettingsFromForms, EveryControlIsFoundOnTheForms)
     ProgramValues values;
     MemoryMachine machine;
     TfrmMain main(values, dir.path() + QLatin1Char('/'), machine);
-    TfrmCatalogPref preferences(values, values);
+    TfrmCatalogPref preferences(values.files, values.mirrors);
     FormSettingsControls controls(&preferences, &main);
 
     GenerateSettings settings;

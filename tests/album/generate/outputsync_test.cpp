@@ -53,7 +53,7 @@ TEST(OutputSync, AMarkLeftBehindMakesEveryPhotoAgain)
         album.addPhoto(QStringLiteral("a.jpg"));
         album.addPhoto(QStringLiteral("b.jpg"));
         ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
-        ASSERT_FALSE(album.values.RenderNeeded);
+        ASSERT_FALSE(album.values.state.RenderNeeded);
         const QString cut = album.outputFolder() + QStringLiteral("b.jpg");
         const QByteArray whole = readBytes(cut);
         ASSERT_TRUE(writeBytes(cut, whole.left(40)));

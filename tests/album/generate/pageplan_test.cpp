@@ -70,8 +70,8 @@ struct Layout
 
 void setCounts(AlbumFixture &a, int rows, int perRow)
 {
-    a.values.RowsPerPage = rows;
-    a.values.ThumbsPerRow = perRow;
+    a.values.mirrors.RowsPerPage = rows;
+    a.values.mirrors.ThumbsPerRow = perRow;
     a.settings.RowsPerPage = QString::number(rows);
     a.settings.ThumbsPerRow = QString::number(perRow);
 }
@@ -88,31 +88,31 @@ TEST(ExtremeSettings, LayoutsFromElsewhereAreRefusedWithAMessage)
         {"20000 rows of 1 pixel",
          [](AlbumFixture &a) {
              setCounts(a, 20000, 2);
-             a.values.ThumbHeight = 1;
-             a.values.SpacingRows = 0;
-             a.values.LabelHeight = 0;
+             a.values.mirrors.ThumbHeight = 1;
+             a.values.mirrors.SpacingRows = 0;
+             a.values.mirrors.LabelHeight = 0;
          },
          GridTooLarge},
         {"20000 filler cells", [](AlbumFixture &a) { setCounts(a, 1, 20000); }, GridTooLarge},
         {"a billion rows of 1 pixel",
          [](AlbumFixture &a) {
              setCounts(a, 1 << 30, 2);
-             a.values.ThumbHeight = 1;
-             a.values.SpacingRows = 0;
-             a.values.LabelHeight = 0;
+             a.values.mirrors.ThumbHeight = 1;
+             a.values.mirrors.SpacingRows = 0;
+             a.values.mirrors.LabelHeight = 0;
          },
          TooFar},
         {"two billion filler cells", [](AlbumFixture &a) { setCounts(a, 1, IntMax); }, TooFar},
         {"thumbnail height and spacing past an int",
          [](AlbumFixture &a) {
-             a.values.ThumbHeight = IntMax;
-             a.values.SpacingRows = IntMax;
+             a.values.mirrors.ThumbHeight = IntMax;
+             a.values.mirrors.SpacingRows = IntMax;
          },
          TooFar},
         {"spacing that cancels the width",
          [](AlbumFixture &a) {
-             a.values.ThumbWidth = IntMax;
-             a.values.SpacingCols = IntMin + 1;
+             a.values.mirrors.ThumbWidth = IntMax;
+             a.values.mirrors.SpacingCols = IntMin + 1;
          },
          NotLargeEnough},
         {"template margins at the int's end",
@@ -162,11 +162,11 @@ TEST(ExtremeSettings, TheDialogsLargestLayoutIsMade)
     AlbumFixture album;
     album.addPhoto(QStringLiteral("a.jpg"));
     setCounts(album, 100, 100);
-    album.values.ThumbWidth = 1000;
-    album.values.ThumbHeight = 1000;
-    album.values.SpacingCols = 500;
-    album.values.SpacingRows = 500;
-    album.values.LabelHeight = 200;
+    album.values.mirrors.ThumbWidth = 1000;
+    album.values.mirrors.ThumbHeight = 1000;
+    album.values.mirrors.SpacingCols = 500;
+    album.values.mirrors.SpacingRows = 500;
+    album.values.mirrors.LabelHeight = 200;
     EXPECT_EQ(album.generate(), GenerateJob::Outcome::Finished) << album.logged.join('\n').toStdString();
     EXPECT_EQ(album.pages(), QStringList({QStringLiteral("jpg_a.htm"), QStringLiteral("myalbum.htm")}));
 }

@@ -60,14 +60,14 @@ void turnOptions(AlbumFixture &album)
     QFile css(s.StyleSheetPath);
     css.open(QIODevice::WriteOnly);
     css.write("BODY { color: black }\n");
-    v.StyleSheetFile = s.StyleSheetPath;
-    v.PhotoTileBgFileName = programPicture(album, QStringLiteral("Tile.png"));
-    v.IndexPageBgFileName = programPicture(album, QStringLiteral("Index Back.png"));
+    v.mirrors.StyleSheetFile = s.StyleSheetPath;
+    v.mirrors.PhotoTileBgFileName = programPicture(album, QStringLiteral("Tile.png"));
+    v.mirrors.IndexPageBgFileName = programPicture(album, QStringLiteral("Index Back.png"));
     s.ButtonSelection = 1;
-    v.ButtonNextImage = programPicture(album, QStringLiteral("1Next.png"));
-    v.ButtonPrevImage = programPicture(album, QStringLiteral("1Prev.png"));
-    v.ButtonIndexImage = programPicture(album, QStringLiteral("1Index.png"));
-    v.ButtonHomeImage = programPicture(album, QStringLiteral("1Home.png"));
+    v.mirrors.ButtonNextImage = programPicture(album, QStringLiteral("1Next.png"));
+    v.mirrors.ButtonPrevImage = programPicture(album, QStringLiteral("1Prev.png"));
+    v.mirrors.ButtonIndexImage = programPicture(album, QStringLiteral("1Index.png"));
+    v.mirrors.ButtonHomeImage = programPicture(album, QStringLiteral("1Home.png"));
     s.HomeButton = true;
     s.HomeButtonURL = QStringLiteral("http://example.org/?a=1&b='x'");
     s.DescLink = QStringLiteral("My \"site\"");
@@ -185,16 +185,17 @@ INSTANTIATE_TEST_SUITE_P(Albums, GeneratedPages, ::testing::ValuesIn(Scenarios),
 TEST(GeneratePlan, PagesOfTenPhotosAndTheirLists)
 {
     AlbumFixture album;
-    album.values.RowsPerPage = 2;
-    album.values.ThumbsPerRow = 3;
+    album.values.mirrors.RowsPerPage = 2;
+    album.values.mirrors.ThumbsPerRow = 3;
     album.settings.RowsPerPage = QStringLiteral("2");
     album.settings.ThumbsPerRow = QStringLiteral("3");
     for (int i = 1; i <= 10; ++i)
         album.addPhoto(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
     ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
     const QString out = album.outputFolder();
-    EXPECT_EQ(album.values.IndexPageList, QStringList({out + "myalbum.htm", out + "myalbum2.htm"}));
-    EXPECT_EQ(album.values.IndexPictureList, QStringList({out + "myalbum_thumb.jpg", out + "myalbum_thumb2.jpg"}));
+    EXPECT_EQ(album.values.generated.IndexPageList, QStringList({out + "myalbum.htm", out + "myalbum2.htm"}));
+    EXPECT_EQ(album.values.generated.IndexPictureList,
+              QStringList({out + "myalbum_thumb.jpg", out + "myalbum_thumb2.jpg"}));
     // No photo shows on two pages.
     const QByteArray first = album.read(QStringLiteral("myalbum.htm"));
     const QByteArray second = album.read(QStringLiteral("myalbum2.htm"));
@@ -202,8 +203,8 @@ TEST(GeneratePlan, PagesOfTenPhotosAndTheirLists)
     EXPECT_EQ(second.count("<TD WIDTH=95 ALIGN='CENTER' ><A"), 4);
     EXPECT_TRUE(second.contains("Page 2 of 2"));
     EXPECT_EQ(album.statuses.last(), QStringLiteral("Finished generating photo album!"));
-    EXPECT_TRUE(album.values.AlbumGenerated);
-    EXPECT_FALSE(album.values.RenderNeeded);
+    EXPECT_TRUE(album.values.state.AlbumGenerated);
+    EXPECT_FALSE(album.values.state.RenderNeeded);
 }
 
 TEST(GeneratePlan, QuickModeWritesOnePageAndKeepsTheStepFlag)
@@ -220,11 +221,11 @@ TEST(GeneratePlan, QuickModeWritesOnePageAndKeepsTheStepFlag)
             EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + link))
                 << page.toStdString() << " -> " << link.toStdString();
     }
-    EXPECT_EQ(album.values.IndexPageList.size(), 1);
+    EXPECT_EQ(album.values.generated.IndexPageList.size(), 1);
     EXPECT_TRUE(album.read(QStringLiteral("myalbum.htm")).contains("Page 1 of 1"));
     EXPECT_FALSE(QFileInfo::exists(album.outputFolder() + QStringLiteral("myalbum2.htm")));
     EXPECT_EQ(album.statuses.last(), QStringLiteral("Generate Test Mode Photo Album"));
-    EXPECT_FALSE(album.values.AlbumGenerated);
+    EXPECT_FALSE(album.values.state.AlbumGenerated);
 }
 
 TEST(GeneratePlan, TemplateTooSmallForOneThumbnailWritesNothing)
@@ -246,13 +247,13 @@ TEST(GeneratePlan, TemplateThumbnailsAreFittedToThePicture)
     AlbumFixture album;
     album.addPhoto(QStringLiteral("p.jpg"));
     album.useTemplate();
-    album.values.RowsPerPage = 2;
-    album.values.ThumbsPerRow = 3;
+    album.values.mirrors.RowsPerPage = 2;
+    album.values.mirrors.ThumbsPerRow = 3;
     album.settings.RowsPerPage = QStringLiteral("2");
     album.settings.ThumbsPerRow = QStringLiteral("3");
     ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
-    EXPECT_EQ(album.values.ThumbWidth, (500 - 80 - 30) / 3);
-    EXPECT_EQ(album.values.ThumbHeight, (400 - 80 - 30) / 2);
+    EXPECT_EQ(album.values.mirrors.ThumbWidth, (500 - 80 - 30) / 3);
+    EXPECT_EQ(album.values.mirrors.ThumbHeight, (400 - 80 - 30) / 2);
     EXPECT_TRUE(QFileInfo::exists(album.outputFolder() + QStringLiteral("myalbum_thumb.jpg")));
 }
 

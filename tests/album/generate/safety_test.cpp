@@ -130,7 +130,7 @@ TEST(GenerateSafety, EmptyingKeepsRenderedPhotosUnlessTheyAreRenderedAgain)
     const QString out = album.outputFolder();
     ASSERT_TRUE(QFile::exists(out + QStringLiteral("myalbum2.htm"))); // 2 x 2 per page
     album.photos.removeAt(4);
-    album.values.RenderNeeded = false;
+    album.values.state.RenderNeeded = false;
     album.settings.DeleteFolder = true;
     const QByteArray rendered = readBytes(out + QStringLiteral("p.jpg"));
     QFile::remove(out + QStringLiteral("q.jpg")); // rendered again, as it is missing
@@ -177,7 +177,7 @@ TEST(GenerateSafety, EmptyingDeletesOnlyFilesAGenerationRecordedAsItsOwn)
     // The second generation finds the first one's record. A page the owner has changed since, and
     // a record line naming one of their photos, delete nothing of theirs either.
     album.photos.removeAt(1);
-    album.values.RenderNeeded = true;
+    album.values.state.RenderNeeded = true;
     ASSERT_TRUE(QFile::exists(out + QStringLiteral("q.jpg")));
     QFile record(outputfolder::GeneratedFiles::fileFor(album.programFolder(), out));
     ASSERT_TRUE(record.open(QIODevice::Append));
@@ -273,18 +273,18 @@ TEST(GenerateSafety, CancelLeavesWholeFilesAndNoFinishedMessage)
             album.render.Resample = resample;
             ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
             album.statuses.clear();
-            album.values.RenderNeeded = true;
+            album.values.state.RenderNeeded = true;
             album.onProcessEvents = [&] {
                 if (album.processEventsCalls == cancelAt)
-                    album.values.CancelGenerate = true;
+                    album.values.state.CancelGenerate = true;
             };
             album.processEventsCalls = 0;
 
             EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
             EXPECT_FALSE(album.statuses.contains(QStringLiteral("Finished generating photo album!")));
             EXPECT_EQ(album.statuses.last(), QStringLiteral("Failure or User Cancellation occurred"));
-            EXPECT_FALSE(album.values.CancelGenerate);
-            EXPECT_TRUE(album.values.RenderNeeded);
+            EXPECT_FALSE(album.values.state.CancelGenerate);
+            EXPECT_TRUE(album.values.state.RenderNeeded);
             for (const QString &page : album.pages())
                 EXPECT_TRUE(album.read(page).endsWith("</HTML>\r\n")) << page.toStdString();
             for (const QString &name : QDir(album.outputFolder()).entryList({QStringLiteral("*.jpg")}, QDir::Files))
@@ -328,11 +328,11 @@ TEST(GenerateSafety, OnlyFilesOfTheExpectedKindAreCopied)
     const QString goodTile = album.root() + QStringLiteral("good.png");
     QImage(8, 8, QImage::Format_RGB32).save(goodTile, "PNG");
     photo.AudioFile = secrets;
-    album.values.PhotoTileBgFileName = notAPicture;
-    album.values.IndexPageBgFileName = goodTile;
+    album.values.mirrors.PhotoTileBgFileName = notAPicture;
+    album.values.mirrors.IndexPageBgFileName = goodTile;
     album.settings.StyleSheet = 1;
     album.settings.StyleSheetPath = secrets;
-    album.values.StyleSheetFile = secrets;
+    album.values.mirrors.StyleSheetFile = secrets;
     album.addPhoto(QStringLiteral("two.jpg")).AudioFile = sound;
 
     album.generate();
@@ -425,8 +425,9 @@ TEST(GenerateSafety, AnOutputFolderGoneOrReplacedTakesNoFile)
          "is no longer the folder that was chosen: that one was deleted or renamed, and another folder has taken "
          "its name.\r\nNothing was written."},
         // The same inode number on another file system is another folder.
-        {"another folder of the same inode number", [](AlbumFixture &a) { a.values.ChosenOutputIdentity.device ^= 1; },
-         false, "is no longer the folder that was chosen"},
+        {"another folder of the same inode number",
+         [](AlbumFixture &a) { a.values.mirrors.ChosenOutputIdentity.device ^= 1; }, false,
+         "is no longer the folder that was chosen"},
         {"replaced during the run", [](AlbumFixture &) {}, true,
          "was renamed or replaced while the album was being generated, and the generation stopped there.\r\n"},
     };
@@ -436,8 +437,8 @@ TEST(GenerateSafety, AnOutputFolderGoneOrReplacedTakesNoFile)
         album.addPhoto(QStringLiteral("a.jpg"));
         album.addPhoto(QStringLiteral("b.jpg"));
         album.settings.DeleteFolder = true;
-        album.values.ChosenOutputFolder = album.outputFolder();
-        album.values.ChosenOutputIdentity = fileio::folderIdentity(album.outputFolder());
+        album.values.mirrors.ChosenOutputFolder = album.outputFolder();
+        album.values.mirrors.ChosenOutputIdentity = fileio::folderIdentity(album.outputFolder());
         ASSERT_TRUE(writeBytes(album.outputFolder() + QStringLiteral("mine.htm"), "the user's own"));
         ASSERT_NO_FATAL_FAILURE(c.before(album));
         const QStringList before = filesUnder(album.root());
@@ -508,9 +509,9 @@ TEST(GenerateSafety, AFolderSwappedDuringTheRunTakesNothingNorDoesAnyOtherFolder
         const QMap<QString, QByteArray> photos = contentsOf(album.photosFolder());
         for (const QString &page : album.pages())
             ASSERT_TRUE(QFile::remove(out + page));
-        album.values.ChosenOutputFolder = out;
-        album.values.ChosenOutputIdentity = fileio::folderIdentity(out);
-        album.values.RenderNeeded = true;
+        album.values.mirrors.ChosenOutputFolder = out;
+        album.values.mirrors.ChosenOutputIdentity = fileio::folderIdentity(out);
+        album.values.state.RenderNeeded = true;
         const QString moved = album.root() + QStringLiteral("moved/");
         QString swappedAt;
         std::mutex swapping; // the photos are written on the render workers
@@ -569,8 +570,8 @@ TEST(GenerateSafety, AFolderDeletedDuringTheRunIsSaidToBeGoneWithWhatWasWritten)
     for (int i = 0; i < 3; ++i)
         album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
     const QString out = album.outputFolder();
-    album.values.ChosenOutputFolder = out;
-    album.values.ChosenOutputIdentity = fileio::folderIdentity(out);
+    album.values.mirrors.ChosenOutputFolder = out;
+    album.values.mirrors.ChosenOutputIdentity = fileio::folderIdentity(out);
     std::mutex deleting;
     bool deleted = false;
     album.hooks.writing = [&](const QString &name) {
@@ -602,7 +603,7 @@ TEST(GenerateSafety, TheFilesOfARunCutShortAreKnownAsTheAlbums)
     const QString out = album.outputFolder();
     album.onProcessEvents = [&] {
         if (QFile::exists(out + QStringLiteral("b.jpg")))
-            album.values.CancelGenerate = true;
+            album.values.state.CancelGenerate = true;
     };
     ASSERT_EQ(album.generate(), GenerateJob::Outcome::Failed);
     ASSERT_TRUE(QFile::exists(out + QStringLiteral("b.jpg")));
@@ -627,7 +628,7 @@ TEST(GenerateSafety, EmptyingNamesOnlyTheFilesTheAlbumDidNotMake)
     album.setOutputFolder(moved);
     ASSERT_TRUE(writeBytes(moved + QStringLiteral("jpg_p.htm"), "the user's own page"));
     album.settings.DeleteFolder = true;
-    album.values.RenderNeeded = true;
+    album.values.state.RenderNeeded = true;
     album.boxes.clear();
     ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
     ASSERT_EQ(album.boxes.size(), 1);
@@ -662,7 +663,7 @@ TEST(GenerateSafety, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeTheBarMoves
     AlbumFixture album;
     for (int i = 0; i < 25; ++i)
         album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
-    album.values.RowsPerPage = album.values.ThumbsPerRow = 3;
+    album.values.mirrors.RowsPerPage = album.values.mirrors.ThumbsPerRow = 3;
     album.settings.RowsPerPage = album.settings.ThumbsPerRow = QStringLiteral("3");
     const Unwritable locked(album.outputFolder());
     if (!locked.made())
@@ -725,7 +726,7 @@ TEST(GenerateSafety, EmptyingNamesTheFilesItLeftThatTheRunWritesAgain)
     page.write("<!-- an edit -->");
     page.close();
     ASSERT_TRUE(writeBytes(out + QStringLiteral("notes.txt"), "the user's own"));
-    album.values.RenderNeeded = true;
+    album.values.state.RenderNeeded = true;
     album.boxes.clear();
     ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
     EXPECT_EQ(readBytes(out + QStringLiteral("notes.txt")), "the user's own");

@@ -92,7 +92,7 @@ TEST(SmartRender, PhotoWhoseSourceChangedIsRenderedAgain)
         const QString thumbnail = album.outputFolder() + QStringLiteral("thumb_jpg_p.jpg");
         setModified(source, QDateTime::currentDateTime().addSecs(-3600));
         ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
-        ASSERT_FALSE(album.values.RenderNeeded);
+        ASSERT_FALSE(album.values.state.RenderNeeded);
         ASSERT_TRUE(QFile::exists(rendered));
         const QString record = outputfolder::RenderRecord::fileFor(album.programFolder(), album.outputFolder());
         if (!c.keepRecord) {

@@ -32,15 +32,15 @@ int modeOf(const QString &path)
 TEST(FtpProfile, MissingFileGivesTheDefaults)
 {
     ProgramValues values;
-    values.FTPPassword = QStringLiteral("old");
-    ReadFTPProfile(QStringLiteral("/nonexistent/profiles/none.prf"), values);
-    EXPECT_EQ(values.FTPHost, QLatin1String(PlaceholderFtpHost));
-    EXPECT_EQ(values.WebAddress, QLatin1String(PlaceholderWebHost));
-    EXPECT_TRUE(values.FTPHost.endsWith(QLatin1String(".example")));
-    EXPECT_EQ(values.FTPHomeDirectory, QStringLiteral("/"));
-    EXPECT_TRUE(values.FTPUser.isEmpty());
-    EXPECT_TRUE(values.FTPPassword.isEmpty());
-    EXPECT_TRUE(values.HTTPHomeDirectory.isEmpty());
+    values.upload.FTPPassword = QStringLiteral("old");
+    ReadFTPProfile(QStringLiteral("/nonexistent/profiles/none.prf"), values.upload);
+    EXPECT_EQ(values.upload.FTPHost, QLatin1String(PlaceholderFtpHost));
+    EXPECT_EQ(values.upload.WebAddress, QLatin1String(PlaceholderWebHost));
+    EXPECT_TRUE(values.upload.FTPHost.endsWith(QLatin1String(".example")));
+    EXPECT_EQ(values.upload.FTPHomeDirectory, QStringLiteral("/"));
+    EXPECT_TRUE(values.upload.FTPUser.isEmpty());
+    EXPECT_TRUE(values.upload.FTPPassword.isEmpty());
+    EXPECT_TRUE(values.upload.HTTPHomeDirectory.isEmpty());
 }
 
 TEST(FtpProfile, WrittenInOrderScrambledAndPrivate)
@@ -58,9 +58,9 @@ TEST(FtpProfile, WrittenInOrderScrambledAndPrivate)
     EXPECT_EQ(modeOf(path), 0600);
 
     ProgramValues values;
-    ReadFTPProfile(path, values);
-    EXPECT_EQ(values.FTPPassword, QStringLiteral("abc"));
-    EXPECT_EQ(values.FTPHomeDirectory, QStringLiteral("/public_html"));
+    ReadFTPProfile(path, values.upload);
+    EXPECT_EQ(values.upload.FTPPassword, QStringLiteral("abc"));
+    EXPECT_EQ(values.upload.FTPHomeDirectory, QStringLiteral("/public_html"));
 
     // An existing profile readable by others is narrowed when written again.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
@@ -83,8 +83,8 @@ TEST(FtpProfile, ProfileMadeOnWindowsKeepsItsPassword)
     f.write("[Directories]\r\nPassword=" + stored + "\r\n");
     f.close();
     ProgramValues values;
-    ReadFTPProfile(path, values);
-    EXPECT_EQ(values.FTPPassword, password);
+    ReadFTPProfile(path, values.upload);
+    EXPECT_EQ(values.upload.FTPPassword, password);
 }
 
 // The 27 characters Windows-1252 puts at 0x80..0x9F, with their bytes.
@@ -121,8 +121,8 @@ TEST(FtpProfile, EveryWindows1252PasswordCharacterReadsBackAsItself)
                             false, QStringLiteral("gate"),         password};
         WriteProxySettings(cfg, proxy);
         ProgramValues values;
-        ReadAlbumCfg(cfg, values, values, values);
-        EXPECT_EQ(values.ProxyPassword, password);
+        ReadAlbumCfg(cfg, values.files, values.window, values.upload);
+        EXPECT_EQ(values.upload.ProxyPassword, password);
         // A profile written on Windows holds the raised byte itself.
         ASSERT_TRUE(
             testsupport::writeBytes(path, "[Directories]\r\nPassword=" + QByteArray(1, char(row.byte + 1)) + "\r\n"));
@@ -174,13 +174,13 @@ TEST(FtpProfile, EveryPrintableProxyPasswordReadsBackAsWritten)
         EXPECT_TRUE(ProxyRefusal(proxy).isEmpty()) << ProxyRefusal(proxy).toStdString();
         WriteProxySettings(cfg, proxy);
         ProgramValues values;
-        ReadAlbumCfg(cfg, values, values, values);
-        EXPECT_EQ(values.ProxyPassword, password);
+        ReadAlbumCfg(cfg, values.files, values.window, values.upload);
+        EXPECT_EQ(values.upload.ProxyPassword, password);
     }
     ASSERT_TRUE(testsupport::writeBytes(cfg, "[Proxy]\r\nProxy Password=bdf\r\n"));
     ProgramValues values;
-    ReadAlbumCfg(cfg, values, values, values);
-    EXPECT_EQ(values.ProxyPassword, QStringLiteral("abc"));
+    ReadAlbumCfg(cfg, values.files, values.window, values.upload);
+    EXPECT_EQ(values.upload.ProxyPassword, QStringLiteral("abc"));
 }
 
 // A password whose stored form holds a line break or NUL (a character raised
@@ -211,8 +211,8 @@ TEST(FtpProfile, PasswordsWhoseStoredFormWouldBreakTheLineAreKept)
         EXPECT_TRUE(ProxyRefusal(proxy).isEmpty()) << ProxyRefusal(proxy).toStdString();
         WriteProxySettings(cfg, proxy);
         ProgramValues values;
-        ReadAlbumCfg(cfg, values, values, values);
-        EXPECT_EQ(values.ProxyPassword, password);
+        ReadAlbumCfg(cfg, values.files, values.window, values.upload);
+        EXPECT_EQ(values.upload.ProxyPassword, password);
     }
     // A password that needs no escaping writes the old form again, and the
     // escaped one does not outlive it.
@@ -221,8 +221,8 @@ TEST(FtpProfile, PasswordsWhoseStoredFormWouldBreakTheLineAreKept)
     EXPECT_EQ(ReadProfileFile(path).FTPPassword, QStringLiteral("abc"));
     WriteProxySettings(cfg, ProxySettings{});
     ProgramValues values;
-    ReadAlbumCfg(cfg, values, values, values);
-    EXPECT_EQ(values.ProxyPassword, QString());
+    ReadAlbumCfg(cfg, values.files, values.window, values.upload);
+    EXPECT_EQ(values.upload.ProxyPassword, QString());
     // Files written before, without the escaped key, read as they always did;
     // where both keys hold a password, the plain one is the newer.
     ASSERT_TRUE(testsupport::writeBytes(path, "[Directories]\r\nPassword=bdf\r\nPassword Escaped=%25\r\n"));
@@ -246,9 +246,9 @@ TEST(FtpProfile, ValuesTooLongForTheirLineAreRefusedAndNothingWritten)
     EXPECT_TRUE(ProfileRefusal(profile).isEmpty());
     WriteProfileFile(path, profile);
     ProgramValues values;
-    ReadFTPProfile(path, values);
-    EXPECT_EQ(values.HTTPHomeDirectory, profile.HTTPHomeDirectory);
-    EXPECT_EQ(values.FTPPassword, profile.FTPPassword);
+    ReadFTPProfile(path, values.upload);
+    EXPECT_EQ(values.upload.HTTPHomeDirectory, profile.HTTPHomeDirectory);
+    EXPECT_EQ(values.upload.FTPPassword, profile.FTPPassword);
 }
 
 TEST(FtpProfile, ProfilesOutsideTheFolderAreNamedByTheirFullPath)

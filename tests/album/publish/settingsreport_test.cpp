@@ -30,25 +30,25 @@ void expectReport(const QStringList &report, const char *expected)
 ProgramValues profile()
 {
     ProgramValues v;
-    v.ProgramFolder = QStringLiteral("/opt/pixoria/");
-    v.FTPPassword = QStringLiteral("hunter2-secret");
-    v.ProxyPassword = QStringLiteral("proxy-secret");
+    v.files.ProgramFolder = QStringLiteral("/opt/pixoria/");
+    v.upload.FTPPassword = QStringLiteral("hunter2-secret");
+    v.upload.ProxyPassword = QStringLiteral("proxy-secret");
     return v;
 }
 
 TEST(SettingsReport, EverySettingOn)
 {
     ProgramValues v = profile();
-    v.CatalogName = QStringLiteral("Holiday.cat");
-    v.ProfileName = QStringLiteral("seaside.prf");
-    v.WebAddress = QStringLiteral("www.seaside.example/");
-    v.HTTPHomeDirectory = QStringLiteral("~anna");
-    v.FTPHost = QStringLiteral("ftp.seaside.example");
-    v.FTPHomeDirectory = QStringLiteral("/public_html");
-    v.CompressJPEG = true;
-    v.CompressionRatio = 85;
-    v.Compression1 = 80;
-    v.Compression2 = 97;
+    v.files.CatalogName = QStringLiteral("Holiday.cat");
+    v.files.ProfileName = QStringLiteral("seaside.prf");
+    v.upload.WebAddress = QStringLiteral("www.seaside.example/");
+    v.upload.HTTPHomeDirectory = QStringLiteral("~anna");
+    v.upload.FTPHost = QStringLiteral("ftp.seaside.example");
+    v.upload.FTPHomeDirectory = QStringLiteral("/public_html");
+    v.mirrors.CompressJPEG = true;
+    v.mirrors.CompressionRatio = 85;
+    v.machine.Compression1 = 80;
+    v.machine.Compression2 = 97;
 
     GenerateSettings a;
     a.PhotoAlbumText = QStringLiteral("<Basic Photo Album>");
@@ -76,11 +76,11 @@ TEST(SettingsReport, EverySettingOn)
 TEST(SettingsReport, EverySettingOffAndNoAlbum)
 {
     ProgramValues v = profile();
-    v.CatalogName = QStringLiteral("0");
-    v.WebAddress = QStringLiteral("http://www.plain.example");
-    v.FTPHost = QStringLiteral("ftp.plain.example");
-    v.FTPHomeDirectory = QStringLiteral("/");
-    v.CompressJPEG = false;
+    v.files.CatalogName = QStringLiteral("0");
+    v.upload.WebAddress = QStringLiteral("http://www.plain.example");
+    v.upload.FTPHost = QStringLiteral("ftp.plain.example");
+    v.upload.FTPHomeDirectory = QStringLiteral("/");
+    v.mirrors.CompressJPEG = false;
 
     GenerateSettings a;
     a.PhotoAlbumText = QStringLiteral("<Basic Photo Album>");

@@ -136,7 +136,7 @@ public:
     {
         const QString root = album.root();
         album.setOutputFolder(root + QStringLiteral("site.html/"));
-        QDir().mkpath(album.values.OutputFolder);
+        QDir().mkpath(album.values.mirrors.OutputFolder);
         const QStringList names{QStringLiteral("Beach Day.jpg"), QStringLiteral("harbour & boats.jpg"),
                                 QStringLiteral("sunset.jpg")};
         makePhotos(album.photosFolder(), names);
@@ -149,28 +149,28 @@ public:
         album.settings.MultipleFrames = 0;
         album.settings.StyleSheet = 1;
         album.settings.StyleSheetPath = root + QStringLiteral("styles/my style.css");
-        album.values.StyleSheetFile = album.settings.StyleSheetPath;
+        album.values.mirrors.StyleSheetFile = album.settings.StyleSheetPath;
         EXPECT_TRUE(writeBytes(album.settings.StyleSheetPath, "BODY { color: black }\r\n"));
         album.settings.ButtonSelection = 1;
         album.settings.HomeButton = true;
-        for (auto [value, name] : {std::pair{&album.values.ButtonIndexImage, "index"},
-                                   {&album.values.ButtonNextImage, "next"},
-                                   {&album.values.ButtonPrevImage, "prev"},
-                                   {&album.values.ButtonHomeImage, "home"}}) {
+        for (auto [value, name] : {std::pair{&album.values.mirrors.ButtonIndexImage, "index"},
+                                   {&album.values.mirrors.ButtonNextImage, "next"},
+                                   {&album.values.mirrors.ButtonPrevImage, "prev"},
+                                   {&album.values.mirrors.ButtonHomeImage, "home"}}) {
             *value = root + QStringLiteral("buttons/set1/button %1.gif").arg(QLatin1String(name));
             EXPECT_TRUE(writeBytes(*value, pictureBytes(15, 20)));
         }
-        album.values.PhotoTileBgFileName = root + QStringLiteral("tiles/photo tile.gif");
-        album.values.IndexPageBgFileName = root + QStringLiteral("tiles/index tile.gif");
-        EXPECT_TRUE(writeBytes(album.values.PhotoTileBgFileName, pictureBytes(20, 20)));
-        EXPECT_TRUE(writeBytes(album.values.IndexPageBgFileName, pictureBytes(21, 21)));
+        album.values.mirrors.PhotoTileBgFileName = root + QStringLiteral("tiles/photo tile.gif");
+        album.values.mirrors.IndexPageBgFileName = root + QStringLiteral("tiles/index tile.gif");
+        EXPECT_TRUE(writeBytes(album.values.mirrors.PhotoTileBgFileName, pictureBytes(20, 20)));
+        EXPECT_TRUE(writeBytes(album.values.mirrors.IndexPageBgFileName, pictureBytes(21, 21)));
         EXPECT_EQ(album.generate(), generate::GenerateJob::Outcome::Finished) << album.logged.join('\n').toStdString();
     }
 
     UploadSettings settings(const QString &host) const
     {
-        UploadSettings s = publish::UploadSettingsFor(album.values, album.values, album.values, album.settings,
-                                                      album.photos, album.generator->framePageFile());
+        UploadSettings s = publish::UploadSettingsFor(album.values.upload, album.values.generated, album.values.mirrors,
+                                                      album.settings, album.photos, album.generator->framePageFile());
         s.FTPHost = host;
         s.FTPUser = Account().user;
         s.FTPPassword = Account().password;
@@ -180,7 +180,7 @@ public:
         return s;
     }
 
-    QString outputFolder() const { return album.values.OutputFolder; }
+    QString outputFolder() const { return album.values.mirrors.OutputFolder; }
 
     AlbumFixture album;
 };

@@ -74,7 +74,7 @@ protected:
             frmMain->Photos->append(QLatin1String(name), PhotoList::makeRecord(photo(QLatin1String(name))));
         frmMain->Photos->record(0)->Caption = QStringLiteral("First");
         frmMain->Photos->record(1)->Description = {QStringLiteral("a"), QStringLiteral("b")};
-        values->AlbumModified = true;
+        values->state.AlbumModified = true;
     }
 
     void chooseTemplate(const QString &name)
@@ -101,7 +101,7 @@ TEST_F(AlbumFiles, SaveCloseRestartAndReopenFromTheLastAlbumItem)
     EXPECT_EQ(frmMain->tsTwo->cbPhotoAlbum->itemText(0), QStringLiteral("<Basic Photo Album>"));
     addPhotos();
     chooseTemplate(QStringLiteral("Beach"));
-    EXPECT_TRUE(values->TemplateSelected);
+    EXPECT_TRUE(values->files.TemplateSelected);
     EXPECT_EQ(frmCatalogPref->edThumbsPerRow->text(), QStringLiteral("3"));
     frmMain->tsTwo->edAlbumTitle->setText(QStringLiteral("Sommer på Fanø"));
     frmMain->tsThree->edIndexPageBgFileName->setText(folder + QStringLiteral("index.gif"));
@@ -120,17 +120,17 @@ TEST_F(AlbumFiles, SaveCloseRestartAndReopenFromTheLastAlbumItem)
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(dialogs.fileDialogs().constLast().folder, folder + QStringLiteral("catalog"));
     EXPECT_TRUE(dialogs.fileDialogs().constLast().fileName.startsWith(QStringLiteral("Album_")));
-    EXPECT_FALSE(values->AlbumModified);
+    EXPECT_FALSE(values->state.AlbumModified);
     EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Pixoria 3.10 - Photo Album Name :  [trip.CAT]"));
     ASSERT_TRUE(frmMain->AlbumFiles->LastCatalogMenuItem);
     EXPECT_EQ(frmMain->AlbumFiles->LastCatalogMenuItem->text(), QStringLiteral("TRIP.CAT"));
 
     // A second save writes without a dialog.
     const int fileDialogs = dialogs.fileDialogs().size();
-    values->AlbumModified = true;
+    values->state.AlbumModified = true;
     frmMain->Menu->SaveCatalog->trigger();
     EXPECT_EQ(dialogs.fileDialogs().size(), fileDialogs);
-    EXPECT_FALSE(values->AlbumModified);
+    EXPECT_FALSE(values->state.AlbumModified);
 
     frmMain->Menu->CloseCatalog1->trigger();
     EXPECT_EQ(frmMain->Photos->count(), 0);
@@ -151,13 +151,13 @@ TEST_F(AlbumFiles, SaveCloseRestartAndReopenFromTheLastAlbumItem)
     EXPECT_EQ(frmMain->Photos->record(0)->Caption, QStringLiteral("First"));
     EXPECT_EQ(frmMain->Photos->record(1)->Description, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(frmMain->tsTwo->cbPhotoAlbum->currentText(), QStringLiteral("Beach"));
-    EXPECT_TRUE(values->TemplateSelected);
+    EXPECT_TRUE(values->files.TemplateSelected);
     EXPECT_EQ(frmMain->tsTwo->edAlbumTitle->text(), QStringLiteral("Sommer på Fanø"));
-    EXPECT_EQ(values->IndexPageBgFileName, folder + QStringLiteral("index.gif"));
+    EXPECT_EQ(values->mirrors.IndexPageBgFileName, folder + QStringLiteral("index.gif"));
     EXPECT_EQ(frmMain->tsThree->edPhotoTileBgFileName->text(), folder + QStringLiteral("tile.gif"));
     EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Pixoria 3.10 - Photo Album Name - [trip.CAT]"));
-    EXPECT_FALSE(values->AlbumModified);
-    EXPECT_TRUE(values->PhotosAdded && values->OutputFolderOK);
+    EXPECT_FALSE(values->state.AlbumModified);
+    EXPECT_TRUE(values->state.PhotosAdded && values->state.OutputFolderOK);
 }
 
 // File > New names an album that has no file until it is saved: quitting
@@ -169,24 +169,24 @@ TEST_F(AlbumFiles, NewAlbumLeftUnsavedKeepsTheLastSavedAlbum)
     saveAs(QStringLiteral("trip.CAT"));
     dialogs.queueModal(typeAndPressOK(QStringLiteral("later")));
     frmMain->Menu->NewCatalog1->trigger();
-    ASSERT_EQ(values->CatalogName, QStringLiteral("later.CAT"));
+    ASSERT_EQ(values->files.CatalogName, QStringLiteral("later.CAT"));
     frmMain->close();
     DestroyForms();
 
     startAndShow();
     ASSERT_TRUE(frmMain->AlbumFiles->LastCatalogMenuItem);
     EXPECT_EQ(frmMain->AlbumFiles->LastCatalogMenuItem->text(), QStringLiteral("trip.CAT"));
-    EXPECT_EQ(values->LastCatalogPath, folder + QStringLiteral("trip.CAT"));
+    EXPECT_EQ(values->files.LastCatalogPath, folder + QStringLiteral("trip.CAT"));
 
     // Saved at the question on the way out, the new album is the last one.
     dialogs.queueModal(typeAndPressOK(QStringLiteral("later")));
     frmMain->Menu->NewCatalog1->trigger();
-    values->AlbumModified = true;
+    values->state.AlbumModified = true;
     dialogs.queueAnswer(BoxAnswer::Yes);
     frmMain->close();
     DestroyForms();
     startAndShow();
-    EXPECT_EQ(values->LastCatalogPath, folder + QStringLiteral("later.CAT"));
+    EXPECT_EQ(values->files.LastCatalogPath, folder + QStringLiteral("later.CAT"));
 }
 
 // Every road that puts the album away asks first while it has unsaved
@@ -215,7 +215,7 @@ TEST_F(AlbumFiles, UnsavedChangesAreNeverLostWithoutAQuestion)
     };
     for (const auto &road : roads) {
         frmMain->Photos->removeAt(1);
-        values->AlbumModified = true;
+        values->state.AlbumModified = true;
         dialogs.clear();
         road.run(); // nothing queued: the question is answered Cancel
         ASSERT_EQ(dialogs.boxes().size(), 1) << road.road;
@@ -223,7 +223,7 @@ TEST_F(AlbumFiles, UnsavedChangesAreNeverLostWithoutAQuestion)
         EXPECT_TRUE(lastBox().text.startsWith(QStringLiteral("Photo Album [kept.CAT] has changed - Save ")))
             << road.road;
         EXPECT_EQ(frmMain->Photos->count(), 1) << road.road;
-        EXPECT_TRUE(values->AlbumModified) << road.road;
+        EXPECT_TRUE(values->state.AlbumModified) << road.road;
         EXPECT_TRUE(dialogs.modalDialogs().isEmpty()) << road.road;
         frmMain->Photos->append(QStringLiteral("two.jpg"), PhotoList::makeRecord(photo(QStringLiteral("two.jpg"))));
     }
@@ -237,7 +237,7 @@ TEST_F(AlbumFiles, UnsavedChangesAreNeverLostWithoutAQuestion)
                   .ReadString(QStringLiteral("Files"), QStringLiteral("Source_File_2"), {}),
               QString());
     EXPECT_EQ(frmMain->Photos->count(), 2); // other.CAT has both photos
-    values->AlbumModified = true;
+    values->state.AlbumModified = true;
     dialogs.queueAnswer(BoxAnswer::No);
     EXPECT_TRUE(frmMain->close());
 }
@@ -256,20 +256,20 @@ TEST_F(AlbumFiles, NewAlbumDialogChecksTheFolderTheFirstSaveWritesInto)
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(lastBox().text, QStringLiteral("Photo Album [") + catalog
                                   + QStringLiteral("taken.CAT] already exists.\r\n\r\nPlease use a different name! "));
-    EXPECT_TRUE(values->CatalogName.isEmpty());
+    EXPECT_TRUE(values->files.CatalogName.isEmpty());
     dialogs.queueModal(typeAndPressOK(QStringLiteral("no folder/trip")));
     frmMain->ToolButtons[0]->click();
     ASSERT_EQ(dialogs.boxes().size(), 2);
     EXPECT_EQ(lastBox().kind, ui::BoxKind::Error);
     EXPECT_TRUE(lastBox().text.contains(QStringLiteral("cannot be created")));
-    EXPECT_TRUE(values->CatalogName.isEmpty());
+    EXPECT_TRUE(values->files.CatalogName.isEmpty());
 
     // A free name: the album is named, and its first save writes there
     // without a dialog; a file that has come to that name meanwhile is not
     // replaced without a question.
     dialogs.queueModal(typeAndPressOK(QStringLiteral("trip")));
     frmMain->ToolButtons[0]->click();
-    EXPECT_EQ(values->CatalogName, QStringLiteral("trip.CAT"));
+    EXPECT_EQ(values->files.CatalogName, QStringLiteral("trip.CAT"));
     EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Pixoria 3.10 [trip.CAT]"));
     EXPECT_FALSE(QFile::exists(catalog + QStringLiteral("trip.CAT")));
     QFile meanwhile(catalog + QStringLiteral("trip.CAT"));
@@ -305,7 +305,7 @@ TEST_F(AlbumFiles, AnAlbumFileThatCannotBeReadKeepsTheCurrentAlbum)
                                   + QStringLiteral("gone.CAT cannot be read: the file does not exist.\r\n"
                                                    "The current photo album stays open."));
     EXPECT_EQ(frmMain->Photos->count(), 2);
-    EXPECT_EQ(values->CatalogName, QStringLiteral("gone.CAT"));
+    EXPECT_EQ(values->files.CatalogName, QStringLiteral("gone.CAT"));
     EXPECT_EQ(frmMain->AlbumFiles->LastCatalogMenuItem, nullptr); // the file is gone: so is its item
 
     // A file that is there but is no album: reported, the item stays.
@@ -358,10 +358,10 @@ TEST_F(AlbumFiles, TemplateFaults)
                        .toUtf8());
         file.close();
         dialogs.clear();
-        values->AlbumModified = false;
+        values->state.AlbumModified = false;
         ASSERT_TRUE(files().OpenTheCatalog(path)) << c.name;
         EXPECT_EQ(frmMain->tsTwo->cbPhotoAlbum->currentText(), QLatin1String(c.item)) << c.name;
-        EXPECT_EQ(values->TemplateSelected, QLatin1String(c.item) != QLatin1String("<Basic Photo Album>"));
+        EXPECT_EQ(values->files.TemplateSelected, QLatin1String(c.item) != QLatin1String("<Basic Photo Album>"));
         if (c.error) {
             ASSERT_EQ(dialogs.boxes().size(), 1) << c.name;
             EXPECT_TRUE(lastBox().text.contains(QLatin1String(c.error))) << c.name << lastBox().text.toStdString();
@@ -371,7 +371,7 @@ TEST_F(AlbumFiles, TemplateFaults)
         if (c.perRow) {
             EXPECT_EQ(frmCatalogPref->edThumbsPerRow->text(), QLatin1String(c.perRow)) << c.name;
         }
-        EXPECT_FALSE(values->AlbumModified) << c.name;
+        EXPECT_FALSE(values->state.AlbumModified) << c.name;
     }
 }
 
@@ -402,9 +402,9 @@ TEST_F(AlbumFiles, OpeningHoldsNumbersToThePreferencesRules)
         EXPECT_TRUE(lastBox().text.contains(QLatin1String(named))) << named;
     EXPECT_EQ(frmCatalogPref->edThumbWidth->text(), QStringLiteral("1000"));
     EXPECT_EQ(frmCatalogPref->edPhotoResizePercentage->text(), QStringLiteral("1000"));
-    EXPECT_EQ(values->ThumbWidth, 1000);
-    EXPECT_EQ(values->ThumbsPerRow * values->RowsPerPage, 4);
-    EXPECT_FALSE(values->AlbumModified);
+    EXPECT_EQ(values->mirrors.ThumbWidth, 1000);
+    EXPECT_EQ(values->mirrors.ThumbsPerRow * values->mirrors.RowsPerPage, 4);
+    EXPECT_FALSE(values->state.AlbumModified);
 }
 
 TEST_F(AlbumFiles, BackgroundTypedAndSavedAtOnceIsStored)
@@ -412,8 +412,8 @@ TEST_F(AlbumFiles, BackgroundTypedAndSavedAtOnceIsStored)
     startAndShow();
     addPhotos();
     frmMain->tsThree->edPhotoTileBgFileName->insert(QStringLiteral("/pics/tile.gif")); // typed; the edit is not left
-    EXPECT_TRUE(values->AlbumModified);
-    EXPECT_EQ(values->PhotoTileBgFileName, QStringLiteral("/pics/tile.gif")); // generation reads this
+    EXPECT_TRUE(values->state.AlbumModified);
+    EXPECT_EQ(values->mirrors.PhotoTileBgFileName, QStringLiteral("/pics/tile.gif")); // generation reads this
     saveAs(QStringLiteral("bg.CAT"));
     EXPECT_EQ(IniFile(folder + QStringLiteral("bg.CAT"))
                   .ReadString(QStringLiteral("Preferences"), QStringLiteral("Background Image"), {}),
@@ -424,7 +424,7 @@ TEST_F(AlbumFiles, BackgroundTypedAndSavedAtOnceIsStored)
     frmMain->tsThree->btnThumbBgImageBrowse->click();
     EXPECT_EQ(dialogs.fileDialogs().constLast().folder, folder + QStringLiteral("backgrnd"));
     EXPECT_EQ(frmMain->tsThree->edIndexPageBgFileName->text(), folder + QStringLiteral("chosen.png"));
-    EXPECT_EQ(values->IndexPageBgFileName, folder + QStringLiteral("chosen.png"));
+    EXPECT_EQ(values->mirrors.IndexPageBgFileName, folder + QStringLiteral("chosen.png"));
 }
 
 TEST_F(AlbumFiles, TemplatePreferencesAndRestoreDefaults)
@@ -444,13 +444,13 @@ TEST_F(AlbumFiles, TemplatePreferencesAndRestoreDefaults)
 
     // Without a factory copy Restore Defaults does nothing; with one it
     // brings the template back and marks the album changed.
-    values->AlbumModified = false;
+    values->state.AlbumModified = false;
     frmMain->tsTwo->btnRestore->click();
-    EXPECT_FALSE(values->AlbumModified);
+    EXPECT_FALSE(values->state.AlbumModified);
     QFile::copy(QStringLiteral(TEST_SOURCE_DIR "/../../../resources/album/ALBUMS/Beach.DEF"),
                 folder + QStringLiteral("ALBUMS/Beach.DEF"));
     frmMain->tsTwo->btnRestore->click();
-    EXPECT_TRUE(values->AlbumModified);
+    EXPECT_TRUE(values->state.AlbumModified);
     EXPECT_EQ(frmCatalogPref->edThumbsPerRow->text(), QStringLiteral("4"));
 }
 
@@ -482,7 +482,7 @@ TEST_F(AlbumFiles, EveryDialogSaveButtonWritesTheAlbumOrTheTemplate)
             file = folder + QStringLiteral("trip.CAT");
             ASSERT_TRUE(QFile::exists(file));
             frmMain->Photos->record(0)->Caption = QStringLiteral("Changed");
-            values->AlbumModified = true;
+            values->state.AlbumModified = true;
         } else {
             dialogs.queueAnswer(BoxAnswer::Yes);
         }

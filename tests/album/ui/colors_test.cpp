@@ -57,7 +57,7 @@ TEST_F(JpegDialog, OkStoresBothCancelNothing)
     EXPECT_EQ(frmJPEG->lblPerc1->text(), QStringLiteral("55%"));
     frmJPEG->reject();
     EXPECT_FALSE(machine.values.contains(QStringLiteral("Compression1")));
-    EXPECT_EQ(values->Compression1, 80);
+    EXPECT_EQ(values->machine.Compression1, 80);
 
     frmJPEG->FormShow();
     frmJPEG->tbCompression->setValue(60);
@@ -65,8 +65,8 @@ TEST_F(JpegDialog, OkStoresBothCancelNothing)
     frmJPEG->btnSaveClick();
     EXPECT_EQ(machine.values.value(QStringLiteral("Compression1")), QStringLiteral("60"));
     EXPECT_EQ(machine.values.value(QStringLiteral("Compression2")), QStringLiteral("70"));
-    EXPECT_EQ(values->Compression1, 60);
-    EXPECT_EQ(values->Compression2, 70);
+    EXPECT_EQ(values->machine.Compression1, 60);
+    EXPECT_EQ(values->machine.Compression2, 70);
 }
 
 TEST_F(JpegDialog, AFailedWriteIsReportedAndKeepsTheValues)
@@ -78,7 +78,7 @@ TEST_F(JpegDialog, AFailedWriteIsReportedAndKeepsTheValues)
     frmJPEG->btnSaveClick();
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Error);
-    EXPECT_EQ(values->Compression1, 80);
+    EXPECT_EQ(values->machine.Compression1, 80);
     EXPECT_EQ(frmJPEG->tbCompression->value(), 33);
     EXPECT_EQ(frmJPEG->result(), -1); // still open
 }
@@ -94,7 +94,7 @@ TEST_F(JpegDialog, BothQualitiesAreStoredOrNeither)
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_FALSE(machine.values.contains(QStringLiteral("Compression1")));
     EXPECT_FALSE(machine.values.contains(QStringLiteral("Compression2")));
-    EXPECT_EQ(values->Compression1, 80);
+    EXPECT_EQ(values->machine.Compression1, 80);
 }
 
 class Previewer : public FormFixture
@@ -117,11 +117,11 @@ protected:
 
 TEST_F(Previewer, ShowingRepaintsFromTheStoredColoursAndMarksRendering)
 {
-    values->RenderNeeded = false;
-    values->ThumbBgColor = 0x0000FF; // red, 0x00BBGGRR
-    values->WebBgColor = 0xFF0000;   // blue
+    values->state.RenderNeeded = false;
+    values->mirrors.ThumbBgColor = 0x0000FF; // red, 0x00BBGGRR
+    values->mirrors.WebBgColor = 0xFF0000;   // blue
     frmPreview->FormShow();
-    EXPECT_TRUE(values->RenderNeeded);
+    EXPECT_TRUE(values->state.RenderNeeded);
     EXPECT_EQ(frmPreview->sketch().pixel(73, 119), qRgb(255, 0, 0));
     EXPECT_EQ(frmPreview->sketch().pixel(1, 1), qRgb(0, 0, 255));
     EXPECT_EQ(frmPreview->pnlThumbBgColor->color(), 0x0000FF);
@@ -135,9 +135,9 @@ TEST_F(Previewer, PickedFrameColourOutlinesTheFrameAndOkStoresIt)
     frmPreview->PanelClick(frmPreview->pnlThumbBorderCol);
     EXPECT_EQ(frmPreview->sketch().pixel(65, 101), qRgb(0, 255, 0));
     EXPECT_EQ(frmPreview->sketch().pixel(156, 191), qRgb(0, 255, 0));
-    EXPECT_EQ(values->ThumbBorderColor, 0); // stored only by OK
+    EXPECT_EQ(values->mirrors.ThumbBorderColor, 0); // stored only by OK
     frmPreview->btnOKClick();
-    EXPECT_EQ(values->ThumbBorderColor, 0x00FF00);
+    EXPECT_EQ(values->mirrors.ThumbBorderColor, 0x00FF00);
 
     // Cancelled: the frame is drawn again in the unchanged colour.
     dialogs.queueModalResult(QDialog::Rejected);
@@ -150,12 +150,12 @@ TEST_F(Previewer, SaveWritesIntoTheAlbumsOwnFile)
     const QString albums = folder + QLatin1String("elsewhere/");
     QDir().mkpath(albums);
     frmMain->AlbumFiles->SaveCatalogFolder = albums;
-    values->CatalogName = QStringLiteral("Trip.cat");
+    values->files.CatalogName = QStringLiteral("Trip.cat");
     frmPreview->FormShow();
     pick(QColor(255, 0, 0));
     frmPreview->PanelClick(frmPreview->pnlLabelText);
     frmPreview->btnSaveClick();
-    EXPECT_EQ(values->LabelTextColor, 0x0000FF);
+    EXPECT_EQ(values->mirrors.LabelTextColor, 0x0000FF);
     QFile written(albums + QLatin1String("Trip.cat"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("LabelTextColor=255"));
@@ -168,7 +168,7 @@ TEST_F(Previewer, SaveAfterNewSavesTheAlbumAndFileSaveAsksNothing)
 {
     dialogs.queueModal(typeAndPressOK(QStringLiteral("trip")));
     frmMain->ToolButtons[0]->click();
-    ASSERT_EQ(values->CatalogName, QStringLiteral("trip.CAT"));
+    ASSERT_EQ(values->files.CatalogName, QStringLiteral("trip.CAT"));
     addPhoto(QStringLiteral("one.jpg"));
     dialogs.clear();
     frmPreview->FormShow();

@@ -93,7 +93,7 @@ TEST_F(Editor, ArrowsMouseAndFieldsCommitEachValueToItsOwnPhoto)
 {
     addPhotos();
     frmEditor->show(); // shows photo 0
-    values->AlbumModified = false;
+    values->state.AlbumModified = false;
 
     // Photo 0: a caption typed, then the arrow key moves on without leaving the field first.
     frmEditor->edCaption->setText(QStringLiteral("first caption"));
@@ -124,8 +124,8 @@ TEST_F(Editor, ArrowsMouseAndFieldsCommitEachValueToItsOwnPhoto)
     EXPECT_EQ(record(1).Rotation, 2);
     EXPECT_EQ(record(2).Caption, QStringLiteral("third caption"));
     EXPECT_TRUE(record(2).Description.isEmpty());
-    EXPECT_TRUE(values->RenderNeeded);
-    EXPECT_TRUE(values->AlbumModified);
+    EXPECT_TRUE(values->state.RenderNeeded);
+    EXPECT_TRUE(values->state.AlbumModified);
 
     // Showing photo 1 again shows what it was given.
     frmEditor->FormShow();
@@ -179,10 +179,10 @@ TEST_F(Editor, DragAndRemoveKeepRecordsAndCacheFilesInStep)
     EXPECT_EQ(frmEditor->lblCurrentFile->text(), c->WorkingPath);
 
     frmEditor->btnRemoveClick();
-    values->AlbumModified = false;
+    values->state.AlbumModified = false;
     frmEditor->btnRemoveClick(); // the last photo stays
     EXPECT_EQ(frmMain->Photos->count(), 1);
-    EXPECT_TRUE(values->AlbumModified);
+    EXPECT_TRUE(values->state.AlbumModified);
 }
 
 TEST_F(Editor, CellPictureIsChosenByExtensionAndABrokenCacheIsRebuilt)

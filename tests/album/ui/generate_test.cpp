@@ -79,9 +79,9 @@ protected:
         // Two thumbnails a page: the album has two index pages.
         frmCatalogPref->edRowsPerPage->setText(QStringLiteral("1"));
         frmCatalogPref->edThumbsPerRow->setText(QStringLiteral("2"));
-        values->RowsPerPage = 1;
-        values->ThumbsPerRow = 2;
-        values->OutputFolder = output;
+        values->mirrors.RowsPerPage = 1;
+        values->mirrors.ThumbsPerRow = 2;
+        values->mirrors.OutputFolder = output;
         frmMain->tsTwo->edShortAlbumName->setText(QStringLiteral("trip"));
         dialogs.clear();
 
@@ -139,8 +139,8 @@ TEST_F(GenerateStep, GenerateWritesTheAlbumAndLocksTheWindowMeanwhile)
     EXPECT_FALSE(command().BitBtn2->isEnabled());
     EXPECT_EQ(frmMain->tsFour->lblGenerate->text(), Finished);
     EXPECT_EQ(frmMain->tsFour->lblPerc->text(), QStringLiteral("100%"));
-    EXPECT_TRUE(values->AlbumGenerated);
-    EXPECT_FALSE(values->RenderNeeded);
+    EXPECT_TRUE(values->state.AlbumGenerated);
+    EXPECT_FALSE(values->state.RenderNeeded);
     EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes()[0].text.toStdString();
     const QStringList written = pages();
     EXPECT_TRUE(written.contains(QStringLiteral("trip.htm")));
@@ -169,8 +169,8 @@ TEST_F(GenerateStep, CancelStopsTheRunWithoutFinishedMessage)
     // In the render pass, and after the first photo pages are written.
     for (int cancelAt : {1, 7}) {
         SCOPED_TRACE(cancelAt);
-        values->RenderNeeded = true;
-        values->AlbumGenerated = false;
+        values->state.RenderNeeded = true;
+        values->state.AlbumGenerated = false;
         generate([&](int call) {
             if (call == cancelAt)
                 click(command().BitBtn2);
@@ -187,9 +187,9 @@ TEST_F(GenerateStep, CancelStopsTheRunWithoutFinishedMessage)
             EXPECT_EQ(frmMain->tsFour->lblPerc->text(),
                       made == 3 ? QStringLiteral("100%") : QStringLiteral("%1 %").arg(made * 100 / 3));
         }
-        EXPECT_FALSE(values->AlbumGenerated);
-        EXPECT_FALSE(values->CancelGenerate);
-        EXPECT_TRUE(values->RenderNeeded);
+        EXPECT_FALSE(values->state.AlbumGenerated);
+        EXPECT_FALSE(values->state.CancelGenerate);
+        EXPECT_TRUE(values->state.RenderNeeded);
         EXPECT_LT(pages().size(), 5);
         for (const QString &page : pages()) {
             QFile file(output + page);
@@ -204,7 +204,7 @@ TEST_F(GenerateStep, TheRunsMessagesAreShownInTheOrderMetOnceTheRunIsOver)
 {
     // The photos' own folder as output folder is not emptied, and a photo gone
     // from it is reported twice: at once, and in the list of failed photos.
-    values->OutputFolder = photos;
+    values->mirrors.OutputFolder = photos;
     frmMain->tsFour->cbDeleteFolder->setChecked(true);
     ASSERT_TRUE(QFile::remove(photos + QStringLiteral("photo2.jpg")));
     qsizetype boxesDuringRun = 0;
@@ -229,7 +229,7 @@ TEST_F(GenerateStep, TheRunsMessagesAreShownInTheOrderMetOnceTheRunIsOver)
 TEST_F(GenerateStep, AnOutputFolderRenamedMeanwhileTakesNothingNorDoesAnyOtherFolder)
 {
     frmMain->tsThree->browseTree(output);
-    ASSERT_EQ(values->OutputFolder, output);
+    ASSERT_EQ(values->mirrors.OutputFolder, output);
     const QString moved = folder + QStringLiteral("moved/");
     ASSERT_TRUE(QDir().rename(output, moved));
     // The step-3 tree hears of it from the file system's watcher, after a moment.
@@ -239,7 +239,7 @@ TEST_F(GenerateStep, AnOutputFolderRenamedMeanwhileTakesNothingNorDoesAnyOtherFo
     QTest::qWait(50);
 
     generate();
-    EXPECT_EQ(values->OutputFolder, output);
+    EXPECT_EQ(values->mirrors.OutputFolder, output);
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Error);
     EXPECT_TRUE(dialogs.boxes()[0].text.startsWith(QStringLiteral("The output folder %1 does not exist").arg(output)))
@@ -273,7 +273,7 @@ TEST_F(GenerateStep, AnAlbumWhoseOutputFolderIsGoneKeepsItAndGenerateRefuses)
     const QString projects = folder + QStringLiteral("Projects/");
     const auto gone = [&](const QString &path) {
         OutputFolderPage *step = frmMain->tsThree;
-        EXPECT_EQ(values->OutputFolder, path);
+        EXPECT_EQ(values->mirrors.OutputFolder, path);
         EXPECT_EQ(step->destination(), OutputFolderPage::Destination::Gone);
         EXPECT_EQ(step->lblOutputDestination->text(),
                   QDir::cleanPath(path) + QStringLiteral("  -  this folder no longer exists"));
@@ -314,9 +314,9 @@ TEST_F(GenerateStep, EmptyingAfterARenameInTheTreeKnowsTheAlbumsOwnFiles)
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(tree->setData(tree->index(QDir::cleanPath(output)), QStringLiteral("renamed"), Qt::EditRole));
     const QString renamed = folder + QStringLiteral("renamed/");
-    ASSERT_EQ(values->OutputFolder, renamed);
+    ASSERT_EQ(values->mirrors.OutputFolder, renamed);
 
-    values->RenderNeeded = true;
+    values->state.RenderNeeded = true;
     command().cbDeleteFolder->setChecked(true);
     dialogs.clear();
     generate();
@@ -334,7 +334,7 @@ TEST_F(GenerateStep, ThePercentageAlwaysNamesTheBarsPosition)
     QObject::connect(&command(), &GeneratePage::generationStarted, &command(), [&] {
         atStart.append({command().ProgressBar1->value(), command().lblPerc->text()});
     });
-    values->RenderNeeded = true;
+    values->state.RenderNeeded = true;
     generate();
     ASSERT_EQ(atStart.size(), 1);
     EXPECT_EQ(atStart[0], std::make_pair(0, QStringLiteral("0%")));
@@ -366,23 +366,23 @@ TEST_F(GenerateStep, StepFourControls)
         QApplication::sendEvent(name, &press);
     }
     EXPECT_EQ(name->text(), QStringLiteral("x7"));
-    EXPECT_EQ(values->IndexPageName, output + QStringLiteral("x7.htm"));
-    EXPECT_EQ(values->FramePageName, output + QStringLiteral("x7_frame.htm"));
-    EXPECT_EQ(values->IndexPictureName, output + QStringLiteral("x7_thumb.jpg"));
+    EXPECT_EQ(values->generated.IndexPageName, output + QStringLiteral("x7.htm"));
+    EXPECT_EQ(values->generated.FramePageName, output + QStringLiteral("x7_frame.htm"));
+    EXPECT_EQ(values->generated.IndexPictureName, output + QStringLiteral("x7_thumb.jpg"));
     name->clear();
     frmMain->tsTwo->edShortAlbumNameExit();
     EXPECT_EQ(name->text(), QStringLiteral("myalbum"));
 
-    values->RenderNeeded = false;
+    values->state.RenderNeeded = false;
     frmMain->tsFour->cbLowercase->toggle();
-    EXPECT_TRUE(values->RenderNeeded);
+    EXPECT_TRUE(values->state.RenderNeeded);
     frmMain->tsFour->cbDeleteFolder->setChecked(true);
     frmMain->tsFour->cbRenderPhotos->setChecked(false);
-    EXPECT_FALSE(values->RenderNeeded);
+    EXPECT_FALSE(values->state.RenderNeeded);
     EXPECT_FALSE(frmMain->tsFour->cbDeleteFolder->isChecked());
     EXPECT_FALSE(frmMain->tsFour->cbDeleteFolder->isEnabled());
     frmMain->tsFour->cbRenderPhotos->setChecked(true);
-    EXPECT_TRUE(values->RenderNeeded);
+    EXPECT_TRUE(values->state.RenderNeeded);
     EXPECT_TRUE(frmMain->tsFour->cbDeleteFolder->isEnabled());
 
     // Cancel is there only while a generation runs; Esc stops nothing meanwhile.
@@ -390,7 +390,7 @@ TEST_F(GenerateStep, StepFourControls)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(command().BitBtn2, &escape);
     command().BitBtn2Click();
-    EXPECT_FALSE(values->CancelGenerate);
+    EXPECT_FALSE(values->state.CancelGenerate);
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_F(Navigation, EachTabRefusesWithItsMessageThenLetsThrough)
     EXPECT_TRUE(dialogs.boxes().isEmpty());
 
     frmMain->PageControl1->setCurrentIndex(0);
-    values->OutputFolderOK = false;
+    values->state.OutputFolderOK = false;
     clickTab(3);
     expectRefusal(ui::BoxKind::Error, M2);
     EXPECT_EQ(page(), 0);
@@ -81,14 +81,14 @@ TEST_F(Navigation, EachTabRefusesWithItsMessageThenLetsThrough)
     clickTab(4);
     expectRefusal(ui::BoxKind::Warning, M3);
     EXPECT_EQ(page(), 3);
-    values->AlbumGenerated = true;
+    values->state.AlbumGenerated = true;
     clickTab(4);
     EXPECT_EQ(page(), 4);
     EXPECT_EQ(frmMain->highlightedStep(), 5);
 
     clickTab(2);
     EXPECT_EQ(page(), 2);
-    EXPECT_TRUE(values->OutputFolderOK);
+    EXPECT_TRUE(values->state.OutputFolderOK);
 }
 
 TEST_F(Navigation, WheelAndKeysGoThroughTheGate)
@@ -117,7 +117,7 @@ TEST_F(Navigation, LabelsPanelsAndPictures)
     expectRefusal(ui::BoxKind::Warning, M1);
     frmMain->PanelStep1Click();
     expectRefusal(ui::BoxKind::Warning, M1);
-    EXPECT_TRUE(values->StepRefused);
+    EXPECT_TRUE(values->state.StepRefused);
 
     addPhoto(QStringLiteral("a.jpg"));
     frmMain->PanelStep1Click(); // step 2: its highlight and its page
@@ -130,7 +130,7 @@ TEST_F(Navigation, LabelsPanelsAndPictures)
     frmMain->lblStep5Click();
     expectRefusal(ui::BoxKind::Error, M2);
 
-    values->ConfigureOK = false;
+    values->state.ConfigureOK = false;
     frmMain->imgFileDrawerClick(); // nothing at all
     EXPECT_TRUE(dialogs.boxes().isEmpty());
     EXPECT_EQ(dialogs.beeps(), 0);
@@ -139,10 +139,10 @@ TEST_F(Navigation, LabelsPanelsAndPictures)
     EXPECT_EQ(dialogs.beeps(), 1);
     dialogs.clear();
 
-    values->ConfigureOK = true;
+    values->state.ConfigureOK = true;
     frmMain->lblStep3Click();
     EXPECT_EQ(page(), 2);
-    EXPECT_TRUE(values->OutputFolderOK);
+    EXPECT_TRUE(values->state.OutputFolderOK);
     frmMain->lblStep4Click();
     EXPECT_EQ(page(), 3);
     frmMain->lblStep5Click();
@@ -195,8 +195,8 @@ TEST_F(Navigation, StepOneAgainOnlyAfterAnotherWindowOfTheProgram)
 TEST_F(Navigation, HighlightFollowsThePage)
 {
     addPhoto(QStringLiteral("a.jpg"));
-    values->OutputFolderOK = true;
-    values->AlbumGenerated = true;
+    values->state.OutputFolderOK = true;
+    values->state.AlbumGenerated = true;
     for (int step = 1; step <= 5; ++step) {
         frmMain->PageControl1->setCurrentIndex(step - 1);
         EXPECT_EQ(frmMain->highlightedStep(), step);
@@ -221,10 +221,10 @@ TEST_F(Navigation, ClicksOnPanelsCaptionsAndPicturesReachTheirGates)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.control);
-        values->StepRefused = false;
+        values->state.StepRefused = false;
         leftPress(frmMain->findChild<QWidget *>(QLatin1String(c.control)));
         expectRefusal(ui::BoxKind::Warning, M1);
-        EXPECT_EQ(values->StepRefused, c.refusesStep);
+        EXPECT_EQ(values->state.StepRefused, c.refusesStep);
     }
 
     addPhoto(QStringLiteral("a.jpg"));
@@ -255,7 +255,7 @@ TEST_F(Navigation, HoverHelp)
 TEST_F(Navigation, TheHoverHelpOfAnotherStepDoesNotStayOverThePage)
 {
     addPhoto(QStringLiteral("a.jpg"));
-    values->OutputFolderOK = true;
+    values->state.OutputFolderOK = true;
     frmMain->createWinId();
     QWindow *window = frmMain->windowHandle();
     ASSERT_NE(window, nullptr);
@@ -281,12 +281,12 @@ TEST_F(Navigation, NegativeLayoutNumberMakesConfigureFail)
     addPhoto(QStringLiteral("a.jpg"));
     frmCatalogPref->edSpacingRows->setText(QStringLiteral("-5"));
     clickTab(1);
-    EXPECT_FALSE(values->ConfigureOK);
+    EXPECT_FALSE(values->state.ConfigureOK);
     frmMain->PageControl1->setCurrentIndex(0);
     clickTab(2); // the step-3 gate only beeps; it does not refuse the tab
     EXPECT_EQ(dialogs.beeps(), 1);
     EXPECT_TRUE(dialogs.boxes().isEmpty());
-    EXPECT_FALSE(values->ConfigureOK);
+    EXPECT_FALSE(values->state.ConfigureOK);
 }
 
 } // namespace

@@ -60,11 +60,11 @@ protected:
 
 TEST_F(OutputFolderTest, StartsAtProjectsAndFollowsTheSelectedFolder)
 {
-    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/"));
+    EXPECT_EQ(values->mirrors.OutputFolder, folder + QStringLiteral("Projects/"));
     EXPECT_EQ(step->lblOutputDestination->text(), folder + QStringLiteral("Projects"));
     QDir(folder).mkpath(QStringLiteral("Albums/Trip"));
     select(folder + QStringLiteral("Albums/Trip"));
-    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Albums/Trip/"));
+    EXPECT_EQ(values->mirrors.OutputFolder, folder + QStringLiteral("Albums/Trip/"));
 }
 
 TEST_F(OutputFolderTest, ASelectionThatIsNoFolderOnDiskKeepsTheOutputFolder)
@@ -74,7 +74,7 @@ TEST_F(OutputFolderTest, ASelectionThatIsNoFolderOnDiskKeepsTheOutputFolder)
     ASSERT_TRUE(gone.isValid());
     ASSERT_TRUE(QDir(folder + QStringLiteral("gone")).removeRecursively());
     step->DirectoryListBoxStep4FocusChanged(gone);
-    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/"));
+    EXPECT_EQ(values->mirrors.OutputFolder, folder + QStringLiteral("Projects/"));
 }
 
 TEST_F(OutputFolderTest, CreateDirectoryTakesTheFirstFreeNameAndBecomesTheOutputFolder)
@@ -85,7 +85,7 @@ TEST_F(OutputFolderTest, CreateDirectoryTakesTheFirstFreeNameAndBecomesTheOutput
     select(folder + QStringLiteral("Projects"));
     step->btnMakeDirectoryClick();
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Projects/NewFolder(3)")).isDir());
-    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/NewFolder(3)/"));
+    EXPECT_EQ(values->mirrors.OutputFolder, folder + QStringLiteral("Projects/NewFolder(3)/"));
     EXPECT_EQ(step->lblOutputDestination->text(), folder + QStringLiteral("Projects/NewFolder(3)"));
 }
 
@@ -93,18 +93,19 @@ TEST_F(OutputFolderTest, RenamingTheOutputFolderOrAParentIsFollowed)
 {
     QDir(folder).mkpath(QStringLiteral("Projects/Old/Inner"));
     select(folder + QStringLiteral("Projects/Old"));
-    ASSERT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Old/"));
+    ASSERT_EQ(values->mirrors.OutputFolder, folder + QStringLiteral("Projects/Old/"));
     const QModelIndex old = treeModel()->index(folder + QStringLiteral("Projects/Old"));
     ASSERT_TRUE(treeModel()->setData(old, QStringLiteral("Trip"), Qt::EditRole));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Projects/Trip")).isDir());
-    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Trip/"));
+    EXPECT_EQ(values->mirrors.OutputFolder, folder + QStringLiteral("Projects/Trip/"));
 
-    values->OutputFolder = folder + QStringLiteral("Projects/Trip/Inner/");
+    values->mirrors.OutputFolder = folder + QStringLiteral("Projects/Trip/Inner/");
     step->DirectoryListBoxStep4Edited(folder + QStringLiteral("Projects"), QStringLiteral("Trip"),
                                       QStringLiteral("Holiday"));
-    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Holiday/Inner/"));
+    EXPECT_EQ(values->mirrors.OutputFolder, folder + QStringLiteral("Projects/Holiday/Inner/"));
     step->DirectoryListBoxStep4Edited(folder + QStringLiteral("Projects"), QStringLiteral("Holi"), QStringLiteral("X"));
-    EXPECT_EQ(values->OutputFolder, folder + QStringLiteral("Projects/Holiday/Inner/")) << "a name prefix is no parent";
+    EXPECT_EQ(values->mirrors.OutputFolder, folder + QStringLiteral("Projects/Holiday/Inner/"))
+        << "a name prefix is no parent";
 }
 
 // The tree moves its current row by itself when the folder on it is deleted or renamed
@@ -118,7 +119,7 @@ TEST_F(OutputFolderTest, TheOutputFolderChangesOnlyByTheUsersOwnAct)
         ASSERT_TRUE(QDir().mkpath(trip));
         ASSERT_TRUE(QDir().mkpath(beside));
         ASSERT_NO_FATAL_FAILURE(select(trip));
-        ASSERT_EQ(values->OutputFolder, trip + QLatin1Char('/'));
+        ASSERT_EQ(values->mirrors.OutputFolder, trip + QLatin1Char('/'));
 
         if (renamed)
             ASSERT_TRUE(QDir().rename(trip, folder + QStringLiteral("Projects/Trip (old)")));
@@ -129,7 +130,7 @@ TEST_F(OutputFolderTest, TheOutputFolderChangesOnlyByTheUsersOwnAct)
         EXPECT_TRUE(QTest::qWaitFor(heard, 5000));
         QTest::qWait(50);
 
-        EXPECT_EQ(values->OutputFolder, trip + QLatin1Char('/'));
+        EXPECT_EQ(values->mirrors.OutputFolder, trip + QLatin1Char('/'));
         EXPECT_EQ(step->destination(), OutputFolderPage::Destination::Gone);
         EXPECT_EQ(step->lblOutputDestination->text(), trip + QStringLiteral("  -  this folder no longer exists"));
         EXPECT_FALSE(step->DirectoryListBoxStep4->currentIndex().isValid()) << "no neighbour stands for it";
@@ -137,7 +138,7 @@ TEST_F(OutputFolderTest, TheOutputFolderChangesOnlyByTheUsersOwnAct)
 
         // A click is the user's choice again.
         ASSERT_NO_FATAL_FAILURE(select(beside));
-        EXPECT_EQ(values->OutputFolder, beside + QLatin1Char('/'));
+        EXPECT_EQ(values->mirrors.OutputFolder, beside + QLatin1Char('/'));
         EXPECT_EQ(step->lblOutputDestination->text(), beside);
         EXPECT_TRUE(step->btnMakeDirectory->isEnabled());
     }
@@ -168,7 +169,7 @@ TEST_F(OutputFolderTest, ALinkPointedElsewhereWhileTheStepIsShownIsNoticed)
     EXPECT_EQ(step->lblOutputDestination->text(), link + QStringLiteral("  -  no longer the folder you chose"));
     EXPECT_FALSE(step->DirectoryListBoxStep4->currentIndex().isValid());
     EXPECT_FALSE(step->btnMakeDirectory->isEnabled());
-    EXPECT_EQ(values->OutputFolder, link + QLatin1Char('/'));
+    EXPECT_EQ(values->mirrors.OutputFolder, link + QLatin1Char('/'));
 }
 
 // The user scrolls the tree away from the chosen folder; a folder above it that changes (a busy
@@ -211,7 +212,7 @@ TEST_F(OutputFolderTest, TheTreeStaysWhereTheUserScrolledWhenAFolderAboveChanges
     EXPECT_TRUE(QTest::qWaitFor(busyListed, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), 0);
-    EXPECT_EQ(values->OutputFolder, chosen + QLatin1Char('/'));
+    EXPECT_EQ(values->mirrors.OutputFolder, chosen + QLatin1Char('/'));
 }
 
 TEST_F(OutputFolderTest, MenuCommandsOpenTheirDialogsHelpTopicsAndPages)

@@ -35,9 +35,9 @@ protected:
         FormFixture::SetUp();
         startAndShow();
         dialogs.clear();
-        values->RenderNeeded = false;
-        values->ConfigureOK = true;
-        values->AlbumModified = false;
+        values->state.RenderNeeded = false;
+        values->state.ConfigureOK = true;
+        values->state.AlbumModified = false;
     }
 
     template <typename T = QWidget>
@@ -78,38 +78,47 @@ struct Reaction
 // Every reaction of the dialog: the value put in, what the control holds
 // afterwards, and the flags. The album is never marked modified.
 const Reaction reactions[] = {
-    {"edThumbsPerRow", Act::TypeAndLeave, "abc", "2", false, 0, [](ProgramValues &v) { EXPECT_EQ(v.ThumbsPerRow, 2); }},
+    {"edThumbsPerRow", Act::TypeAndLeave, "abc", "2", false, 0,
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.ThumbsPerRow, 2); }},
     {"edThumbsPerRow", Act::TypeAndLeave, "0", "2", false, 0},
     {"edThumbsPerRow", Act::TypeAndLeave, "101", "2", false, 0},
     {"edThumbsPerRow", Act::TypeAndLeave, "100", "100", false, 0,
-     [](ProgramValues &v) { EXPECT_EQ(v.ThumbsPerRow, 100); }},
-    {"edRowsPerPage", Act::TypeAndLeave, "7", "7", false, 0, [](ProgramValues &v) { EXPECT_EQ(v.RowsPerPage, 7); }},
-    {"edThumbWidth", Act::TypeAndLeave, "", "80", false, 0, [](ProgramValues &v) { EXPECT_EQ(v.ThumbWidth, 80); }},
-    {"edThumbWidth", Act::TypeAndLeave, "0", "1", false, 1, [](ProgramValues &v) { EXPECT_EQ(v.ThumbWidth, 1); }},
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.ThumbsPerRow, 100); }},
+    {"edRowsPerPage", Act::TypeAndLeave, "7", "7", false, 0,
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.RowsPerPage, 7); }},
+    {"edThumbWidth", Act::TypeAndLeave, "", "80", false, 0,
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.ThumbWidth, 80); }},
+    {"edThumbWidth", Act::TypeAndLeave, "0", "1", false, 1,
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.ThumbWidth, 1); }},
     {"edThumbHeight", Act::TypeAndLeave, "50000", "1000", false, 1,
-     [](ProgramValues &v) { EXPECT_EQ(v.ThumbHeight, 1000); }},
-    {"edThumbHeight", Act::TypeAndLeave, "big", "80", false, 1, [](ProgramValues &v) { EXPECT_EQ(v.ThumbHeight, 80); }},
-    {"edSpacingRows", Act::TypeAndLeave, "-5", "0", false, 1, [](ProgramValues &v) { EXPECT_EQ(v.SpacingRows, 0); }},
-    {"edSpacingCols", Act::TypeAndLeave, "", "15", false, 0, [](ProgramValues &v) { EXPECT_EQ(v.SpacingCols, 15); }},
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.ThumbHeight, 1000); }},
+    {"edThumbHeight", Act::TypeAndLeave, "big", "80", false, 1,
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.ThumbHeight, 80); }},
+    {"edSpacingRows", Act::TypeAndLeave, "-5", "0", false, 1,
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.SpacingRows, 0); }},
+    {"edSpacingCols", Act::TypeAndLeave, "", "15", false, 0,
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.SpacingCols, 15); }},
     {"edLabelHeight", Act::TypeAndLeave, "999", "200", false, 1,
-     [](ProgramValues &v) { EXPECT_EQ(v.LabelHeight, 200); }},
-    {"edLabelHeight", Act::TypeAndLeave, "20", "20", false, 0, [](ProgramValues &v) { EXPECT_EQ(v.LabelHeight, 20); }},
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.LabelHeight, 200); }},
+    {"edLabelHeight", Act::TypeAndLeave, "20", "20", false, 0,
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.LabelHeight, 20); }},
     {"edTitleFontSize", Act::Type, "", "14", false, 0},
     {"edTitleFontSize", Act::Type, "x1", "14", false, 0},
     // No box while the thumbnail label size is being typed; the flag stays.
-    {"edThumbFontSize", Act::Type, "", "", false, 0, [](ProgramValues &v) { EXPECT_TRUE(v.ConfigureOK); }},
-    {"edThumbFontSize", Act::TypeAndLeave, "", "8", false, 0, [](ProgramValues &v) { EXPECT_EQ(v.LabelFontSize, 8); }},
+    {"edThumbFontSize", Act::Type, "", "", false, 0, [](ProgramValues &v) { EXPECT_TRUE(v.state.ConfigureOK); }},
+    {"edThumbFontSize", Act::TypeAndLeave, "", "8", false, 0,
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.LabelFontSize, 8); }},
     {"edThumbFontSize", Act::TypeAndLeave, "11", "11", false, 0,
-     [](ProgramValues &v) { EXPECT_EQ(v.LabelFontSize, 11); }},
-    {"edThumbFontSize", Act::Type, "-1", "-1", false, 0, [](ProgramValues &v) { EXPECT_FALSE(v.ConfigureOK); }},
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.LabelFontSize, 11); }},
+    {"edThumbFontSize", Act::Type, "-1", "-1", false, 0, [](ProgramValues &v) { EXPECT_FALSE(v.state.ConfigureOK); }},
     {"edRemotePhotoWidth", Act::TypeAndLeave, "wide", "600", true, 0},
     {"edRemotePhotoHeight", Act::TypeAndLeave, "high", "400", true, 0},
     {"edRemotePhotoHeight", Act::Type, "480", "480", true, 0},
     {"edPhotoResizePercentage", Act::TypeAndLeave, "", "100", true, 0},
     {"edCompression", Act::TypeAndLeave, "q", "90", true, 0,
-     [](ProgramValues &v) { EXPECT_EQ(v.CompressionRatio, 90); }},
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.CompressionRatio, 90); }},
     {"edCompression", Act::TypeAndLeave, "75", "75", true, 0,
-     [](ProgramValues &v) { EXPECT_EQ(v.CompressionRatio, 75); }},
+     [](ProgramValues &v) { EXPECT_EQ(v.mirrors.CompressionRatio, 75); }},
     {"edWatermarkText", Act::Type, "(c) me", "(c) me", true, 0},
     {"edWatermarkImage", Act::Type, "/tmp/mark.png", "/tmp/mark.png", true, 0},
     {"edIndex", Act::TypeAndLeave, "", "Index", false, 0},
@@ -117,8 +126,9 @@ const Reaction reactions[] = {
     {"edNext", Act::TypeAndLeave, "", "Next", false, 0},
     {"edHome", Act::TypeAndLeave, "", "Home", false, 0},
     {"edHome", Act::TypeAndLeave, "Start", "Start", false, 0},
-    {"cbLabels", Act::Click, "0", nullptr, false, 0, [](ProgramValues &v) { EXPECT_EQ(v.LabelHeight, 0); }},
-    {"cbCompressJPEG", Act::Click, "1", nullptr, true, 0, [](ProgramValues &v) { EXPECT_TRUE(v.CompressJPEG); }},
+    {"cbLabels", Act::Click, "0", nullptr, false, 0, [](ProgramValues &v) { EXPECT_EQ(v.mirrors.LabelHeight, 0); }},
+    {"cbCompressJPEG", Act::Click, "1", nullptr, true, 0,
+     [](ProgramValues &v) { EXPECT_TRUE(v.mirrors.CompressJPEG); }},
     {"cbResample", Act::Click, "1", nullptr, true, 0},
     {"cbSoftEdge", Act::Click, "1", nullptr, true, 0},
     {"cbPhotoBorder", Act::Click, "0", nullptr, true, 0},
@@ -137,9 +147,9 @@ TEST_F(Preferences, ReactionTable)
         DestroyForms();
         startAndShow();
         dialogs.clear();
-        values->RenderNeeded = false;
-        values->ConfigureOK = true;
-        values->AlbumModified = false;
+        values->state.RenderNeeded = false;
+        values->state.ConfigureOK = true;
+        values->state.AlbumModified = false;
         const QString input = QString::fromLatin1(r.input);
         QWidget *w = control(r.control);
         switch (r.act) {
@@ -163,9 +173,9 @@ TEST_F(Preferences, ReactionTable)
         if (r.after) {
             EXPECT_EQ(qobject_cast<QLineEdit *>(w)->text(), QString::fromLatin1(r.after));
         }
-        EXPECT_EQ(values->RenderNeeded, r.renderNeeded);
+        EXPECT_EQ(values->state.RenderNeeded, r.renderNeeded);
         EXPECT_EQ(dialogs.boxes().size(), r.boxes);
-        EXPECT_FALSE(values->AlbumModified);
+        EXPECT_FALSE(values->state.AlbumModified);
         if (r.check)
             r.check(*values);
     }
@@ -225,20 +235,20 @@ TEST_F(Preferences, EnablingRules)
 TEST_F(Preferences, NegativeSpacingFromAFileClosesTheConfigureStepAtTheNextFontChange)
 {
     control<QLineEdit>("edSpacingRows")->setText(QStringLiteral("-5"));
-    EXPECT_TRUE(values->ConfigureOK);
+    EXPECT_TRUE(values->state.ConfigureOK);
     control<QLineEdit>("edWatermarkFontSize")->setText(QStringLiteral("10"));
-    EXPECT_FALSE(values->ConfigureOK);
+    EXPECT_FALSE(values->state.ConfigureOK);
     EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
 TEST_F(Preferences, FontSizeChangeMarksRenderingOnlyWithAWatermark)
 {
     control<QLineEdit>("edPageNumberFontSize")->setText(QStringLiteral("9"));
-    EXPECT_FALSE(values->RenderNeeded);
+    EXPECT_FALSE(values->state.RenderNeeded);
     control<RadioGroup>("rgWatermark")->setItemIndex(1);
-    values->RenderNeeded = false;
+    values->state.RenderNeeded = false;
     control<QLineEdit>("edPageNumberFontSize")->setText(QStringLiteral("10"));
-    EXPECT_TRUE(values->RenderNeeded);
+    EXPECT_TRUE(values->state.RenderNeeded);
 }
 
 TEST_F(Preferences, ButtonSetsPointThePicturesAtNavbuts)
@@ -247,16 +257,16 @@ TEST_F(Preferences, ButtonSetsPointThePicturesAtNavbuts)
     combo->setCurrentIndex(10);
     emit combo->activated(10);
     const QString nav = folder + QLatin1String("NAVBUTS/");
-    EXPECT_EQ(values->ButtonNextImage, nav + QLatin1String("next.gif"));
-    EXPECT_EQ(values->ButtonPrevImage, nav + QLatin1String("prev.gif"));
-    EXPECT_EQ(values->ButtonIndexImage, nav + QLatin1String("index.gif"));
-    EXPECT_EQ(values->ButtonHomeImage, nav + QLatin1String("home.gif"));
+    EXPECT_EQ(values->mirrors.ButtonNextImage, nav + QLatin1String("next.gif"));
+    EXPECT_EQ(values->mirrors.ButtonPrevImage, nav + QLatin1String("prev.gif"));
+    EXPECT_EQ(values->mirrors.ButtonIndexImage, nav + QLatin1String("index.gif"));
+    EXPECT_EQ(values->mirrors.ButtonHomeImage, nav + QLatin1String("home.gif"));
     combo->setCurrentIndex(0);
     emit combo->activated(0);
-    EXPECT_EQ(values->ButtonNextImage, nav + QLatin1String("next.gif"));
+    EXPECT_EQ(values->mirrors.ButtonNextImage, nav + QLatin1String("next.gif"));
     combo->setCurrentIndex(4);
     emit combo->activated(4);
-    EXPECT_EQ(values->ButtonHomeImage, nav + QLatin1String("4Home.gif"));
+    EXPECT_EQ(values->mirrors.ButtonHomeImage, nav + QLatin1String("4Home.gif"));
 
     // Typed characters do not choose a set.
     QKeyEvent key(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, QStringLiteral("R"));
@@ -314,7 +324,7 @@ TEST_F(Preferences, SaveRunsTheAlbumSaveWithAnAlbumOpenElseTheTemplateSave)
     frmCatalogPref->FormShow();
     EXPECT_EQ(control<QPushButton>("btnSave")->text(), QStringLiteral("&Save To Album Template"));
     frmCatalogPref->btnSaveClick();
-    values->CatalogName = QStringLiteral("Trip.cat");
+    values->files.CatalogName = QStringLiteral("Trip.cat");
     frmCatalogPref->FormShow();
     EXPECT_EQ(control<QPushButton>("btnSave")->text(), QStringLiteral("&Save Photo Album"));
     frmCatalogPref->btnSaveClick();
@@ -338,8 +348,8 @@ TEST_F(RestoreDefaults, CopiesTheFactoryFileAndReadsIt)
     frmCatalogPref->btnRestoreClick();
     EXPECT_EQ(readBytes(folder + QLatin1String("ALBUMS/DEFAULT.CFG")), QByteArray("[Size]\nThumbWidth=120\n"));
     EXPECT_EQ(control<QLineEdit>("edThumbWidth")->text(), QStringLiteral("120"));
-    EXPECT_EQ(values->ThumbWidth, 120);
-    EXPECT_TRUE(values->AlbumModified);
+    EXPECT_EQ(values->mirrors.ThumbWidth, 120);
+    EXPECT_TRUE(values->state.AlbumModified);
     EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
@@ -348,7 +358,7 @@ TEST_F(RestoreDefaults, WithoutAFactoryFileNothingHappens)
     QFile::remove(folder + QLatin1String("ALBUMS/DEFAULT.DEF"));
     frmCatalogPref->btnRestoreClick();
     EXPECT_EQ(readBytes(folder + QLatin1String("ALBUMS/DEFAULT.CFG")), QByteArray("[Size]\nThumbWidth=64\n"));
-    EXPECT_FALSE(values->AlbumModified);
+    EXPECT_FALSE(values->state.AlbumModified);
     EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
@@ -362,7 +372,7 @@ TEST_F(RestoreDefaults, AFailedCopyIsReportedAndChangesNothing)
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Error);
     EXPECT_EQ(control<QLineEdit>("edThumbWidth")->text(), QStringLiteral("64"));
-    EXPECT_FALSE(values->AlbumModified);
+    EXPECT_FALSE(values->state.AlbumModified);
 }
 
 } // namespace

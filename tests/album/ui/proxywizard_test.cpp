@@ -113,9 +113,9 @@ TEST_F(PublishDialogs, ProxySettingsGoThroughAlbumCfgAndComeBackAtTheNextStart)
         frmFirewall->btnOK->click();
     });
     EXPECT_TRUE(dialogs.boxes().isEmpty());
-    EXPECT_TRUE(values->ProxyEnabled);
-    EXPECT_EQ(values->ProxyPort, 2121);
-    EXPECT_EQ(values->ProxyPassword, password);
+    EXPECT_TRUE(values->upload.ProxyEnabled);
+    EXPECT_EQ(values->upload.ProxyPort, 2121);
+    EXPECT_EQ(values->upload.ProxyPassword, password);
 
     // The seven keys in their order, the password in its stored form, the file private.
     const QByteArray bytes = readBytes(cfg());
@@ -136,11 +136,11 @@ TEST_F(PublishDialogs, ProxySettingsGoThroughAlbumCfgAndComeBackAtTheNextStart)
 
     DestroyForms();
     start();
-    EXPECT_TRUE(values->ProxyEnabled);
-    EXPECT_EQ(values->ProxyName, QStringLiteral("gate.site.example"));
-    EXPECT_EQ(values->FirewallType, QStringLiteral("Site"));
-    EXPECT_TRUE(values->ProxyPassiveMode);
-    EXPECT_EQ(values->ProxyPassword, password);
+    EXPECT_TRUE(values->upload.ProxyEnabled);
+    EXPECT_EQ(values->upload.ProxyName, QStringLiteral("gate.site.example"));
+    EXPECT_EQ(values->upload.FirewallType, QStringLiteral("Site"));
+    EXPECT_TRUE(values->upload.ProxyPassiveMode);
+    EXPECT_EQ(values->upload.ProxyPassword, password);
     inProxyDialog([&] {
         EXPECT_EQ(frmFirewall->edPassword->text(), password);
         EXPECT_EQ(frmFirewall->edProxyPort->text(), QStringLiteral("2121"));
@@ -149,7 +149,7 @@ TEST_F(PublishDialogs, ProxySettingsGoThroughAlbumCfgAndComeBackAtTheNextStart)
         frmFirewall->edProxyName->setText(QStringLiteral("other.site.example"));
         frmFirewall->btnCancel->click();
     });
-    EXPECT_EQ(values->ProxyName, QStringLiteral("gate.site.example"));
+    EXPECT_EQ(values->upload.ProxyName, QStringLiteral("gate.site.example"));
 }
 
 TEST_F(PublishDialogs, BadProxyPortLeavesAlbumCfgAndTheSettingsAlone)
@@ -171,8 +171,8 @@ TEST_F(PublishDialogs, BadProxyPortLeavesAlbumCfgAndTheSettingsAlone)
         ASSERT_EQ(dialogs.boxes().size(), 1) << port;
         EXPECT_EQ(dialogs.boxes()[0].text, QLatin1String(publish::BadProxyPortText));
         EXPECT_EQ(readBytes(cfg()), before) << port;
-        EXPECT_EQ(values->ProxyName, QStringLiteral("old.example"));
-        EXPECT_FALSE(values->ProxyEnabled);
+        EXPECT_EQ(values->upload.ProxyName, QStringLiteral("old.example"));
+        EXPECT_FALSE(values->upload.ProxyEnabled);
     }
 }
 
@@ -189,10 +189,10 @@ TEST_F(PublishDialogs, ProxyPortOutOfRangeInAlbumCfgIsRefusedAtStart)
         dialogs.clear();
         startAndShow();
         if (QByteArray(port) == "2121") {
-            EXPECT_EQ(values->ProxyPort, 2121);
+            EXPECT_EQ(values->upload.ProxyPort, 2121);
             EXPECT_TRUE(dialogs.boxes().isEmpty());
         } else {
-            EXPECT_EQ(values->ProxyPort, 21);
+            EXPECT_EQ(values->upload.ProxyPort, 21);
             ASSERT_EQ(dialogs.boxes().size(), 1);
             EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Warning);
             EXPECT_TRUE(dialogs.boxes()[0].text.startsWith(
@@ -233,7 +233,7 @@ TEST_F(PublishDialogs, ProxyTextsThatAlbumCfgWouldChangeAreRefused)
         ASSERT_EQ(dialogs.boxes().size(), 1);
         EXPECT_TRUE(dialogs.boxes()[0].text.contains(QStringLiteral("would not keep it as it is")));
         EXPECT_FALSE(QFile::exists(cfg()));
-        EXPECT_FALSE(values->ProxyEnabled);
+        EXPECT_FALSE(values->upload.ProxyEnabled);
     }
 
     // Quotes and blanks inside, and a quote at one end only, are kept exactly.
@@ -244,7 +244,7 @@ TEST_F(PublishDialogs, ProxyTextsThatAlbumCfgWouldChangeAreRefused)
     });
     DestroyForms();
     start();
-    EXPECT_EQ(values->ProxyUser, QStringLiteral("o'brien \"gate"));
+    EXPECT_EQ(values->upload.ProxyUser, QStringLiteral("o'brien \"gate"));
 }
 
 // The wizard
@@ -353,7 +353,7 @@ TEST_F(Wizard, PresetsNameInventedProvidersInTheirColumns)
 TEST_F(Wizard, FinishFillsRemoteSettingsButNotTheCurrentProfile)
 {
     start();
-    const QString host = values->FTPHost;
+    const QString host = values->upload.FTPHost;
     inRemoteSettings([&] {
         dialogs.queueModal([&](QDialog &) {
             EXPECT_EQ(page(), 0);
@@ -375,12 +375,12 @@ TEST_F(Wizard, FinishFillsRemoteSettingsButNotTheCurrentProfile)
         EXPECT_EQ(frmFTP->edWWW->text(), QStringLiteral("/"));
         EXPECT_EQ(frmFTP->edHTTPHomeDirectory->text(), QStringLiteral("~alice"));
         EXPECT_EQ(frmFTP->edFTPHomeDirectory->text(), QString());
-        EXPECT_EQ(values->FTPHost, host);
+        EXPECT_EQ(values->upload.FTPHost, host);
         frmFTP->btnCancel->click();
     });
     EXPECT_EQ(dialogs.modalDialogs(), (QStringList{"frmFTP", "frmWizard"}));
-    EXPECT_EQ(values->FTPHost, host);
-    EXPECT_EQ(values->FTPUser, QString());
+    EXPECT_EQ(values->upload.FTPHost, host);
+    EXPECT_EQ(values->upload.FTPUser, QString());
 }
 
 TEST_F(Wizard, ConnectionTestAgainstTheLocalDaemon)
@@ -408,7 +408,7 @@ TEST_F(Wizard, ConnectionTestGoesThroughTheProxyOfTheProxySettings)
     start();
     ServerBehindProxy peers;
     publish::TakeProxySettings(
-        {true, QStringLiteral("127.0.0.1"), peers.proxy.port(), QStringLiteral("User"), true, {}, {}}, *values);
+        {true, QStringLiteral("127.0.0.1"), peers.proxy.port(), QStringLiteral("User"), true, {}, {}}, values->upload);
     login(peers.host(), ftptest::Account().password);
     EXPECT_EQ(testConnection(), QStringLiteral("Connection OK")) << peers.proxy.output().toStdString();
     login(peers.host(), QStringLiteral("wrong-password"));
@@ -437,30 +437,30 @@ TEST_F(PublishDialogs, ViewAlbumOpensTheAlbumsAddressAsOneUrl)
 {
     start();
     UploadPage *page = frmMain->tsFive;
-    values->WebAddress.clear();
+    values->upload.WebAddress.clear();
     page->btnRemote->click();
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes()[0].text,
               QStringLiteral("You must first define your Web Server Address in your FTP profile"));
     EXPECT_TRUE(dialogs.openedUrls().isEmpty());
 
-    values->WebAddress = QStringLiteral("myhttpserver.example/");
-    values->HTTPHomeDirectory = QStringLiteral("~user");
-    values->IndexPageName = folder + QStringLiteral("Projects/index.htm");
+    values->upload.WebAddress = QStringLiteral("myhttpserver.example/");
+    values->upload.HTTPHomeDirectory = QStringLiteral("~user");
+    values->generated.IndexPageName = folder + QStringLiteral("Projects/index.htm");
     page->btnRemote->click();
     ASSERT_EQ(dialogs.openedUrls().size(), 1);
     EXPECT_EQ(dialogs.openedUrls()[0].toString(),
               QStringLiteral("http://myhttpserver.example/~user/MyAlbum/index.htm"));
-    EXPECT_EQ(values->WebAddress, QStringLiteral("myhttpserver.example"));
+    EXPECT_EQ(values->upload.WebAddress, QStringLiteral("myhttpserver.example"));
 
     // Only web addresses open; a browser that cannot start is said.
     dialogs.clear();
-    values->WebAddress = QStringLiteral("file:///etc");
+    values->upload.WebAddress = QStringLiteral("file:///etc");
     page->btnRemote->click();
     EXPECT_TRUE(dialogs.openedUrls().isEmpty());
     EXPECT_EQ(dialogs.boxes().size(), 1);
     dialogs.setOpenUrlResult(false);
-    values->WebAddress = QStringLiteral("https://www.site.example");
+    values->upload.WebAddress = QStringLiteral("https://www.site.example");
     page->btnRemote->click();
     ASSERT_EQ(dialogs.boxes().size(), 2);
     EXPECT_TRUE(dialogs.boxes()[1].text.endsWith(QLatin1String("https://www.site.example/~user/MyAlbum/index.htm")));
@@ -469,8 +469,8 @@ TEST_F(PublishDialogs, ViewAlbumOpensTheAlbumsAddressAsOneUrl)
 TEST_F(PublishDialogs, UploadFolderRefusesBlanksAndBackslashesAndTheLocationFollows)
 {
     start();
-    values->FTPHost = QStringLiteral("ftp.site.example");
-    values->FTPHomeDirectory = QStringLiteral("/public_html");
+    values->upload.FTPHost = QStringLiteral("ftp.site.example");
+    values->upload.FTPHomeDirectory = QStringLiteral("/public_html");
     UploadPage *page = frmMain->tsFive;
     page->edUploadDirectory->clear();
     QTest::keyClicks(page->edUploadDirectory, QStringLiteral("My Trip\\2026"));
@@ -481,9 +481,9 @@ TEST_F(PublishDialogs, UploadFolderRefusesBlanksAndBackslashesAndTheLocationFoll
 TEST_F(PublishDialogs, ReportHelpAndConsoleButtons)
 {
     start();
-    values->FTPHost = QStringLiteral("ftp.site.example");
-    values->FTPPassword = QStringLiteral("profile-secret");
-    values->ProxyPassword = QStringLiteral("proxy-secret");
+    values->upload.FTPHost = QStringLiteral("ftp.site.example");
+    values->upload.FTPPassword = QStringLiteral("profile-secret");
+    values->upload.ProxyPassword = QStringLiteral("proxy-secret");
     UploadPage *page = frmMain->tsFive;
     page->btnLog->click();
     EXPECT_TRUE(frmMain->Menu->ViewLog1->isEnabled());

@@ -62,7 +62,7 @@ protected:
 TEST_F(RemoteSettings, SavedProfileStaysCurrentAfterARestart)
 {
     start();
-    EXPECT_TRUE(values->FTPHost.endsWith(QLatin1String(".example")));
+    EXPECT_TRUE(values->upload.FTPHost.endsWith(QLatin1String(".example")));
     EXPECT_EQ(frmFTP->edPassword->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(frmFTP->btnFirewall->isEnabled());
     EXPECT_TRUE(frmFTP->btnWizard->isEnabled());
@@ -88,11 +88,11 @@ TEST_F(RemoteSettings, SavedProfileStaysCurrentAfterARestart)
         frmFTP->edFTP->setText(QStringLiteral("other.site.example"));
         frmFTP->btnOK->click();
     });
-    EXPECT_EQ(values->FTPHost, QStringLiteral("other.site.example"));
+    EXPECT_EQ(values->upload.FTPHost, QStringLiteral("other.site.example"));
     restart();
-    EXPECT_EQ(values->ProfileName, QStringLiteral("site.prf"));
-    EXPECT_EQ(values->FTPHost, QStringLiteral("ftp.site.example"));
-    EXPECT_EQ(values->FTPPassword, QStringLiteral("pw"));
+    EXPECT_EQ(values->files.ProfileName, QStringLiteral("site.prf"));
+    EXPECT_EQ(values->upload.FTPHost, QStringLiteral("ftp.site.example"));
+    EXPECT_EQ(values->upload.FTPPassword, QStringLiteral("pw"));
 }
 
 TEST_F(RemoteSettings, ProfileOutsideTheFolderIsRememberedByItsFullPath)
@@ -114,8 +114,8 @@ TEST_F(RemoteSettings, ProfileOutsideTheFolderIsRememberedByItsFullPath)
     });
     EXPECT_EQ(machine.values.value(QStringLiteral("LastProfile")), elsewhere);
     restart();
-    EXPECT_EQ(values->FTPHost, QStringLiteral("ftp.mine.example"));
-    EXPECT_EQ(values->FTPUser, QStringLiteral("bob"));
+    EXPECT_EQ(values->upload.FTPHost, QStringLiteral("ftp.mine.example"));
+    EXPECT_EQ(values->upload.FTPUser, QStringLiteral("bob"));
 }
 
 // OK stores the profile as the one of the next start; when that cannot be stored it says so, as
@@ -132,13 +132,13 @@ TEST_F(RemoteSettings, AFailedWriteOfTheLastProfileIsReported)
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes()[0].kind, ui::BoxKind::Error);
     EXPECT_TRUE(dialogs.boxes()[0].text.contains(QStringLiteral("Access denied")));
-    EXPECT_EQ(values->FTPHost, QStringLiteral("ftp.site.example"));
+    EXPECT_EQ(values->upload.FTPHost, QStringLiteral("ftp.site.example"));
 }
 
 TEST_F(RemoteSettings, ValuesTooLongAreRefusedAndCancelTakesNothing)
 {
     start();
-    const QString host = values->FTPHost;
+    const QString host = values->upload.FTPHost;
     openSettings([&] {
         fill(QStringLiteral("ftp.site.example"), QString(300, QLatin1Char('x')));
         frmFTP->btnOK->click();
@@ -147,7 +147,7 @@ TEST_F(RemoteSettings, ValuesTooLongAreRefusedAndCancelTakesNothing)
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_TRUE(dialogs.boxes()[0].text.contains(QLatin1String("FTP password is too long")));
     EXPECT_FALSE(dialogs.boxes()[0].text.contains(QLatin1String("xxx")));
-    EXPECT_EQ(values->FTPHost, host);
+    EXPECT_EQ(values->upload.FTPHost, host);
     EXPECT_EQ(machine.values.value(QStringLiteral("LastProfile")), QStringLiteral("default.prf"));
 
     openSettings([&] {
@@ -155,7 +155,7 @@ TEST_F(RemoteSettings, ValuesTooLongAreRefusedAndCancelTakesNothing)
         EXPECT_TRUE(frmFTP->edFTP->text().isEmpty() && frmFTP->edFTPHomeDirectory->text().isEmpty());
         frmFTP->btnCancel->click();
     });
-    EXPECT_EQ(values->FTPHost, host);
+    EXPECT_EQ(values->upload.FTPHost, host);
 }
 
 // Step 5 against a real daemon: the console, the status and the buttons.

@@ -58,10 +58,10 @@ TEST(PhotoFilter, SizesAtTheLimitsPassAndOneBytePastIsRefused)
 {
     QTemporaryDir dir;
     ProgramValues values;
-    values.SkipSmallFiles = true;
-    values.SmallFileSize = 10;
-    values.SkipLargeFiles = true;
-    values.LargeFileSize = 200;
+    values.machine.SkipSmallFiles = true;
+    values.machine.SmallFileSize = 10;
+    values.machine.SkipLargeFiles = true;
+    values.machine.LargeFileSize = 200;
     const struct
     {
         qint64 size;
@@ -70,15 +70,15 @@ TEST(PhotoFilter, SizesAtTheLimitsPassAndOneBytePastIsRefused)
     for (const auto &c : cases) {
         const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(c.size));
         ASSERT_TRUE(writeBytes(path, QByteArray(c.size, 'x')));
-        const PhotoFileCheck check = checkPhotoFile(path, values);
+        const PhotoFileCheck check = checkPhotoFile(path, values.machine);
         EXPECT_EQ(check.accepted, c.accepted) << c.size;
         EXPECT_EQ(check.refusedBySize, !c.accepted) << c.size;
         EXPECT_EQ(check.size, c.size);
     }
-    values.SkipSmallFiles = values.SkipLargeFiles = false;
-    EXPECT_TRUE(checkPhotoFile(dir.filePath(QStringLiteral("p10239.jpg")), values).accepted);
-    EXPECT_FALSE(checkPhotoFile(dir.filePath(QStringLiteral("missing.jpg")), values).accepted);
-    EXPECT_FALSE(checkPhotoFile(dir.path(), values).accepted) << "a folder is never a photo";
+    values.machine.SkipSmallFiles = values.machine.SkipLargeFiles = false;
+    EXPECT_TRUE(checkPhotoFile(dir.filePath(QStringLiteral("p10239.jpg")), values.machine).accepted);
+    EXPECT_FALSE(checkPhotoFile(dir.filePath(QStringLiteral("missing.jpg")), values.machine).accepted);
+    EXPECT_FALSE(checkPhotoFile(dir.path(), values.machine).accepted) << "a folder is never a photo";
 }
 
 TEST(PhotoFilter, PacksLocalTimeAsDosDateTime)
@@ -236,8 +236,8 @@ TEST_F(SelectionTest, TicksSurviveFolderChangesAndAreAddedInTickOrder)
     EXPECT_EQ(frmMain->Photos->record(1)->SourcePath, folder + QStringLiteral("b/three.jpg"));
     EXPECT_EQ(frmMain->Photos->record(1)->FileSize, 20000);
     EXPECT_NE(frmMain->Photos->record(1)->FileDate, 0);
-    EXPECT_TRUE(values->PhotosAdded);
-    EXPECT_TRUE(values->AlbumModified);
+    EXPECT_TRUE(values->state.PhotosAdded);
+    EXPECT_TRUE(values->state.AlbumModified);
     EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
@@ -274,8 +274,8 @@ TEST_F(SelectionTest, AddTickedWithNothingTickedAndSizeFilterMessages)
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes()[0].text, QStringLiteral("No photo(s) are checked!"));
 
-    values->SkipSmallFiles = true;
-    values->SmallFileSize = 10;
+    values->machine.SkipSmallFiles = true;
+    values->machine.SmallFileSize = 10;
     photo(QStringLiteral("a/small.jpg"), 10239);
     photo(QStringLiteral("a/exact.jpg"), 10240);
     const QModelIndex root = show(QStringLiteral("a"), 2);
@@ -315,7 +315,7 @@ TEST_F(SelectionTest, RemovingEntriesOneAndThreeOfFiveRenumbersTheCache)
     EXPECT_EQ(readBytes(ThumbCacheFileName(folder, 2)), "4");
     EXPECT_FALSE(QFile::exists(ThumbCacheFileName(folder, 3)));
     EXPECT_FALSE(QFile::exists(ThumbCacheFileName(folder, 4)));
-    EXPECT_TRUE(values->AlbumModified);
+    EXPECT_TRUE(values->state.AlbumModified);
 
     sel->clearSelection();
     selection->RemoveSelectedPhotos1Click();
@@ -336,13 +336,13 @@ TEST_F(SelectionTest, RemoveAllAsksFirstAndAnEmptyAlbumIsStillMarkedChanged)
     dialogs.queueAnswer(ui::BoxAnswer::Yes);
     selection->RemoveALLPhotos1Click();
     EXPECT_EQ(frmMain->Photos->count(), 0);
-    EXPECT_FALSE(values->PhotosAdded);
+    EXPECT_FALSE(values->state.PhotosAdded);
 
     dialogs.clear();
-    values->AlbumModified = false;
+    values->state.AlbumModified = false;
     selection->RemoveALLPhotos1Click();
     EXPECT_TRUE(dialogs.boxes().isEmpty());
-    EXPECT_TRUE(values->AlbumModified);
+    EXPECT_TRUE(values->state.AlbumModified);
 }
 
 TEST_F(SelectionTest, SortByDateKeepsEqualDatesInOrder)
@@ -430,23 +430,23 @@ TEST_F(SelectionTest, OpeningAPhotoOpensItsSourceAndAnEmptyListDoesNothing)
 TEST_F(SelectionTest, FormatsDialogShowsTheFilterInForceAndMendsBadSizes)
 {
     // A machine without settings: the size filter is off, and the dialog says so.
-    EXPECT_FALSE(values->SkipSmallFiles);
+    EXPECT_FALSE(values->machine.SkipSmallFiles);
     frmFileTypes->FormShow();
     EXPECT_FALSE(frmFileTypes->cbIgnoreSmallFiles->isChecked());
     EXPECT_EQ(frmFileTypes->edSmallFileSize->text(), QStringLiteral("10"));
     frmFileTypes->btnSaveClick();
-    EXPECT_FALSE(values->SkipSmallFiles);
+    EXPECT_FALSE(values->machine.SkipSmallFiles);
     EXPECT_EQ(machine.values.value(QStringLiteral("SkipSmallFiles")), QStringLiteral("0"));
 
     frmFileTypes->cbIgnoreSmallFiles->setChecked(true);
     frmFileTypes->edSmallFileSize->setText(QStringLiteral("abc"));
     frmFileTypes->cbPSD->setChecked(true);
     frmFileTypes->btnSaveClick();
-    EXPECT_TRUE(values->SkipSmallFiles);
+    EXPECT_TRUE(values->machine.SkipSmallFiles);
     EXPECT_EQ(machine.values.value(QStringLiteral("SkipSmallFiles")), QStringLiteral("1"));
     EXPECT_EQ(frmFileTypes->edSmallFileSize->text(), QStringLiteral("10"));
     EXPECT_EQ(machine.values.value(QStringLiteral("SmallFileSize")), QStringLiteral("10"));
-    EXPECT_EQ(values->SmallFileSize, 10);
+    EXPECT_EQ(values->machine.SmallFileSize, 10);
     EXPECT_EQ(machine.values.value(QStringLiteral("PSD")), QStringLiteral("1"));
     EXPECT_EQ(machine.values.value(QStringLiteral("BMP")), QStringLiteral("0"));
 

@@ -61,7 +61,7 @@ void changeEverySetting(SettingsControls &c, ProgramValues &v)
         case KeyForm::ItemIndex: c.setItemIndex(name, c.itemIndex(name) == 1 ? 0 : 1); break;
         case KeyForm::MultiWindow: c.setItemIndex(name, 1 - c.itemIndex(name)); break;
         case KeyForm::ButtonType: c.setItemIndex(name, 7); break;
-        case KeyForm::MirrorNumber: v.*row.intMirror = 1000 + n; break;
+        case KeyForm::MirrorNumber: v.mirrors.*row.intMirror = 1000 + n; break;
         default: break;
         }
     }
@@ -88,22 +88,22 @@ TEST_F(Settings, TemplateRoundTripGivesBackEveryControlAndMirror)
 
     const auto number = [](QLineEdit *e) { return e->text().toInt(); };
     EXPECT_NE(frmCatalogPref->edThumbWidth->text(), QStringLiteral("80"));
-    EXPECT_EQ(values->ThumbWidth, number(frmCatalogPref->edThumbWidth));
-    EXPECT_EQ(values->SpacingCols, number(frmCatalogPref->edSpacingCols));
-    EXPECT_EQ(values->RowsPerPage, number(frmCatalogPref->edRowsPerPage));
-    EXPECT_EQ(values->LabelFontSize, number(frmCatalogPref->edThumbFontSize));
-    EXPECT_EQ(values->TitleFontSize, number(frmCatalogPref->edTitleFontSize));
-    EXPECT_EQ(values->LabelHeight, number(frmCatalogPref->edLabelHeight));
-    EXPECT_EQ(values->TemplateMarginBottom, number(frmCatalogPref->edBottom));
-    EXPECT_EQ(values->CompressionRatio, number(frmCatalogPref->edCompression));
-    EXPECT_EQ(values->CompressJPEG, frmCatalogPref->cbCompressJPEG->isChecked());
-    EXPECT_EQ(values->StyleSheetFile, frmCatalogPref->edStyleSheet->text());
+    EXPECT_EQ(values->mirrors.ThumbWidth, number(frmCatalogPref->edThumbWidth));
+    EXPECT_EQ(values->mirrors.SpacingCols, number(frmCatalogPref->edSpacingCols));
+    EXPECT_EQ(values->mirrors.RowsPerPage, number(frmCatalogPref->edRowsPerPage));
+    EXPECT_EQ(values->mirrors.LabelFontSize, number(frmCatalogPref->edThumbFontSize));
+    EXPECT_EQ(values->mirrors.TitleFontSize, number(frmCatalogPref->edTitleFontSize));
+    EXPECT_EQ(values->mirrors.LabelHeight, number(frmCatalogPref->edLabelHeight));
+    EXPECT_EQ(values->mirrors.TemplateMarginBottom, number(frmCatalogPref->edBottom));
+    EXPECT_EQ(values->mirrors.CompressionRatio, number(frmCatalogPref->edCompression));
+    EXPECT_EQ(values->mirrors.CompressJPEG, frmCatalogPref->cbCompressJPEG->isChecked());
+    EXPECT_EQ(values->mirrors.StyleSheetFile, frmCatalogPref->edStyleSheet->text());
     for (const SettingKey &row : settingKeys()) {
         if (row.form == KeyForm::MirrorNumber) {
-            EXPECT_EQ((*values).*row.intMirror, written.*row.intMirror) << row.key;
+            EXPECT_EQ(values->mirrors.*row.intMirror, written.mirrors.*row.intMirror) << row.key;
         }
     }
-    EXPECT_EQ(values->ButtonNextImage, folder + QLatin1String("NAVBUTS/7Next.gif"));
+    EXPECT_EQ(values->mirrors.ButtonNextImage, folder + QLatin1String("NAVBUTS/7Next.gif"));
 }
 
 TEST_F(Settings, TemplateReadLeavesAlbumOnlyControls)

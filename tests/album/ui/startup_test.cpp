@@ -32,30 +32,30 @@ TEST_F(StartUp, FirstStartOnAnEmptyProgramFolder)
     EXPECT_EQ(machine.values.value(QStringLiteral("FileMask")), QStringLiteral("*.jpg;*.gif;*.png"));
     EXPECT_EQ(machine.values.value(QStringLiteral("LastProfile")), QStringLiteral("default.prf"));
     EXPECT_EQ(machine.values.size(), 2);
-    EXPECT_EQ(values->SmallFileSize, 10);
-    EXPECT_EQ(values->LargeFileSize, 200);
-    EXPECT_FALSE(values->SkipSmallFiles || values->SkipLargeFiles);
-    EXPECT_EQ(values->Compression1, 80);
-    EXPECT_EQ(values->Compression2, 97);
+    EXPECT_EQ(values->machine.SmallFileSize, 10);
+    EXPECT_EQ(values->machine.LargeFileSize, 200);
+    EXPECT_FALSE(values->machine.SkipSmallFiles || values->machine.SkipLargeFiles);
+    EXPECT_EQ(values->machine.Compression1, 80);
+    EXPECT_EQ(values->machine.Compression2, 97);
     EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Pixoria 3.10"));
     EXPECT_EQ(dialogs.modalDialogs(), QStringList{QStringLiteral("frmAbout")});
     ASSERT_NE(frmSelectDir, nullptr);
     EXPECT_EQ(frmSelectDir->windowTitle(), QStringLiteral("Select Directory"));
 
-    EXPECT_EQ(values->OutputFolder, folder + QLatin1String("Projects/"));
-    EXPECT_EQ(values->IndexPageName, folder + QLatin1String("Projects/myalbum.htm"));
-    EXPECT_EQ(values->FramePageName, folder + QLatin1String("Projects/myalbum_frame.htm"));
-    EXPECT_EQ(values->IndexPictureName, folder + QLatin1String("Projects/myalbum_thumb.jpg"));
-    EXPECT_EQ(values->NavHomeImage, folder + QLatin1String("NAVBUTS/home.gif"));
-    EXPECT_FALSE(values->PhotosAdded);
-    EXPECT_TRUE(values->ConfigureOK);
-    EXPECT_FALSE(values->OutputFolderOK);
-    EXPECT_FALSE(values->AlbumGenerated);
+    EXPECT_EQ(values->mirrors.OutputFolder, folder + QLatin1String("Projects/"));
+    EXPECT_EQ(values->generated.IndexPageName, folder + QLatin1String("Projects/myalbum.htm"));
+    EXPECT_EQ(values->generated.FramePageName, folder + QLatin1String("Projects/myalbum_frame.htm"));
+    EXPECT_EQ(values->generated.IndexPictureName, folder + QLatin1String("Projects/myalbum_thumb.jpg"));
+    EXPECT_EQ(values->generated.NavHomeImage, folder + QLatin1String("NAVBUTS/home.gif"));
+    EXPECT_FALSE(values->state.PhotosAdded);
+    EXPECT_TRUE(values->state.ConfigureOK);
+    EXPECT_FALSE(values->state.OutputFolderOK);
+    EXPECT_FALSE(values->state.AlbumGenerated);
     EXPECT_EQ(frmMain->width(), 785);
 
     // Without DEFAULT.CFG every template key takes its default.
     EXPECT_EQ(frmCatalogPref->edThumbsPerRow->text(), QStringLiteral("4"));
-    EXPECT_EQ(values->ThumbsPerRow, 4);
+    EXPECT_EQ(values->mirrors.ThumbsPerRow, 4);
 
     // Glyph files missing: the buttons are there, without pictures.
     for (int i = 0; i < 9; ++i) {
@@ -76,11 +76,11 @@ TEST_F(StartUp, RegistryValueThatIsNotANumberTakesTheDefault)
     machine.values.insert(QStringLiteral("SkipLargeFiles"), QStringLiteral("2"));
     machine.values.insert(QStringLiteral("LastProfile"), QStringLiteral("home.prf"));
     start();
-    EXPECT_EQ(values->SmallFileSize, 10);
-    EXPECT_EQ(values->Compression2, 97);
-    EXPECT_EQ(values->Compression1, 32);
-    EXPECT_TRUE(values->SkipLargeFiles);
-    EXPECT_EQ(values->ProfileName, QStringLiteral("home.prf"));
+    EXPECT_EQ(values->machine.SmallFileSize, 10);
+    EXPECT_EQ(values->machine.Compression2, 97);
+    EXPECT_EQ(values->machine.Compression1, 32);
+    EXPECT_TRUE(values->machine.SkipLargeFiles);
+    EXPECT_EQ(values->files.ProfileName, QStringLiteral("home.prf"));
 }
 
 TEST_F(StartUp, StoredPlacementWithLeftZero)
@@ -121,7 +121,7 @@ TEST_F(StartUp, StoredPlacementLargerThanTheScreenIsFittedToIt)
         put("Width", c.width);
         put("Height", c.height);
         startAndShow();
-        const QRect outer(frmMain->pos(), QSize(frmMain->width(), frmMain->height() + values->CaptionHeight));
+        const QRect outer(frmMain->pos(), QSize(frmMain->width(), frmMain->height() + values->window.CaptionHeight));
         EXPECT_TRUE(available.contains(outer))
             << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
         EXPECT_EQ(outer.width(), std::min(c.width, available.width()));
@@ -157,7 +157,7 @@ TEST_F(StartUp, StoredPlacementOfAnyNumbersBringsTheWindowOntoTheScreen)
         put("Width", c.width);
         put("Height", c.height);
         startAndShow();
-        const QRect outer(frmMain->pos(), QSize(frmMain->width(), frmMain->height() + values->CaptionHeight));
+        const QRect outer(frmMain->pos(), QSize(frmMain->width(), frmMain->height() + values->window.CaptionHeight));
         EXPECT_TRUE(available.contains(outer))
             << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
         EXPECT_EQ(outer.width(), std::min(c.wantWidth ? c.wantWidth : c.width, available.width()));
@@ -173,8 +173,8 @@ TEST_F(StartUp, ShippedProgramFolderContent)
     for (int i = 0; i < 9; ++i)
         EXPECT_FALSE(frmMain->ToolButtons[i]->Glyph().isNull()) << i;
     EXPECT_EQ(frmCatalogPref->edThumbWidth->text(), QStringLiteral("100"));
-    EXPECT_EQ(values->ThumbWidth, 100);
-    EXPECT_EQ(values->RowsPerPage, 3);
+    EXPECT_EQ(values->mirrors.ThumbWidth, 100);
+    EXPECT_EQ(values->mirrors.RowsPerPage, 3);
 }
 
 } // namespace
