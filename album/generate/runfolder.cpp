@@ -3,6 +3,7 @@
 #include "album/document/naming.h"
 #include "album/generate/outputfolder/outputrecord.h"
 #include "album/generate/outputfolder/protectedfiles.h"
+#include "platform/fileio/folderidentity.h"
 
 #include <QFile>
 
@@ -30,7 +31,7 @@ void allowReadWrite(const fileio::Folder &folder, const QString &name, const fil
     struct stat st
     {
     };
-    if (::fstat(fd, &st) == 0 && quint64(st.st_ino) == written.inode && quint64(st.st_dev) == written.device
+    if (::fstat(fd, &st) == 0 && fileio::identityOf(st) == written.identity()
         && ::fchmod(fd, (st.st_mode & 07777) | 0600) != 0) {
         // A mode that cannot be set leaves the file as readable as it was.
     }
@@ -79,7 +80,7 @@ bool RunFolder::stillThere()
 QString RunFolder::keptReason(const QString &name) const
 {
     const std::optional<fileio::EntryFacts> there = m_folder.facts(name);
-    if (m_protected && there && m_protected->covers(there->device, there->inode))
+    if (m_protected && there && m_protected->covers(there->identity()))
         return QStringLiteral("\"%1\" is one of the album's own photos or sound files").arg(shownPath(name));
     return {};
 }
@@ -173,11 +174,7 @@ bool RunFolder::remove(const QString &name, QString *error)
 bool RunFolder::isFile(const QString &name, const QString &path) const
 {
     const std::optional<fileio::EntryFacts> here = m_folder.facts(name);
-    struct stat st
-    {
-    };
-    return here && ::stat(QFile::encodeName(path).constData(), &st) == 0 && here->device == quint64(st.st_dev)
-           && here->inode == quint64(st.st_ino);
+    return here && fileio::fileIdentity(path) == here->identity();
 }
 
 int RunFolder::openToRead(const QString &name, QString *error) const

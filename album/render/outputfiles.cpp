@@ -4,8 +4,6 @@
 
 #include <QFile>
 
-#include <sys/stat.h>
-
 namespace render {
 
 namespace {
@@ -31,11 +29,7 @@ public:
     bool isFile(const QString &name, const QString &path) const override
     {
         const std::optional<fileio::EntryFacts> here = m_folder.facts(name);
-        struct stat st
-        {
-        };
-        return here && ::stat(QFile::encodeName(path).constData(), &st) == 0 && here->device == quint64(st.st_dev)
-               && here->inode == quint64(st.st_ino);
+        return here && fileio::fileIdentity(path) == here->identity();
     }
     int openToRead(const QString &name, QString *error) const override { return m_folder.openFile(name, error); }
     QString shownPath(const QString &name) const override { return m_folder.shownPath(name); }

@@ -1,9 +1,10 @@
 #include "album/ui/photofilemodel.h"
 
 #include "album/ui/checkstore.h"
-#include "album/ui/folderwatch.h"
 #include "album/ui/photofilter.h"
 #include "album/ui/thumbnailloader.h"
+#include "platform/fileio/folderidentity.h"
+#include "platform/fileio/folderwatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ namespace albumui {
 
 PhotoFileModel::PhotoFileModel(CheckStore &checks, ThumbnailLoader &thumbnails, QObject *parent)
     : QSortFilterProxyModel(parent), m_checks(checks), m_thumbnails(thumbnails), m_files(new QFileSystemModel(this)),
-      m_watch(new FolderWatch(this))
+      m_watch(new fileio::FolderWatch(this))
 {
     m_files->setFilter(QDir::AllDirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     m_files->setReadOnly(true);
@@ -26,7 +27,7 @@ PhotoFileModel::PhotoFileModel(CheckStore &checks, ThumbnailLoader &thumbnails, 
     setDynamicSortFilter(true);
     sort(0);
     connect(&m_thumbnails, &ThumbnailLoader::thumbnailReady, this, &PhotoFileModel::thumbnailReady);
-    connect(m_watch, &FolderWatch::filesChanged, this, &PhotoFileModel::filesChanged);
+    connect(m_watch, &fileio::FolderWatch::filesChanged, this, &PhotoFileModel::filesChanged);
 }
 
 QModelIndex PhotoFileModel::setFolder(const QString &folder)
@@ -131,7 +132,7 @@ PhotoFileModel::Stamp PhotoFileModel::stampOf(const QString &path)
                         .arg(st.st_mtim.tv_nsec)
                         .arg(st.st_ctim.tv_sec)
                         .arg(st.st_ctim.tv_nsec)
-                        .arg(st.st_ino);
+                        .arg(fileio::identityOf(st).inode);
     return stamp;
 }
 

@@ -6,10 +6,13 @@
 
 class QFileSystemModel;
 
+namespace fileio {
+class FolderWatch;
+} // namespace fileio
+
 namespace albumui {
 
 class CheckStore;
-class FolderWatch;
 class ThumbnailLoader;
 
 // The file list's model: the picture files of one folder over a
@@ -71,7 +74,7 @@ private:
     QFileSystemModel *m_files;
     QString m_folder;
     bool m_showThumbnails = true;
-    FolderWatch *m_watch;
+    fileio::FolderWatch *m_watch;
     // The files of the folder as they were when the list last drew them.
     mutable QHash<QString, Stamp> m_stamps;
 };

@@ -8,17 +8,17 @@
 #include "cleaner/scan/drivewalk.h"
 #include "cleaner/scan/errorlog.h"
 #include "platform/fileio/atomicfile.h"
+#include "platform/fileio/folderidentity.h"
 #include "platform/shelllink/shelllink.h"
 #include "platform/ui/datetexts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
+#include <set>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace app::jobreport;
@@ -231,11 +231,10 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
 bool RepairJob::writeArchive(Work &work, RepairReport &report)
 {
     step(RepairStep::Archive);
-    QSet<std::pair<quint64, quint64>> seen;
+    std::set<fileio::FileIdentity> seen;
     for (const WorkItem &item : std::as_const(work.items)) {
-        if (!item.record.isBrokenShortcut() || !item.fileExists || seen.contains({item.facts.device, item.facts.inode}))
+        if (!item.record.isBrokenShortcut() || !item.fileExists || !seen.insert(item.facts.identity()).second)
             continue;
-        seen.insert({item.facts.device, item.facts.inode});
         work.archived.append({item.record.FullKeyPath, item.bytes});
     }
     if (work.archived.isEmpty())
@@ -378,11 +377,7 @@ bool RepairJob::reachShortcut(const DriveWalk &walk, WorkItem &item, QString *wh
     const int fd = step.folder.openFile(step.name, why);
     if (fd < 0)
         return false;
-    struct stat st
-    {
-    };
-    const bool same = ::fstat(fd, &st) == 0 && quint64(st.st_ino) == facts->inode
-                      && quint64(st.st_dev) == facts->device;
+    const bool same = fileio::openIdentity(fd) == facts->identity();
     ::close(fd);
     if (!same || !step.folder.readFile(step.name, shelllink::ShellLink::MaxFileSize, &item.bytes, why)) {
         if (why->isEmpty())

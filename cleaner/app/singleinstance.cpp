@@ -1,6 +1,7 @@
 #include "cleaner/app/singleinstance.h"
 
 #include "cleaner/app/prefixpaths.h"
+#include "platform/fileio/folderidentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace app {
@@ -28,11 +28,8 @@ QString userRuntimeFolder()
 // leaves our lock on a file nobody else can find, so the lock must be taken anew.
 bool isStillThere(int fd, const QByteArray &path)
 {
-    struct stat open
-    {
-    }, named{};
-    return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 && open.st_dev == named.st_dev
-           && open.st_ino == named.st_ino;
+    const fileio::FileIdentity open = fileio::openIdentity(fd);
+    return open.valid() && open == fileio::entryIdentity(path);
 }
 
 } // namespace

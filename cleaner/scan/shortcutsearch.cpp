@@ -5,6 +5,7 @@
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/pathhelpers.h"
 #include "cleaner/scan/textpos.h"
+#include "platform/fileio/folderidentity.h"
 
 #include <QFile>
 
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <optional>
 #include <set>
-#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,8 +27,6 @@ using namespace winenv;
 namespace scan {
 
 namespace {
-
-using FileId = std::pair<dev_t, ino_t>;
 
 class DriveSearch
 {
@@ -55,7 +53,7 @@ private:
     QString m_section;
     QString m_cdRom;
     DriveFolders m_folders;
-    std::set<FileId> m_visited;
+    std::set<fileio::FileIdentity> m_visited;
 };
 
 bool DriveSearch::openFolder(const QString &hostFolder, Listing &listing)
@@ -63,9 +61,8 @@ bool DriveSearch::openFolder(const QString &hostFolder, Listing &listing)
     const int dirFd = open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return false;
-    struct stat st;
-    const bool enter = fstat(dirFd, &st) == 0 && m_visited.insert({st.st_dev, st.st_ino}).second
-                       && unsearchedFolderReason(dirFd).isEmpty();
+    const fileio::FileIdentity folder = fileio::openIdentity(dirFd);
+    const bool enter = folder.valid() && m_visited.insert(folder).second && unsearchedFolderReason(dirFd).isEmpty();
     DIR *dir = enter ? fdopendir(dirFd) : nullptr;
     if (!dir) {
         close(dirFd);

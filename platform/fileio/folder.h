@@ -25,6 +25,8 @@ struct EntryFacts
     quint64 device = 0;
     quint64 inode = 0;
     quint32 mode = 0; // the permission bits (07777)
+
+    FileIdentity identity() const { return {device, inode}; }
 };
 
 // A folder opened once. Every file made, replaced, read, renamed or removed through it lands in

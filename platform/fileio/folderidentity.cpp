@@ -20,12 +20,36 @@ bool sameFile(const QString &a, const QString &b)
     return !error && same;
 }
 
+FileIdentity fileIdentity(const QString &path)
+{
+    struct stat st = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return identityOf(st);
+}
+
+FileIdentity entryIdentity(const QByteArray &path)
+{
+    struct stat st = {};
+    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
+        return {};
+    return identityOf(st);
+}
+
+FileIdentity openIdentity(int fd)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return identityOf(st);
+}
+
 FolderIdentity folderIdentity(const QString &path)
 {
     struct stat st = {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
-    return {quint64(st.st_dev), quint64(st.st_ino)};
+    return identityOf(st);
 }
 
 QString folderWriteRefusal(const QString &folder)

@@ -173,7 +173,7 @@ bool HiveFile::changedOnDisk() const
         return there;
     if (!there)
         return true;
-    return now.st_dev != d->disk.st_dev || now.st_ino != d->disk.st_ino || now.st_size != d->disk.st_size
+    return fileio::identityOf(now) != fileio::identityOf(d->disk) || now.st_size != d->disk.st_size
            || now.st_mtim.tv_sec != d->disk.st_mtim.tv_sec || now.st_mtim.tv_nsec != d->disk.st_mtim.tv_nsec;
 }
 

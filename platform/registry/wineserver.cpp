@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace registry {
@@ -17,10 +16,10 @@ namespace {
 
 // The socket folder's name: the prefix folder's device and inode in hex, the device
 // split in two when it does not fit in 32 bits.
-QString serverDirName(const struct stat &st)
+QString serverDirName(const fileio::FileIdentity &prefix)
 {
-    const auto dev = quint64(st.st_dev);
-    const auto ino = quint64(st.st_ino);
+    const quint64 dev = prefix.device;
+    const quint64 ino = prefix.inode;
     if (dev >> 32)
         return QStringLiteral("server-%1%2-%3")
             .arg(dev >> 32, 0, 16)
@@ -112,12 +111,10 @@ qint64 serverProcess(const QString &name, QString *dir)
 WineServerStatus wineServerStatus(const QString &prefixDir)
 {
     WineServerStatus status;
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(prefixDir).constData(), &st) != 0)
+    const fileio::FileIdentity prefix = fileio::fileIdentity(prefixDir);
+    if (!prefix.valid())
         return status;
-    const QString name = serverDirName(st);
+    const QString name = serverDirName(prefix);
     for (const QString &dir : serverDirCandidates(prefixDir, name)) {
         if (const qint64 holder = lockHolder(dir)) {
             status.running = true;

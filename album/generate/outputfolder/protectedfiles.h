@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/fileio/folderidentity.h"
+
 #include <QString>
 
 #include <set>
-#include <utility>
 
 namespace outputfolder {
 
@@ -19,12 +20,12 @@ public:
     void add(const QString &path);
     // Whether path names one of the remembered files.
     bool covers(const QString &path) const;
-    // Whether the file of that device and inode is one of them.
-    bool covers(unsigned long long device, unsigned long long inode) const { return m_ids.count({device, inode}) != 0; }
-    bool empty() const { return m_ids.empty(); }
+    // Whether the file of that identity is one of them.
+    bool covers(const fileio::FileIdentity &file) const { return m_files.count(file) != 0; }
+    bool empty() const { return m_files.empty(); }
 
 private:
-    std::set<std::pair<unsigned long long, unsigned long long>> m_ids;
+    std::set<fileio::FileIdentity> m_files;
 };
 
 } // namespace outputfolder

@@ -8,13 +8,13 @@
 class QSocketNotifier;
 class QTimer;
 
-namespace albumui {
+namespace fileio {
 
 // Tells which files of one folder changed: written in place, replaced, created, removed, or given
-// another time. The file-system model only hears of names that come and go, and judges a file
-// changed by its time alone; a photo written over in place, or replaced by a copy that kept its
-// time, would keep its old thumbnail and size. Events come together for a moment, so a file being
-// written is reported once its writer pauses.
+// another time. Qt's file-system model only hears of names that come and go, and judges a file
+// changed by its time alone; a file written over in place, or replaced by a copy that kept its
+// time, would pass for unchanged. Events come together for a moment, so a file being written is
+// reported once its writer pauses. The kernel's inotify does the watching.
 class FolderWatch : public QObject
 {
     Q_OBJECT
@@ -41,4 +41,4 @@ private:
     QSet<QString> m_changed;
 };
 
-} // namespace albumui
+} // namespace fileio

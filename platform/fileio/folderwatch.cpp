@@ -1,4 +1,4 @@
-#include "album/ui/folderwatch.h"
+#include "platform/fileio/folderwatch.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -10,7 +10,7 @@
 #include <array>
 #include <cstring>
 
-namespace albumui {
+namespace fileio {
 
 FolderWatch::FolderWatch(QObject *parent) : QObject(parent), m_settle(new QTimer(this))
 {
@@ -82,4 +82,4 @@ void FolderWatch::readEvents()
         m_settle->start();
 }
 
-} // namespace albumui
+} // namespace fileio
