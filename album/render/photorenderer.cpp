@@ -1,6 +1,7 @@
 #include "album/render/photorenderer.h"
 
 #include "album/document/filestorage.h"
+#include "album/render/decodescale.h"
 #include "album/render/rendererror.h"
 #include "album/render/resample.h"
 #include "album/render/resamplestream.h"
@@ -207,12 +208,18 @@ public:
     }
 
     void oriented(Orientation orientation) override { m_orientation = orientation; }
+    // Only the detail the output (and the thumbnail) shows is decoded.
+    int scaleDenominator(QSize stored) override
+    {
+        m_original = stored;
+        return DecodeDenominator(stored, {Output(), m_thumbnail.ReductionFor(stored, m_orientation)});
+    }
     void started(QSize size) override
     {
-        m_original = size;
-        m_thumbnail.Started(size, m_orientation);
-        // Resampled as stored, to the size that fits the box once turned.
-        const QSize output = RenderedSize(size, m_orientation.then(Orientation::fromTurn(m_rotation)), m_settings);
+        if (m_original.isEmpty())
+            m_original = size;
+        m_thumbnail.Started(size, m_orientation, m_original);
+        const QSize output = Output();
         m_stream.emplace(size, output, Lanczos3Filter, 3.0f);
         // Rows that must still be turned cannot be encoded as they come.
         if (m_target.isEmpty() || !m_orientation.isUpright())
@@ -246,7 +253,13 @@ public:
     void KeepThumbnail() { m_thumbnail.Keep(); }
 
 private:
-    QSize m_original;
+    // Resampled as stored, to the size that fits the box once turned.
+    QSize Output() const
+    {
+        return RenderedSize(m_original, m_orientation.then(Orientation::fromTurn(m_rotation)), m_settings);
+    }
+
+    QSize m_original; // as stored in the file
     int m_rotation;
     Orientation m_orientation;
     const RenderSettings &m_settings;
@@ -269,6 +282,25 @@ QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &
     *orientation = sink.FileOrientation();
     sink.KeepThumbnail();
     return output;
+}
+
+// The photo stretched as stored, from a decode at the scale its output and thumbnail need;
+// orientation gets the turn its file asks for.
+QImage DecodeStretched(const QString &path, int rotation, const RenderSettings &s, ThumbnailSource *thumbnail,
+                       Orientation *orientation)
+{
+    const ThumbnailRows rows(thumbnail);
+    QSize stored;
+    const QImage decoded = picture::readJpeg(
+        path,
+        [&](QSize size, Orientation turn) {
+            const QSize output = RenderedSize(size, turn.then(Orientation::fromTurn(rotation)), s);
+            return DecodeDenominator(size, {output, rows.ReductionFor(size, turn)});
+        },
+        &stored, orientation);
+    if (thumbnail)
+        thumbnail->Keep(decoded, *orientation, stored);
+    return Resized(decoded, RenderedSize(stored, orientation->then(Orientation::fromTurn(rotation)), s));
 }
 
 // When nothing is drawn on the resampled picture any more, it is encoded while the photo still
@@ -384,10 +416,7 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     if (s.Resample) {
         output = DecodeResampled(path, rotation, s, thumbnail, &orientation);
     } else {
-        const QImage original = picture::readJpeg(path, 1, &orientation);
-        if (thumbnail)
-            thumbnail->Keep(original, orientation);
-        output = Resized(original, RenderedSize(original.size(), orientation.then(Orientation::fromTurn(rotation)), s));
+        output = DecodeStretched(path, rotation, s, thumbnail, &orientation);
     }
     const bool drawn = s.SoftEdge || s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
     if (!orientation.isUpright()) {
@@ -459,7 +488,9 @@ qint64 DecodeNeed(QSize size, qint64 decoderBytes, bool jpeg)
 qint64 FullRouteNeed(QSize original, qint64 decoderBytes, int rotation, const RenderSettings &s)
 {
     const QSize out = RenderedSize(original, rotation, s);
-    const qint64 decode = DecodeNeed(original, decoderBytes, true);
+    // Decoded at the scale the output needs; the coefficients of a progressive photo are whole.
+    const QSize decoded = DecodedSize(original, {out});
+    const qint64 decode = DecodeNeed(decoded, decoderBytes, true);
     const qint64 encode = Bytes(out, kEncoderBytes);
     // The picture made, and the mask, watermark band or turned rows drawn beside it.
     const bool beside = s.SoftEdge || s.Watermark.Kind == 1 || s.Watermark.Kind == 2
@@ -468,12 +499,12 @@ qint64 FullRouteNeed(QSize original, qint64 decoderBytes, int rotation, const Re
     if (s.Resample) {
         // Photos made several at once resample on their decoding thread; the ring slots a helper
         // would add are counted all the same.
-        const qint64 stream = ResampleStream::MemoryFor(original, out, 1);
+        const qint64 stream = ResampleStream::MemoryFor(decoded, out, 1);
         if (NothingAfterResampling(rotation, s))
             return Plus(Plus(decode, stream), encode);
         return std::max(Plus(decode, stream), Plus(made, encode));
     }
-    const qint64 whole = Bytes(original, kPictureBytes);
+    const qint64 whole = Bytes(decoded, kPictureBytes);
     return std::max(Plus(decode, whole), Plus(Plus(whole, made), encode));
 }
 
