@@ -212,7 +212,8 @@ public:
     int scaleDenominator(QSize stored) override
     {
         m_original = stored;
-        return DecodeDenominator(stored, {Output(), m_thumbnail.ReductionFor(stored, m_orientation)});
+        m_denominator = DecodeDenominator(stored, {Output(), m_thumbnail.ReductionFor(stored, m_orientation)});
+        return m_denominator;
     }
     void started(QSize size) override
     {
@@ -220,7 +221,7 @@ public:
             m_original = size;
         m_thumbnail.Started(size, m_orientation, m_original);
         const QSize output = Output();
-        m_stream.emplace(size, output, Lanczos3Filter, 3.0f);
+        m_stream.emplace(size, ScaledSource{m_original, m_denominator}, output, Lanczos3Filter, 3.0f);
         // Rows that must still be turned cannot be encoded as they come.
         if (m_target.isEmpty() || !m_orientation.isUpright())
             return;
@@ -260,6 +261,7 @@ private:
     }
 
     QSize m_original; // as stored in the file
+    int m_denominator = 1;
     int m_rotation;
     Orientation m_orientation;
     const RenderSettings &m_settings;
