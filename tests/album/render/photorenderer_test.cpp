@@ -1,4 +1,5 @@
 #include "album/document/filestorage.h"
+#include "album/render/decodescale.h"
 #include "album/render/photorenderer.h"
 #include "album/render/resample.h"
 #include "album/render/resamplefilters.h"
@@ -103,6 +104,31 @@ TEST(RenderedSize, FitAndPercentage)
     percent.RemoteResize = 2;
     percent.PhotoResizePercentage = 50;
     EXPECT_EQ(RenderedSize({1001, 10}, 0, percent), QSize(500, 5));
+}
+
+TEST(DecodeDenominator, SmallestScaleLeavingTwiceEveryPictureMade)
+{
+    const struct
+    {
+        QSize photo;
+        std::initializer_list<QSize> made;
+        int denominator;
+    } cases[] = {
+        {{5640, 3172}, {{640, 360}}, 4},
+        {{4000, 3000}, {{640, 480}}, 2},
+        {{6000, 4000}, {{640, 427}}, 4},
+        {{8000, 6000}, {{80, 60}}, 8},
+        {{4000, 3000}, {{80, 60}, {1000, 750}}, 2}, // the larger picture decides
+        {{2561, 1601}, {{640, 400}}, 2},            // 1281 x 801: sides round up
+        {{2558, 1601}, {{640, 400}}, 1},
+        {{1203, 901}, {{640, 479}}, 1},
+        {{300, 200}, {{600, 400}}, 1},
+        {{4000, 3000}, {QSize()}, 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DecodeDenominator(c.photo, c.made), c.denominator) << c.photo.width() << "x" << c.photo.height();
+        EXPECT_EQ(DecodedSize(c.photo, c.made), picture::jpegScaledSize(c.photo, c.denominator));
+    }
 }
 
 TEST(RenderPhoto, FitsTurnsAndReencodes)
@@ -487,7 +513,8 @@ TEST(RenderPhoto, PhotosMadeFarSmallerDecodeOnlyTheDetailTheyShow)
 // A turned photo never holds two full-size pictures: one only turned is decoded straight into
 // its turned layout, one re-encoded whole size is encoded from turned strips (or, under a
 // watermark, half-turned within its own pixels). Each file must be the one a whole decode turned
-// afterwards gives, and the thumbnail kept from the decode the one its own decode makes.
+// afterwards gives, and the thumbnail kept from the decode as close as can be to the one its own
+// decode makes.
 TEST(RenderPhoto, TurnedWholeSizeJpegGivesTheBytesOfTheWholePictureTurn)
 {
     Fixture f;
@@ -548,7 +575,8 @@ TEST(RenderPhoto, TurnedWholeSizeJpegGivesTheBytesOfTheWholePictureTurn)
                 DecodeForThumbnail(photo, true, own);
                 EXPECT_EQ(kept.Original, size);
                 EXPECT_EQ(kept.Picture.size(), kept.ReductionSize(size));
-                EXPECT_TRUE(kept.Picture == own.Picture) << route.name << " turn " << rotation;
+                // Its own decode reads only the detail the thumbnail shows.
+                EXPECT_GE(Psnr(kept.Picture, own.Picture), 40.0) << route.name << " turn " << rotation;
             }
         }
     }
