@@ -459,6 +459,8 @@ constexpr double kEncoderBytes = 5;
 constexpr qint64 kRowBytes = 256;
 // Whatever the size: the coder's tables and buffers, a copy's piece of the file.
 constexpr qint64 kFixedBytes = 2 * 1024 * 1024;
+// A text watermark: the font and the glyphs it is drawn with, loaded with the first text drawn.
+constexpr qint64 kTextBytes = 2 * 1024 * 1024;
 // Far beyond any memory: sums and products saturate there.
 constexpr qint64 kMostBytes = qint64(9e18);
 
@@ -581,6 +583,8 @@ qint64 RenderMemoryNeed(const FileStorage &photo, QSize original, qint64 decoder
     qint64 route = 0;
     if (!plain && (jpeg || converted)) {
         route = FullRouteNeed(original, decoderBytes, rotation, s);
+        if (s.Watermark.Kind == 1)
+            route = Plus(route, kTextBytes);
         if (s.Watermark.Kind == 2) {
             const QSize mark = QImageReader(s.WatermarkImage).size();
             route = Plus(route, Bytes(mark, kPictureBytes));
