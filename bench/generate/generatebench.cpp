@@ -64,6 +64,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -506,7 +507,8 @@ struct Replayed
     double earlyBusy = 0; // cores busy in the first 400 ms, on average
 };
 
-Replayed replay(std::vector<RenderQueue::Photo> photos, const std::vector<double> &ms, int workers, bool queued)
+Replayed replay(std::vector<RenderQueue::Photo> photos, const std::vector<double> &ms, int workers, bool queued,
+                qint64 budget = RenderQueue::DefaultBudget)
 {
     if (queued)
         RenderQueue::costliestFirst(photos);
@@ -522,9 +524,7 @@ Replayed replay(std::vector<RenderQueue::Photo> photos, const std::vector<double
     qint64 bytes = 0;
     while (!photos.empty() || !running.empty()) {
         while (int(running.size()) < workers && !photos.empty()) {
-            const int k = queued
-                              ? RenderQueue::pick(photos, done, int(running.size()), bytes, RenderQueue::DefaultBudget)
-                              : 0;
+            const int k = queued ? RenderQueue::pick(photos, done, int(running.size()), bytes, budget) : 0;
             if (k < 0)
                 break;
             const RenderQueue::Photo p = photos[size_t(k)];
@@ -587,6 +587,10 @@ void printReplay(const QString &output, const QStringList &photos)
                     ours, s.after, ours / floor, queue.earlyBusy);
         std::printf("  ours, the order before         %6.0f ms  / floor %.2f; %.1f cores busy in the first 400 ms\n",
                     before, before / floor, earlierQueue.earlyBusy);
+        // What the memory budget costs: the same queue with no budget at all.
+        const Replayed unbounded = replay(s.photos, s.cpu, cores, true, std::numeric_limits<qint64>::max() / 4);
+        std::printf("  ours, with no memory budget    %6.0f ms  / floor %.2f; %.1f cores busy in the first 400 ms\n",
+                    unbounded.end + s.after, (unbounded.end + s.after) / floor, unbounded.earlyBusy);
         std::printf("  djpeg, largest first (floor)   %6.0f ms\n", floor);
     }
 }
