@@ -291,13 +291,14 @@ QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &
 QImage DecodeStretched(const QString &path, int rotation, const RenderSettings &s, ThumbnailSource *thumbnail,
                        Orientation *orientation)
 {
-    const ThumbnailRows rows(thumbnail);
     QSize stored;
     const QImage decoded = picture::readJpeg(
         path,
         [&](QSize size, Orientation turn) {
             const QSize output = RenderedSize(size, turn.then(Orientation::fromTurn(rotation)), s);
-            return DecodeDenominator(size, {output, rows.ReductionFor(size, turn)});
+            const QSize reduction = thumbnail && thumbnail->wanted() ? thumbnail->StoredReductionSize(size, turn)
+                                                                     : QSize();
+            return DecodeDenominator(size, {output, reduction});
         },
         &stored, orientation);
     if (thumbnail)
