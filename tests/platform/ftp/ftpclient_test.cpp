@@ -497,14 +497,13 @@ TEST(FtpFaults, AbortInTheMiddleOfALargeFile)
     std::optional<FtpError> error;
     std::thread upload([&] {
         error = caught([&] {
-            client.store(work.path() + QStringLiteral("/big.jpg"), QStringLiteral("big.jpg"), [&](qint64 n) {
-                sent = n;
-                sent.notify_all();
-            });
+            client.store(work.path() + QStringLiteral("/big.jpg"), QStringLiteral("big.jpg"),
+                         [&](qint64 n) { sent = n; });
         });
     });
-    for (qint64 n = sent; n < 2 * 1024 * 1024; n = sent)
-        sent.wait(n);
+    // In the middle of the file: the server has taken the transfer up, and a part has arrived.
+    while (QFileInfo(home + QStringLiteral("/big.jpg")).size() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     client.abort();
     upload.join();
     ASSERT_TRUE(error);
