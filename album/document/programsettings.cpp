@@ -110,7 +110,10 @@ QString ReadAlbumCfg(const QString &fileName, ProgramFiles &files, WindowPlaceme
     upload.FirewallType = ProfileString(fileName, proxy, QStringLiteral("Firewall Type"), QStringLiteral("User"));
     upload.ProxyPassiveMode = ProfileInt(fileName, proxy, QStringLiteral("Passive Mode"), 0) != 0;
     upload.ProxyUser = ProfileString(fileName, proxy, QStringLiteral("Proxy User"));
-    upload.ProxyPassword = UnscramblePassword(ProfileString(fileName, proxy, QStringLiteral("Proxy Password")));
+    const QString passwordKey = QStringLiteral("Proxy Password");
+    upload.ProxyPassword = UnscramblePassword(
+        StoredPasswordOf(ProfileString(fileName, proxy, passwordKey),
+                         ProfileString(fileName, proxy, passwordKey + QLatin1String(EscapedPasswordKey))));
     return lastDirectory;
 }
 
@@ -127,6 +130,57 @@ QString UnscramblePassword(const QString &stored)
 bool PasswordStorable(const QString &plain)
 {
     return UnscramblePassword(ScramblePassword(plain)) == plain;
+}
+
+namespace {
+
+bool breaksALine(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c.isNull();
+}
+
+} // namespace
+
+bool FitsOneLine(const QString &stored)
+{
+    return std::none_of(stored.begin(), stored.end(), breaksALine);
+}
+
+QString EscapeStoredPassword(const QString &stored)
+{
+    QString out;
+    for (const QChar c : stored) {
+        if (breaksALine(c) || c == u'%')
+            out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString UnescapeStoredPassword(const QString &escaped)
+{
+    const auto hexDigit = [](QChar c) {
+        const char16_t u = c.toLower().unicode();
+        return u >= u'0' && u <= u'9' ? u - u'0' : u >= u'a' && u <= u'f' ? u - u'a' + 10 : -1;
+    };
+    QString out;
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const int high = escaped[i] == u'%' && i + 2 < escaped.size() ? hexDigit(escaped[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigit(escaped[i + 2]) : -1;
+        if (low >= 0) {
+            out += QChar(char16_t(high * 16 + low));
+            i += 2;
+        } else {
+            out += escaped[i];
+        }
+    }
+    return out;
+}
+
+QString StoredPasswordOf(const QString &value, const QString &escapedValue)
+{
+    return value.isEmpty() ? UnescapeStoredPassword(escapedValue) : value;
 }
 
 } // namespace document

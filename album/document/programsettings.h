@@ -71,4 +71,16 @@ QString UnscramblePassword(const QString &stored);
 // stored; nothing else is lost.
 bool PasswordStorable(const QString &plain);
 
+// A stored password whose stored form holds a line break or NUL (that of
+// "abcdefghijÿ" holds a line feed) cannot stand on its line: it is kept
+// under a key of its own (EscapedPasswordKey after the password's key), the
+// password's key left empty, each line break, NUL and "%" of it written as
+// "%" and two hexadecimal digits. Files without that key read as before.
+inline constexpr char EscapedPasswordKey[] = " Escaped";
+bool FitsOneLine(const QString &stored);
+QString EscapeStoredPassword(const QString &stored);
+QString UnescapeStoredPassword(const QString &escaped);
+// The stored form from the values of the password's key and its escaped key.
+QString StoredPasswordOf(const QString &value, const QString &escapedValue);
+
 } // namespace document

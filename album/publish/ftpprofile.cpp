@@ -37,10 +37,38 @@ const Field Fields[6] = {
     {"WWW", "website address", &FtpProfile::WebAddress},
 };
 
-QString storedValue(const FtpProfile &profile, const Field &field)
+const QString PasswordKey = QStringLiteral("Password");
+const QString EscapedKey = PasswordKey + QLatin1String(EscapedPasswordKey);
+
+// A key=value line of the file, with the field it stores.
+struct Entry
 {
-    const QString &value = profile.*field.member;
-    return field.member == &FtpProfile::FTPPassword ? ScramblePassword(value) : value;
+    const Field *field;
+    QString key;
+    QString value;
+};
+
+// The lines a profile is written as, in their order: the password
+// scrambled, and escaped under a key of its own when its stored form would
+// break its line.
+QList<Entry> entriesOf(const FtpProfile &profile)
+{
+    QList<Entry> entries;
+    for (const Field &field : Fields) {
+        const QString &value = profile.*field.member;
+        if (field.member != &FtpProfile::FTPPassword) {
+            entries.append({&field, QLatin1String(field.key), value});
+            continue;
+        }
+        const QString stored = ScramblePassword(value);
+        if (FitsOneLine(stored)) {
+            entries.append({&field, PasswordKey, stored});
+        } else {
+            entries.append({&field, PasswordKey, QString()});
+            entries.append({&field, EscapedKey, EscapeStoredPassword(stored)});
+        }
+    }
+    return entries;
 }
 
 } // namespace
@@ -52,7 +80,8 @@ FtpProfile ReadProfileFile(const QString &path)
         const IniFile ini(path);
         p.FTPHost = ini.ReadString(Section, QStringLiteral("FTP"), QLatin1String(PlaceholderFtpHost));
         p.FTPUser = ini.ReadString(Section, QStringLiteral("User"), QString());
-        p.FTPPassword = UnscramblePassword(ini.ReadString(Section, QStringLiteral("Password"), QString()));
+        p.FTPPassword = UnscramblePassword(
+            StoredPasswordOf(ini.ReadString(Section, PasswordKey, QString()), ini.ReadString(Section, EscapedKey, {})));
         p.WebAddress = ini.ReadString(Section, QStringLiteral("WWW"), QLatin1String(PlaceholderWebHost));
         p.FTPHomeDirectory = ini.ReadString(Section, QStringLiteral("FTPHomeDirectory"), QStringLiteral("/"));
         p.HTTPHomeDirectory = ini.ReadString(Section, QStringLiteral("HTTPHomeDirectory"), QString());
@@ -80,20 +109,18 @@ QString ProfileRefusal(const FtpProfile &profile)
     if (!PasswordStorable(profile.FTPPassword))
         return QStringLiteral("The FTP password cannot be stored as it is: one of its characters would be changed. "
                               "Please choose another password.");
-    for (const Field &field : Fields) {
-        const QString value = storedValue(profile, field);
+    for (const Entry &entry : entriesOf(profile)) {
+        const Field &field = *entry.field;
         // Each key=value line of the file holds at most 255 bytes.
-        const qsizetype room = IniFile::MaxLength - qsizetype(qstrlen(field.key)) - 1;
-        if (value.toUtf8().size() > room)
+        const qsizetype room = IniFile::MaxLength - entry.key.toUtf8().size() - 1;
+        if (entry.value.toUtf8().size() > room)
             return QStringLiteral("The %1 is too long: a profile stores at most %2 characters of it.")
                 .arg(QLatin1String(field.label))
                 .arg(field.member == &FtpProfile::FTPPassword ? room / 2 : room);
         // A line break would end the line early.
-        for (const QChar c : value) {
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull())
-                return QStringLiteral("The %1 holds a character that a profile cannot store.")
-                    .arg(QLatin1String(field.label));
-        }
+        if (!FitsOneLine(entry.value))
+            return QStringLiteral("The %1 holds a character that a profile cannot store.")
+                .arg(QLatin1String(field.label));
     }
     return {};
 }
@@ -106,8 +133,12 @@ void WriteProfileFile(const QString &path, const FtpProfile &profile)
     if (!KeepPrivate(path))
         throw core::Error(QStringLiteral("Cannot write the profile %1").arg(path));
     IniFile ini(path);
-    for (const Field &field : Fields)
-        ini.WriteString(Section, QLatin1String(field.key), storedValue(profile, field));
+    const QList<Entry> entries = entriesOf(profile);
+    for (const Entry &entry : entries)
+        ini.WriteString(Section, entry.key, entry.value);
+    // An escaped password written before must not outlive the password.
+    if (std::none_of(entries.begin(), entries.end(), [](const Entry &entry) { return entry.key == EscapedKey; }))
+        ini.DeleteKey(Section, EscapedKey);
     ini.UpdateFile();
 }
 

@@ -29,13 +29,29 @@ bool readsBackAsItself(const QString &stored)
     return !quoted;
 }
 
-// The stored form as album.cfg keeps it: in quotes when the reader would
-// otherwise drop blanks or quotes at its ends. Values written before without
-// quotes read as they always did.
-QString StoredPasswordValue(const QString &plain)
+// A value as album.cfg keeps it: in quotes when the reader would otherwise
+// drop blanks or quotes at its ends. Values written before without quotes
+// read as they always did.
+QString KeptValue(const QString &value)
+{
+    return readsBackAsItself(value) ? value : QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+const QString PasswordKey = QStringLiteral("Proxy Password");
+const QString EscapedKey = PasswordKey + QLatin1String(EscapedPasswordKey);
+
+// The password's keys: its stored form, or (when that would break its line)
+// nothing there and the stored form escaped under a key of its own. The
+// escaped key is written only when it is used or was there before.
+QList<std::pair<QString, QString>> passwordEntries(const QString &cfgFile, const QString &plain)
 {
     const QString stored = ScramblePassword(plain);
-    return readsBackAsItself(stored) ? stored : QLatin1Char('"') + stored + QLatin1Char('"');
+    if (!FitsOneLine(stored))
+        return {{PasswordKey, QString()}, {EscapedKey, KeptValue(EscapeStoredPassword(stored))}};
+    QList<std::pair<QString, QString>> entries{{PasswordKey, KeptValue(stored)}};
+    if (ProfileSectionKeys(cfgFile, QStringLiteral("Proxy")).contains(EscapedKey, Qt::CaseInsensitive))
+        entries.append({EscapedKey, QString()});
+    return entries;
 }
 
 } // namespace
@@ -71,7 +87,7 @@ QString ProxyRefusal(const ProxySettings &proxy)
     }
     if (proxy.ProxyPort < 1 || proxy.ProxyPort > 65535)
         return QLatin1String(BadProxyPortText);
-    if (holdsLineBreak(ScramblePassword(proxy.ProxyPassword)) || !PasswordStorable(proxy.ProxyPassword))
+    if (!PasswordStorable(proxy.ProxyPassword))
         return QStringLiteral("The firewall password cannot be stored as it is: one of its characters would be "
                               "changed. Please choose another password.");
     return {};
@@ -85,16 +101,15 @@ void WriteProxySettings(const QString &cfgFile, const ProxySettings &proxy)
     if (!KeepPrivate(cfgFile))
         throw core::Error(QStringLiteral("Cannot write the proxy settings into %1").arg(cfgFile));
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    QList<std::pair<QString, QString>> entries{{QStringLiteral("Enable Proxy"), flag(proxy.ProxyEnabled)},
+                                               {QStringLiteral("Proxy Name"), proxy.ProxyName},
+                                               {QStringLiteral("Proxy Port"), QString::number(proxy.ProxyPort)},
+                                               {QStringLiteral("Firewall Type"), proxy.FirewallType},
+                                               {QStringLiteral("Passive Mode"), flag(proxy.ProxyPassiveMode)},
+                                               {QStringLiteral("Proxy User"), proxy.ProxyUser}};
+    entries += passwordEntries(cfgFile, proxy.ProxyPassword);
     QString error;
-    if (!WriteProfileStrings(cfgFile, QStringLiteral("Proxy"),
-                             {{QStringLiteral("Enable Proxy"), flag(proxy.ProxyEnabled)},
-                              {QStringLiteral("Proxy Name"), proxy.ProxyName},
-                              {QStringLiteral("Proxy Port"), QString::number(proxy.ProxyPort)},
-                              {QStringLiteral("Firewall Type"), proxy.FirewallType},
-                              {QStringLiteral("Passive Mode"), flag(proxy.ProxyPassiveMode)},
-                              {QStringLiteral("Proxy User"), proxy.ProxyUser},
-                              {QStringLiteral("Proxy Password"), StoredPasswordValue(proxy.ProxyPassword)}},
-                             &error))
+    if (!WriteProfileStrings(cfgFile, QStringLiteral("Proxy"), entries, &error))
         throw core::Error(error);
 }
 

@@ -1,5 +1,7 @@
 #include "album/publish/remotepath.h"
 
+#include <QStringList>
+
 namespace publish {
 
 bool isRemoteSeparator(QChar c)
@@ -26,6 +28,29 @@ QString JoinRemotePath(const QString &first, const QString &second)
     if (a.endsWith(QLatin1Char('/')))
         a.chop(1);
     return second.startsWith(QLatin1Char('/')) ? a + second : a + QLatin1Char('/') + second;
+}
+
+QString NormalRemoteFolder(const QString &folder)
+{
+    QStringList levels;
+    QString level;
+    const auto endLevel = [&] {
+        if (level == QLatin1String("..")) {
+            if (!levels.isEmpty())
+                levels.removeLast();
+        } else if (!level.isEmpty() && level != QLatin1String(".")) {
+            levels << level;
+        }
+        level.clear();
+    };
+    for (const QChar c : folder) {
+        if (isRemoteSeparator(c))
+            endLevel();
+        else
+            level += c;
+    }
+    endLevel();
+    return QLatin1Char('/') + levels.join(QLatin1Char('/'));
 }
 
 } // namespace publish

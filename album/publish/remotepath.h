@@ -16,4 +16,9 @@ QString JoinRemoteDir(const QString &base, const QString &folder);
 // "/" is put in front of second when it has none. No "\" is converted.
 QString JoinRemotePath(const QString &first, const QString &second);
 
+// A remote folder in one normal form: "/" in front, one "/" between the
+// folders, none at the end, "." dropped and ".." taken back, "\" read as
+// "/", so "key/", "//key", "./key" and "x/../key" are all "/key".
+QString NormalRemoteFolder(const QString &folder);
+
 } // namespace publish

@@ -83,47 +83,53 @@ void UploadJob::testCancel() const
 UploadReport UploadJob::run()
 {
     UploadReport report;
+    // The status is one line: the reason's first line of each server reply.
+    QString shortReason;
     try {
         road();
     } catch (const Exit &) {
     } catch (const FtpError &error) {
         report.outcome = UploadReport::Outcome::Failed;
         report.Reason = error.message();
+        shortReason = error.headline();
     } catch (const std::exception &error) {
         report.outcome = UploadReport::Outcome::Failed;
         report.Reason = QString::fromUtf8(error.what());
+        shortReason = report.Reason;
     }
-    if (m_stopped)
-        report.outcome = UploadReport::Outcome::Stopped, report.Reason = m_stopReason;
-    else if (m_connectFailed)
+    if (m_stopped) {
+        report.outcome = UploadReport::Outcome::Stopped;
+        report.Reason = m_stop.full;
+        shortReason = m_stop.brief;
+    } else if (m_connectFailed) {
         report.outcome = UploadReport::Outcome::ConnectFailed, report.Reason = m_connectReason;
-    else if (m_cancel)
+    } else if (m_cancel) {
         report.outcome = UploadReport::Outcome::Cancelled, report.Reason = m_cancelNote;
-    else if (report.outcome == UploadReport::Outcome::Finished && !m_folderFailures.isEmpty())
-        report.outcome = UploadReport::Outcome::Incomplete, report.Reason = m_folderFailures.first();
+    } else if (report.outcome == UploadReport::Outcome::Finished && !m_folderFailures.isEmpty()) {
+        report.outcome = UploadReport::Outcome::Incomplete;
+        report.Reason = m_folderFailures.first().full;
+        shortReason = m_folderFailures.first().brief;
+    }
     m_client->disconnect();
     line(QStringLiteral("DISCONNECT"));
     report.InitialRemoteDir = m_initialRemoteDir;
     report.RemoteFileList = m_remoteFileList;
     report.FilesSent = m_sent;
-    const QString last = endStatus(report);
+    const QString last = endStatus(report.outcome, shortReason, report.FilesSent);
     if (!last.isEmpty())
         setStatus(last);
     emit finished(report);
     return report;
 }
 
-QString UploadJob::endStatus(const UploadReport &report) const
+QString UploadJob::endStatus(UploadReport::Outcome outcome, const QString &reason, int filesSent) const
 {
     using Outcome = UploadReport::Outcome;
-    switch (report.outcome) {
+    switch (outcome) {
     case Outcome::Finished: return QStringLiteral("FTP finished.");
-    case Outcome::Incomplete:
-        return QStringLiteral("FTP incomplete: %1; %2").arg(oneLine(report.Reason), sentText(report.FilesSent));
-    case Outcome::Stopped:
-        return QStringLiteral("FTP stopped: %1; %2").arg(oneLine(report.Reason), sentText(report.FilesSent));
-    case Outcome::Failed:
-        return QStringLiteral("FTP failed: %1; %2").arg(oneLine(report.Reason), sentText(report.FilesSent));
+    case Outcome::Incomplete: return QStringLiteral("FTP incomplete: %1; %2").arg(oneLine(reason), sentText(filesSent));
+    case Outcome::Stopped: return QStringLiteral("FTP stopped: %1; %2").arg(oneLine(reason), sentText(filesSent));
+    case Outcome::Failed: return QStringLiteral("FTP failed: %1; %2").arg(oneLine(reason), sentText(filesSent));
     case Outcome::ConnectFailed: // said when it happened
     case Outcome::Cancelled: break;
     }
@@ -170,11 +176,11 @@ void UploadJob::connectToServer()
         // A refusal before any password went out (too many users, TLS
         // demanded) is the server's own word; the login was never tried.
         if (error.kind() == FtpError::Kind::Reply && !m_client->passwordSent())
-            setStatus(error.message() + QLatin1Char('\n') + RefusedBeforeLoginText);
+            setStatus(error.headline() + QLatin1Char('\n') + RefusedBeforeLoginText);
         else if (error.kind() == FtpError::Kind::BadArgument)
-            setStatus(error.message() + QLatin1Char('\n') + NothingSentText);
+            setStatus(error.headline() + QLatin1Char('\n') + NothingSentText);
         else
-            setStatus(ConnectFailedText + QLatin1Char('\n') + error.message());
+            setStatus(ConnectFailedText + QLatin1Char('\n') + error.headline());
         line(QStringLiteral("CONNECT FAILED: ") + error.message());
         emit logged(QStringLiteral("Failed to connect to %1%2: %3")
                         .arg(s.FTPHost, viaProxy ? QStringLiteral(" via proxy ") + s.Proxy.ProxyName : QString(),
@@ -182,15 +188,30 @@ void UploadJob::connectToServer()
         throw Exit{};
     }
     line(QStringLiteral("CONNECT"));
-    // The list of unfinished photos knows the server by its name and port,
-    // and (without a proxy between) by the address reached, so a folder is
-    // one whichever way the host was written.
-    const QString folder = JoinRemoteDir(s.FTPHomeDirectory, s.UploadDirectory);
-    QStringList keys{UnfinishedUploads::FolderKey(s.FTPUser, s.FTPHost, folder)};
     if (!viaProxy)
-        keys << UnfinishedUploads::FolderKey(s.FTPUser, m_client->peerAddress(), folder);
-    m_unfinished.emplace(s.UnfinishedFile, keys,
-                         QStringList{UnfinishedUploads::FormerFolderKey(s.FTPUser, s.FTPHost, folder)});
+        m_peerAddress = m_client->peerAddress();
+}
+
+void UploadJob::openUnfinishedList()
+{
+    const UploadSettings &s = m_settings;
+    // The list knows the server by its name and port, and (without a proxy
+    // between) by the address reached, so a server is one whichever way its
+    // host was written; and the folder as the server names it once entered,
+    // so "MyAlbum/", "./MyAlbum" and "x/../MyAlbum" are one folder too.
+    // Lists written before, under the folder as typed, are read and taken over.
+    const QString folder = NormalRemoteFolder(m_currentFolder);
+    const QString typed = JoinRemoteDir(s.FTPHomeDirectory, s.UploadDirectory);
+    QStringList servers{s.FTPHost};
+    if (!m_peerAddress.isEmpty())
+        servers << m_peerAddress;
+    QStringList keys, formerKeys;
+    for (const QString &server : std::as_const(servers)) {
+        keys << UnfinishedUploads::FolderKey(s.FTPUser, server, folder);
+        formerKeys << UnfinishedUploads::FolderKey(s.FTPUser, server, typed);
+    }
+    formerKeys << UnfinishedUploads::FormerFolderKey(s.FTPUser, s.FTPHost, typed);
+    m_unfinished.emplace(s.UnfinishedFile, keys, formerKeys);
 }
 
 void UploadJob::list()
@@ -215,19 +236,21 @@ void UploadJob::list()
     }
 }
 
-void UploadJob::folderFailure(const QString &message)
+void UploadJob::folderFailure(const Reason &reason)
 {
     // Each group tries the folder again; its failure is shown once.
-    if (!m_folderFailures.contains(message)) {
-        m_folderFailures << message;
-        emit failure(message);
+    const bool said = std::any_of(m_folderFailures.begin(), m_folderFailures.end(),
+                                  [&reason](const Reason &failure) { return failure.full == reason.full; });
+    if (!said) {
+        m_folderFailures << reason;
+        emit failure(reason.full);
     }
-    line(QStringLiteral("SKIPPED: ") + oneLine(message));
+    line(QStringLiteral("SKIPPED: ") + oneLine(reason.full));
 }
 
 bool UploadJob::changeLevel(const QString &component, const char *failureText)
 {
-    QString notMade;
+    std::optional<FtpError> notMade;
     try {
         m_client->makeDirectory(component);
         line(QStringLiteral("MKDIR ") + component);
@@ -236,24 +259,36 @@ bool UploadJob::changeLevel(const QString &component, const char *failureText)
         // says which, and then this reply says why.
         if (error.kind() != FtpError::Kind::Reply)
             throw;
-        notMade = error.message();
+        notMade = error;
     }
     try {
         m_client->changeDirectory(component);
-        line(QStringLiteral("CD ") + m_client->currentDirectory());
+        noteCurrentFolder();
         return true;
     } catch (const FtpError &error) {
         if (error.kind() != FtpError::Kind::Reply)
             throw;
         if (!m_cancel) {
-            QString message = QLatin1String(failureText) + component;
-            if (!notMade.isEmpty())
-                message += QStringLiteral("\r\nMKD ") + component + QStringLiteral(": ") + notMade;
-            message += QStringLiteral("\r\nCWD ") + component + QStringLiteral(": ") + error.message();
-            folderFailure(message);
+            Reason reason;
+            reason.full = reason.brief = QLatin1String(failureText) + component;
+            const auto add = [&](const char *verb, const FtpError &refusal) {
+                const QString said = QStringLiteral("\r\n%1 %2: ").arg(QLatin1String(verb), component);
+                reason.full += said + refusal.message();
+                reason.brief += said + refusal.headline();
+            };
+            if (notMade)
+                add("MKD", *notMade);
+            add("CWD", error);
+            folderFailure(reason);
         }
         return false;
     }
+}
+
+void UploadJob::noteCurrentFolder()
+{
+    m_currentFolder = m_client->currentDirectory();
+    line(QStringLiteral("CD ") + m_currentFolder);
 }
 
 bool UploadJob::folderTextsSendable()
@@ -267,9 +302,12 @@ bool UploadJob::folderTextsSendable()
                 continue;
             // Written visibly: a raw NUL or line break would cut the message
             // and the line of error.log short.
-            folderFailure(QStringLiteral("Change Directory failed:  %1\r\nThe %2 contains %3; it was not sent")
-                              .arg(ftp::VisibleText(*text), QLatin1String(what),
-                                   c.isNull() ? QStringLiteral("a NUL character") : QStringLiteral("a line break")));
+            const QString message = QStringLiteral(
+                                        "Change Directory failed:  %1\r\nThe %2 contains %3; it was not sent")
+                                        .arg(ftp::VisibleText(*text), QLatin1String(what),
+                                             c.isNull() ? QStringLiteral("a NUL character")
+                                                        : QStringLiteral("a line break"));
+            folderFailure({message, message});
             return false;
         }
     }
@@ -282,7 +320,7 @@ bool UploadJob::FTPChangeDir(const QString &dir)
         return false;
     // Failures here end the upload: the connection is not where it must be.
     m_client->changeDirectory(m_initialRemoteDir);
-    line(QStringLiteral("CD ") + m_client->currentDirectory());
+    noteCurrentFolder();
     QString component;
     for (qsizetype p = 0; p < dir.size(); ++p) {
         if (m_cancel)
@@ -307,30 +345,42 @@ bool UploadJob::FTPChangeDir(const QString &dir)
     return true;
 }
 
-bool UploadJob::alreadyThere(const QString &path, const QString &remote)
+UploadJob::PhotoThere UploadJob::photoThere(const QString &path, const QString &remote)
 {
     if (m_listingFailure) {
         // Nothing is known of the folder: no photo is skipped.
         if (!m_listingFailureSaid) {
             m_listingFailureSaid = true;
             line(QStringLiteral("The remote folder could not be listed (%1): every photo is sent")
-                     .arg(*m_listingFailure));
+                     .arg(oneLine(*m_listingFailure)));
         }
-        return false;
+        return PhotoThere::Not;
     }
     // Only the very name to be stored counts: on a server that tells case
     // apart, Big_Photo.JPG is another file than big_photo.jpg, which the
     // pages name.
     if (!m_remoteFileList.contains(remote))
-        return false;
+        return PhotoThere::Not;
     // A photo broken off by an earlier upload or a server that died may lie
     // there cut short: only a whole one is skipped.
-    if (const std::optional<qint64> size = m_client->fileSize(remote)) {
+    std::optional<qint64> size;
+    try {
+        size = m_client->fileSize(remote);
+    } catch (const FtpError &error) {
+        // The server knows SIZE but will not tell this file's (a name it
+        // cannot read back, a dangling link): nothing says it is whole.
+        if (error.kind() != FtpError::Kind::Reply && error.kind() != FtpError::Kind::Protocol)
+            throw;
+        line(QStringLiteral("The server would not tell the size of %1 (%2): it is deleted and sent again")
+                 .arg(remote, oneLine(error.message())));
+        return PhotoThere::Unsized;
+    }
+    if (size) {
         const qint64 local = QFileInfo(path).size();
         if (*size == local)
-            return true;
+            return PhotoThere::Whole;
         line(QStringLiteral("%1 on the server holds %2 of %3 bytes: sent again").arg(remote).arg(*size).arg(local));
-        return false;
+        return PhotoThere::Not;
     }
     if (!m_sizeUnknownSaid) {
         m_sizeUnknownSaid = true;
@@ -340,9 +390,9 @@ bool UploadJob::alreadyThere(const QString &path, const QString &remote)
     }
     if (m_unfinished->contains(remote)) {
         line(QStringLiteral("%1 was broken off by an earlier upload: sent again").arg(remote));
-        return false;
+        return PhotoThere::Not;
     }
-    return true;
+    return PhotoThere::Whole;
 }
 
 void UploadJob::SendFile(const QString &path, FileKind kind)
@@ -351,18 +401,21 @@ void UploadJob::SendFile(const QString &path, FileKind kind)
         return;
     // The file is read where it lies; the web-safe name is only the remote name.
     if (!fileExists(path)) {
-        m_cancel = true;
-        m_stopped = true;
-        m_stopReason = QStringLiteral("Error uploading file ") + path
-                       + QStringLiteral("\r\nFile No Longer Exists Locally?");
-        emit failure(m_stopReason);
+        const QString message = QStringLiteral("Error uploading file ") + path
+                                + QStringLiteral("\r\nFile No Longer Exists Locally?");
+        stop({message, message});
         return;
     }
     const QString remote = RemoteName(path, m_settings.Naming);
     const bool photo = kind == FileKind::Photo;
-    if (photo && !m_settings.OverwritePhotos && alreadyThere(path, remote)) {
-        setStatus(QStringLiteral("File [") + remote + QStringLiteral("] already exists"));
-        return;
+    if (photo && !m_settings.OverwritePhotos) {
+        const PhotoThere there = photoThere(path, remote);
+        if (there == PhotoThere::Whole) {
+            setStatus(QStringLiteral("File [") + remote + QStringLiteral("] already exists"));
+            return;
+        }
+        if (there == PhotoThere::Unsized)
+            clearTheWay(remote);
     }
     if (IsTextFile(path)) {
         line(QStringLiteral("ASCII"));
@@ -392,21 +445,41 @@ void UploadJob::SendFile(const QString &path, FileKind kind)
             noteListError();
         }
     } catch (const FtpError &error) {
-        if (error.kind() == FtpError::Kind::Aborted && error.message() != QLatin1String("Transfer aborted")
-            && error.message() != QLatin1String("Aborted")) {
-            // The cancel left something behind (a part the server would not
-            // delete): the user is told, not only "Aborted FTP".
+        if (error.kind() == FtpError::Kind::Aborted && !error.partLeft().isEmpty()) {
+            // The cancel left a part the server would not delete: the user
+            // is told, not only "Aborted FTP".
             line(error.message());
             m_cancelNote = remote + QStringLiteral(": ") + error.message();
             emit logged(QStringLiteral("Upload cancelled; ") + m_cancelNote);
         }
         if (m_cancel)
             return;
-        m_cancel = true;
-        m_stopped = true;
-        m_stopReason = QStringLiteral("Error uploading file ") + remote + QStringLiteral("\r\n") + error.message();
-        emit failure(m_stopReason);
+        const QString what = QStringLiteral("Error uploading file ") + remote + QStringLiteral("\r\n");
+        stop({what + error.message(), what + error.headline()});
     }
+}
+
+void UploadJob::clearTheWay(const QString &remote)
+{
+    // What the server lists under the photo's name but cannot size (a link
+    // to nowhere, a name it cannot read back) would be replaced by the store
+    // anyway; some servers refuse to store over a dangling link.
+    try {
+        m_client->deleteFile(remote);
+        line(QStringLiteral("DELE ") + remote);
+    } catch (const FtpError &error) {
+        if (error.kind() != FtpError::Kind::Reply)
+            throw;
+        line(QStringLiteral("DELE %1 refused: %2").arg(remote, oneLine(error.message())));
+    }
+}
+
+void UploadJob::stop(const Reason &reason)
+{
+    m_cancel = true;
+    m_stopped = true;
+    m_stop = reason;
+    emit failure(reason.full);
 }
 
 void UploadJob::road()
@@ -560,6 +633,7 @@ void UploadJob::sendPhotos()
     const UploadSettings &s = m_settings;
     if (!FTPChangeDir(m_albumDir))
         return;
+    openUnfinishedList();
     list();
     const int n = int(s.Photos.size());
     for (int i = 0; i < n; ++i) {

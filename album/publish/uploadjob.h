@@ -126,6 +126,14 @@ private:
     {
     };
 
+    // Why the upload stopped short: in full for the error box and error.log,
+    // and briefly (each reply of the server by its first line) for the status.
+    struct Reason
+    {
+        QString full;
+        QString brief;
+    };
+
     // Pages, thumbnails and pictures are always sent; a photo is skipped
     // when it is there whole (unless overwriting) and is kept on the list of
     // unfinished uploads while it travels.
@@ -141,17 +149,30 @@ private:
     void sendPhotos();
     void sendAudio();
     void connectToServer();
+    // The list of unfinished photos of the folder the connection is in.
+    void openUnfinishedList();
     void list();
     bool FTPChangeDir(const QString &dir);
     bool changeLevel(const QString &component, const char *failureText);
+    // Asks the server which folder the connection is in now, and says it.
+    void noteCurrentFolder();
     // False (the failure said) when a folder text holds what cannot be sent.
     bool folderTextsSendable();
-    void folderFailure(const QString &message);
+    void folderFailure(const Reason &reason);
     void SendFile(const QString &path, FileKind kind);
-    // With "Overwrite" unchecked: the photo is listed in the remote folder
-    // and whole there.
-    bool alreadyThere(const QString &path, const QString &remote);
-    QString endStatus(const UploadReport &report) const;
+    // A missing file or a failed store: said, and the upload ends.
+    void stop(const Reason &reason);
+    // With "Overwrite" unchecked: what the remote folder holds under the
+    // photo's name, as far as the listing and the server's SIZE tell.
+    enum class PhotoThere {
+        Not,     // not listed, or not known to be whole: sent
+        Whole,   // listed and whole: skipped
+        Unsized, // listed, but the server will not tell its size: deleted and sent
+    };
+    PhotoThere photoThere(const QString &path, const QString &remote);
+    // Deletes what stands under a photo's name before it is sent again.
+    void clearTheWay(const QString &remote);
+    QString endStatus(UploadReport::Outcome outcome, const QString &reason, int filesSent) const;
     void testCancel() const;
     void line(const QString &text) { emit consoleLine(text); }
     void setStatus(const QString &text) { emit status(text); }
@@ -160,16 +181,18 @@ private:
     std::unique_ptr<ftp::FtpClient> m_client;
     std::atomic<bool> m_cancel = false;
     QString m_initialRemoteDir;
-    QString m_albumDir; // the album's remote folder D
+    QString m_albumDir;      // the album's remote folder D
+    QString m_currentFolder; // as the server named it after the last change
+    QString m_peerAddress;   // the server's address reached, when not through a proxy
     QStringList m_remoteFileList;
     std::optional<QString> m_listingFailure;
     bool m_listingFailureSaid = false;
     bool m_stopped = false;
-    QString m_stopReason;
+    Reason m_stop;
     bool m_connectFailed = false;
     QString m_connectReason;
-    QStringList m_folderFailures;
-    // Made once connected, when the server's address is known.
+    QList<Reason> m_folderFailures;
+    // Made in the album's folder, before the photos are sent.
     std::optional<UnfinishedUploads> m_unfinished;
     bool m_sizeUnknownSaid = false;
     QString m_cancelNote;

@@ -37,10 +37,10 @@ void checkArgument(const QString &text, const char *what)
     }
 }
 
-// What an error adds when the part of a file that arrived could not be deleted.
-QString PartLeftText(const QString &remoteName, const QString &why)
+// A reply said within a line of another text.
+QString oneLine(const Reply &reply)
 {
-    return QStringLiteral("; the part of %1 that arrived may still be on the server (%2)").arg(remoteName, why);
+    return reply.informativeLines().join(QLatin1String(" - "));
 }
 
 bool notUnderstood(int code)
@@ -173,7 +173,7 @@ Reply FtpClient::command(const char *verb, const QString &argument, const char *
 void FtpClient::expect(const Reply &reply, int lowest, int highest)
 {
     if (reply.code < lowest || reply.code > highest)
-        throw FtpError(Kind::Reply, reply.text(), reply.code);
+        throw FtpError(reply);
 }
 
 void FtpClient::login(const QString &user, const QString &password, const char *userWhat, const char *passwordWhat)
@@ -184,7 +184,7 @@ void FtpClient::login(const QString &user, const QString &password, const char *
         reply = command("PASS", password, passwordWhat);
     }
     if (reply.code != 230 && reply.code != 202)
-        throw FtpError(Kind::Reply, reply.text(), reply.code);
+        throw FtpError(reply);
 }
 
 void FtpClient::connect()
@@ -254,6 +254,11 @@ void FtpClient::makeDirectory(const QString &folder)
     expect(command("MKD", folder, "folder name"), 200, 299);
 }
 
+void FtpClient::deleteFile(const QString &name)
+{
+    expect(command("DELE", name, "file name"), 200, 299);
+}
+
 std::optional<qint64> FtpClient::fileSize(const QString &name)
 {
     checkArgument(name, "file name");
@@ -262,22 +267,22 @@ std::optional<qint64> FtpClient::fileSize(const QString &name)
     const TransferType wanted = std::exchange(m_wantedType, TransferType::Binary);
     try {
         ensureType();
-    } catch (const FtpError &error) {
+    } catch (const FtpError &) {
         m_wantedType = wanted;
-        if (error.kind() == Kind::Reply)
-            return std::nullopt;
         throw;
     }
     m_wantedType = wanted;
     const Reply reply = command("SIZE", name, "file name");
-    if (reply.code != 213) {
-        if (notUnderstood(reply.code))
-            m_sizeRefused = true;
+    if (reply.code == 500 || reply.code == 502) {
+        m_sizeRefused = true;
         return std::nullopt;
     }
+    expect(reply, 213, 213);
     bool ok = false;
     const qint64 size = reply.text().mid(4).trimmed().toLongLong(&ok);
-    return ok && size >= 0 ? std::optional<qint64>(size) : std::nullopt;
+    if (!ok || size < 0)
+        throw FtpError(Kind::Protocol, QStringLiteral("Unreadable SIZE reply: %1").arg(reply.text()));
+    return size;
 }
 
 void FtpClient::ensureType()
@@ -304,7 +309,7 @@ FtpClient::DataChannel FtpClient::prepareData()
                 } else if (notUnderstood(reply.code) && peer.family() == AF_INET) {
                     m_epsvRefused = true;
                 } else {
-                    throw FtpError(Kind::Reply, reply.text(), reply.code);
+                    throw FtpError(reply);
                 }
             }
             if (!port) {
@@ -328,7 +333,7 @@ FtpClient::DataChannel FtpClient::prepareData()
             if (reply.positive())
                 return channel;
             if (!notUnderstood(reply.code) || local.family() != AF_INET)
-                throw FtpError(Kind::Reply, reply.text(), reply.code);
+                throw FtpError(reply);
             m_eprtRefused = true;
         }
         expect(command("PORT", PortArgument(local.host(), local.port())), 200, 299);
@@ -357,7 +362,7 @@ Socket FtpClient::startTransfer(DataChannel &channel, const char *verb, const QS
         return {};
     }
     if (!reply.preliminary())
-        throw FtpError(Kind::Reply, reply.text(), reply.code);
+        throw FtpError(reply);
     if (channel.socket.isOpen())
         return std::move(channel.socket);
     Socket data;
@@ -445,7 +450,7 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
                     if (replies < 3)
                         notDeleted = QStringLiteral("the server did not answer DELE");
                     else if (!last->positive())
-                        notDeleted = QStringLiteral("DELE was refused: ") + last->text();
+                        notDeleted = QStringLiteral("DELE was refused: ") + oneLine(*last);
                 } catch (const FtpError &deleteFailure) {
                     notDeleted = QStringLiteral("DELE could not be sent: ") + deleteFailure.message();
                 }
@@ -457,22 +462,22 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
                 notDeleted = QStringLiteral("DELE could not be sent");
         }
     }
-    const QString partLeft = notDeleted.isEmpty() ? QString() : PartLeftText(partialFile, notDeleted);
+    const auto noting = [&](const FtpError &reason) {
+        return notDeleted.isEmpty() ? reason : reason.withPartLeft(partialFile, notDeleted);
+    };
     const bool aborted = error.kind() == Kind::Aborted;
-    const FtpError reason = aborted || !transferReply || transferReply->positive()
-                                ? error
-                                : FtpError(Kind::Reply, transferReply->text(), transferReply->code);
-    const FtpError told(reason.kind(), reason.message() + partLeft, reason.replyCode());
+    const FtpError told = noting(aborted || !transferReply || transferReply->positive() ? error
+                                                                                        : FtpError(*transferReply));
     // Every reply owed has come: the conversation is in step again and the
     // connection serves on, unless the user stopped it.
     if (inStep && !aborted)
         throw told;
     disconnect();
     if (aborted)
-        throw FtpError(Kind::Aborted,
-                       (failure.isEmpty() ? QStringLiteral("Transfer aborted")
-                                          : QStringLiteral("Transfer aborted; ABOR could not be sent: %1").arg(failure))
-                           + partLeft);
+        throw noting(
+            FtpError(Kind::Aborted, failure.isEmpty()
+                                        ? QStringLiteral("Transfer aborted")
+                                        : QStringLiteral("Transfer aborted; ABOR could not be sent: %1").arg(failure)));
     m_lostReason = told.message();
     throw told;
 }
@@ -571,21 +576,21 @@ void FtpClient::store(const QString &localPath, const QString &remoteName, const
         return;
     // The server took the file up and then gave up on it (a full disk, a
     // quota): what it kept of it would pass for the whole file.
-    throw FtpError(Kind::Reply, reply.text() + deletePart(remoteName), reply.code);
+    const FtpError refusal(reply);
+    const QString notDeleted = deletePart(remoteName);
+    throw notDeleted.isEmpty() ? refusal : refusal.withPartLeft(remoteName, notDeleted);
 }
 
 QString FtpClient::deletePart(const QString &remoteName)
 {
-    QString why;
     try {
         const Reply reply = command("DELE", remoteName, "file name");
         if (reply.positive())
             return {};
-        why = QStringLiteral("DELE was refused: ") + reply.text();
+        return QStringLiteral("DELE was refused: ") + oneLine(reply);
     } catch (const FtpError &error) {
-        why = QStringLiteral("DELE could not be sent: ") + error.message();
+        return QStringLiteral("DELE could not be sent: ") + error.headline();
     }
-    return PartLeftText(remoteName, why);
 }
 
 } // namespace ftp

@@ -57,7 +57,8 @@ struct ConnectionSettings
 // STOR, the wait for the final reply included) is aborted with ABOR and the
 // data connection reset, and what arrived is deleted (DELE), so a part never
 // passes for the whole file; so is what remains of a store that the server
-// itself broke off with an error reply.
+// itself broke off with an error reply. When that delete fails, the error
+// says so in FtpError::partLeft().
 class FtpClient
 {
 public:
@@ -86,9 +87,13 @@ public:
     QStringList nameList(const QString &mask = {});
     void changeDirectory(const QString &folder); // CWD
     void makeDirectory(const QString &folder);   // MKD
+    void deleteFile(const QString &name);        // DELE
     // SIZE of a file, in binary mode (TYPE I first: servers refuse SIZE in
-    // ASCII mode or count converted line ends); nullopt when the server does
-    // not answer it.
+    // ASCII mode or count converted line ends). nullopt when the server does
+    // not know SIZE at all (500, 502; not asked again on this connection).
+    // Any other refusal throws FtpError with the server's reply: a file the
+    // server lists may still have no size it will tell (a dangling link, a
+    // name it cannot read back), which says nothing of a whole file there.
     std::optional<qint64> fileSize(const QString &name);
     // The server said it does not know SIZE at all.
     bool sizeRefused() const noexcept { return m_sizeRefused; }
@@ -134,7 +139,7 @@ private:
     // unless every reply owed came and the user did not abort.
     [[noreturn]] void abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error);
     // DELE of the part of a store the server broke off with its final reply;
-    // what an error then adds when it is not deleted, else nothing.
+    // why it is not deleted, or nothing when it is.
     QString deletePart(const QString &remoteName);
     // A reply read without regard to abort(), until deadline at the latest;
     // nullopt when none came.

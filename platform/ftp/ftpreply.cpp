@@ -4,6 +4,7 @@
 #include "platform/ftp/ftperror.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -84,6 +85,62 @@ std::optional<Reply> ReplyParser::next()
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A line of nothing but how long a transfer took and how fast it went, as
+// some servers end every transfer reply with: no reason for anything.
+bool isTimingOnly(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\d+(?:[.,]\d+)? seconds?(?: \([^)]*\))?(?:, \d+(?:[.,]\d+)? [KMG]?bytes per second)?\.?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
+QString withoutOuterBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+QStringList Reply::informativeLines() const
+{
+    const QString codeText = QString::number(code);
+    QStringList texts;
+    QSet<QString> seen;
+    for (const QString &line : lines) {
+        // The code a server repeats on each line ("451-", "451 ") is said once, in front.
+        const bool coded = line.startsWith(codeText) && (line.size() == 3 || line[3] == u'-' || line[3] == u' ');
+        const QString text = withoutOuterBlanks(coded ? line.mid(4) : line);
+        if (!text.isEmpty() && !seen.contains(text)) {
+            seen.insert(text);
+            texts << text;
+        }
+    }
+    QStringList informative;
+    std::copy_if(texts.begin(), texts.end(), std::back_inserter(informative),
+                 [](const QString &text) { return !isTimingOnly(text); });
+    if (informative.isEmpty())
+        informative = texts;
+    if (informative.isEmpty())
+        return {codeText};
+    informative.first().prepend(codeText + QLatin1Char(' '));
+    // An error box holds a reason, not a server's whole banner.
+    if (informative.size() > MaxInformativeLines) {
+        const qsizetype more = informative.size() - (MaxInformativeLines - 1);
+        informative.resize(MaxInformativeLines - 1);
+        informative << QStringLiteral("(and %1 more lines)").arg(more);
+    }
+    return informative;
 }
 
 namespace {

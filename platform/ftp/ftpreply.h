@@ -15,8 +15,16 @@ struct Reply
     int code = 0;
     QStringList lines;
 
-    // The last line, code included: what errors carry.
+    // The last line, code included: where the figures of a reply stand.
     QString text() const { return lines.isEmpty() ? QString() : lines.last(); }
+    // The lines a person reads, as errors carry them: the first with the code
+    // in front ("451 Error during write to file"), the others without the
+    // code the server repeats on them; lines of transfer timings only
+    // ("451 0.027 seconds (measured here), 1.20 Mbytes per second") are left
+    // out, unless there is nothing else. At most MaxInformativeLines, the
+    // last then saying how many more there were.
+    QStringList informativeLines() const;
+    static constexpr int MaxInformativeLines = 20;
     bool preliminary() const { return code >= 100 && code < 200; }
     bool positive() const { return code >= 200 && code < 400; }
 };

@@ -183,6 +183,52 @@ TEST(FtpProfile, EveryPrintableProxyPasswordReadsBackAsWritten)
     EXPECT_EQ(values.ProxyPassword, QStringLiteral("abc"));
 }
 
+// A password whose stored form holds a line break or NUL (a character raised
+// by its position to 256, 266 or 269) is kept escaped under a key of its own,
+// in profiles and album.cfg alike, and reads back as written.
+TEST(FtpProfile, PasswordsWhoseStoredFormWouldBreakTheLineAreKept)
+{
+    QString everyPlaceANul; // each character stored as a NUL
+    for (int i = 1; i <= 32; ++i)
+        everyPlaceANul += QChar(char16_t(256 - i));
+    const QStringList passwords{QStringLiteral("abcdefghijklmnopqrstuv\u00E9"), QStringLiteral("abcdefghij\u00FF"),
+                                QStringLiteral("abcdefghijklm\u00FF"), QStringLiteral("$bcdefghij\u00FF%"),
+                                everyPlaceANul};
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/site.prf");
+    const QString cfg = dir.path() + QStringLiteral("/album.cfg");
+    for (const QString &password : passwords) {
+        SCOPED_TRACE(password.toStdString());
+        const FtpProfile profile{
+            QStringLiteral("ftp.site.example"), QStringLiteral("alice"), password, QStringLiteral("/"), {}, {}};
+        EXPECT_TRUE(ProfileRefusal(profile).isEmpty()) << ProfileRefusal(profile).toStdString();
+        WriteProfileFile(path, profile);
+        EXPECT_EQ(ReadProfileFile(path).FTPPassword, password);
+        EXPECT_TRUE(readBytes(path).contains("\r\nPassword=\r\n")) << readBytes(path).constData();
+
+        ProxySettings proxy;
+        proxy.ProxyPassword = password;
+        EXPECT_TRUE(ProxyRefusal(proxy).isEmpty()) << ProxyRefusal(proxy).toStdString();
+        WriteProxySettings(cfg, proxy);
+        ProgramValues values;
+        ReadAlbumCfg(cfg, values, values, values);
+        EXPECT_EQ(values.ProxyPassword, password);
+    }
+    // A password that needs no escaping writes the old form again, and the
+    // escaped one does not outlive it.
+    WriteProfileFile(path, {QStringLiteral("h"), {}, QStringLiteral("abc"), QStringLiteral("/"), {}, {}});
+    EXPECT_FALSE(readBytes(path).contains("Escaped"));
+    EXPECT_EQ(ReadProfileFile(path).FTPPassword, QStringLiteral("abc"));
+    WriteProxySettings(cfg, ProxySettings{});
+    ProgramValues values;
+    ReadAlbumCfg(cfg, values, values, values);
+    EXPECT_EQ(values.ProxyPassword, QString());
+    // Files written before, without the escaped key, read as they always did;
+    // where both keys hold a password, the plain one is the newer.
+    ASSERT_TRUE(testsupport::writeBytes(path, "[Directories]\r\nPassword=bdf\r\nPassword Escaped=%25\r\n"));
+    EXPECT_EQ(ReadProfileFile(path).FTPPassword, QStringLiteral("abc"));
+}
+
 TEST(FtpProfile, ValuesTooLongForTheirLineAreRefusedAndNothingWritten)
 {
     QTemporaryDir dir;

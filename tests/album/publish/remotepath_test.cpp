@@ -4,6 +4,7 @@
 
 using publish::JoinRemoteDir;
 using publish::JoinRemotePath;
+using publish::NormalRemoteFolder;
 
 TEST(RemotePath, JoinRemoteDirPutsOneSlashBetween)
 {
@@ -26,4 +27,14 @@ TEST(RemotePath, JoinRemotePathKeepsBackslashes)
     EXPECT_EQ(JoinRemotePath(QStringLiteral("ftp.site.example"), QStringLiteral("public\\x")),
               QStringLiteral("ftp.site.example/public\\x"));
     EXPECT_EQ(JoinRemotePath(QString(), QStringLiteral("a")), QStringLiteral("/a"));
+}
+
+TEST(RemotePath, NormalRemoteFolderWritesEverySpellingOfAFolderOneWay)
+{
+    for (const char *spelling :
+         {"/key", "key", "key/", "key//", "//key", "./key", "/./key/.", "x/../key", "\\key\\", "/a/../../key"})
+        EXPECT_EQ(NormalRemoteFolder(QString::fromLatin1(spelling)), QStringLiteral("/key")) << spelling;
+    EXPECT_EQ(NormalRemoteFolder(QStringLiteral("/home/alice//My Album/")), QStringLiteral("/home/alice/My Album"));
+    for (const char *root : {"", "/", "//", ".", "x/.."})
+        EXPECT_EQ(NormalRemoteFolder(QString::fromLatin1(root)), QStringLiteral("/")) << root;
 }

@@ -355,21 +355,28 @@ struct FakeServer
     bool nlstCloses = false; // 150, then the connection closed
     QString failingFile;     // its store is answered with storeFailure
     QString storeFailure;
+    QString sizeReply = QStringLiteral("502 Command not implemented");
 };
 
-// A small FTP server without SIZE: folders always made and entered, files
-// received, NLST and STOR answered as the test says.
+// A small FTP server, by default without SIZE: folders always made and
+// entered (and named by PWD in their clean form), files received, NLST, SIZE
+// and STOR answered as the test says.
 ScriptedServer::Script fakeServer(const FakeServer &f)
 {
     return [=](ScriptedSession &s) {
         GreetAndLogin(s);
+        QString folder = QStringLiteral("/");
         for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
             if (line == QLatin1String("PWD")) {
-                s.reply(QStringLiteral("257 \"/\" is the current directory"));
+                s.reply(QStringLiteral("257 \"%1\" is the current directory").arg(folder));
+            } else if (line.startsWith(QLatin1String("CWD "))) {
+                const QString to = line.mid(4);
+                folder = QDir::cleanPath(to.startsWith(QLatin1Char('/')) ? to : folder + QLatin1Char('/') + to);
+                s.reply(QStringLiteral("250 ok"));
             } else if (line == QLatin1String("EPSV")) {
                 s.reply(s.openPassivePort());
             } else if (line.startsWith(QLatin1String("SIZE"))) {
-                s.reply(QStringLiteral("502 Command not implemented"));
+                s.reply(f.sizeReply);
             } else if (line.startsWith(QLatin1String("NLST")) && (f.nlstHangs || f.nlstCloses)) {
                 s.reply(QStringLiteral("150 here it comes"));
                 if (f.nlstCloses)
@@ -410,6 +417,98 @@ TEST(AlbumUploadFaults, DiskFullReplyToAStoreStopsTheUpload)
     EXPECT_EQ(run->console.last(), QStringLiteral("DISCONNECT"));
     EXPECT_EQ(run->statuses.last(),
               QStringLiteral("FTP stopped: Error uploading file jpg_big.htm - 552 Disk\\x1B[2J full; 1 file was sent"));
+}
+
+// A reply of several lines (pure-ftpd's to a full disk) reaches the box and
+// error.log whole, but for the line of timings; the status shows its first line.
+TEST(AlbumUploadFaults, EveryLineOfTheServersReasonIsShown)
+{
+    ScriptedServer server(fakeServer({.failingFile = QStringLiteral("big.jpg"),
+                                      .storeFailure = QStringLiteral("451-Error during write to file\r\n"
+                                                                     "451-Transfer aborted\r\n"
+                                                                     "451 0.027 seconds (measured here), 4.57 Mbytes "
+                                                                     "per second")}));
+    QTemporaryDir work;
+    const auto run = upload(
+        smallAlbum(work.path() + QStringLiteral("/"), QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    EXPECT_EQ(run->report.outcome, Outcome::Stopped);
+    EXPECT_EQ(run->failures, QStringList{QStringLiteral("Error uploading file big.jpg\r\n451 Error during write to "
+                                                        "file\r\nTransfer aborted")});
+    EXPECT_EQ(run->statuses.last().toStdString(),
+              std::string("FTP stopped: Error uploading file big.jpg - 451 Error during write "
+                          "to file; 8 files were sent"));
+}
+
+// With "Overwrite" unchecked a listed photo is skipped only when the server
+// gave its size and it is the local file's; a server without SIZE (500, 502)
+// leaves it to the list and the unfinished photos. Any other answer (550 for
+// a name it cannot read back or a dangling link) says nothing of a whole
+// photo: what stands under its name is deleted and the photo sent again.
+TEST(AlbumUploadFaults, ListedPhotoWhoseSizeTheServerWillNotTellIsSentAgain)
+{
+    enum class Then { Skipped, Sent, DeletedAndSent };
+    struct Case
+    {
+        QString sizeReply;
+        Then then;
+        QString said;
+    };
+    const QString noSize = QStringLiteral("The server does not tell the size of big.jpg: a photo it lists is taken as "
+                                          "whole unless an earlier upload of it was broken off");
+    const QString unsized = QStringLiteral("The server would not tell the size of big.jpg (%1): it is deleted and "
+                                           "sent again");
+    const QList<Case> cases = {
+        {QStringLiteral("550 Can't check for file existence"), Then::DeletedAndSent,
+         unsized.arg(QLatin1String("550 Can't check for file existence"))},
+        {QStringLiteral("550-big.jpg:\r\n550 No such file or directory"), Then::DeletedAndSent,
+         unsized.arg(QLatin1String("550 big.jpg: - No such file or directory"))},
+        {QStringLiteral("501 Syntax error"), Then::DeletedAndSent, unsized.arg(QLatin1String("501 Syntax error"))},
+        {QStringLiteral("213 many"), Then::DeletedAndSent,
+         unsized.arg(QLatin1String("Unreadable SIZE reply: 213 many"))},
+        {QStringLiteral("213 4999"), Then::Sent,
+         QStringLiteral("big.jpg on the server holds 4999 of 5000 bytes: sent "
+                        "again")},
+        {QStringLiteral("213 5000"), Then::Skipped, {}},
+        {QStringLiteral("500 Unknown command"), Then::Skipped, noSize},
+        {QStringLiteral("502 Command not implemented"), Then::Skipped, noSize},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sizeReply.toStdString());
+        ScriptedServer server(fakeServer({.nlstReply = {}, .listing = "big.jpg\r\n", .sizeReply = c.sizeReply}));
+        QTemporaryDir work;
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"),
+                                      QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        s.OverwritePhotos = false;
+        const auto run = upload(s);
+        EXPECT_EQ(run->report.outcome, Outcome::Finished);
+        EXPECT_EQ(run->statuses.contains(QStringLiteral("File [big.jpg] already exists")), c.then == Then::Skipped);
+        const QStringList received = server.received();
+        EXPECT_EQ(received.contains(QStringLiteral("STOR big.jpg")), c.then != Then::Skipped);
+        EXPECT_EQ(received.contains(QStringLiteral("DELE big.jpg")), c.then == Then::DeletedAndSent);
+        if (!c.said.isEmpty()) {
+            EXPECT_TRUE(run->console.contains(c.said)) << run->console.join('\n').toStdString();
+        }
+    }
+}
+
+// pyftpdlib lists a dangling link but answers 550 to its SIZE: the photo the
+// pages name is sent, and reaches the server whole.
+TEST(AlbumUpload, PhotoListedAsADanglingLinkIsSent)
+{
+    QTemporaryDir work;
+    const QString home = work.path() + QStringLiteral("/home");
+    QDir().mkpath(home + QStringLiteral("/MyAlbum"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("gone.jpg"), home + QStringLiteral("/MyAlbum/big.jpg")));
+    Pyftpdlib daemon(home);
+    UploadSettings s = smallAlbum(work.path() + QStringLiteral("/out/"),
+                                  QStringLiteral("127.0.0.1:%1").arg(daemon.port()));
+    s.OverwritePhotos = false;
+    const auto run = upload(s);
+    EXPECT_EQ(run->report.outcome, Outcome::Finished);
+    EXPECT_FALSE(run->statuses.contains(QStringLiteral("File [big.jpg] already exists")));
+    EXPECT_TRUE(run->console.contains(QStringLiteral("PUT big.jpg")));
+    EXPECT_EQ(readBytes(home + QStringLiteral("/MyAlbum/big.jpg")),
+              readBytes(work.path() + QStringLiteral("/out/big.jpg")));
 }
 
 // With "Overwrite" unchecked, a listing that fails in any way says nothing of
@@ -541,6 +640,51 @@ TEST(AlbumUploadFaults, UnfinishedPhotosAreKnownUnderEverySpellingOfTheHost)
     ASSERT_TRUE(writeBytes(unfinished, "{\"alice@127.0.0.1:" + port.toLatin1() + "/MyAlbum\": [\"big.jpg\"]}"));
     const auto former = uploadAs(QStringLiteral("127.0.0.1:") + port);
     EXPECT_TRUE(former->console.contains(QStringLiteral("big.jpg was broken off by an earlier upload: sent again")));
+    EXPECT_FALSE(readBytes(unfinished).contains("big.jpg"));
+}
+
+// The list knows a folder as the server names it once entered: a photo cut
+// short in "MyAlbum" is sent again whichever way the folder is written.
+// Lists written before, keyed by the folder as typed, are read too.
+TEST(AlbumUploadFaults, UnfinishedPhotosAreKnownUnderEverySpellingOfTheFolder)
+{
+    FakeServer answers;
+    answers.nlstReply.clear();
+    ScriptedServer server([&answers](ScriptedSession &s) { fakeServer(answers)(s); });
+    QTemporaryDir work;
+    const QString unfinished = work.path() + QStringLiteral("/unfinished.json");
+    const auto uploadTo = [&](const QString &folder) {
+        UploadSettings s = smallAlbum(work.path() + QStringLiteral("/"),
+                                      QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        s.UploadDirectory = folder;
+        s.OverwritePhotos = false;
+        s.UnfinishedFile = unfinished;
+        return upload(s);
+    };
+    answers.failingFile = QStringLiteral("big.jpg");
+    answers.storeFailure = QStringLiteral("451 Local error in processing");
+    EXPECT_EQ(uploadTo(QStringLiteral("MyAlbum"))->report.outcome, Outcome::Stopped);
+    answers.listing = "big.jpg\r\n";
+    answers.failingFile.clear();
+    const QByteArray cut = readBytes(unfinished);
+    for (const QString &folder : {QStringLiteral("MyAlbum/"), QStringLiteral("MyAlbum//"), QStringLiteral("./MyAlbum"),
+                                  QStringLiteral("x/../MyAlbum"), QStringLiteral("/MyAlbum")}) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(writeBytes(unfinished, cut));
+        const auto run = uploadTo(folder);
+        EXPECT_EQ(run->report.outcome, Outcome::Finished);
+        EXPECT_TRUE(run->console.contains(QStringLiteral("big.jpg was broken off by an earlier upload: sent again")));
+        EXPECT_FALSE(readBytes(unfinished).contains("big.jpg"));
+    }
+    // Another folder's photo of that name is not the cut one.
+    ASSERT_TRUE(writeBytes(unfinished, cut));
+    EXPECT_TRUE(uploadTo(QStringLiteral("Other"))->statuses.contains(QStringLiteral("File [big.jpg] already exists")));
+    // A list written before, under the folder as it was typed.
+    const QByteArray former = "{\"alice@127.0.0.1:" + QByteArray::number(server.port())
+                              + "/./MyAlbum/\": [\"big.jpg\"]}";
+    ASSERT_TRUE(writeBytes(unfinished, former));
+    const auto run = uploadTo(QStringLiteral("./MyAlbum/"));
+    EXPECT_TRUE(run->console.contains(QStringLiteral("big.jpg was broken off by an earlier upload: sent again")));
     EXPECT_FALSE(readBytes(unfinished).contains("big.jpg"));
 }
 

@@ -69,6 +69,62 @@ TEST(FtpReply, SingleAndMultiLineRepliesAcrossChunks)
     EXPECT_FALSE(parser.next()); // the 257 line has no line end yet
 }
 
+// An error carries every line of the server's reason, the code said once in
+// front; lines of transfer timings only are left out unless nothing else is
+// there. The headline is the first of them.
+TEST(FtpReply, ErrorsCarryEveryInformativeLine)
+{
+    struct Case
+    {
+        int code;
+        QStringList lines;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {552, {QStringLiteral("552 Disk full")}, QStringLiteral("552 Disk full")},
+        {451,
+         {QStringLiteral("451-Error during write to file"), QStringLiteral("451-Transfer aborted"),
+          QStringLiteral("451 0.027 seconds (measured here), 4.57 Mbytes per second")},
+         QStringLiteral("451 Error during write to file\r\nTransfer aborted")},
+        {451,
+         {QStringLiteral("451 0.027 seconds (measured here), 4.57 Mbytes per second")},
+         QStringLiteral("451 0.027 seconds (measured here), 4.57 Mbytes per second")},
+        {530,
+         {QStringLiteral("530-Login incorrect."), QStringLiteral(" free text line "),
+          QStringLiteral("530 Login incorrect.")},
+         QStringLiteral("530 Login incorrect.\r\nfree text line")},
+        {421,
+         {QStringLiteral("421-"), QStringLiteral("421 Too many users\x1b[2J")},
+         QStringLiteral("421 Too many users\\x1B[2J")},
+        {550, {QStringLiteral("550")}, QStringLiteral("550")},
+    };
+    for (const Case &c : cases) {
+        const FtpError error(ftp::Reply{c.code, c.lines});
+        EXPECT_EQ(error.kind(), Kind::Reply);
+        EXPECT_EQ(error.replyCode(), c.code);
+        EXPECT_EQ(error.message(), c.message) << c.lines.join('|').toStdString();
+        EXPECT_EQ(error.headline(), c.message.section(QStringLiteral("\r\n"), 0, 0));
+    }
+    // A server's banner of a reply is cut short.
+    QStringList banner;
+    for (int i = 1; i <= 1000; ++i)
+        banner << QStringLiteral("550-line %1").arg(i);
+    banner << QStringLiteral("550 end");
+    const QStringList carried = FtpError(ftp::Reply{550, banner}).message().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(carried.size(), ftp::Reply::MaxInformativeLines);
+    EXPECT_EQ(carried.first(), QStringLiteral("550 line 1"));
+    EXPECT_EQ(carried.last(), QStringLiteral("(and 982 more lines)"));
+    // A note of a part left follows the message and the headline alike.
+    const FtpError full = FtpError(ftp::Reply{451, cases[1].lines})
+                              .withPartLeft(QStringLiteral("p.jpg"), QStringLiteral("DELE was refused: 550 No"));
+    EXPECT_EQ(full.partLeft(), QStringLiteral("DELE was refused: 550 No"));
+    EXPECT_EQ(full.headline(),
+              QStringLiteral("451 Error during write to file; the part of p.jpg that arrived may still "
+                             "be on the server (DELE was refused: 550 No)"));
+    EXPECT_TRUE(full.message().endsWith(QLatin1String("Transfer aborted; the part of p.jpg that arrived may still be "
+                                                      "on the server (DELE was refused: 550 No)")));
+}
+
 TEST(FtpReply, OversizedOrForeignRepliesAreProtocolErrors)
 {
     ftp::ReplyParser endless;
@@ -190,7 +246,11 @@ TEST_P(FtpDaemonTest, MakesFoldersStoresAndListsFiles)
     EXPECT_EQ(lastProgress, photo.size());
     // SIZE goes in binary mode, whatever the type of the last transfer.
     EXPECT_EQ(client.fileSize(QStringLiteral("photo_one.jpg")), photo.size());
-    EXPECT_FALSE(client.fileSize(QStringLiteral("missing.jpg")));
+    // A file it has no size for is the server's refusal, not a server without SIZE.
+    const FtpError missing = caught([&] { client.fileSize(QStringLiteral("missing.jpg")); });
+    EXPECT_EQ(missing.kind(), Kind::Reply);
+    EXPECT_EQ(missing.replyCode(), 550);
+    EXPECT_FALSE(client.sizeRefused());
 
     EXPECT_EQ(readBytes(home + QStringLiteral("/album/photo_one.jpg")), photo);
     // In ASCII mode the server keeps text with its own line ends.
@@ -328,6 +388,38 @@ TEST(FtpPace, ABurstAtTheStartCarriesNoMoreThanOneWindow)
         at(66000 + second * 1000);
         EXPECT_NO_THROW(steady.moved(1100)) << second;
     }
+}
+
+// The pace of a store counts what the server took, not what the kernel was
+// handed: a server that takes a file steadily, well above the least pace,
+// while much of it still waits in a large send buffer, is not broken off.
+TEST(FtpPace, AStoreIsPacedByWhatTheServerTook)
+{
+    const QByteArray photo = pseudoRandomBytes(4 * 1024 * 1024);
+    QByteArray received;
+    ScriptedServer server([&](ScriptedSession &s) {
+        GreetAndLogin(s);
+        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+            if (line == QLatin1String("EPSV")) {
+                s.reply(s.openPassivePort());
+            } else if (line.startsWith(QLatin1String("STOR"))) {
+                s.reply(QStringLiteral("150 go ahead"));
+                received = s.receiveDataSteadily(1024 * 1024);
+                s.reply(QStringLiteral("226 stored"));
+            } else {
+                s.reply(QStringLiteral("200 ok"));
+            }
+        }
+    });
+    QTemporaryDir work;
+    ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), photo));
+    FtpClient client;
+    client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    client.settings.minimumPace = {64 * 1024, 1000};
+    client.connect();
+    EXPECT_NO_THROW(client.store(work.path() + QStringLiteral("/p.jpg"), QStringLiteral("p.jpg")));
+    client.quit();
+    EXPECT_EQ(received, photo);
 }
 
 TEST(FtpFaults, ServerThatNeverAnswersTimesOut)

@@ -301,6 +301,30 @@ QByteArray ScriptedSession::receiveData()
     return data;
 }
 
+QByteArray ScriptedSession::receiveDataSteadily(qint64 bytesPerSecond)
+{
+    constexpr int TickMs = 10;
+    QByteArray data;
+    try {
+        ftp::Socket s = m_dataListener.accept(10000, m_stop);
+        const qint64 perTick = std::max<qint64>(bytesPerSecond * TickMs / 1000, 1);
+        QByteArray buffer(perTick, Qt::Uninitialized);
+        for (;;) {
+            qint64 got = 0;
+            while (got < perTick) {
+                const std::size_t n = s.receive(buffer.data() + got, std::size_t(perTick - got), 10000, m_stop);
+                if (n == 0)
+                    return data + buffer.left(got);
+                got += qint64(n);
+            }
+            data += buffer.left(got);
+            QThread::msleep(TickMs);
+        }
+    } catch (const ftp::FtpError &) {
+    }
+    return data;
+}
+
 bool ScriptedSession::receiveDataEndsInReset(qint64 firstBytes, const std::function<void()> &paused, int pauseMs)
 {
     try {

@@ -103,6 +103,9 @@ public:
     QString openPassivePort();
     // Accepts the data connection and reads it to its end.
     QByteArray receiveData();
+    // Accepts the data connection and reads it to its end at bytesPerSecond,
+    // a little every few milliseconds.
+    QByteArray receiveDataSteadily(qint64 bytesPerSecond);
     // Accepts the data connection and sends bytes one at a time, pauseMs
     // apart, until all are sent or the client goes.
     void dripData(const QByteArray &bytes, int pauseMs);
