@@ -6,8 +6,9 @@
 #include <functional>
 
 namespace render {
+class OutputFiles;
 struct ThumbnailSource;
-}
+} // namespace render
 
 namespace generate {
 
@@ -26,7 +27,8 @@ struct GenerateHooks
     // Lets pending events run (the Cancel button's click arrives here).
     std::function<void()> processEvents;
     // RenderPhoto(index, SourcePath, Rotation) of the photo at index (the
-    // photo is rendered into the output folder). mayReplace answers false for
+    // photo is rendered into the output folder, which output is, as the run
+    // opened it: every file goes through it). mayReplace answers false for
     // the files the run must keep (every photo and sound file of the album);
     // the renderer must neither delete nor replace those. Returns an empty
     // text when the photo was rendered, else why not: the reasons are listed
@@ -35,8 +37,8 @@ struct GenerateHooks
     // what the photo's thumbnail needs of the decode. Called on worker
     // threads, several photos at once; mayReplace and report are the calling
     // photo's own.
-    std::function<QString(int index, const MayReplaceFunction &mayReplace, const ReportFunction &report,
-                          render::ThumbnailSource *thumbnail)>
+    std::function<QString(int index, render::OutputFiles &output, const MayReplaceFunction &mayReplace,
+                          const ReportFunction &report, render::ThumbnailSource *thumbnail)>
         renderPhoto;
     // The most memory rendering the photo at index holds at once, in bytes,
     // given its decoded size and what its decoder keeps besides the rows;
@@ -47,6 +49,10 @@ struct GenerateHooks
     // Template albums fit the thumbnail size to their picture; the window
     // writes the numbers into edThumbWidth and edThumbHeight.
     std::function<void(int thumbWidth, int thumbHeight)> thumbSizeFitted;
+    // Told the name of each file of the output folder just before the run
+    // writes or deletes it, on the thread that does it: a photo's is told
+    // once the photo is decoded and made.
+    std::function<void(const QString &name)> writing;
 };
 
 } // namespace generate

@@ -16,6 +16,8 @@
 #include "album/generate/outputfolder/unsyncedoutput.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
+#include "album/generate/outputfolder/outputrecord.h"
+#include "album/generate/runfolder.h"
 #include "platform/fileio/folderidentity.h"
 
 #include <QFileInfo>
@@ -107,19 +109,36 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
     return {outcome, c.messages};
 }
 
-// Also after a cancel or a failure: the files written so far are the album's too. The record is
-// synced with the rest of the output; one cut short by a crash names nothing that could be deleted.
+// Also after a cancel or a failure: the files written so far are the album's too. Each was added
+// to the record as it was written; here the record is made whole again, each file once. It is
+// synced with the rest of the output; one cut short by a crash names nothing that could be
+// deleted. A folder that was renamed meanwhile takes its records along; one deleted, or replaced
+// by another, leaves none for what now has its path.
 void GenerateJob::recordWrittenFiles(PageContext &c) const
 {
-    const QString folder = withSlash(m_mirrors.OutputFolder);
+    const RunFolder &out = *c.output;
     const QString programFolder = withSlash(m_files.ProgramFolder);
-    if (c.writtenFiles.isEmpty() && !QFileInfo::exists(outputfolder::GeneratedFiles::fileFor(programFolder, folder)))
+    if (programFolder.isEmpty())
         return;
     QString error;
-    if (!outputfolder::GeneratedFiles::update(programFolder, folder, c.writtenFiles, &error))
+    if (out.lost()) {
+        const QString now = out.folder().realPath();
+        if (now.isEmpty())
+            outputfolder::outputrecord::forget(programFolder, out.recordName());
+        else if (!outputfolder::outputrecord::followRename(programFolder, out.recordName(), now, &error))
+            c.warn(QStringLiteral("The list of the files this generation wrote could not be moved along with "
+                                  "the output folder to %1: %2\r\nEmptying that folder later will leave them in "
+                                  "place.")
+                       .arg(now, error));
+        return;
+    }
+    const std::map<QString, outputfolder::GeneratedFiles::Stamp> written = out.written();
+    if (written.empty() && !QFileInfo::exists(outputfolder::GeneratedFiles::fileFor(programFolder, out.recordName())))
+        return;
+    if (!outputfolder::GeneratedFiles::update(programFolder, out.recordName(), out.folder(), written, &error))
         c.warn(QStringLiteral("The list of the files this generation wrote could not be kept in %1: %2\r\n"
                               "Emptying that folder later will leave them in place.")
-                   .arg(folder, error));
+                   .arg(out.path(), error));
 }
 
 GenerateJob::Outcome GenerateJob::run(PageContext &c)
@@ -146,16 +165,32 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
         c.progress(-1, FailureStatus);
         return Outcome::Failed;
     }
-    c.outputFolder = withSlash(m_mirrors.OutputFolder);
-    c.outputIdentity = fileio::folderIdentity(c.outputFolder);
+    // Opened once, after those checks: every file of the run goes through it.
+    QString why;
+    const std::unique_ptr<RunFolder> output = RunFolder::open(m_mirrors.OutputFolder, chosenIdentity(), &why);
+    if (!output) {
+        c.error(QStringLiteral("The output folder %1 cannot be opened: %2.\r\nNothing was written. Choose the output "
+                               "folder in Step 3.")
+                    .arg(withSlash(m_mirrors.OutputFolder), why));
+        c.progress(-1, FailureStatus);
+        return Outcome::Failed;
+    }
+    output->protect(&c.protectedFiles);
+    output->setWriting(m_hooks.writing);
+    c.output = output.get();
 
     // Output that can be made again is synced once, at the end, rather than file by file.
-    outputfolder::UnsyncedOutput unsynced(m_files.ProgramFolder, m_mirrors.OutputFolder);
+    outputfolder::UnsyncedOutput unsynced(m_files.ProgramFolder, output->recordName(), &output->folder());
     c.remakeAll = unsynced.leftByEarlierRun();
     c.thumbnailCell = thumbnailCell(c);
     RenderPass pass(c, records);
     if (settings.DeleteFolder && settings.RenderPhotos)
         pass.EmptyOutputFolder();
+    // From here on each file written is added to the record at once; the emptying judged the
+    // folder by the record as the earlier runs left it.
+    if (!m_files.ProgramFolder.isEmpty())
+        output->keepJournal(
+            outputfolder::GeneratedFiles::Journal::open(withSlash(m_files.ProgramFolder), output->recordName(), &why));
     const RenderPass::Result rendered = pass.RenderPhotos();
     if (rendered == RenderPass::Result::Cancelled) {
         pass.noteWrittenAgain();
@@ -209,6 +244,13 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
     return problems ? Outcome::FinishedWithErrors : Outcome::Finished;
 }
 
+fileio::FolderIdentity GenerateJob::chosenIdentity() const
+{
+    if (withSlash(m_mirrors.ChosenOutputFolder) == withSlash(m_mirrors.OutputFolder))
+        return m_mirrors.ChosenOutputIdentity;
+    return {};
+}
+
 QString GenerateJob::outputFolderRefusal() const
 {
     const QString folder = withSlash(m_mirrors.OutputFolder);
@@ -231,10 +273,25 @@ QString GenerateJob::outputFolderRefusal() const
 
 void GenerateJob::reportLostFolder(PageContext &c) const
 {
-    if (c.outputLost())
-        c.error(QStringLiteral("The output folder %1 was deleted, renamed or replaced while the album was being "
-                               "generated.\r\nThe generation stopped there and wrote nothing anywhere else.")
-                    .arg(c.outputFolder));
+    if (!c.outputLost())
+        return;
+    const RunFolder &out = *c.output;
+    const QString now = out.folder().realPath();
+    const bool wrote = !out.written().empty();
+    QString message;
+    if (now.isEmpty())
+        message = QStringLiteral("The output folder %1 was deleted while the album was being generated, and the "
+                                 "generation stopped there.\r\n")
+                      .arg(out.path())
+                  + (wrote ? QStringLiteral("What it had written was deleted with the folder. ") : QString());
+    else
+        message = QStringLiteral("The output folder %1 was renamed or replaced while the album was being generated, "
+                                 "and the generation stopped there.\r\n")
+                      .arg(out.path())
+                  + (wrote ? QStringLiteral("What it had written is in %1, the folder it was writing into. ")
+                                 .arg(withSlash(now))
+                           : QString());
+    c.error(message + QStringLiteral("Nothing was written anywhere else."));
 }
 
 void GenerateJob::pointPaths(PageContext &c) const
@@ -439,7 +496,7 @@ bool GenerateJob::writePhotoPages(PageContext &c, const std::vector<IndexPageWri
     c.photoPagesWritten = int(placed.size());
     PhotoPageWriter photoPages(c);
     for (const IndexPageWriter::Placed &p : placed) {
-        if (c.takeCancel()) {
+        if (c.takeCancel() || c.outputLost()) {
             c.progress(-1, FailureStatus);
             m_state.RenderNeeded = true;
             return false;
@@ -466,8 +523,8 @@ void GenerateJob::keepResults(PageContext &c, bool pagesWritten)
     }
     if (!c.FramePageFile.isEmpty())
         m_framePageFile = c.FramePageFile;
-    if (s.CDROM && m_photos.count() > 0)
-        RenderPass::copyFile(c, startPage(s), folder + QStringLiteral("__INDEX.HTM"));
+    if (s.CDROM && m_photos.count() > 0 && c.mayWrite(folder + QStringLiteral("__INDEX.HTM")))
+        c.output->copyWithin(c.nameOf(startPage(s)), QStringLiteral("__INDEX.HTM"), nullptr);
     if (pagesWritten)
         m_state.RenderNeeded = false;
 }

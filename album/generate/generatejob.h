@@ -4,6 +4,7 @@
 #include "album/generate/generatereport.h"
 #include "album/generate/generatesettings.h"
 #include "album/generate/indexpagewriter.h"
+#include "platform/fileio/folderidentity.h"
 
 #include <QString>
 
@@ -89,6 +90,8 @@ private:
     // longer the folder that was chosen, or it cannot be written; an empty
     // text when the run may go on.
     QString outputFolderRefusal() const;
+    // The folder the user chose at the output folder's path, when it is known.
+    fileio::FolderIdentity chosenIdentity() const;
     // The message of a run that found its output folder gone midway.
     void reportLostFolder(PageContext &context) const;
     void pointPaths(PageContext &context) const;

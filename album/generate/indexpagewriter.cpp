@@ -159,7 +159,8 @@ bool IndexPageWriter::writeThumbnailRows(PageWriter &page, int first, int end, c
         std::vector<int> labelled; // photos of this row, in the order of their cells
         int column = 0;
         for (int x = l.MarginLeft; x + l.ThumbWidth <= l.ThumbsAreaWidth; x += l.ThumbWidth + l.SpacingCols) {
-            if (c.takeCancel())
+            // A folder lost meanwhile takes no more thumbnails: each would decode its photo for nothing.
+            if (c.takeCancel() || c.outputLost())
                 return false;
             c.progress(count > 0 ? int(100LL * i / count) : 100, QString());
             c.processEvents();
@@ -236,12 +237,8 @@ void IndexPageWriter::saveComposite(const QString &pictureName)
     // Saved under the very name the page links to.
     const QString composite = c.paths.OutputFolder + WebImageName(c.relative(pictureName));
     QString reason;
-    if (c.mayWrite(composite)) {
-        if (m_pictures.saveComposite(c, composite, &reason))
-            c.wrote(composite);
-        else
-            c.log(reason);
-    }
+    if (c.mayWrite(composite) && !m_pictures.saveComposite(c, composite, &reason) && !reason.isEmpty())
+        c.log(reason);
 }
 
 void IndexPageWriter::writeCustomLinks(PageWriter &page) const

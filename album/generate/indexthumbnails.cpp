@@ -262,16 +262,17 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
         render::DecorateThumbnail(nullptr, 0, 0, cell, thumb, decoration);
         const QString file = ThumbnailFile(photo.WorkingPath, c.paths.OutputFolder, c.naming());
         if (!c.mayWrite(file)) {
-            *reason = QStringLiteral("its thumbnail would replace ") + file;
+            if (!c.outputLost())
+                *reason = QStringLiteral("its thumbnail would replace ") + file;
             return false;
         }
         try {
-            render::SaveThumbnail(thumb, file, fileio::Sync::Deferred);
+            if (!c.writeFile(file, render::EncodeThumbnail(thumb, file), reason))
+                return false;
         } catch (const picture::PictureError &error) {
             *reason = error.message();
             return false;
         }
-        c.wrote(file);
     } else {
         render::DecorateThumbnail(&m_page, place.left(), place.top(), cell, thumb, decoration);
         if (s.Backdrop && s.Aspect)
@@ -290,8 +291,7 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
 bool IndexThumbnails::saveComposite(PageContext &c, const QString &path, QString *reason)
 {
     try {
-        picture::writeJpeg(m_page, path, c.machine.Compression1, fileio::Sync::Deferred);
-        return true;
+        return c.writeFile(path, picture::encodeJpeg(m_page, c.machine.Compression1, path), reason);
     } catch (const picture::PictureError &error) {
         *reason = error.message();
         return false;

@@ -1,5 +1,6 @@
 #include "album/generate/pagecontext.h"
 
+#include "album/document/naming.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
 
@@ -32,16 +33,6 @@ QString PageContext::linkText(int i) const
     return !p.WebTitle.isEmpty() ? p.WebTitle : p.Caption;
 }
 
-bool PageContext::outputStillThere()
-{
-    if (m_outputLost)
-        return false;
-    if (!outputIdentity.valid() || fileio::folderIdentity(outputFolder) == outputIdentity)
-        return true;
-    m_outputLost = true;
-    return false;
-}
-
 bool PageContext::mayWrite(const QString &path)
 {
     if (!outputStillThere())
@@ -53,10 +44,26 @@ bool PageContext::mayWrite(const QString &path)
     return false;
 }
 
-void PageContext::wrote(const QString &path)
+QString PageContext::nameOf(const QString &path) const
 {
-    if (!protectedFiles.covers(path))
-        writtenFiles << path;
+    const QString folder = output ? output->path() : paths.OutputFolder;
+    if (!folder.isEmpty() && path.startsWith(folder) && path.size() > folder.size())
+        return path.mid(folder.size());
+    return document::FileNamePart(path);
+}
+
+bool PageContext::writeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    if (!mayWrite(path) || !output)
+        return false;
+    return output->replace(nameOf(path), bytes, error);
+}
+
+bool PageContext::copyFile(const QString &source, const QString &path, QString *error)
+{
+    if (!mayWrite(path) || !output)
+        return false;
+    return output->copyIn(source, nameOf(path), error);
 }
 
 bool PageContext::savePage(const PageWriter &page, const QString &path, const QString &failure)
@@ -64,11 +71,10 @@ bool PageContext::savePage(const PageWriter &page, const QString &path, const QS
     if (!mayWrite(path))
         return false;
     QString reason;
-    if (page.save(path, &reason)) {
-        wrote(path);
+    if (writeFile(path, page.bytes(), &reason))
         return true;
-    }
-    log(failure);
+    // The system's reason, as a full disk gives it, belongs in every box.
+    log(reason.isEmpty() ? failure : failure + QStringLiteral("\r\n") + reason);
     return false;
 }
 

@@ -7,8 +7,8 @@
 #include "album/generate/generatesettings.h"
 #include "album/generate/keptthumbnails.h"
 #include "album/generate/outputfolder/protectedfiles.h"
+#include "album/generate/runfolder.h"
 #include "album/render/photorenderer.h"
-#include "platform/fileio/folderidentity.h"
 
 #include <QString>
 #include <QStringList>
@@ -134,26 +134,27 @@ public:
     // Web title, else caption, else empty.
     QString linkText(int i) const;
 
-    // The output folder as the run found it before writing anything. Every
-    // write first checks that the folder is still there and still this one:
-    // a folder deleted or renamed meanwhile takes no file, nor does another
-    // folder that has taken its name. Left invalid, nothing is checked.
-    QString outputFolder;
-    fileio::FolderIdentity outputIdentity;
+    // The output folder as the run opened it: every file of the run is written, replaced and
+    // deleted through it. Every write first checks that its path still names that folder: once
+    // it names another folder, or none, the run writes nothing more and stops.
+    RunFolder *output = nullptr;
     // False, from then on, once the output folder has been found gone or
     // replaced; safe on the render workers.
-    bool outputStillThere();
-    bool outputLost() const { return m_outputLost; }
+    bool outputStillThere() { return !output || output->stillThere(); }
+    bool outputLost() const { return output && output->lost(); }
 
     // Whether the run may write path: false when the output folder is gone,
     // and (with the file noted as skipped) when path is one of the album's
     // own files.
     bool mayWrite(const QString &path);
-    // Notes a file the run has written, for the output folder's record of
-    // generated files; the album's own files are never noted.
-    void wrote(const QString &path);
-    QStringList writtenFiles;
-    // Saves a page; a page that cannot be written is reported with failure.
+    // The name in the output folder of path, a file the run writes there.
+    QString nameOf(const QString &path) const;
+    // Writes bytes as path in the output folder, when the run may write it; false, with the
+    // reason in error when one is given, when it was not written.
+    bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // Copies the file at source (outside the output folder) over path in it, the same way.
+    bool copyFile(const QString &source, const QString &path, QString *error = nullptr);
+    // Saves a page; a page that cannot be written is reported with failure and the reason.
     bool savePage(const PageWriter &page, const QString &path, const QString &failure);
 
     // The run's messages, in the order met: log() also goes into error.log.
@@ -167,9 +168,6 @@ public:
     void processEvents() const;
     // Tests CancelGenerate; a set flag is cleared by the one that acts on it.
     bool takeCancel();
-
-private:
-    std::atomic<bool> m_outputLost{false};
 };
 
 } // namespace generate

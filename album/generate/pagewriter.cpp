@@ -1,9 +1,6 @@
 #include "album/generate/pagewriter.h"
 
 #include "album/generate/generatesettings.h"
-#include "platform/fileio/atomicfile.h"
-
-#include <QFile>
 
 #include <cstdio>
 #include <cstring>
@@ -136,14 +133,6 @@ PageValue PageWriter::color(AlbumColor color)
 PageValue PageWriter::literal(const char *text)
 {
     return PageValue(QByteArray(text));
-}
-
-bool PageWriter::save(const QString &path, QString *error) const
-{
-    if (!fileio::replaceFile(path, m_bytes, error, fileio::LastLink::Follow, fileio::Sync::Deferred))
-        return false;
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
-    return true;
 }
 
 } // namespace generate

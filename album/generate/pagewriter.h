@@ -22,7 +22,8 @@ private:
     QByteArray m_bytes;
 };
 
-// Builds one generated page as bytes and saves it. It knows the page rules:
+// Builds one generated page as bytes, which the run writes into the output
+// folder (PageContext::savePage). It knows the page rules:
 // patterns are the page texts exactly as given (ASCII, "\r\n" line ends), and
 // every value goes in through the factory that fits where it lands:
 // - text(): element text stays as it is (HTML in descriptions keeps working);
@@ -57,12 +58,6 @@ public:
     static PageValue literal(const char *text);
 
     const QByteArray &bytes() const { return m_bytes; }
-
-    // Writes the page under a temporary name renamed into place, unsynced:
-    // the generation syncs its whole output once, at its end (outputfolder::UnsyncedOutput).
-    // Gives it read and write permission. False, with the reason in error,
-    // when it could not be written.
-    bool save(const QString &path, QString *error = nullptr) const;
 
 private:
     QByteArray m_bytes;

@@ -65,17 +65,20 @@ render::RenderSettings ReadRenderSettings(const SettingsControls &c, const Progr
     return s;
 }
 
-std::function<QString(int, const MayReplaceFunction &, const ReportFunction &, render::ThumbnailSource *)>
+std::function<QString(int, render::OutputFiles &, const MayReplaceFunction &, const ReportFunction &,
+                      render::ThumbnailSource *)>
 RenderPhotoHook(PhotoList &photos, render::RenderSettings settings)
 {
     // The generation that calls the hook syncs its whole output folder once, at its end.
     settings.OutputSync = fileio::Sync::Deferred;
-    return [&photos, settings = std::move(settings)](int index, const MayReplaceFunction &mayReplace,
-                                                     const ReportFunction &log, render::ThumbnailSource *thumbnail) {
+    return [&photos, settings = std::move(settings)](int index, render::OutputFiles &output,
+                                                     const MayReplaceFunction &mayReplace, const ReportFunction &log,
+                                                     render::ThumbnailSource *thumbnail) {
+        render::RenderSettings s = settings;
+        s.Output = &output;
         QStringList said;
         const render::RenderResult result = render::RenderPhoto(
-            *photos.record(index), settings, [&said](const QString &message) { said << message; }, mayReplace,
-            thumbnail);
+            *photos.record(index), s, [&said](const QString &message) { said << message; }, mayReplace, thumbnail);
         if (result.ok()) {
             if (log) {
                 for (const QString &message : said)

@@ -25,7 +25,8 @@ render::RenderSettings ReadRenderSettings(const document::SettingsControls &cont
 // run's one list of failed photos at the end rather than a message per photo;
 // what it says about a photo that did render (a GIF copied without its turn)
 // goes to the run's report.
-std::function<QString(int, const MayReplaceFunction &, const ReportFunction &, render::ThumbnailSource *)>
+std::function<QString(int, render::OutputFiles &, const MayReplaceFunction &, const ReportFunction &,
+                      render::ThumbnailSource *)>
 RenderPhotoHook(document::PhotoList &photos, render::RenderSettings settings);
 
 // The memoryNeed hook of the same run: render::RenderMemoryNeed of the photo.

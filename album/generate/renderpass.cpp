@@ -35,17 +35,11 @@ bool RenderPass::copyFile(PageContext &context, const QString &source, const QSt
 {
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return false;
-    if (fileio::sameFile(source, target))
+    if (context.output && context.output->isFile(context.nameOf(target), source))
         return true; // already in place
-    if (!context.mayWrite(target))
-        return false;
     // Copied beside the target and renamed over it, so the old file stays
     // whole until the new one is complete; the generation syncs it with the rest.
-    if (!fileio::copyFileOver(source, target, nullptr, fileio::Sync::Deferred))
-        return false;
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
-    context.wrote(target);
-    return true;
+    return context.copyFile(source, target);
 }
 
 QString RenderPass::kindRefusal(const QString &source, Kind kind)
@@ -93,9 +87,7 @@ void RenderPass::writeAutorun()
                                                                    : m_context.pages.IndexPageName);
     PageWriter autorun;
     autorun.write("[autorun]\r\nopen=winopen /max \\%s\r\n", {PageWriter::text(start)});
-    const QString path = m_context.mirrors.OutputFolder + QStringLiteral("AUTORUN.INF");
-    if (m_context.mayWrite(path) && autorun.save(path))
-        m_context.wrote(path);
+    m_context.writeFile(m_context.mirrors.OutputFolder + QStringLiteral("AUTORUN.INF"), autorun.bytes());
     // The launcher cannot be built here; it is copied when the installation has one.
     copyFile(m_context, m_context.files.ProgramFolder + QStringLiteral("WINOPEN.EXE"),
              m_context.mirrors.OutputFolder + QStringLiteral("WINOPEN.EXE"));
@@ -282,7 +274,7 @@ void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
     render::ThumbnailSource &thumbnail = c.thumbnailSources[size_t(i)];
     if (p.step == PhotoStep::Render)
         p.failure = c.hooks.renderPhoto(
-            i,
+            i, *c.output,
             [&c, &p](const QString &path) {
                 if (!c.outputStillThere())
                     return false;
@@ -328,8 +320,6 @@ bool RenderPass::take(int i, const PassPhoto &p, outputfolder::RenderRecord &rec
             record.forget(p.target);
         } else {
             record.rendered(p.target, p.source);
-            // A converted photo is written under its JPEG name, now its WorkingPath.
-            c.wrote(c.mirrors.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming()));
         }
         break;
     case PhotoStep::Nothing: break;
@@ -442,7 +432,7 @@ bool RenderPass::EmptyOutputFolder()
 {
     PageContext &c = m_context;
     const QString folder = c.mirrors.OutputFolder;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (!c.output || !c.outputStillThere())
         return false;
     QStringList photoFolders;
     for (const FileStorage *photo : m_records)
@@ -459,9 +449,14 @@ bool RenderPass::EmptyOutputFolder()
         for (const FileStorage *photo : m_records)
             keep << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
     }
-    m_emptying = outputfolder::Emptying::run(c.files.ProgramFolder, folder, keep,
-                                             [&c](const QString &path) { return c.mayWrite(path); });
+    m_emptying = outputfolder::Emptying::run(
+        c.files.ProgramFolder, c.output->path(), c.output->folder(), keep,
+        [&c](const QString &name) { return c.mayWrite(c.output->path() + name) && c.output->remove(name, nullptr); });
     m_emptyingMessage = int(c.messages.size());
+    QStringList left;
+    for (const QString &path : m_emptying->left())
+        left << c.nameOf(path);
+    c.output->watchOverwrites(left);
     if (!m_emptying->left().isEmpty())
         c.inform(m_emptying->message());
     return m_emptying->emptied();
@@ -472,7 +467,7 @@ void RenderPass::noteWrittenAgain()
     PageContext &c = m_context;
     if (!m_emptying || m_emptyingMessage < 0 || m_emptyingMessage >= c.messages.size() || m_emptying->left().isEmpty())
         return;
-    const QStringList writtenAgain = m_emptying->writtenAgain(c.writtenFiles);
+    const QStringList writtenAgain = m_emptying->writtenAgain(c.output->overwritten());
     if (!writtenAgain.isEmpty())
         c.messages[m_emptyingMessage].text = m_emptying->message(writtenAgain);
 }

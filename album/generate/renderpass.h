@@ -49,7 +49,8 @@ public:
     // the folder, a folder that must not be emptied. False when the folder was not emptied.
     bool EmptyOutputFolder();
     // Once the run has written its files: the emptying's message also names
-    // the files it left in place that the run then wrote again.
+    // the files it left in place that the run then wrote over with other
+    // bytes than they held.
     void noteWrittenAgain();
 
     // Copies source to target, replacing target atomically. A missing source

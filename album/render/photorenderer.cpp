@@ -1,6 +1,7 @@
 #include "album/render/photorenderer.h"
 
 #include "album/document/filestorage.h"
+#include "album/render/outputfiles.h"
 #include "album/render/rendererror.h"
 #include "album/render/resample.h"
 #include "album/render/resamplestream.h"
@@ -26,6 +27,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <unistd.h>
 
 using namespace core;
 using namespace document;
@@ -47,29 +49,50 @@ QString OutputPath(const QString &fileName, const RenderSettings &s)
     return s.OutputFolder + WebFileName(FileNamePart(fileName), s.Naming);
 }
 
-void AllowReadWrite(const QString &file)
+// Every file goes into the output folder as the caller opened it, by its name there: a target is
+// the output folder's path joined with that name, which only messages use.
+
+// Writes bytes as target through a temporary file renamed over it, so a failed write keeps the
+// old one.
+void WriteOutput(const RenderSettings &s, const QString &target, const QByteArray &bytes)
 {
-    if (QFile::exists(file))
-        QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOwner | QFile::WriteOwner);
+    QString error;
+    if (!s.Output->replace(FileNamePart(target), bytes, &error))
+        throw RenderError(error.toStdString());
+}
+
+void WriteJpeg(const RenderSettings &s, const QImage &image, const QString &target, int quality)
+{
+    WriteOutput(s, target, picture::encodeJpeg(image, quality, target));
 }
 
 // Copies through a temporary file renamed over the target, so a failed copy keeps the old one.
-void CopyFileOver(const QString &from, const QString &to, fileio::Sync sync)
+void CopyFileOver(const RenderSettings &s, const QString &from, const QString &to)
 {
     QString error;
-    if (!fileio::copyFileOver(from, to, &error, sync))
+    if (!s.Output->copyIn(from, FileNamePart(to), &error))
         throw RenderError(error.toStdString());
 }
 
-void SavePng(const QImage &image, const QString &to, fileio::Sync sync)
+void RemoveOutput(const RenderSettings &s, const QString &target)
+{
+    QString error;
+    s.Output->remove(FileNamePart(target), &error);
+}
+
+// Whether target is the file at path: the photo itself in its own folder.
+bool IsOutput(const RenderSettings &s, const QString &target, const QString &path)
+{
+    return s.Output->isFile(FileNamePart(target), path);
+}
+
+void SavePng(const RenderSettings &s, const QImage &image, const QString &to)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    QString error;
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         throw RenderError(QStringLiteral("Cannot write %1: the picture cannot be saved as PNG").arg(to).toStdString());
-    if (!fileio::replaceFile(to, bytes, &error, fileio::LastLink::Follow, sync))
-        throw RenderError(error.toStdString());
+    WriteOutput(s, to, bytes);
 }
 
 QString SameFileMessage(const QString &photo, const QString &target)
@@ -93,7 +116,7 @@ bool Refused(const MayReplaceFunction &mayReplace, const QString &target)
 
 // A PNG keeps its transparency through the turn; a GIF cannot be written back.
 RenderResult TurnWebPicture(const QString &path, const QString &target, int rotation, const LogFunction &log,
-                            fileio::Sync sync)
+                            const RenderSettings &s)
 {
     RenderResult result{RenderOutcome::Turned, target, {}};
     if (AsciiLower(path).contains(QLatin1String(".png"))) {
@@ -101,10 +124,10 @@ RenderResult TurnWebPicture(const QString &path, const QString &target, int rota
         if (image.isNull())
             throw RenderError(QStringLiteral("Cannot read the PNG picture %1").arg(path).toStdString());
         const qreal angle = rotation == 1 ? -90 : rotation == 2 ? 90 : 180;
-        SavePng(image.transformed(QTransform().rotate(angle)), target, sync);
+        SavePng(s, image.transformed(QTransform().rotate(angle)), target);
         return result;
     }
-    CopyFileOver(path, target, sync);
+    CopyFileOver(s, path, target);
     result.Outcome = RenderOutcome::CopiedUnturned;
     result.Message =
         QStringLiteral("The photo [%1] was copied without turning it: GIF pictures cannot be written.").arg(path);
@@ -164,7 +187,7 @@ private:
 RenderResult CopyOrTurn(const QString &source, const QString &path, const QString &target, int rotation,
                         const RenderSettings &s, const LogFunction &log, ThumbnailSource *thumbnail)
 {
-    if (fileio::sameFile(path, target) || fileio::sameFile(source, target)) {
+    if (IsOutput(s, target, path) || IsOutput(s, target, source)) {
         if (rotation <= 0 || rotation > 3)
             return {RenderOutcome::AlreadyInPlace, target, {}};
         RenderResult skipped{RenderOutcome::SkippedSameFile, target, SameFileMessage(source, target)};
@@ -173,14 +196,14 @@ RenderResult CopyOrTurn(const QString &source, const QString &path, const QStrin
         return skipped;
     }
     if (rotation <= 0 || rotation > 3) {
-        CopyFileOver(path, target, s.OutputSync);
+        CopyFileOver(s, path, target);
         return {RenderOutcome::Copied, target, {}};
     }
     if (!IsJpegName(path))
-        return TurnWebPicture(path, target, rotation, log, s.OutputSync);
+        return TurnWebPicture(path, target, rotation, log, s);
     TurningSink sink(rotation, thumbnail);
     picture::readJpegRows(path, sink);
-    picture::writeJpeg(sink.TakeTurned(), target, s.CompressionRatio, s.OutputSync);
+    WriteJpeg(s, sink.TakeTurned(), target, s.CompressionRatio);
     sink.KeepThumbnail();
     return {RenderOutcome::Turned, target, {}};
 }
@@ -287,7 +310,7 @@ void DecodeResampleAndWrite(const QString &path, const QString &target, const Re
     ResamplingSink sink(0, s, thumbnail, target);
     picture::readJpegRows(path, sink);
     if (sink.Encoding())
-        picture::writeJpegBytes(sink.FinishEncoded(), target, s.OutputSync);
+        WriteOutput(s, target, sink.FinishEncoded());
     else
         WriteTurned(sink.Finish(), sink.FileOrientation(), target, s);
     sink.KeepThumbnail();
@@ -315,7 +338,7 @@ void WriteTurned(const QImage &picture, Orientation turn, const QString &target,
         }
         encoder.writeRows(strip.constBits(), strip.bytesPerLine(), count);
     }
-    picture::writeJpegBytes(encoder.finish(), target, s.OutputSync);
+    WriteOutput(s, target, encoder.finish());
 }
 
 // A quarter-turned picture with its watermark, written without a second full-size picture: only
@@ -364,7 +387,7 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     if (converted)
         thumbnail = nullptr;
     // The converted copy is ours to replace; the photo itself never is.
-    if (fileio::sameFile(source, target) || (!converted && fileio::sameFile(path, target))) {
+    if (IsOutput(s, target, source) || (!converted && IsOutput(s, target, path))) {
         RenderResult skipped{RenderOutcome::SkippedSameFile, target, SameFileMessage(source, target)};
         if (log)
             log(skipped.Message);
@@ -372,7 +395,7 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     }
     // A failure below leaves no stale picture behind, as the album always did.
     if (!converted)
-        QFile::remove(target);
+        RemoveOutput(s, target);
 
     QImage output;
     if (s.Resample && NothingAfterResampling(rotation, s)) {
@@ -416,7 +439,7 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
         DrawTextWatermark(output, s.Watermark);
     else if (s.Watermark.Kind == 2)
         DrawPictureWatermark(output, picture::LoadPicture(s.WatermarkImage), s.Watermark.Orientation);
-    picture::writeJpeg(output, target, s.CompressionRatio, s.OutputSync);
+    WriteJpeg(s, output, target, s.CompressionRatio);
     return {RenderOutcome::Rendered, target, {}};
 }
 
@@ -569,12 +592,70 @@ qint64 ThumbnailMemoryNeed(QSize size, qint64 decoderBytes, bool jpeg)
     return Plus(kFixedBytes, DecodeNeed(size, decoderBytes, jpeg));
 }
 
-RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const LogFunction &log,
+namespace {
+
+// The settings with the folder the files go into: the caller's, or one opened for this call and
+// kept in opened. Why not, when it cannot be opened.
+QString WithOutput(const RenderSettings &s, RenderSettings *withOutput, std::unique_ptr<OutputFiles> *opened)
+{
+    *withOutput = s;
+    if (s.Output)
+        return {};
+    QString error;
+    *opened = OpenOutputFiles(s.OutputFolder, s.OutputSync, &error);
+    withOutput->Output = opened->get();
+    return *opened ? QString() : error;
+}
+
+// The file name in the output folder as a path that reaches that very file for the decoders,
+// whatever the folder's path names meanwhile; the path itself when the system names no open files.
+class OpenedOutput
+{
+public:
+    OpenedOutput(const RenderSettings &s, const QString &target) : m_path(target)
+    {
+        m_fd = s.Output->openToRead(FileNamePart(target), nullptr);
+        const QString self = QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+        if (m_fd >= 0 && QFileInfo::exists(self))
+            m_path = self;
+    }
+    ~OpenedOutput()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenedOutput(const OpenedOutput &) = delete;
+    OpenedOutput &operator=(const OpenedOutput &) = delete;
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+RenderResult ConvertToJpeg(FileStorage &photo, const RenderSettings &s, const LogFunction &log,
+                           const MayReplaceFunction &mayReplace, ThumbnailSource *thumbnail);
+
+} // namespace
+
+RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
+                           const MayReplaceFunction &mayReplace, ThumbnailSource *thumbnail)
+{
+    if (IsWebPictureName(photo.SourcePath))
+        return {RenderOutcome::AlreadyInPlace, photo.SourcePath, {}};
+    RenderSettings s;
+    std::unique_ptr<OutputFiles> opened;
+    if (const QString error = WithOutput(settings, &s, &opened); !error.isEmpty())
+        return {RenderOutcome::Failed, OutputPath(photo.SourcePath, settings), error};
+    return ConvertToJpeg(photo, s, log, mayReplace, thumbnail);
+}
+
+namespace {
+
+RenderResult ConvertToJpeg(FileStorage &photo, const RenderSettings &s, const LogFunction &log,
                            const MayReplaceFunction &mayReplace, ThumbnailSource *thumbnail)
 {
     const QString source = photo.SourcePath;
-    if (IsWebPictureName(source))
-        return {RenderOutcome::AlreadyInPlace, source, {}};
     QImage image;
     QString readError;
     try {
@@ -588,18 +669,17 @@ RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const Lo
     }
     const QString target = OutputPath(WithExtension(FileNamePart(source), QStringLiteral(".jpg")), s);
     // The record keeps its own picture rather than name a file that was not written for it.
-    if (!fileio::sameFile(source, target) && Refused(mayReplace, target))
+    if (!IsOutput(s, target, source) && Refused(mayReplace, target))
         return {RenderOutcome::SkippedProtected, target, ProtectedMessage(source, target)};
     photo.ConvertedToJPEG = true;
     photo.WorkingPath = target;
     try {
-        if (fileio::sameFile(source, target))
+        if (IsOutput(s, target, source))
             throw RenderError("the converted file would replace the photo itself");
-        AllowReadWrite(target);
-        QFile::remove(target);
+        RemoveOutput(s, target);
         if (image.isNull())
             throw RenderError("no picture was read");
-        picture::writeJpeg(image, target, s.Compression2, s.OutputSync);
+        WriteJpeg(s, image, target, s.Compression2);
     } catch (const std::exception &e) {
         const QString message = QStringLiteral("Error converting [") + source + QStringLiteral("] to JPEG \n\r")
                                 + ErrorText(e);
@@ -610,15 +690,21 @@ RenderResult GraphicToJPEG(FileStorage &photo, const RenderSettings &s, const Lo
     return {RenderOutcome::Rendered, target, {}};
 }
 
-RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogFunction &log,
+} // namespace
+
+RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &settings, const LogFunction &log,
                          const MayReplaceFunction &mayReplace, ThumbnailSource *thumbnail)
 {
     const QString source = photo.SourcePath;
     const int rotation = photo.Rotation;
+    RenderSettings s;
+    std::unique_ptr<OutputFiles> opened;
+    if (const QString error = WithOutput(settings, &s, &opened); !error.isEmpty())
+        return {RenderOutcome::Failed, OutputPath(source, settings), error};
     bool converted = false;
     QString path = source;
     if (!IsWebPictureName(source)) {
-        const RenderResult conversion = GraphicToJPEG(photo, s, log, mayReplace, thumbnail);
+        const RenderResult conversion = ConvertToJpeg(photo, s, log, mayReplace, thumbnail);
         if (!conversion.ok())
             return conversion;
         converted = true;
@@ -626,12 +712,16 @@ RenderResult RenderPhoto(FileStorage &photo, const RenderSettings &s, const LogF
     }
     const QString target = OutputPath(path, s);
     // The photo's own file and its fresh JPEG copy are judged by the routes themselves.
-    const bool ownFile = fileio::sameFile(source, target) || (converted && fileio::sameFile(path, target));
+    const bool ownFile = IsOutput(s, target, source) || (converted && IsOutput(s, target, path));
     if (!ownFile && Refused(mayReplace, target))
         return {RenderOutcome::SkippedProtected, target, ProtectedMessage(source, target)};
     const bool plain = !s.CompressJPEG && !s.SoftEdge && s.Watermark.Kind <= 0 && s.RemoteResize <= 0;
     const bool full = !plain && (IsJpegName(path) || converted);
     try {
+        // The converted copy is read back from the folder it was written into.
+        std::optional<OpenedOutput> copy;
+        if (converted)
+            path = copy.emplace(s, path).path();
         if (full)
             return FullRoute(source, path, target, rotation, converted, s, log, thumbnail);
         return CopyOrTurn(source, path, target, rotation, s, log, converted ? nullptr : thumbnail);

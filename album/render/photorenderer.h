@@ -2,6 +2,7 @@
 
 #include "album/document/naming.h"
 #include "album/render/colorref.h"
+#include "album/render/outputfiles.h"
 #include "album/render/thumbnail.h"
 #include "album/render/watermark.h"
 #include "platform/fileio/atomicfile.h"
@@ -39,6 +40,9 @@ struct RenderSettings
     document::NamingOptions Naming;      // cbUnderscore, cbLowercase
     // Output files are synced one by one, unless the caller syncs the whole output at its end.
     fileio::Sync OutputSync = fileio::Sync::EachFile;
+    // The output folder as the caller opened it, which every file goes into; left empty, the
+    // folder at OutputFolder is opened for each call.
+    OutputFiles *Output = nullptr;
 };
 
 // Reports an error to the user: the album shows an error box and appends a line to error.log.

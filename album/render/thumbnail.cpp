@@ -347,11 +347,9 @@ void DecorateThumbnail(const QImage *background, int x, int y, const QRect &cell
     thumbnail = picture;
 }
 
-void SaveThumbnail(const QImage &thumbnail, const QString &file, fileio::Sync sync)
+QByteArray EncodeThumbnail(const QImage &thumbnail, const QString &file)
 {
-    if (QFile::exists(file))
-        QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOwner | QFile::WriteOwner);
-    picture::writeJpeg(thumbnail, file, 80, sync);
+    return picture::encodeJpeg(thumbnail, 80, file);
 }
 
 } // namespace render

@@ -105,12 +105,12 @@ void BlendShadow(const QImage &background, const QImage &strip, QImage &destinat
 void DropShadow(const QImage *background, QImage &thumbnail, int x, int y, const ThumbnailSettings &settings);
 
 // Backdrop, border and shadow. thumbnail is replaced by the decorated picture. In the basic
-// album the caller then saves it with SaveThumbnail to ThumbnailFileName of the photo.
+// album the caller then writes EncodeThumbnail of it as ThumbnailFileName of the photo.
 void DecorateThumbnail(const QImage *background, int x, int y, const QRect &cell, QImage &thumbnail,
                        const ThumbnailSettings &settings);
 
-// The basic album's thumbnail file: JPEG quality 80, written atomically over a read-only file too.
-// Raises picture::PictureError when it cannot be written.
-void SaveThumbnail(const QImage &thumbnail, const QString &file, fileio::Sync sync);
+// The bytes of the basic album's thumbnail file: JPEG quality 80. file only names it in messages.
+// Raises picture::PictureError when it cannot be encoded.
+QByteArray EncodeThumbnail(const QImage &thumbnail, const QString &file);
 
 } // namespace render

@@ -2,14 +2,17 @@
 
 #include "album/document/naming.h"
 #include "album/document/programvalues.h"
+#include "album/generate/outputfolder/outputrecord.h"
 #include "album/ui/pagewidgets.h"
 #include "album/ui/treefollow.h"
 #include "platform/fileio/folderidentity.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,6 +176,8 @@ void OutputFolderPage::connectTree()
         connect(files, &QAbstractItemModel::rowsRemoved, this, [this] { followLater(); });
         connect(files, &QAbstractItemModel::rowsInserted, this, [this] { followLater(); });
     }
+    m_folderWatch = new QFileSystemWatcher(this);
+    connect(m_folderWatch, &QFileSystemWatcher::directoryChanged, this, [this] { followLater(); });
 }
 
 void OutputFolderPage::fitHeight(int height)
@@ -203,10 +208,16 @@ void OutputFolderPage::outputFolderRead(const QString &folder)
 {
     if (QFileInfo(folder).isDir()) {
         browseTree(folder);
-    } else {
-        browseTree(m_files.ProgramFolder + QLatin1String("Projects"));
-        DirectoryListBoxStep4->expand(DirectoryListBoxStep4->currentIndex());
+        return;
     }
+    // The album keeps the folder it names: another folder taken in its place would take its
+    // files, and GENERATE over another album's pages. The page says that it is gone, and no row
+    // of the tree stands for it.
+    const Counting choosing(m_choosing);
+    m_mirrors.OutputFolder = withSlash(QDir::cleanPath(folder));
+    m_mirrors.ChosenOutputFolder = m_mirrors.OutputFolder;
+    m_mirrors.ChosenOutputIdentity = {};
+    followOutputFolder();
 }
 
 QFileSystemModel *OutputFolderPage::model() const
@@ -226,6 +237,7 @@ void OutputFolderPage::choose(const QString &folder)
     v.ChosenOutputFolder = v.OutputFolder;
     v.ChosenOutputIdentity = fileio::folderIdentity(folder);
     showDestination();
+    watchOutputFolder();
 }
 
 OutputFolderPage::Destination OutputFolderPage::destination() const
@@ -267,11 +279,16 @@ void OutputFolderPage::followLater()
 void OutputFolderPage::followOutputFolder()
 {
     showDestination();
+    watchOutputFolder();
     QTreeView *tree = DirectoryListBoxStep4;
     const QString folder = QDir::cleanPath(m_mirrors.OutputFolder);
-    if (QDir::cleanPath(selectedFolder()) == folder || !model())
+    const bool chosen = destination() == Destination::Chosen;
+    if (!model() || (chosen && QDir::cleanPath(selectedFolder()) == folder)
+        || (!chosen && !tree->currentIndex().isValid()))
         return;
-    const QModelIndex index = destination() == Destination::Chosen ? model()->index(folder) : QModelIndex();
+    // A row of the same path that is now another folder (a link pointed elsewhere, a folder put in
+    // the place of the chosen one) does not stand for the chosen folder either.
+    const QModelIndex index = chosen ? model()->index(folder) : QModelIndex();
     m_following = true;
     const auto done = qScopeGuard([this] { m_following = false; });
     if (index.isValid()) {
@@ -281,6 +298,29 @@ void OutputFolderPage::followOutputFolder()
         // No row stands for a folder that is gone: the neighbour the tree moved to was not chosen.
         tree->selectionModel()->clear();
     }
+}
+
+void OutputFolderPage::watchOutputFolder()
+{
+    // The folders on the way to the output folder: a rename, a deletion or a link pointed
+    // elsewhere in any of them changes what the path names, though the tree may show none of them.
+    QStringList wanted;
+    QString path = QDir::cleanPath(m_mirrors.OutputFolder);
+    for (int depth = 0; depth < 64 && !path.isEmpty(); ++depth) {
+        if (QFileInfo(path).isDir())
+            wanted << path;
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    const QStringList watched = m_folderWatch->directories();
+    if (watched == wanted)
+        return;
+    if (!watched.isEmpty())
+        m_folderWatch->removePaths(watched);
+    if (!wanted.isEmpty())
+        m_folderWatch->addPaths(wanted);
 }
 
 void OutputFolderPage::DirectoryListBoxStep4FocusChanged(const QModelIndex &current)
@@ -305,11 +345,25 @@ void OutputFolderPage::DirectoryListBoxStep4Edited(const QString &parent, const 
     // The renamed folder may be the output folder or one of its parents.
     const QString oldPath = joined(parent, oldName) + QLatin1Char('/');
     const QString newPath = joined(parent, newName) + QLatin1Char('/');
+    if (m_mirrors.OutputFolder.startsWith(oldPath)) {
+        // What the program keeps about the output folder (the files generations wrote there, what
+        // its photos were made from) goes with it, by the names its records are kept under.
+        const QString rest = m_mirrors.OutputFolder.mid(oldPath.size());
+        const QString base = withSlash(QFileInfo(parent).canonicalFilePath());
+        QString error;
+        const QString before = QDir::cleanPath(base + oldName + QLatin1Char('/') + rest);
+        if (!outputfolder::outputrecord::followRename(m_files.ProgramFolder, before,
+                                                      base + newName + QLatin1Char('/') + rest, &error))
+            ui::showWarning(QStringLiteral("The output folder was renamed, but %1: emptying it will leave the files "
+                                           "earlier generations wrote there in place.")
+                                .arg(error));
+    }
     for (QString *path : {&m_mirrors.OutputFolder, &m_mirrors.ChosenOutputFolder}) {
         if (path->startsWith(oldPath))
             *path = newPath + path->mid(oldPath.size());
     }
     showDestination();
+    watchOutputFolder();
 }
 
 void OutputFolderPage::btnMakeDirectoryClick()

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QFileSystemModel;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -48,8 +49,9 @@ public:
     void btnMakeDirectoryClick();
     void SpeedButton1Click();
 
-    // Browses the tree to folder (an album's output folder as read); a folder
-    // that is not there opens the program's Projects folder instead.
+    // Browses the tree to folder (an album's output folder as read). A folder
+    // that is not there stays the output folder all the same, and the page
+    // says that it no longer exists.
     void outputFolderRead(const QString &folder);
     // Browses the tree to folder and makes it the output folder.
     void browseTree(const QString &folder);
@@ -80,6 +82,8 @@ private:
     // folder when that is still the folder chosen, else on no folder at all.
     void followLater();
     void followOutputFolder();
+    // Hears of changes to the output folder's path while the page lives.
+    void watchOutputFolder();
 
     const document::ProgramFiles &m_files;
     document::SettingsMirrors &m_mirrors;
@@ -88,6 +92,7 @@ private:
     // The page itself puts the tree's current row back.
     bool m_following = false;
     bool m_followQueued = false;
+    QFileSystemWatcher *m_folderWatch = nullptr;
 };
 
 // The name Create Directory gives a new folder in base: "NewFolder", else

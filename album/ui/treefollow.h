@@ -5,8 +5,9 @@ class QTreeView;
 namespace albumui {
 
 // Keeps a folder tree's current folder in view while the folders above it
-// are still being listed in the background (the browse at start), without
-// pulling the view back when the user opens other folders later.
+// are listed in the background (the browse at start, a busy folder above it
+// listed again), until the user scrolls the tree: the view is never pulled
+// back from where the user put it, nor when the user opens other folders.
 void keepCurrentFolderInView(QTreeView *tree);
 
 } // namespace albumui

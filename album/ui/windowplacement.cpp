@@ -37,36 +37,40 @@ void WindowPlacer::setOuterGeometry(const QRect &outer)
     m_window.resize(outer.width() - extra.width(), outer.height() - extra.height());
 }
 
-QRect WindowPlacer::fittedOnScreen(QRect outer) const
+QRect WindowPlacer::fittedOnScreen(qint64 left, qint64 top, qint64 width, qint64 height) const
 {
     const QScreen *s = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return outer;
-    const QRect available = s->availableGeometry();
-    outer.setWidth(std::min(outer.width(), available.width()));
-    outer.setHeight(std::min(outer.height(), available.height()));
-    if (outer.right() > available.right())
-        outer.moveRight(available.right());
-    if (outer.bottom() > available.bottom())
-        outer.moveBottom(available.bottom());
-    if (outer.left() < available.left())
-        outer.moveLeft(available.left());
-    if (outer.top() < available.top())
-        outer.moveTop(available.top());
-    return outer;
+    QRect available(0, 0, 1024, 768);
+    if (s)
+        available = s->availableGeometry();
+    // A size of nothing or less is none at all: the window gets the size a first start gives it.
+    if (width <= 0)
+        width = DefaultWidth;
+    if (height <= 0)
+        height = DefaultHeight;
+    width = std::min<qint64>(width, available.width());
+    height = std::min<qint64>(height, available.height());
+    // In 64 bits: a place near the ends of int, as album.cfg may hold, overflows no sum.
+    left = std::clamp<qint64>(left, available.left(), qint64(available.left()) + available.width() - width);
+    top = std::clamp<qint64>(top, available.top(), qint64(available.top()) + available.height() - height);
+    return {int(left), int(top), int(width), int(height)};
 }
 
 void WindowPlacer::place()
 {
     const document::WindowPlacement &r = m_record;
-    QRect outer(r.WindowLeft, r.WindowTop, r.WindowWidth, r.WindowHeight);
-    if (r.WindowLeft == 0 && r.WindowTop == 0) {
+    qint64 left = r.WindowLeft;
+    qint64 top = r.WindowTop;
+    const qint64 width = r.WindowWidth > 0 ? r.WindowWidth : DefaultWidth;
+    const qint64 height = r.WindowHeight > 0 ? r.WindowHeight : DefaultHeight;
+    if (left == 0 && top == 0) {
         QSize screen(1024, 768);
         if (const QScreen *s = QGuiApplication::primaryScreen())
             screen = s->size();
-        outer.moveTo((screen.width() - r.WindowWidth) / 2, (screen.height() - r.WindowHeight) / 2);
+        left = (screen.width() - width) / 2;
+        top = (screen.height() - height) / 2;
     }
-    setOuterGeometry(fittedOnScreen(outer));
+    setOuterGeometry(fittedOnScreen(left, top, width, height));
     m_fitWhenFramed = m_window.frameGeometry().size() == m_window.size();
 }
 
@@ -75,7 +79,8 @@ void WindowPlacer::fitWhenFramed()
     if (!m_fitWhenFramed || m_window.frameGeometry().size() == m_window.size())
         return;
     m_fitWhenFramed = false;
-    const QRect outer = fittedOnScreen(m_window.frameGeometry());
+    const QRect frame = m_window.frameGeometry();
+    const QRect outer = fittedOnScreen(frame.left(), frame.top(), frame.width(), frame.height());
     if (outer != m_window.frameGeometry())
         setOuterGeometry(outer);
 }

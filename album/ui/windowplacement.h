@@ -35,9 +35,13 @@ public:
     void store(const QString &cfg) const;
 
 private:
-    // outer (frame included) moved and shrunk as little as needed to lie on the screen's
-    // available area.
-    QRect fittedOnScreen(QRect outer) const;
+    // The size album.cfg gives a first start, frame included.
+    static constexpr int DefaultWidth = 785;
+    static constexpr int DefaultHeight = 570;
+
+    // The outer rectangle (frame included) at left, top of width x height, moved and shrunk as
+    // little as needed to lie on the screen's available area.
+    QRect fittedOnScreen(qint64 left, qint64 top, qint64 width, qint64 height) const;
     void setOuterGeometry(const QRect &outer);
 
     QWidget &m_window;

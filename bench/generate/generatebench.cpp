@@ -236,12 +236,12 @@ bool generateAlbum(const QStringList &photos, const QString &programFolder, cons
     // ran last, alone.
     std::vector<std::atomic<qint64>> starts(size_t(list.count())), ends(size_t(list.count()));
     std::vector<std::atomic<qint64>> cpu(size_t(list.count())), needs(size_t(list.count()));
-    hooks.renderPhoto = [&, real = RenderPhotoHook(list, renderSettings)](int i, const MayReplaceFunction &mayReplace,
-                                                                          const ReportFunction &report,
-                                                                          ThumbnailSource *thumbnail) {
+    hooks.renderPhoto = [&, real = RenderPhotoHook(list, renderSettings)](
+                            int i, render::OutputFiles &output, const MayReplaceFunction &mayReplace,
+                            const ReportFunction &report, ThumbnailSource *thumbnail) {
         starts[size_t(i)] = clock.nsecsElapsed();
         const qint64 cpuBefore = threadNanoseconds();
-        const QString failure = real(i, mayReplace, report, thumbnail);
+        const QString failure = real(i, output, mayReplace, report, thumbnail);
         cpu[size_t(i)] = threadNanoseconds() - cpuBefore;
         ends[size_t(i)] = clock.nsecsElapsed();
         return failure;

@@ -1,6 +1,7 @@
 #include "cleaner/app/backuparchive.h"
 
 #include "cleaner/scan/drivefolders.h"
+#include "cleaner/scan/drivewalk.h"
 #include "platform/fileio/atomicfile.h"
 
 #include <QDir>
@@ -36,16 +37,6 @@ QString zipErrorText(int code)
     return text;
 }
 
-bool syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool lexicallyInsideDrives(const QString &hostPath, const QStringList &roots)
 {
     const QString clean = QDir::cleanPath(hostPath);
@@ -53,42 +44,6 @@ bool lexicallyInsideDrives(const QString &hostPath, const QStringList &roots)
         if (isInsideFolder(clean, QDir::cleanPath(root)))
             return true;
     return false;
-}
-
-enum class Folder { Ready, Refused, Failed };
-
-// Makes the folder that will hold a restored file, checking first: the deepest folder that
-// exists, links resolved, must lie in the drives before anything is made below it, and the
-// whole folder once it is there.
-Folder prepareFolder(const QString &folder, const DriveFolders &drives, QString *why)
-{
-    QString existing = QDir::cleanPath(folder);
-    QStringList missing;
-    while (!QFileInfo(existing).isDir()) {
-        if (QFileInfo(existing).exists() || QFileInfo(existing).isSymLink()) {
-            *why = QStringLiteral("%1 is in the way of the folder").arg(existing);
-            return Folder::Failed;
-        }
-        missing.prepend(QFileInfo(existing).fileName());
-        existing = QFileInfo(existing).path();
-    }
-    if (!drives.contains(QFileInfo(existing).canonicalFilePath())) {
-        *why = QStringLiteral("refused, the folder %1 lies outside the drives or leads to a home folder").arg(existing);
-        return Folder::Refused;
-    }
-    for (const QString &part : std::as_const(missing)) {
-        existing += QLatin1Char('/') + part;
-        if (::mkdir(QFile::encodeName(existing).constData(), 0777) != 0 && errno != EEXIST) {
-            *why = QStringLiteral("the folder %1 cannot be made: %2")
-                       .arg(existing, QString::fromLocal8Bit(std::strerror(errno)));
-            return Folder::Failed;
-        }
-    }
-    if (!drives.contains(QFileInfo(folder).canonicalFilePath())) {
-        *why = QStringLiteral("refused, the folder %1 lies outside the drives or leads to a home folder").arg(folder);
-        return Folder::Refused;
-    }
-    return Folder::Ready;
 }
 
 // A shortcut file holds a few kilobytes; an entry claiming more is damaged or hostile, and
@@ -150,39 +105,69 @@ QString entryName(const QString &windowsPath)
     return name;
 }
 
-bool write(const QString &path, const QList<ArchivedFile> &files, QString *error)
+namespace {
+
+// The bytes of a zip archive of the files, made in memory.
+std::optional<QByteArray> zipBytes(const QList<ArchivedFile> &files, QString *error)
 {
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    zip_error_t problem;
+    zip_error_init(&problem);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &problem);
+    zip_t *archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &problem) : nullptr;
     if (!archive) {
-        *error = zipErrorText(code);
-        return false;
+        *error = QString::fromUtf8(zip_error_strerror(&problem));
+        zip_error_fini(&problem);
+        if (buffer)
+            zip_source_free(buffer);
+        return std::nullopt;
     }
+    zip_error_fini(&problem);
+    zip_source_keep(buffer); // its bytes are read once the archive is closed
     for (const ArchivedFile &file : files) {
-        zip_source_t *source = zip_source_file(archive, QFile::encodeName(file.hostPath).constData(), 0, -1);
+        zip_source_t *source = zip_source_buffer(archive, file.data.constData(), zip_uint64_t(file.data.size()), 0);
         if (!source
             || zip_file_add(archive, entryName(file.windowsPath).toUtf8().constData(), source,
                             ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
                    < 0) {
-            *error = file.hostPath + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(archive));
+            *error = file.windowsPath + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(archive));
             if (source)
                 zip_source_free(source);
             zip_discard(archive);
-            return false;
+            zip_source_free(buffer);
+            return std::nullopt;
         }
     }
     if (zip_close(archive) != 0) {
         *error = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);
-        QFile::remove(path);
-        return false;
+        zip_source_free(buffer);
+        return std::nullopt;
     }
-    if (!files.isEmpty() && !syncFile(path)) {
-        *error = QStringLiteral("%1 could not be flushed to disk").arg(path);
-        QFile::remove(path);
-        return false;
+    QByteArray bytes;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    bool read = zip_source_open(buffer) == 0;
+    if (read && zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+        bytes.resize(qsizetype(st.size));
+        read = zip_source_read(buffer, bytes.data(), st.size) == zip_int64_t(st.size);
+    } else {
+        read = false;
     }
-    return true;
+    if (!read)
+        *error = QString::fromUtf8(zip_error_strerror(zip_source_error(buffer)));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return read ? std::optional(bytes) : std::nullopt;
+}
+
+} // namespace
+
+bool write(const QString &path, const QList<ArchivedFile> &files, QString *error)
+{
+    const std::optional<QByteArray> bytes = zipBytes(files, error);
+    if (!bytes)
+        return false;
+    return fileio::createFile(path, *bytes, error);
 }
 
 QStringList entryNames(const QString &path)
@@ -239,7 +224,7 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths, const QStri
         return result;
     }
     const QStringList roots = paths.driveRoots();
-    const DriveFolders drives(roots);
+    const DriveWalk walk(roots);
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -263,24 +248,30 @@ ExtractResult extract(const QString &path, const PrefixPaths &paths, const QStri
             refuse(QStringLiteral("refused, it does not name a file on the drives"));
             continue;
         }
-        struct stat st;
-        if (::lstat(QFile::encodeName(host).constData(), &st) == 0) {
+        // Through the folders as the scan reaches them, so no link put on the way since the
+        // repair leads the file anywhere else; folders are made only beneath ones reached so.
+        using Outcome = DriveWalk::Step::Outcome;
+        DriveWalk::Step place = walk.parentOf(host, false);
+        if (place.outcome == Outcome::Reached && place.folder.facts(place.name)) {
             result.leftAlone.append(windows);
             continue;
         }
         QString why;
-        const std::optional<QByteArray> data = readEntry(archive, zip_uint64_t(i), &why);
-        if (!data) {
-            result.failures.append(name + QStringLiteral(": ") + why);
+        const std::optional<QByteArray> data = place.outcome == Outcome::Reached || place.outcome == Outcome::Missing
+                                                   ? readEntry(archive, zip_uint64_t(i), &why)
+                                                   : std::nullopt;
+        if (place.outcome == Outcome::Missing && data)
+            place = walk.parentOf(host, true);
+        if (place.outcome == Outcome::Refused) {
+            refuse(QStringLiteral("refused, ") + place.why);
             continue;
         }
-        const Folder folder = prepareFolder(QFileInfo(host).absolutePath(), drives, &why);
-        if (folder != Folder::Ready) {
-            (folder == Folder::Refused ? result.refused : result.failures).append(name + QStringLiteral(": ") + why);
+        if (place.outcome != Outcome::Reached || !data) {
+            result.failures.append(name + QStringLiteral(": ") + (data ? place.why : why));
             continue;
         }
         bool existed = false;
-        if (!fileio::createFile(host, *data, &why, &existed)) {
+        if (!place.folder.createFile(place.name, *data, &why, &existed)) {
             if (existed)
                 result.leftAlone.append(windows);
             else

@@ -1,6 +1,7 @@
 #include "cleaner/app/backupfile.h"
 
 #include "platform/fileio/atomicfile.h"
+#include "platform/fileio/folder.h"
 #include "platform/ini/inidocument.h"
 #include "platform/ini/inierror.h"
 
@@ -78,12 +79,24 @@ bool recordsFinished(const IniDocument &doc)
     return !isFalse(doc.value(QLatin1String(InfoSection), QLatin1String(FinishedKey)).value_or(QString()));
 }
 
+std::optional<bool> recordsRegistrySaved(const IniDocument &doc)
+{
+    const std::optional<QString> saved = doc.value(QLatin1String(InfoSection), QLatin1String(RegistrySavedKey));
+    if (!saved)
+        return std::nullopt;
+    return !isFalse(*saved);
+}
+
+// A backup of some thousands of records holds a few megabytes; anything in the Backup folder is
+// read only when it is a regular file of at most this.
+constexpr qint64 kLargestBackup = qint64(64) << 20;
+
 std::optional<IniDocument> load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!fileio::readRegularFile(path, kLargestBackup, &bytes, nullptr))
         return std::nullopt;
-    return IniDocument::fromBytes(file.readAll());
+    return IniDocument::fromBytes(bytes);
 }
 
 // Fills the original value of a row from the three extra keys; half a set is ignored.
@@ -111,8 +124,7 @@ struct PendingOriginal
 
 } // namespace
 
-bool write(const QString &path, const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries,
-           bool finished, QString *error)
+QByteArray toBytes(const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries, Stage stage)
 {
     IniDocument doc = IniDocument::fromBytes(QByteArray());
     doc.setValue(QLatin1String(InfoSection), QLatin1String(TimeKey), timeText);
@@ -121,10 +133,19 @@ bool write(const QString &path, const QString &timeText, const QString &prefix, 
                      QString::fromLatin1(QUrl::toPercentEncoding(prefix)));
     else if (!prefix.isEmpty())
         doc.setValue(QLatin1String(InfoSection), QLatin1String(PrefixKey), withoutNul(prefix));
-    doc.setValue(QLatin1String(InfoSection), QLatin1String(FinishedKey), finished ? trueText : falseText);
+    doc.setValue(QLatin1String(InfoSection), QLatin1String(FinishedKey),
+                 stage == Stage::Finished ? trueText : falseText);
+    doc.setValue(QLatin1String(InfoSection), QLatin1String(RegistrySavedKey),
+                 stage == Stage::Started ? falseText : trueText);
     for (const BackupEntry &entry : entries)
         writeEntry(doc, entry);
-    return fileio::replaceFile(path, doc.toBytes(), error);
+    return doc.toBytes();
+}
+
+bool write(const QString &path, const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries,
+           Stage stage, QString *error)
+{
+    return fileio::replaceFile(path, toBytes(timeText, prefix, entries, stage), error);
 }
 
 Contents read(const QString &path)
@@ -136,6 +157,7 @@ Contents read(const QString &path)
     contents.time = doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString());
     contents.prefix = recordedPrefix(*doc);
     contents.finished = recordsFinished(*doc);
+    contents.registrySaved = recordsRegistrySaved(*doc);
 
     qsizetype current = -1;
     PendingOriginal pending;
@@ -192,7 +214,7 @@ Info readInfo(const QString &path)
     if (!doc)
         return {};
     return {doc->value(QLatin1String(InfoSection), QLatin1String(TimeKey)).value_or(QString()), recordedPrefix(*doc),
-            recordsFinished(*doc)};
+            recordsFinished(*doc), recordsRegistrySaved(*doc)};
 }
 
 QStringList Contents::expectedInArchive() const

@@ -35,13 +35,15 @@ struct BackupEntry
 // The backup file of one repair, an INI text:
 //   [Backup Info]  Time=<general date and time>, Prefix=<the Wine prefix's folder>
 //                  (PrefixEncoded=<its UTF-8 percent-encoded> instead when it holds a line
-//                  break, which a line of the file cannot), Finished=False while the repair
-//                  has not yet saved the registry, True once it has
+//                  break, which a line of the file cannot), Finished=False until the repair has
+//                  done all it does, True then; RegistrySaved=False until the registry holds
+//                  the repair, True from the moment it does (see Stage)
 //   [Restore: <row>] MainKey, KeyName, KeyValue, Section, FullKeyPath, MainKeyName,
 //                    for registry records OriginalExists, OriginalType, OriginalData
 //                    (hex of the value's bytes), for shortcut records Archived=True|False.
 // The extra keys are ignored by readers that do not know them; a file without Finished (made
-// before it was written) counts as finished.
+// before it was written) counts as finished, and one without RegistrySaved tells nothing of
+// how far its unfinished repair came.
 namespace backupfile {
 
 inline constexpr char InfoSection[] = "Backup Info";
@@ -49,20 +51,33 @@ inline constexpr char TimeKey[] = "Time";
 inline constexpr char PrefixKey[] = "Prefix";
 inline constexpr char PrefixEncodedKey[] = "PrefixEncoded";
 inline constexpr char FinishedKey[] = "Finished";
+inline constexpr char RegistrySavedKey[] = "RegistrySaved";
 inline constexpr char RestorePrefix[] = "Restore: ";
+
+// How far the repair of a backup came, as the backup says it.
+enum class Stage {
+    Started,       // nothing of the repair is in the registry yet
+    RegistrySaved, // the registry holds the repair; its shortcut files may not all be deleted
+    Finished,      // all is done
+};
+
+// The text of the file. prefix: the folder of the prefix the repair changed
+// (PrefixPaths::prefixFolder()).
+QByteArray toBytes(const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries, Stage stage);
 
 // Writes the whole file at once (temporary file, fsync, rename), so it is complete or absent.
 // False with the reason in error when it cannot be written.
-// prefix: the folder of the prefix the repair changed (PrefixPaths::prefixFolder()).
-// finished: false while the repair's changes have not reached the registry files.
 bool write(const QString &path, const QString &timeText, const QString &prefix, const QList<BackupEntry> &entries,
-           bool finished, QString *error);
+           Stage stage, QString *error);
 
 struct Contents
 {
     QString time;
     QString prefix;       // empty in backups made before the prefix was recorded
-    bool finished = true; // false: the repair stopped (or was stopped) before it saved the registry
+    bool finished = true; // false: the repair stopped (or was stopped) before it was done
+    // For an unfinished one: whether the registry holds its repair; nothing when the backup does
+    // not say (made before it was recorded).
+    std::optional<bool> registrySaved;
     // Loaded rows in file order; originals[i] and archived[i] belong to records[i].
     QList<scan::ProblemRecord> records;
     QList<std::optional<OriginalValue>> originals;
@@ -84,6 +99,7 @@ struct Info
     QString time;
     QString prefix;
     bool finished = true;
+    std::optional<bool> registrySaved;
 };
 Info readInfo(const QString &path);
 

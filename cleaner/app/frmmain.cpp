@@ -457,15 +457,7 @@ void frmMain::cmdRestoreNow_Click()
         PicResults->showActionStatus(text);
         QCoreApplication::processEvents();
     };
-    job.replaceNewer = [](const NewerValue &newer) {
-        const QString written = QStringLiteral("%1 was written again after the repair: it holds \"%2\" now.")
-                                    .arg(newer.value, newer.nowData);
-        return confirm(written + QStringLiteral("\r\n\r\n")
-                       + (newer.deletes
-                              ? QStringLiteral("The backup says it was not there before the repair. "
-                                               "Delete it?")
-                              : QStringLiteral("Replace it with \"%1\" from the backup?").arg(newer.backupData)));
-    };
+    job.replaceNewer = [](const NewerValue &newer) { return confirm(newerValueQuestion(newer)); };
     backupfile::Contents backup = m_loadedBackup;
     backup.records = lvwErrors;
     const RestoreReport report = whileBusy(Busy::Restoring, [&] { return job.run(backup, archive); });
@@ -476,8 +468,31 @@ void frmMain::cmdRestoreNow_Click()
     }
     info(report.message());
     showScreen(picScanning);
-    picScanning->showRestored(QFileInfo(m_strBackupPath).fileName(), report.valuesRestored, report.filesRestored);
+    picScanning->showRestored(QFileInfo(m_strBackupPath).fileName(), report.valuesRestored, report.valuesAlready,
+                              report.filesRestored);
     PicResults->hideActionProgress();
+}
+
+QString newerValueQuestion(const NewerValue &newer)
+{
+    const QString put = newer.deletes ? QStringLiteral("The backup says it was not there before the repair. ")
+                                      : QStringLiteral("The backup holds \"%1\". ").arg(newer.backupData);
+    switch (newer.change) {
+    case NewerValue::Change::Rewritten:
+        return QStringLiteral("%1 was written again after the repair: it holds \"%2\" now.\r\n\r\n")
+                   .arg(newer.value, newer.nowData)
+               + (newer.deletes ? put + QStringLiteral("Delete it?")
+                                : QStringLiteral("Replace it with \"%1\" from the backup?").arg(newer.backupData));
+    case NewerValue::Change::Removed:
+        return QStringLiteral("%1 was removed after the repair.\r\n\r\n").arg(newer.value) + put
+               + QStringLiteral("Write it again?");
+    case NewerValue::Change::KeyRemoved:
+        return QStringLiteral("The key of %1 was removed after the repair (an uninstaller may have removed it, or "
+                              "it was renamed).\r\n\r\n")
+                   .arg(newer.value)
+               + put + QStringLiteral("Make the key again to hold it?");
+    }
+    return QString();
 }
 
 bool frmMain::refuseWhileBusy()

@@ -34,6 +34,11 @@ class StartPage;
 class clsTray;
 class frmInitailizingDrivers;
 
+struct NewerValue;
+
+// The question the restore asks before it undoes a change made after the repair.
+QString newerValueQuestion(const NewerValue &newer);
+
 // The main window of the cleaner: the left column of commands, the three screens (each a
 // page that owns its controls), the menus and the notification-area icon. It runs the scan,
 // the repair and the restore, and moves between the screens as they go.

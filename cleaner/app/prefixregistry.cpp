@@ -43,6 +43,16 @@ OriginalValue PrefixRegistry::value(qint32 root, const QString &path, const QStr
     return {true, value->type(), value->data()};
 }
 
+bool PrefixRegistry::keyExists(qint32 root, const QString &path)
+{
+    return m_registry.keyExists(rootOf(root), path);
+}
+
+QString PrefixRegistry::keyPlace(qint32 root, const QString &path)
+{
+    return m_registry.keyPlace(rootOf(root), path);
+}
+
 bool PrefixRegistry::deleteValue(qint32 root, const QString &path, const QString &name)
 {
     // The engine's wrapper says nothing of failures; whether the value is gone tells.
@@ -80,13 +90,13 @@ bool PrefixRegistry::readAfresh(QString *error)
     return false;
 }
 
-RegistryChanges::Saved PrefixRegistry::save(QString *error)
+RegistryChanges::Saved PrefixRegistry::saveWith(const QList<fileio::NewContent> &first, QString *error)
 {
     std::vector<HiveFile *> changed;
     for (HiveFile *hive : m_registry.hives())
         if (hive->isModified())
             changed.push_back(hive);
-    if (m_registry.flush() == RegResult::Success)
+    if (m_registry.flush(first) == RegResult::Success)
         return Saved::All;
     QStringList saved, unsaved;
     for (HiveFile *hive : changed)

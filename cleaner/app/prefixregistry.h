@@ -22,13 +22,15 @@ public:
 
     QString writeRefusal() const override;
     OriginalValue value(qint32 root, const QString &path, const QString &name) override;
+    bool keyExists(qint32 root, const QString &path) override;
+    QString keyPlace(qint32 root, const QString &path) override;
     bool deleteValue(qint32 root, const QString &path, const QString &name) override;
     bool setValue(qint32 root, const QString &path, const QString &name, quint32 type, const QByteArray &data,
                   bool createKey) override;
     RegistryRead currentRead() const override;
     QStringList changedSince(const RegistryRead &read) const override;
     bool readAfresh(QString *error) override;
-    Saved save(QString *error) override;
+    Saved saveWith(const QList<fileio::NewContent> &first, QString *error) override;
     void discardChanges() override;
 
 private:

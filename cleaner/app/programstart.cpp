@@ -1,6 +1,7 @@
 #include "cleaner/app/programstart.h"
 
 #include "cleaner/app/frmsplash.h"
+#include "cleaner/app/leftovers.h"
 
 namespace app {
 
@@ -13,6 +14,9 @@ StartedProgram startProgram(registry::SettingsStore &settings, const QString &pr
     }
     if (!started.installation)
         started.installation = std::make_unique<PrefixInstallation>();
+    // What a kill left of the last run's writes; this instance has the prefix to itself now.
+    const PrefixPaths *paths = started.installation->paths();
+    removeLeftovers(paths ? paths->prefixFolder() : QString(), programFolder + QStringLiteral("/Backup"));
     started.window = std::make_unique<frmMain>(*started.installation, settings, programFolder, strVersion);
     started.window->showAtStart();
     return started;

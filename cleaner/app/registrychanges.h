@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleaner/app/backupfile.h"
+#include "platform/fileio/atomicfile.h"
 
 #include <QList>
 #include <QString>
@@ -28,6 +29,11 @@ public:
 
     // The value's type and bytes; existed false when there is no such value (or key).
     virtual OriginalValue value(qint32 root, const QString &path, const QString &name) = 0;
+    virtual bool keyExists(qint32 root, const QString &path) = 0;
+    // Names the place of a key in the hive files: two paths that reach the same key (through
+    // HKEY_CLASSES_ROOT and through HKEY_LOCAL_MACHINE\Software\Classes, say) give the same text;
+    // a key that is gone, the place it would be made again.
+    virtual QString keyPlace(qint32 root, const QString &path) = 0;
 
     // DeleteValue: true when the value is gone afterwards, also when it never existed.
     virtual bool deleteValue(qint32 root, const QString &path, const QString &name) = 0;
@@ -55,7 +61,11 @@ public:
         InPart, // some hive files hold their changes, others do not; error names them
     };
     // Writes every changed hive file, all or none; error says why when not all.
-    virtual Saved save(QString *error) = 0;
+    Saved save(QString *error) { return saveWith({}, error); }
+    // The same, with the files of first replaced in the same set ahead of the hive files (see
+    // registry::Registry::flush()), even when no value changed. Saved::None: neither they nor
+    // any hive file was replaced; Saved::InPart: some hive files were.
+    virtual Saved saveWith(const QList<fileio::NewContent> &first, QString *error) = 0;
     // Forgets every change not saved.
     virtual void discardChanges() = 0;
 };

@@ -4,13 +4,22 @@
 #include "cleaner/app/backupfile.h"
 #include "cleaner/app/backupnames.h"
 #include "cleaner/app/jobreport.h"
+#include "cleaner/app/leftovers.h"
+#include "cleaner/scan/drivewalk.h"
 #include "cleaner/scan/errorlog.h"
+#include "platform/fileio/atomicfile.h"
+#include "platform/shelllink/shelllink.h"
 #include "platform/ui/datetexts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace app::jobreport;
 using namespace scan;
@@ -74,6 +83,11 @@ QString RepairReport::message() const
                 + QStringLiteral(" (the files they name are there again since the scan):");
         text += failureLines(validNow);
     }
+    if (!leftOut.isEmpty()) {
+        text += crlf() + QStringLiteral("Shortcut files left as they are: ") + QString::number(leftOut.size())
+                + QStringLiteral(" (the scan would not reach them so now):");
+        text += failureLines(leftOut);
+    }
     if (notFixed > 0) {
         text += crlf() + QStringLiteral("Problems not fixed: ") + QString::number(notFixed) + crlf();
         text += failureLines(failures);
@@ -81,24 +95,33 @@ QString RepairReport::message() const
     if (!backupUnfinished.isEmpty())
         text += crlf() + crlf()
                 + QStringLiteral("The backup file %1 could not be marked as finished, so the restore lists it as "
-                                 "unfinished; it restores all the same. ")
+                                 "one whose shortcut files may not all be gone; it restores all the same. ")
                       .arg(QDir::toNativeSeparators(backupPath))
                 + backupUnfinished;
     return text;
 }
 
+struct RepairJob::WorkItem
+{
+    int row = 0; // 1-based
+    ProblemRecord record;
+    std::optional<qint32> root;
+    // Shortcut records: the file as the scan reaches it, read once. What is archived is what was
+    // read, and what is deleted is that very file, reached the same way again.
+    QString hostPath;
+    QByteArray bytes;
+    fileio::EntryFacts facts;
+    bool fileExists = false;
+    bool failed = false;
+};
+
 struct RepairJob::Work
 {
-    struct Item
-    {
-        int row = 0; // 1-based
-        ProblemRecord record;
-        std::optional<qint32> root;
-        QString hostPath; // shortcut records
-        bool fileExists = false;
-        bool failed = false;
-    };
-    QList<Item> items;
+    explicit Work(const QStringList &driveRoots) : walk(driveRoots) {}
+
+    DriveWalk walk; // the folders as the scan reaches them
+    std::optional<BackupFolderInUse> backupFolderInUse;
+    QList<WorkItem> items;
     QList<backuparchive::ArchivedFile> archived;
     QList<BackupEntry> backup; // as written, to be written again once the registry is saved
     RegistryRead read;         // the read every value is taken from and changed in
@@ -124,7 +147,7 @@ RepairReport RepairJob::run(const QList<ProblemRecord> &rows)
         return report;
     }
 
-    Work work;
+    Work work(m_paths.driveRoots());
     work.read = scannedRead.value_or(m_registry.currentRead());
     if (!stillTheRead(work.read, report))
         return report;
@@ -142,12 +165,15 @@ RepairReport RepairJob::run(const QList<ProblemRecord> &rows)
             report.validNow.append(describe(record));
             continue;
         }
-        Work::Item item;
+        WorkItem item;
         item.row = int(i) + 1;
         item.record = record;
         if (record.isBrokenShortcut()) {
-            item.hostPath = m_paths.hostPath(record.FullKeyPath);
-            item.fileExists = !item.hostPath.isEmpty() && QFileInfo::exists(item.hostPath);
+            QString why;
+            if (!reachShortcut(work.walk, item, &why)) {
+                report.leftOut.append(record.FullKeyPath + QStringLiteral(": ") + why);
+                continue;
+            }
         } else {
             item.root = rootHandle(record.MainKey);
         }
@@ -160,9 +186,10 @@ RepairReport RepairJob::run(const QList<ProblemRecord> &rows)
         return report;
     if (!changeRegistry(work, report))
         return report;
-    markBackupFinished(work, report);
     deleteFiles(work, report);
-    for (const Work::Item &item : std::as_const(work.items))
+    if (hasFilesToDelete(work))
+        markBackup(work, report, backupfile::Stage::Finished);
+    for (const WorkItem &item : std::as_const(work.items))
         item.failed ? ++report.notFixed : ++report.fixed;
     return report;
 }
@@ -171,7 +198,7 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
 {
     step(RepairStep::Backup);
     QList<BackupEntry> entries;
-    for (const Work::Item &item : std::as_const(work.items)) {
+    for (const WorkItem &item : std::as_const(work.items)) {
         BackupEntry entry{item.row, item.record, std::nullopt, std::nullopt};
         if (item.root) {
             const QString name = item.record.KeyName == defaultValueName ? QString() : item.record.KeyName;
@@ -182,14 +209,16 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
         entries.append(entry);
     }
     QString error;
-    const QString path = QDir(backupFolder).exists() || QDir().mkpath(backupFolder)
-                             ? backupnames::freeBackupPath(backupFolder, now.time())
-                             : QString();
+    const bool folder = QDir(backupFolder).exists() || QDir().mkpath(backupFolder);
+    if (folder)
+        work.backupFolderInUse.emplace(backupFolder);
+    const QString path = folder ? backupnames::freeBackupPath(backupFolder, now.time()) : QString();
     if (path.isEmpty()) {
         error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(backupFolder));
-    } else if (backupfile::write(path, ui::dateTimeText(now), m_paths.prefixFolder(), entries, false, &error)) {
-        // Marked unfinished until the registry is saved: a repair stopped before then (killed,
-        // or the archive not closed) leaves no backup that passes for a whole one.
+    } else if (backupfile::write(path, ui::dateTimeText(now), m_paths.prefixFolder(), entries,
+                                 backupfile::Stage::Started, &error)) {
+        // Marked as started until the registry is saved: a repair stopped before then (killed,
+        // or the archive not closed) leaves a backup that says nothing of it reached the registry.
         report.backupPath = path;
         work.backup = entries;
         return true;
@@ -202,12 +231,12 @@ bool RepairJob::writeBackup(Work &work, RepairReport &report)
 bool RepairJob::writeArchive(Work &work, RepairReport &report)
 {
     step(RepairStep::Archive);
-    QSet<QString> seen;
-    for (const Work::Item &item : std::as_const(work.items)) {
-        if (!item.record.isBrokenShortcut() || !item.fileExists || seen.contains(item.hostPath))
+    QSet<std::pair<quint64, quint64>> seen;
+    for (const WorkItem &item : std::as_const(work.items)) {
+        if (!item.record.isBrokenShortcut() || !item.fileExists || seen.contains({item.facts.device, item.facts.inode}))
             continue;
-        seen.insert(item.hostPath);
-        work.archived.append({item.record.FullKeyPath, item.hostPath});
+        seen.insert({item.facts.device, item.facts.inode});
+        work.archived.append({item.record.FullKeyPath, item.bytes});
     }
     if (work.archived.isEmpty())
         return true; // no archive without entries
@@ -223,12 +252,23 @@ bool RepairJob::writeArchive(Work &work, RepairReport &report)
     return false;
 }
 
-void RepairJob::markBackupFinished(Work &work, RepairReport &report)
+bool RepairJob::hasFilesToDelete(const Work &work)
+{
+    return std::any_of(work.items.cbegin(), work.items.cend(),
+                       [](const WorkItem &item) { return item.record.isBrokenShortcut() && item.fileExists; });
+}
+
+QByteArray RepairJob::backupBytes(const Work &work, backupfile::Stage stage) const
+{
+    return backupfile::toBytes(ui::dateTimeText(now), m_paths.prefixFolder(), work.backup, stage);
+}
+
+void RepairJob::markBackup(Work &work, RepairReport &report, backupfile::Stage stage)
 {
     if (report.backupPath.isEmpty())
         return;
     QString error;
-    if (!backupfile::write(report.backupPath, ui::dateTimeText(now), m_paths.prefixFolder(), work.backup, true, &error))
+    if (!fileio::replaceFile(report.backupPath, backupBytes(work, stage), &error))
         report.backupUnfinished = error;
 }
 
@@ -236,7 +276,7 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
 {
     step(RepairStep::Registry);
     bool changed = false;
-    for (Work::Item &item : work.items) {
+    for (WorkItem &item : work.items) {
         if (item.record.isBrokenShortcut())
             continue;
         const ProblemRecord &r = item.record;
@@ -264,8 +304,16 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
         dropBackup(report);
         return false;
     }
+    // The backup says the registry holds the repair from the moment it does: it is replaced in the
+    // same set as the hive files, ahead of them, so a kill on the way never leaves a backup that
+    // says nothing reached the registry when something did.
+    QList<fileio::NewContent> mark;
+    if (!report.backupPath.isEmpty())
+        mark.append({report.backupPath, backupBytes(work, hasFilesToDelete(work) ? backupfile::Stage::RegistrySaved
+                                                                                 : backupfile::Stage::Finished)});
     QString error;
-    const RegistryChanges::Saved saved = changed ? m_registry.save(&error) : RegistryChanges::Saved::All;
+    const RegistryChanges::Saved saved = changed || !mark.isEmpty() ? m_registry.saveWith(mark, &error)
+                                                                    : RegistryChanges::Saved::All;
     if (saved == RegistryChanges::Saved::All)
         return true;
     if (saved == RegistryChanges::Saved::None && !stillTheRead(work.read, report)) {
@@ -277,7 +325,9 @@ bool RepairJob::changeRegistry(Work &work, RepairReport &report)
     report.stoppedAt = RepairReport::Stop::Registry;
     report.reason = error;
     report.savedInPart = saved == RegistryChanges::Saved::InPart;
-    if (!report.savedInPart)
+    if (report.savedInPart)
+        markBackup(work, report, backupfile::Stage::RegistrySaved); // it may have been put back
+    else
         dropBackup(report);
     return false;
 }
@@ -303,16 +353,84 @@ void RepairJob::dropBackup(RepairReport &report)
     }
 }
 
+bool RepairJob::reachShortcut(const DriveWalk &walk, WorkItem &item, QString *why) const
+{
+    const QString host = m_paths.hostPath(item.record.FullKeyPath);
+    if (host.isEmpty())
+        return true; // on no drive now: nothing there to delete
+    DriveWalk::Step step = walk.parentOf(host, false);
+    if (step.outcome == DriveWalk::Step::Outcome::Missing)
+        return true;
+    if (step.outcome == DriveWalk::Step::Outcome::Refused) {
+        *why = step.why;
+        return false;
+    }
+    const std::optional<fileio::EntryFacts> facts = step.folder.facts(step.name);
+    if (!facts)
+        return true;
+    if (facts->kind != fileio::EntryFacts::Kind::File) {
+        *why = QStringLiteral("%1 is %2 now, not the shortcut file the scan found")
+                   .arg(step.folder.shownPath(step.name), facts->kind == fileio::EntryFacts::Kind::Link
+                                                              ? QStringLiteral("a symbolic link")
+                                                              : QStringLiteral("no file"));
+        return false;
+    }
+    const int fd = step.folder.openFile(step.name, why);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    const bool same = ::fstat(fd, &st) == 0 && quint64(st.st_ino) == facts->inode
+                      && quint64(st.st_dev) == facts->device;
+    ::close(fd);
+    if (!same || !step.folder.readFile(step.name, shelllink::ShellLink::MaxFileSize, &item.bytes, why)) {
+        if (why->isEmpty())
+            *why = QStringLiteral("%1 changed while it was read").arg(step.folder.shownPath(step.name));
+        return false;
+    }
+    item.hostPath = step.folder.shownPath(step.name);
+    item.facts = *facts;
+    item.fileExists = true;
+    return true;
+}
+
+bool RepairJob::deleteShortcut(const DriveWalk &walk, const WorkItem &item, QString *why)
+{
+    const DriveWalk::Step step = walk.parentOf(item.hostPath, false);
+    if (step.outcome == DriveWalk::Step::Outcome::Missing)
+        return true; // gone meanwhile
+    if (step.outcome == DriveWalk::Step::Outcome::Refused) {
+        *why = QStringLiteral("left as it is, ") + step.why;
+        return false;
+    }
+    const std::optional<fileio::EntryFacts> now = step.folder.facts(step.name);
+    if (!now)
+        return true;
+    if (now->kind != fileio::EntryFacts::Kind::File || now->device != item.facts.device
+        || now->inode != item.facts.inode) {
+        *why = QStringLiteral("left as it is, another file took its place since it was read");
+        return false;
+    }
+    bool gone = false;
+    if (step.folder.remove(step.name, why, &gone))
+        return true;
+    *why = QStringLiteral("the file could not be deleted: ") + *why;
+    return false;
+}
+
 void RepairJob::deleteFiles(Work &work, RepairReport &report)
 {
     step(RepairStep::Files);
-    for (Work::Item &item : work.items) {
+    for (WorkItem &item : work.items) {
         if (!item.record.isBrokenShortcut())
             continue;
-        // With a backup only files that went into the closed archive are deleted.
-        if (item.fileExists && !QFile::remove(item.hostPath) && QFileInfo::exists(item.hostPath)) {
+        // Only the file that was read (and, with a backup, went into the closed archive) is
+        // deleted, from the folder it was read in.
+        QString why;
+        if (item.fileExists && !deleteShortcut(work.walk, item, &why)) {
             item.failed = true;
-            report.failures.append(item.record.FullKeyPath + QStringLiteral(": the file could not be deleted"));
+            report.failures.append(item.record.FullKeyPath + QStringLiteral(": ") + why);
         }
         if (rowDone)
             rowDone(++work.done);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleaner/app/backupfile.h"
 #include "cleaner/app/prefixpaths.h"
 #include "cleaner/app/registrychanges.h"
 #include "cleaner/scan/problemrecord.h"
@@ -11,6 +12,10 @@
 
 #include <functional>
 #include <optional>
+
+namespace scan {
+class DriveWalk;
+}
 
 namespace app {
 
@@ -34,7 +39,10 @@ struct RepairReport
     int fixed = 0;    // ticked rows repaired
     int notFixed = 0; // ticked rows skipped or failed
     QStringList failures;
-    QStringList validNow;     // ticked rows left alone: what they name is there again since the scan
+    QStringList validNow; // ticked rows left alone: what they name is there again since the scan
+    // Ticked shortcut rows left alone: the file can no longer be reached as the scan reached it
+    // (a link put in place of a folder on the way, say); each with why.
+    QStringList leftOut;
     QString backupPath;       // empty when no backup was written
     QString archivePath;      // empty when no archive was written
     bool savedInPart = false; // Stop::Registry: some hive files hold the repair's changes
@@ -71,13 +79,22 @@ public:
 
 private:
     struct Work;
+    struct WorkItem;
 
     bool writeBackup(Work &work, RepairReport &report);
     bool writeArchive(Work &work, RepairReport &report);
     bool changeRegistry(Work &work, RepairReport &report);
-    void markBackupFinished(Work &work, RepairReport &report);
+    static bool hasFilesToDelete(const Work &work);
+    QByteArray backupBytes(const Work &work, backupfile::Stage stage) const;
+    void markBackup(Work &work, RepairReport &report, backupfile::Stage stage);
     // False, with the refusal in report, when the registry no longer holds the read.
     bool stillTheRead(const RegistryRead &read, RepairReport &report) const;
+    // Reads the shortcut file of a row through the folders the scan would walk to it; false, with
+    // why, when the way or the file is no longer the scan's.
+    bool reachShortcut(const scan::DriveWalk &walk, WorkItem &item, QString *why) const;
+    // Deletes the file that was read, reached the same way again; false, with why, when the
+    // way or the file changed since.
+    static bool deleteShortcut(const scan::DriveWalk &walk, const WorkItem &item, QString *why);
     void deleteFiles(Work &work, RepairReport &report);
     void dropBackup(RepairReport &report);
     void step(RepairStep s) const;

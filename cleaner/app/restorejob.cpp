@@ -61,8 +61,12 @@ bool madeForOtherPrefix(const QString &recorded, const QString &current)
 // Why a backup cannot give back all its repair undid; empty when it can.
 QString incompleteness(const backupfile::Contents &backup, const QString &archivePath)
 {
+    if (!backup.finished && !backup.registrySaved)
+        return QStringLiteral("its repair did not finish"); // an older backup tells no more
+    if (!backup.finished && !*backup.registrySaved)
+        return QStringLiteral("nothing of its repair reached the registry");
     if (!backup.finished)
-        return QStringLiteral("its repair did not finish");
+        return QStringLiteral("the registry holds its repair, but its shortcut files may not all be gone");
     if (!backup.expectedInArchive().isEmpty() && !QFileInfo(archivePath).isFile())
         return QStringLiteral("its shortcut archive is missing");
     return QString();
@@ -167,15 +171,18 @@ QString RestoreReport::message() const
         return QStringLiteral("The registry could not be saved, so nothing was restored: no registry file and "
                               "no shortcut file was changed.")
                + crlf() + crlf() + reason;
-    if (succeeded() && valuesReplaced.isEmpty())
+    if (succeeded() && valuesReplaced.isEmpty() && valuesAlready == 0)
         return QStringLiteral("Restore completed successfully.");
     QString text = QStringLiteral("Restore completed with errors.");
     if (succeeded())
         text = QStringLiteral("Restore completed successfully."); // with the values replaced on a yes
     else if (failures.isEmpty() && entriesRefused.isEmpty())
         text = QStringLiteral("Restore completed.");
-    text += crlf() + crlf() + QStringLiteral("Values restored: ") + QString::number(valuesRestored) + crlf()
-            + QStringLiteral("Files restored: ") + QString::number(filesRestored);
+    text += crlf() + crlf() + QStringLiteral("Values restored: ") + QString::number(valuesRestored) + crlf();
+    if (valuesAlready > 0)
+        text += QStringLiteral("Values that held the backup's data already: ") + QString::number(valuesAlready)
+                + crlf();
+    text += QStringLiteral("Files restored: ") + QString::number(filesRestored);
     bool afterLines = false;
     const auto group = [&](const QString &label, const QStringList &lines) {
         if (lines.isEmpty())
@@ -185,8 +192,8 @@ QString RestoreReport::message() const
         afterLines = true;
     };
     group(QStringLiteral("Not restored: "), failures);
-    group(QStringLiteral("Left alone, written again after the repair: "), valuesKept);
-    group(QStringLiteral("Replaced on your yes, written again after the repair: "), valuesReplaced);
+    group(QStringLiteral("Left alone, changed after the repair: "), valuesKept);
+    group(QStringLiteral("Put back on your yes, changed after the repair: "), valuesReplaced);
     group(QStringLiteral("Left alone, a file of that name is there now: "), leftAlone);
     group(QStringLiteral("Refused: "), entriesRefused);
     return text;
@@ -211,14 +218,13 @@ QString describeValue(const ProblemRecord &row)
     return row.MainKeyName + QLatin1Char('\\') + row.FullKeyPath + QStringLiteral(" - ") + row.KeyName;
 }
 
-// What the repair left at a value it deleted, or at an unnamed value it emptied.
+// What the repair left at a value it deleted, or at an unnamed value it emptied, in a key that
+// is still there. A key gone since, or an unnamed value gone since, was changed after it.
 bool asTheRepairLeftIt(const OriginalValue &now, bool unnamed)
 {
-    if (!now.existed)
-        return true;
     if (!unnamed)
-        return false;
-    const bool text = now.type == REG_SZ || now.type == REG_EXPAND_SZ;
+        return !now.existed;
+    const bool text = now.existed && (now.type == REG_SZ || now.type == REG_EXPAND_SZ);
     return text && RegValue(QString(), now.type, now.data).toText().isEmpty();
 }
 
@@ -238,6 +244,26 @@ QString shownData(const OriginalValue &value)
     return hex;
 }
 
+QString keptText(const NewerValue &newer)
+{
+    switch (newer.change) {
+    case NewerValue::Change::Rewritten: return QStringLiteral(": kept as it is now, \"%1\"").arg(newer.nowData);
+    case NewerValue::Change::Removed: return QStringLiteral(": left removed, as it is now");
+    case NewerValue::Change::KeyRemoved: return QStringLiteral(": its key is left removed, as it is now");
+    }
+    return QString();
+}
+
+QString replacedText(const NewerValue &newer)
+{
+    switch (newer.change) {
+    case NewerValue::Change::Rewritten: return QStringLiteral(": was \"%1\"").arg(newer.nowData);
+    case NewerValue::Change::Removed: return QStringLiteral(": was removed");
+    case NewerValue::Change::KeyRemoved: return QStringLiteral(": its key was removed, and is made again");
+    }
+    return QString();
+}
+
 } // namespace
 
 RestoreJob::Row RestoreJob::restoreRow(const ProblemRecord &row, const std::optional<OriginalValue> &original,
@@ -254,16 +280,29 @@ RestoreJob::Row RestoreJob::restoreRow(const ProblemRecord &row, const std::opti
         wanted = {true, REG_SZ, regSzBytes(row.KeyValue)}; // the old backups' text road
 
     const OriginalValue now = m_registry.value(*root, row.FullKeyPath, name);
-    if (!asTheRepairLeftIt(now, name.isEmpty())) {
-        if (now == wanted)
-            return Row::Restored; // it holds the backup's data already
-        // Written again after the repair (a reinstall, say): newer than the backup.
-        if (!replaceNewer || !replaceNewer({describeValue(row), shownData(now), shownData(wanted), !wanted.existed})) {
-            report.valuesKept.append(describeValue(row)
-                                     + QStringLiteral(": kept as it is now, \"%1\"").arg(shownData(now)));
+    if (now == wanted)
+        return Row::Already; // the same type and the same bytes: nothing to write
+    const bool keyThere = m_registry.keyExists(*root, row.FullKeyPath);
+    if (!keyThere || !asTheRepairLeftIt(now, name.isEmpty())) {
+        // Changed after the repair (a reinstall wrote it again, an uninstaller removed it or its
+        // key): newer than the backup, so only the user may undo it. One value reached through
+        // two paths (two views of the classes) is asked about once, and the answer holds for both.
+        NewerValue newer{describeValue(row), shownData(now), shownData(wanted), !wanted.existed,
+                         !keyThere     ? NewerValue::Change::KeyRemoved
+                         : now.existed ? NewerValue::Change::Rewritten
+                                       : NewerValue::Change::Removed};
+        const QString place = m_registry.keyPlace(*root, row.FullKeyPath) + QLatin1Char('\n') + name.toUpper();
+        const auto answered = m_answers.constFind(place);
+        const bool yes = answered != m_answers.cend() ? *answered : replaceNewer && replaceNewer(newer);
+        const bool first = answered == m_answers.cend();
+        m_answers.insert(place, yes);
+        if (!yes) {
+            if (first)
+                report.valuesKept.append(describeValue(row) + keptText(newer));
             return Row::Kept;
         }
-        report.valuesReplaced.append(describeValue(row) + QStringLiteral(": was \"%1\"").arg(shownData(now)));
+        if (first)
+            report.valuesReplaced.append(describeValue(row) + replacedText(newer));
     }
     if (!wanted.existed)
         return m_registry.deleteValue(*root, row.FullKeyPath, name) ? Row::Restored : Row::Failed;
@@ -325,6 +364,7 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
         return report;
     }
     const RegistryRead read = m_registry.currentRead();
+    m_answers.clear();
     for (qsizetype i = 0; i < backup.records.size(); ++i) {
         const ProblemRecord &row = backup.records[i];
         if (row.isBrokenShortcut()) {
@@ -338,6 +378,7 @@ RestoreReport RestoreJob::run(const backupfile::Contents &backup, const QString 
         const std::optional<OriginalValue> original = i < backup.originals.size() ? backup.originals[i] : std::nullopt;
         switch (restoreRow(row, original, report)) {
         case Row::Restored: ++report.valuesRestored; break;
+        case Row::Already: ++report.valuesAlready; break;
         case Row::Kept: break;
         case Row::Failed: report.failures.append(describeValue(row) + QStringLiteral(": could not be written")); break;
         }

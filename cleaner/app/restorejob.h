@@ -5,6 +5,7 @@
 #include "cleaner/app/registrychanges.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,7 +60,8 @@ struct RestoreReport
     bool refused = false;
     QString reason;           // why nothing was restored (refusal, failed save)
     bool savedInPart = false; // the failed save left some hive files with the restored values
-    int valuesRestored = 0;
+    int valuesRestored = 0;   // written
+    int valuesAlready = 0;    // holding the backup's data already, so not written
     int filesRestored = 0;
     QStringList failures;       // values and files not restored
     QStringList leftAlone;      // shortcut files that exist now, not replaced
@@ -75,14 +77,20 @@ struct RestoreReport
     QString message() const;
 };
 
-// A value the registry holds now with other data than the repair left there (it deleted the
-// value, or emptied the unnamed one): something wrote it again after the repair.
+// A value changed after the repair left it (deleted, or the unnamed one emptied): written again
+// since, or removed since with its key or, for the unnamed one, alone.
 struct NewerValue
 {
+    enum class Change {
+        Rewritten,  // it holds other data (or another type) now
+        Removed,    // the unnamed value the repair emptied is gone
+        KeyRemoved, // its key is gone (an uninstaller removed it, or it was renamed)
+    };
     QString value;        // "HKEY_LOCAL_MACHINE\<key> - <name>"
-    QString nowData;      // its data now, as text
+    QString nowData;      // its data now, as text; "(value not set)" when it is gone
     QString backupData;   // what the restore would put there; "(value not set)" when it would delete it
     bool deletes = false; // the backup says the value was not there before the repair
+    Change change = Change::Rewritten;
 };
 
 // Writes the values of a loaded backup back and unpacks its archive, without a window.
@@ -93,12 +101,15 @@ public:
 
     // Called before each row with the status text "Restoring: ...".
     std::function<void(const QString &)> rowStarted;
-    // Asked for each value written again after the repair; true replaces it with the backup's
-    // data. Without it (or on false) the value stays as it is and the report names it.
+    // Asked for each value changed after the repair (written again, or removed with or without
+    // its key); true puts the backup's data there, making the key again if need be. Without it
+    // (or on false) the value stays as it is and the report names it. Asked once per value, even
+    // when the backup records it twice (through two views of the classes).
     std::function<bool(const NewerValue &)> replaceNewer;
 
     // Every row, ticked or not. originals[i] (when present) is the value row i had before the
-    // repair: it comes back with its own type and bytes, or goes when it did not exist.
+    // repair: it comes back with its own type and bytes, or goes when it did not exist. A value
+    // that holds them already is counted apart and not written.
     // Rows without it come back as the old backups did: "(value not set)" for "(Default)"
     // deletes the unnamed value, any other text is written as REG_SZ. A backup made for
     // another prefix is refused. The values go onto the hive files as they are on disk now,
@@ -109,13 +120,14 @@ public:
     RestoreReport run(const backupfile::Contents &backup, const QString &archivePath);
 
 private:
-    enum class Row { Restored, Kept, Failed };
+    enum class Row { Restored, Already, Kept, Failed };
     Row restoreRow(const scan::ProblemRecord &row, const std::optional<OriginalValue> &original, RestoreReport &report);
     void restoreShortcuts(const backupfile::Contents &backup, const QString &archivePath, RestoreReport &report);
     static RestoreReport changedWhileRestoring(const QStringList &files);
 
     RegistryChanges &m_registry;
     const PrefixPaths &m_paths;
+    QHash<QString, bool> m_answers; // by the value's place: whether to put the backup's data there
 };
 
 } // namespace app

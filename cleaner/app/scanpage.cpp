@@ -122,15 +122,17 @@ void ScanPage::hideProgress()
     PgbScanning->hide();
 }
 
-void ScanPage::showRestored(const QString &backupName, int valuesRestored, int filesRestored)
+void ScanPage::showRestored(const QString &backupName, int valuesRestored, int valuesAlready, int filesRestored)
 {
     hideProgress();
     cmdCancel->hide();
     // The screen would stand empty: it says what came back.
+    QString values = valuesRestored == 1 ? QStringLiteral("1 registry value")
+                                         : QStringLiteral("%1 registry values").arg(valuesRestored);
+    if (valuesAlready > 0)
+        values += QStringLiteral(" (%1 more held the backup's data already)").arg(valuesAlready);
     lblRegistryScan->setText(QStringLiteral("Restored from %1: %2, %3.")
-                                 .arg(backupName,
-                                      valuesRestored == 1 ? QStringLiteral("1 registry value")
-                                                          : QStringLiteral("%1 registry values").arg(valuesRestored),
+                                 .arg(backupName, values,
                                       filesRestored == 1 ? QStringLiteral("1 shortcut file")
                                                          : QStringLiteral("%1 shortcut files").arg(filesRestored)));
     lblRegistryScan->show();

@@ -42,7 +42,7 @@ public:
     // The section list and the bar go (the repair is done).
     void hideProgress();
     // In place of the list: what the restore put back.
-    void showRestored(const QString &backupName, int valuesRestored, int filesRestored);
+    void showRestored(const QString &backupName, int valuesRestored, int valuesAlready, int filesRestored);
 
 Q_SIGNALS:
     void cancelClicked();

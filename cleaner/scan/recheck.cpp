@@ -1,11 +1,12 @@
 #include "cleaner/scan/recheck.h"
 
+#include "cleaner/scan/drivewalk.h"
 #include "cleaner/scan/pathchecks.h"
 #include "cleaner/scan/registryroot.h"
 #include "cleaner/scan/registrywalk.h"
 #include "cleaner/scan/scansection.h"
 
-#include <QFileInfo>
+#include "platform/shelllink/shelllink.h"
 
 #include <algorithm>
 #include <utility>
@@ -17,13 +18,24 @@ namespace scan {
 
 namespace {
 
+// The shortcut file is read as the scan reached it; one that cannot be reached so (gone, or
+// behind a link the scan would not follow) stands: the repair leaves what it cannot reach, and
+// says why.
 bool shortcutStillBroken(ScanEnvironment &environment, const ProblemRecord &record)
 {
     const QString host = environment.hostPath(record.FullKeyPath);
-    if (host.isEmpty() || !QFileInfo::exists(host))
+    if (host.isEmpty())
+        return true;
+    QStringList roots;
+    for (const WinDrive &drive : ownDrives(environment.drives(), environment.registry().prefixDir()))
+        roots.append(drive.hostRoot);
+    const DriveWalk::Step step = DriveWalk(roots).parentOf(host, false);
+    QByteArray bytes;
+    if (step.outcome != DriveWalk::Step::Outcome::Reached
+        || !step.folder.readFile(step.name, shelllink::ShellLink::MaxFileSize, &bytes, nullptr))
         return true;
     // A shortcut that no longer reads as one is not known to be broken.
-    const QString target = environment.shortcutTarget(host);
+    const QString target = environment.shortcutTargetOf(bytes);
     return !target.isEmpty() && environment.pathState(target) == PathState::Missing;
 }
 

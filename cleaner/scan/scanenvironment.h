@@ -50,6 +50,8 @@ public:
     // one (only a regular file is opened, non-blocking), when it points to a network place or
     // when it is an advertised shortcut.
     virtual QString shortcutTarget(const QString &hostPath) = 0;
+    // The same for the bytes of a shortcut file read already.
+    virtual QString shortcutTargetOf(const QByteArray &bytes);
 
     // Drops anything cached about the file system: a scan begins, or a repair or a restore
     // must see the drives as they are now.

@@ -1,6 +1,7 @@
 #include "cleaner/scan/shortcutsearch.h"
 
 #include "cleaner/scan/drivefolders.h"
+#include "cleaner/scan/drivewalk.h"
 #include "cleaner/scan/errorlog.h"
 #include "cleaner/scan/pathhelpers.h"
 #include "cleaner/scan/textpos.h"
@@ -17,9 +18,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -31,56 +30,12 @@ namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
 
-// File systems that describe the kernel rather than hold files; walking them is slow,
-// endless or has side effects (autofs mounts on lookup).
-bool isPseudoFileSystem(const struct statfs &fs)
-{
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEVPTS_SUPER_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case DEBUGFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case PSTOREFS_MAGIC:
-    case BPF_FS_MAGIC:
-    case BINFMTFS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case NSFS_MAGIC:
-    case AUTOFS_SUPER_MAGIC:
-    case 0x19800202: // mqueue
-    case 0x62656570: // configfs
-    case 0x65735543: // fusectl
-        return true;
-    default: return false;
-    }
-}
-
-bool hasEntry(int dirFd, const char *name)
-{
-    struct stat st;
-    return fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// A folder with system.reg beside drive_c or dosdevices is a Wine prefix: the prefix under
-// search reached again through a link into the home folder, or another installation.
-bool isWinePrefix(int dirFd)
-{
-    return hasEntry(dirFd, "system.reg") && (hasEntry(dirFd, "drive_c") || hasEntry(dirFd, "dosdevices"));
-}
-
 class DriveSearch
 {
 public:
     DriveSearch(ScanContext &context, const QString &section, const QString &driveRoot)
         : m_context(context), m_section(section), m_cdRom(GetCdRom(context)), m_folders({driveRoot})
     {
-        struct stat st;
-        struct statfs fs;
-        if (stat("/dev", &st) == 0 && statfs("/dev", &fs) == 0 && static_cast<unsigned long>(fs.f_type) == TMPFS_MAGIC)
-            m_devDevice = st.st_dev;
     }
 
     void findFiles(const QString &hostFolder, QString windowsFolder);
@@ -100,7 +55,6 @@ private:
     QString m_section;
     QString m_cdRom;
     DriveFolders m_folders;
-    std::optional<dev_t> m_devDevice;
     std::set<FileId> m_visited;
 };
 
@@ -110,10 +64,8 @@ bool DriveSearch::openFolder(const QString &hostFolder, Listing &listing)
     if (dirFd < 0)
         return false;
     struct stat st;
-    struct statfs fs;
     const bool enter = fstat(dirFd, &st) == 0 && m_visited.insert({st.st_dev, st.st_ino}).second
-                       && !(m_devDevice && st.st_dev == *m_devDevice)
-                       && !(fstatfs(dirFd, &fs) == 0 && isPseudoFileSystem(fs)) && !isWinePrefix(dirFd);
+                       && unsearchedFolderReason(dirFd).isEmpty();
     DIR *dir = enter ? fdopendir(dirFd) : nullptr;
     if (!dir) {
         close(dirFd);

@@ -13,10 +13,11 @@ namespace scan {
 std::unique_ptr<WinePrefixEnvironment> WinePrefixEnvironment::open(const QString &prefixDir, QString *error)
 {
     std::unique_ptr<WinePrefixEnvironment> environment(new WinePrefixEnvironment);
-    // The prefix's own test first: its message is the one written for the user.
     if (!environment->m_registry.openPrefix(prefixDir)) {
-        const WinPrefix prefix = WinPrefix::open(prefixDir);
-        *error = prefix.isValid() ? environment->m_registry.errorString() : prefix.errorString();
+        // Without a folder the prefix's own text says what to do; in one, the registry names the
+        // hive file it refused and why.
+        *error = QFileInfo(prefixDir).isDir() ? environment->m_registry.errorString()
+                                              : WinPrefix::open(prefixDir).errorString();
         return nullptr;
     }
     environment->m_prefix = WinPrefix::open(prefixDir, environment->m_registry);

@@ -152,13 +152,32 @@ EntryFacts factsOf(const struct stat &st)
         facts.kind = EntryFacts::Kind::Link;
     facts.size = qint64(st.st_size);
     facts.modified = qint64(st.st_mtim.tv_sec);
+    facts.modifiedNanoseconds = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     facts.device = quint64(st.st_dev);
     facts.inode = quint64(st.st_ino);
+    facts.mode = quint32(st.st_mode & 07777);
     return facts;
 }
 
+// What a file that is not a regular one is, in words.
+QString kindText(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no file");
+}
+
 // Reads an open descriptor whole on readFile's terms.
-bool readOpened(int fd, const QString &shown, qint64 limit, QByteArray *data, QString *error)
+bool readOpened(int fd, const QString &shown, qint64 limit, QByteArray *data, QString *error,
+                struct stat *status = nullptr)
 {
     struct stat st
     {
@@ -166,7 +185,9 @@ bool readOpened(int fd, const QString &shown, qint64 limit, QByteArray *data, QS
     if (::fstat(fd, &st) != 0)
         return report(failure(QStringLiteral("Cannot read"), shown, errno), error);
     if (!S_ISREG(st.st_mode))
-        return report(QStringLiteral("Cannot read \"%1\": it is not a regular file").arg(shown), error);
+        return report(
+            QStringLiteral("Cannot read \"%1\": it is not a regular file but %2").arg(shown, kindText(st.st_mode)),
+            error);
     if (st.st_size > limit)
         return report(QStringLiteral("Cannot read \"%1\": it is larger than %2 bytes").arg(shown).arg(limit), error);
     QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
@@ -183,6 +204,8 @@ bool readOpened(int fd, const QString &shown, qint64 limit, QByteArray *data, QS
     }
     bytes.truncate(got);
     *data = bytes;
+    if (status)
+        *status = st;
     return true;
 }
 
@@ -250,6 +273,32 @@ bool Folder::isAt(const QString &path) const
 {
     const FolderIdentity mine = identity();
     return mine.valid() && folderIdentity(path) == mine;
+}
+
+QString Folder::realPath() const
+{
+    if (m_fd < 0)
+        return QString();
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(self.constData(), target.data(), size_t(target.size()));
+    if (n <= 0 || n >= target.size() || target.at(0) != '/')
+        return QString(); // no /proc, or a folder that was removed (" (deleted)" follows no path)
+    target.truncate(n);
+    if (target.endsWith(" (deleted)"))
+        return QString();
+    return QFile::decodeName(target);
+}
+
+Folder Folder::folderThroughLink(const QString &name, QString *error) const
+{
+    Beneath where;
+    if (!locate(m_fd, shownPath({}), name, &where, error))
+        return {};
+    const int fd = openFolderAt(where.place.folder, where.place.name.constData(), 0);
+    if (fd < 0)
+        report(failure(QStringLiteral("Cannot open the folder"), where.place.shown, errno), error);
+    return Folder(fd, where.place.shown);
 }
 
 Folder Folder::folder(const QString &name, QString *error) const
@@ -333,10 +382,18 @@ bool Folder::names(QStringList *names, QString *error, qsizetype limit) const
     return whole;
 }
 
-bool Folder::replaceFile(const QString &name, const QByteArray &data, QString *error, Sync sync) const
+bool Folder::replaceFile(const QString &name, const QByteArray &data, QString *error, Sync sync,
+                         EntryFacts *written) const
 {
     Beneath where;
-    return locate(m_fd, shownPath({}), name, &where, error) && detail::replaceAt(where.place, data, sync, error);
+    struct stat st
+    {
+    };
+    if (!locate(m_fd, shownPath({}), name, &where, error) || !detail::replaceAt(where.place, data, sync, error, &st))
+        return false;
+    if (written)
+        *written = factsOf(st);
+    return true;
 }
 
 bool Folder::createFile(const QString &name, const QByteArray &data, QString *error, bool *existed) const
@@ -347,7 +404,7 @@ bool Folder::createFile(const QString &name, const QByteArray &data, QString *er
     return locate(m_fd, shownPath({}), name, &where, error) && detail::createAt(where.place, data, error, existed);
 }
 
-bool Folder::copyFileIn(const QString &from, const QString &name, QString *error, Sync sync) const
+bool Folder::copyFileIn(const QString &from, const QString &name, QString *error, Sync sync, EntryFacts *written) const
 {
     Beneath where;
     if (!locate(m_fd, shownPath({}), name, &where, error))
@@ -355,7 +412,14 @@ bool Folder::copyFileIn(const QString &from, const QString &name, QString *error
     const Descriptor in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         return report(failure(QStringLiteral("Cannot open"), from, errno), error);
-    return detail::copyAt(in.get(), from, where.place, sync, error);
+    struct stat st
+    {
+    };
+    if (!detail::copyAt(in.get(), from, where.place, sync, error, &st))
+        return false;
+    if (written)
+        *written = factsOf(st);
+    return true;
 }
 
 int Folder::openFile(const QString &name, QString *error) const
@@ -453,12 +517,12 @@ bool Folder::syncFileSystem(QString *error) const
     return true;
 }
 
-bool readRegularFile(const QString &path, qint64 limit, QByteArray *data, QString *error)
+bool readRegularFile(const QString &path, qint64 limit, QByteArray *data, QString *error, struct stat *status)
 {
     const Descriptor fd(openToRead(AT_FDCWD, QFile::encodeName(path).constData(), 0));
     if (fd.get() < 0)
         return report(failure(QStringLiteral("Cannot open"), path, errno), error);
-    return readOpened(fd.get(), path, limit, data, error);
+    return readOpened(fd.get(), path, limit, data, error, status);
 }
 
 } // namespace fileio

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace fileio {
 
 // What a name beneath a folder is, as seen without following a link at the name itself.
@@ -18,9 +20,11 @@ struct EntryFacts
     enum class Kind { File, Folder, Link, Other };
     Kind kind = Kind::Other;
     qint64 size = 0;
-    qint64 modified = 0; // seconds since the epoch
+    qint64 modified = 0;            // seconds since the epoch
+    qint64 modifiedNanoseconds = 0; // the same time to the nanosecond, as the file system keeps it
     quint64 device = 0;
     quint64 inode = 0;
+    quint32 mode = 0; // the permission bits (07777)
 };
 
 // A folder opened once. Every file made, replaced, read, renamed or removed through it lands in
@@ -61,9 +65,16 @@ public:
     FolderIdentity identity() const;
     // Whether path names this very folder now (a link at path followed).
     bool isAt(const QString &path) const;
+    // The path of the folder now as the kernel knows it, whatever it was opened by (links
+    // resolved, renames since followed); empty when it cannot be told (no /proc).
+    QString realPath() const;
 
     // A folder beneath, opened; never through a link.
     Folder folder(const QString &name, QString *error) const;
+    // A folder beneath whose last component may be a symbolic link, followed wherever it leads
+    // (never a link before it): for a caller that judges by realPath() where it led before using
+    // it, so a link changed after that judgement cannot redirect what is done through it.
+    Folder folderThroughLink(const QString &name, QString *error) const;
     // Makes a folder beneath (mode 0777 less the umask); an existing folder, not a link to one,
     // counts as made when existed is given and is set.
     bool makeFolder(const QString &name, QString *error, bool *existed = nullptr) const;
@@ -76,13 +87,17 @@ public:
 
     // Writes data to name whole, as fileio::replaceFile does: into a temporary file beside it,
     // renamed over the old file. An old regular file's mode is kept. A link at name is
-    // replaced, not written through.
-    bool replaceFile(const QString &name, const QByteArray &data, QString *error, Sync sync = Sync::EachFile) const;
+    // replaced, not written through. written, when given, gets the facts of the file written,
+    // taken before it got its name, so no file put there later passes for it.
+    bool replaceFile(const QString &name, const QByteArray &data, QString *error, Sync sync = Sync::EachFile,
+                     EntryFacts *written = nullptr) const;
     // Makes name with data, never in the place of anything there (a dangling link included);
     // existed tells that case.
     bool createFile(const QString &name, const QByteArray &data, QString *error, bool *existed = nullptr) const;
-    // Copies the file at from (a path outside, opened once) over name, a piece at a time.
-    bool copyFileIn(const QString &from, const QString &name, QString *error, Sync sync = Sync::EachFile) const;
+    // Copies the file at from (a path outside, opened once) over name, a piece at a time;
+    // written as for replaceFile.
+    bool copyFileIn(const QString &from, const QString &name, QString *error, Sync sync = Sync::EachFile,
+                    EntryFacts *written = nullptr) const;
 
     // Reads name whole: only a regular file (a link, a folder, a device or a FIFO is refused
     // without blocking), of at most limit bytes, and never more than its size.
@@ -111,7 +126,9 @@ private:
 };
 
 // Reads the file at path whole on Folder::readFile's terms (a link at path is followed): only a
-// regular file, opened without blocking, of at most limit bytes.
-bool readRegularFile(const QString &path, qint64 limit, QByteArray *data, QString *error);
+// regular file, opened without blocking, of at most limit bytes. status (when given) gets the
+// status of the very file read, so a file put in its place afterwards can be told apart.
+bool readRegularFile(const QString &path, qint64 limit, QByteArray *data, QString *error,
+                     struct stat *status = nullptr);
 
 } // namespace fileio

@@ -105,6 +105,8 @@ bool Replacement::finish(Sync sync)
     }
     if (sync == Sync::EachFile && ::fsync(m_fd) != 0)
         return fail(QStringLiteral("Cannot flush"));
+    if (::fstat(m_fd, &m_finished) != 0)
+        return fail(QStringLiteral("Cannot read"));
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0)
@@ -235,11 +237,14 @@ bool OldFile::putBack()
     return true;
 }
 
-bool replaceAt(const Place &place, const QByteArray &data, Sync sync, QString *error)
+bool replaceAt(const Place &place, const QByteArray &data, Sync sync, QString *error, struct stat *written)
 {
     Replacement file(place);
-    if (file.open() && file.write(data.constData(), data.size()) && file.commit(sync))
+    if (file.open() && file.write(data.constData(), data.size()) && file.commit(sync)) {
+        if (written)
+            *written = file.finished();
         return true;
+    }
     return report(file.error(), error);
 }
 
@@ -308,12 +313,16 @@ bool createAt(const Place &place, const QByteArray &data, QString *error, bool *
     return true;
 }
 
-bool copyAt(int from, const QString &fromShown, const Place &place, Sync sync, QString *error)
+bool copyAt(int from, const QString &fromShown, const Place &place, Sync sync, QString *error, struct stat *written)
 {
     Replacement file(place);
     if (!file.open())
         return report(file.error(), error);
-    return pour(from, fromShown, file, error) && (file.commit(sync) || report(file.error(), error));
+    if (!pour(from, fromShown, file, error) || !(file.commit(sync) || report(file.error(), error)))
+        return false;
+    if (written)
+        *written = file.finished();
+    return true;
 }
 
 } // namespace fileio::detail

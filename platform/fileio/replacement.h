@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 namespace fileio::detail {
 
 QString failure(const QString &what, const QString &path, int error);
@@ -39,6 +41,8 @@ public:
     // The new content complete (on disk unless deferred), still under its temporary name; an old
     // regular file's mode (and owner where it may be set) carried over.
     bool finish(Sync sync = Sync::EachFile);
+    // The new file as finish() left it: what the name holds once the rename is made.
+    const struct stat &finished() const { return m_finished; }
     // renameat never follows a link at its last component: a link at the name is replaced,
     // never written through.
     bool rename();
@@ -59,6 +63,9 @@ private:
     QByteArray m_temp;
     int m_fd = -1;
     QString m_error;
+    struct stat m_finished
+    {
+    };
 };
 
 // The file a replacement is about to take the place of, kept under a name of its own until
@@ -80,9 +87,11 @@ private:
     bool m_existed = false;
 };
 
-bool replaceAt(const Place &place, const QByteArray &data, Sync sync, QString *error);
+// written, when given, gets the new file as it was made.
+bool replaceAt(const Place &place, const QByteArray &data, Sync sync, QString *error, struct stat *written = nullptr);
 bool createAt(const Place &place, const QByteArray &data, QString *error, bool *existed);
 // Copies from (read on the caller's terms, already open) over the place, a piece at a time.
-bool copyAt(int from, const QString &fromShown, const Place &place, Sync sync, QString *error);
+bool copyAt(int from, const QString &fromShown, const Place &place, Sync sync, QString *error,
+            struct stat *written = nullptr);
 
 } // namespace fileio::detail

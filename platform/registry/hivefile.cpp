@@ -1,6 +1,7 @@
 #include "platform/registry/hivefile.h"
 
 #include "platform/fileio/atomicfile.h"
+#include "platform/fileio/folder.h"
 #include "platform/registry/hiveformat.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <list>
 #include <sys/stat.h>
 
@@ -118,25 +120,32 @@ bool HiveFile::load(const QString &path, const QString &rootPath)
     clear();
     m_path = path;
     m_rootPath = rootPath;
-    QFile file(path);
-    if (!file.exists()) {
+    struct stat entry
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &entry) != 0 && errno == ENOENT) {
         m_exists = false;
         auto header = std::make_unique<Block>();
         d->blocks.push_back(std::move(header));
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("Cannot read the registry file \"%1\": %2").arg(path, file.errorString());
+    QByteArray contents;
+    QString why;
+    struct stat status
+    {
+    };
+    if (!fileio::readRegularFile(path, LargestFile, &contents, &why, &status)) {
+        m_error = why + QLatin1Char('.');
         m_readError = m_error;
         d->blocks.push_back(std::make_unique<Block>());
         m_wineFormat = false; // never overwrite a file we could not read
         return false;
     }
-    const QByteArray contents = file.readAll();
-    file.close();
     m_exists = true;
     parse(contents, path);
-    rememberDiskState();
+    // The status of the file the bytes came from: one put in its place since reads as changed.
+    d->diskKnown = true;
+    d->disk = status;
     rememberContent(contents);
     // The same bytes again (changes dropped, or a failed save put nothing on disk): the same read.
     if (samePath && previousContent && previousContent == m_content)

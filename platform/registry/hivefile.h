@@ -35,6 +35,10 @@ class HiveFile
 public:
     struct Key; // a key of this hive; valid until the key is deleted or the hive reloaded
 
+    // The largest file read as a hive. Wine's hives of a well-used prefix hold some tens of
+    // megabytes; a file past this is refused unread rather than taken into memory.
+    static constexpr qint64 LargestFile = qint64(256) << 20;
+
     HiveFile();
     ~HiveFile();
     HiveFile(const HiveFile &) = delete;
@@ -42,7 +46,9 @@ public:
 
     // Reads the file. A missing file gives an empty hive whose first save creates it
     // (with the header naming `rootPath`, such as "REGISTRY\\Machine"). False with
-    // errorString() when the file exists but cannot be read.
+    // errorString() when the file exists but cannot be read: it is no regular file (a FIFO or
+    // a device is never waited on nor read), or it is larger than LargestFile. At most the size
+    // the file has when opened is read.
     bool load(const QString &path, const QString &rootPath = QStringLiteral("REGISTRY\\Machine"));
     // Parses file contents; `path` only names the file in warnings.
     void parse(const QByteArray &contents, const QString &path);

@@ -4,10 +4,13 @@
 #include "platform/registry/wineserver.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace registry {
 
@@ -21,6 +24,28 @@ QStringList splitPath(const QString &path)
 }
 
 const QString kClasses = QStringLiteral("Software\\Classes");
+
+// Why a prefix's hive file that was read is not the prefix's registry: Wine writes every hive
+// with its version line, so a file without one (an empty file too) holds no registry at all, and
+// walking it would find nothing wrong with it. Empty when it is a hive.
+QString notAHiveText(const HiveFile &hive)
+{
+    if (!hive.exists() || hive.isWineFormat())
+        return QString();
+    if (hive.toBytes().isEmpty())
+        return QStringLiteral("The registry file \"%1\" is empty, so it holds no registry.").arg(hive.path());
+    return QStringLiteral("The registry file \"%1\" is not in Wine's format (its first line is not \"WINE "
+                          "REGISTRY Version 2\"), so it holds no registry that can be read.")
+        .arg(hive.path());
+}
+
+bool hasEntry(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
 
 } // namespace
 
@@ -51,7 +76,7 @@ bool Registry::openPrefix(const QString &prefixDir)
     m_error.clear();
     m_prefixDir = QDir::cleanPath(QFileInfo(prefixDir).absoluteFilePath());
     const QString system = m_prefixDir + QStringLiteral("/system.reg");
-    if (!QFileInfo(system).isFile()) {
+    if (!hasEntry(system)) {
         m_error = QStringLiteral("\"%1\" is not a Wine prefix: it has no system.reg.").arg(m_prefixDir);
         m_prefixDir.clear();
         return false;
@@ -63,11 +88,15 @@ bool Registry::openPrefix(const QString &prefixDir)
                                   QStringLiteral("REGISTRY\\User\\S-1-5-21-0-0-0-1000"));
     if (!ok)
         m_error = !machine->errorString().isEmpty() ? machine->errorString() : user->errorString();
+    else if (!machine->exists()) // a link that leads nowhere
+        m_error = QStringLiteral("\"%1\" is not a Wine prefix: it has no system.reg.").arg(m_prefixDir);
+    else
+        m_error = !notAHiveText(*machine).isEmpty() ? notAHiveText(*machine) : notAHiveText(*user);
     m_machine = machine.get();
     m_user = user.get();
     m_hives.push_back(std::move(machine));
     m_hives.push_back(std::move(user));
-    return ok;
+    return ok && m_error.isEmpty();
 }
 
 bool Registry::openHiveFile(const QString &file, RegRoot root)
@@ -98,6 +127,9 @@ bool Registry::reload()
         if (!hive->load(hive->path(), hive->rootPath())) {
             m_error = hive->errorString();
             ok = false;
+        } else if (!m_prefixDir.isEmpty() && !notAHiveText(*hive).isEmpty()) {
+            m_error = notAHiveText(*hive);
+            ok = false;
         }
     }
     return ok;
@@ -107,8 +139,12 @@ bool Registry::reloadChanged()
 {
     bool ok = true;
     for (auto &hive : m_hives) {
-        if (!hive->isModified() && hive->changedOnDisk() && !readAgain(*hive))
+        if (!hive->isModified() && hive->changedOnDisk() && !readAgain(*hive)) {
             ok = false;
+        } else if (!m_prefixDir.isEmpty() && !notAHiveText(*hive).isEmpty()) {
+            m_error = notAHiveText(*hive); // read before: it is no registry still
+            ok = false;
+        }
     }
     return ok;
 }
@@ -120,10 +156,14 @@ bool Registry::readAgain(HiveFile &hive)
         m_error = QStringLiteral("The registry file \"%1\" is gone.").arg(hive.path());
         return false;
     }
-    if (hive.load(hive.path(), hive.rootPath()))
+    if (!hive.load(hive.path(), hive.rootPath())) {
+        m_error = hive.errorString();
+        return false;
+    }
+    if (m_prefixDir.isEmpty())
         return true;
-    m_error = hive.errorString();
-    return false;
+    m_error = notAHiveText(hive);
+    return m_error.isEmpty();
 }
 
 QList<quint64> Registry::readStamp() const
@@ -167,6 +207,10 @@ bool Registry::canWrite(QString *why) const
         for (const auto &hive : m_hives) {
             if (!hive->readError().isEmpty()) {
                 reason = hive->readError();
+                break;
+            }
+            if (!hive->isWineFormat() && hive->toBytes().isEmpty()) {
+                reason = notAHiveText(*hive);
                 break;
             }
             if (!hive->isWineFormat()) {
@@ -272,10 +316,10 @@ std::optional<Registry::Location> Registry::find(RegRoot root, const QString &pa
     return std::nullopt;
 }
 
-std::optional<Registry::Location> Registry::create(RegRoot root, const QString &path)
+std::optional<Registry::Place> Registry::placeFor(RegRoot root, const QString &path) const
 {
     if (auto found = find(root, path))
-        return found;
+        return Place{found->hive, found->key, {}};
     const QStringList parts = splitPath(path);
     const std::vector<Base> bases = basesOf(root);
     if (bases.empty())
@@ -288,16 +332,33 @@ std::optional<Registry::Location> Registry::create(RegRoot root, const QString &
         if (depth == 0)
             std::reverse(order.begin(), order.end());
         for (const Base &base : order) {
-            auto parent = resolve(base.hive, base.path + parts.first(depth), true);
-            if (parent) {
-                return Location{parent->hive, parent->hive->createPath(parent->key, parts.mid(depth))};
-            }
+            if (auto parent = resolve(base.hive, base.path + parts.first(depth), true))
+                return Place{parent->hive, parent->key, parts.mid(depth)};
         }
     }
     // Not even the view's base key exists (a merged view without Software\Classes in one hive).
     const Base &base = bases.back();
     auto top = resolve(base.hive, {}, true);
-    return Location{top->hive, top->hive->createPath(top->key, base.path + parts)};
+    return Place{top->hive, top->key, base.path + parts};
+}
+
+std::optional<Registry::Location> Registry::create(RegRoot root, const QString &path)
+{
+    const std::optional<Place> place = placeFor(root, path);
+    if (!place)
+        return std::nullopt;
+    if (place->missing.isEmpty())
+        return Location{place->hive, place->key};
+    return Location{place->hive, place->hive->createPath(place->key, place->missing)};
+}
+
+QString Registry::keyPlace(RegRoot root, const QString &path) const
+{
+    const std::optional<Place> place = placeFor(root, path);
+    if (!place)
+        return QString();
+    const QStringList names = place->hive->keyPath(place->key) + place->missing;
+    return place->hive->path() + QLatin1Char(':') + names.join(QLatin1Char('\\')).toUpper();
 }
 
 bool Registry::keyExists(RegRoot root, const QString &path) const
@@ -476,18 +537,18 @@ RegResult Registry::deleteKey(RegRoot root, const QString &path)
     return endChange(found->hive);
 }
 
-RegResult Registry::flush()
+RegResult Registry::flush(const QList<fileio::NewContent> &first)
 {
     std::vector<HiveFile *> changed;
     for (const auto &hive : m_hives)
         if (hive->isModified())
             changed.push_back(hive.get());
-    if (changed.empty())
+    if (changed.empty() && first.isEmpty())
         return RegResult::Success;
     QString why;
-    if (!canWrite(&why))
+    if (!changed.empty() && !canWrite(&why))
         return fail(RegResult::AccessDenied, why);
-    QList<fileio::NewContent> files;
+    QList<fileio::NewContent> files = first;
     for (HiveFile *hive : changed) {
         why = hive->saveRefusal();
         if (!why.isEmpty())

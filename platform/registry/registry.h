@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileio/atomicfile.h"
 #include "platform/registry/hivefile.h"
 #include "platform/registry/regvalue.h"
 
@@ -97,6 +98,11 @@ public:
     // same identity. Empty when the key does not exist.
     using KeyIdentity = std::vector<const HiveFile::Key *>;
     KeyIdentity keyIdentity(RegRoot root, const QString &path) const;
+    // Where the key's values are read and written, or where the key would be made: its hive
+    // file and its path there once links are followed, in capitals. Paths that reach one key
+    // (HKEY_CLASSES_ROOT\CLSID and HKEY_LOCAL_MACHINE\Software\Classes\CLSID, say) give the same
+    // place. Empty when the root has no hive.
+    QString keyPlace(RegRoot root, const QString &path) const;
 
     // Creates the key and its missing parents (an existing key is left as it is).
     RegResult createKey(RegRoot root, const QString &path);
@@ -111,10 +117,13 @@ public:
 
     // With write-through off, changes stay in memory until flush(), which writes every changed
     // hive file or none: when one cannot be replaced, those replaced before it get their old
-    // content back. A hive still isModified() afterwards was not saved.
+    // content back. A hive still isModified() afterwards was not saved. Files in first (a record
+    // of what the change is) are replaced in the same set, before the hive files, so none of
+    // them holds its new content unless the others are on their way; they are written even
+    // when no hive changed.
     void setWriteThrough(bool on) { m_writeThrough = on; }
     bool writeThrough() const { return m_writeThrough; }
-    RegResult flush();
+    RegResult flush(const QList<fileio::NewContent> &first = {});
 
     // The hive files, for tests and tools: system.reg then user.reg, or the one file.
     std::vector<HiveFile *> hives() const;
@@ -127,7 +136,16 @@ private:
         HiveFile::Key *key = nullptr;
     };
 
+    // An existing key and the names below it that do not exist yet.
+    struct Place
+    {
+        HiveFile *hive = nullptr;
+        HiveFile::Key *key = nullptr;
+        QStringList missing;
+    };
+
     std::vector<Base> basesOf(RegRoot root) const;
+    std::optional<Place> placeFor(RegRoot root, const QString &path) const;
     std::optional<Location> resolve(HiveFile *hive, QStringList path, bool followLast) const;
     std::optional<Location> find(RegRoot root, const QString &path, bool followLast = true) const;
     std::optional<Location> create(RegRoot root, const QString &path);

@@ -1,5 +1,7 @@
 #include "platform/registry/wineserver.h"
 
+#include "platform/fileio/folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,9 +40,11 @@ QStringList serverDirCandidates(const QString &prefixDir, const QString &name)
     for (const QString &tmp : temps)
         roots << tmp + QStringLiteral("/.wine-") + uid;
     // Some builds put the server in a random folder and name it in <prefix>/wineserver.
-    QFile pointer(prefixDir + QStringLiteral("/wineserver"));
-    if (pointer.open(QIODevice::ReadOnly)) {
-        const QString named = QString::fromLocal8Bit(pointer.readAll()).trimmed();
+    // A name of a folder is short; anything else in its place (a FIFO, a device) is not read.
+    constexpr qint64 kLongestPointer = 4096;
+    QByteArray pointer;
+    if (fileio::readRegularFile(prefixDir + QStringLiteral("/wineserver"), kLongestPointer, &pointer, nullptr)) {
+        const QString named = QString::fromLocal8Bit(pointer).trimmed();
         if (!named.isEmpty() && !named.contains(QLatin1Char('/')) && named != QStringLiteral("..")
             && named != QStringLiteral("."))
             for (const QString &tmp : temps)

@@ -2,10 +2,10 @@
 
 #include "album/document/naming.h"
 #include "album/generate/outputfolder/generatedfiles.h"
+#include "platform/fileio/folder.h"
 #include "platform/fileio/folderidentity.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -29,8 +29,8 @@ QString Emptying::refusal(const QString &folder, const QString &programFolder, c
     return {};
 }
 
-Emptying Emptying::run(const QString &programFolder, const QString &folder, const QStringList &keep,
-                       const std::function<bool(const QString &path)> &mayDelete)
+Emptying Emptying::run(const QString &programFolder, const QString &folder, const fileio::Folder &opened,
+                       const QStringList &keep, const std::function<bool(const QString &name)> &remove)
 {
     Emptying e;
     e.m_folder = folder;
@@ -39,20 +39,23 @@ Emptying Emptying::run(const QString &programFolder, const QString &folder, cons
     if (!record)
         e.m_why = why;
 
-    // Folders are never touched, nor links.
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &f : files) {
-        if (!record || !record->holds(folder, f)) {
+    QStringList names;
+    if (!opened.names(&names, &why)) {
+        e.m_why = why;
+        return e;
+    }
+    names.sort();
+    for (const QString &f : names) {
+        const std::optional<fileio::EntryFacts> facts = opened.facts(f);
+        // Folders are never touched, nor links: only a plain file the record names as it is.
+        if (!facts || facts->kind == fileio::EntryFacts::Kind::Folder)
+            continue;
+        if (!record || !record->holds(f, facts)) {
             e.m_left << folder + f;
             continue;
         }
-        if (keep.contains(f))
-            continue;
-        const QString path = folder + f;
-        if (!mayDelete(path))
-            continue;
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(path);
+        if (!keep.contains(f))
+            remove(f);
     }
     return e;
 }

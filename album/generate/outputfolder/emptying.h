@@ -5,6 +5,10 @@
 
 #include <functional>
 
+namespace fileio {
+class Folder;
+}
+
 namespace outputfolder {
 
 // Empty Output Folder. Deletes the files of an output folder that earlier generations wrote
@@ -19,10 +23,11 @@ public:
     // home folder, the program folder or a folder that holds photos of the album (photoFolders).
     static QString refusal(const QString &folder, const QString &programFolder, const QStringList &photoFolders);
 
-    // Empties folder (ending in "/"). Files named in keep stay even when a generation wrote them;
-    // mayDelete is asked before each deletion.
-    static Emptying run(const QString &programFolder, const QString &folder, const QStringList &keep,
-                        const std::function<bool(const QString &path)> &mayDelete);
+    // Empties folder (ending in "/"), opened as opened: every file is judged and deleted through
+    // it, whatever the path names meanwhile. Files named in keep stay even when a generation wrote
+    // them; remove deletes the file of the name given, or answers false when it must stay.
+    static Emptying run(const QString &programFolder, const QString &folder, const fileio::Folder &opened,
+                        const QStringList &keep, const std::function<bool(const QString &name)> &remove);
 
     // False when the folder had no record to empty it by.
     bool emptied() const { return m_why.isEmpty(); }
@@ -31,7 +36,8 @@ public:
     // Those of left() that are among written (full paths), in the order of left().
     QStringList writtenAgain(const QStringList &written) const;
     // The report for the user; writtenAgain names the files left in place that the run then
-    // wrote over, so that the report does not promise they are kept.
+    // wrote over with other bytes than they held, so that the report does not promise they are
+    // kept (a file the album made, made again the same, loses nothing and is not named).
     QString message(const QStringList &writtenAgain = {}) const;
 
 private:

@@ -4,7 +4,13 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
+
+namespace fileio {
+class Folder;
+struct EntryFacts;
+} // namespace fileio
 
 namespace outputfolder {
 
@@ -17,10 +23,22 @@ namespace outputfolder {
 // The record is a small text file in the program folder's temp folder, one per
 // output folder, beside the folder's render record: never in the output
 // folder, which gets published and may come from anywhere. A line per file:
-// its size, its modification time and its name; replaced atomically.
+// its size, its modification time and its name. A generation adds a line as
+// it writes each file (Journal), so the files of a run cut short are known as
+// the album's too, and at its end replaces the record whole, each file once.
 class GeneratedFiles
 {
 public:
+    // A file as a generation left it.
+    struct Stamp
+    {
+        qint64 size = -1;
+        qint64 modified = 0; // milliseconds since the epoch
+        bool operator==(const Stamp &) const = default;
+    };
+    // A plain file's stamp; nothing for a link, a folder or anything else.
+    static std::optional<Stamp> stampOf(const fileio::EntryFacts &facts);
+
     // The record's file for folder (ending in "/").
     static QString fileFor(const QString &programFolder, const QString &folder);
 
@@ -29,26 +47,38 @@ public:
     static std::optional<GeneratedFiles> read(const QString &programFolder, const QString &folder,
                                               QString *why = nullptr);
 
-    // Whether name (a file of the folder) is recorded and still the file the
-    // generation wrote: a plain file of the recorded size and time.
-    bool holds(const QString &folder, const QString &name) const;
+    // Whether name (a file of the folder, as it is now) is recorded and still
+    // the file the generation wrote: a plain file of the recorded size and time.
+    bool holds(const QString &name, const std::optional<fileio::EntryFacts> &now) const;
 
-    // The record after a generation: what an earlier one recorded that is
-    // still as it was, and the files this one wrote into folder (full paths;
-    // files elsewhere, links and gone files are left out). Replaced
-    // atomically, unsynced: the generation syncs it with its output; false
-    // with the reason in error when it cannot be written.
-    static bool update(const QString &programFolder, const QString &folder, const QStringList &written, QString *error);
+    // Adds to the record of folder a line a file, as a generation writes them.
+    class Journal
+    {
+    public:
+        // Opens the record of folder to add to (made when there is none, never through a
+        // link); nothing, with the reason in error, when that cannot be done.
+        static std::unique_ptr<Journal> open(const QString &programFolder, const QString &folder, QString *error);
+        ~Journal();
+        Journal(const Journal &) = delete;
+        Journal &operator=(const Journal &) = delete;
+
+        // name, just written as stamp. Safe on several threads at once: each line is one write.
+        void add(const QString &name, const Stamp &stamp);
+
+    private:
+        explicit Journal(int fd) : m_fd(fd) {}
+        int m_fd;
+    };
+
+    // The record after a generation into opened, the folder at folder when it
+    // began: what an earlier one recorded that is still as it was, and the
+    // files this one wrote (by name, as written). Replaced atomically,
+    // unsynced: the generation syncs it with its output; false with the reason
+    // in error when it cannot be written.
+    static bool update(const QString &programFolder, const QString &folder, const fileio::Folder &opened,
+                       const std::map<QString, Stamp> &written, QString *error);
 
 private:
-    struct Stamp
-    {
-        qint64 size = -1;
-        qint64 modified = 0; // milliseconds since the epoch
-        bool operator==(const Stamp &) const = default;
-    };
-    static std::optional<Stamp> stampOf(const QString &path);
-
     std::map<QString, Stamp> m_files; // file name -> as written
 };
 

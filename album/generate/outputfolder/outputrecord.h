@@ -19,6 +19,9 @@ namespace outputrecord {
 // The file of kind ("rendered", "generated", "unsynced") for outputFolder (ending in "/"), named
 // by a short key that is the same for every path of the folder.
 QString fileFor(const QString &programFolder, QLatin1String kind, const QString &outputFolder);
+// The same for the folder whose folderName was name: what its records' files are named by,
+// whatever the path names now.
+QString fileForName(const QString &programFolder, QLatin1String kind, const QString &name);
 
 // outputFolder by the path it has now, links resolved where it exists: what its records' files are
 // named by.
@@ -41,6 +44,15 @@ Found read(const QString &file, const QByteArray &heading, const QByteArray &fol
 // Replaces file whole with data, never writing through a link at it; false with the reason in
 // error when it cannot be written.
 bool write(const QString &file, const QByteArray &data, QString *error, fileio::Sync sync = fileio::Sync::EachFile);
+
+// The folder whose folderName was oldName is now at newFolder: a rename the program made itself,
+// or one a generation found its folder had meanwhile. Its records follow it, so that the files
+// generations wrote there are still known as theirs. False with the reason in error when a record
+// could not be moved; the records not moved stay where they were.
+bool followRename(const QString &programFolder, const QString &oldName, const QString &newFolder, QString *error);
+// The folder whose folderName was name is gone: its records go too, so that no folder that takes
+// its path later passes for it.
+void forget(const QString &programFolder, const QString &name);
 
 } // namespace outputrecord
 

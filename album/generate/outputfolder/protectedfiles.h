@@ -19,6 +19,8 @@ public:
     void add(const QString &path);
     // Whether path names one of the remembered files.
     bool covers(const QString &path) const;
+    // Whether the file of that device and inode is one of them.
+    bool covers(unsigned long long device, unsigned long long inode) const { return m_ids.count({device, inode}) != 0; }
     bool empty() const { return m_ids.empty(); }
 
 private:

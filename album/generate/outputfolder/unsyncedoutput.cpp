@@ -1,6 +1,7 @@
 #include "album/generate/outputfolder/unsyncedoutput.h"
 
 #include "album/generate/outputfolder/outputrecord.h"
+#include "platform/fileio/folder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,8 @@ QString UnsyncedOutput::markFor(const QString &programFolder, const QString &out
     return outputrecord::fileFor(programFolder, QLatin1String("unsynced"), outputFolder);
 }
 
-UnsyncedOutput::UnsyncedOutput(const QString &programFolder, const QString &outputFolder)
+UnsyncedOutput::UnsyncedOutput(const QString &programFolder, const QString &outputFolder, const fileio::Folder *opened)
+    : m_opened(opened)
 {
     if (outputFolder.isEmpty() || !QFileInfo(outputFolder).isDir()) {
         m_finished = true;
@@ -39,7 +41,8 @@ void UnsyncedOutput::finish()
     if (m_finished)
         return;
     m_finished = true;
-    if (fileio::syncFileSystem(m_folder, nullptr) && !m_mark.isEmpty())
+    const bool synced = m_opened ? m_opened->syncFileSystem(nullptr) : fileio::syncFileSystem(m_folder, nullptr);
+    if (synced && !m_mark.isEmpty())
         QFile::remove(m_mark);
 }
 

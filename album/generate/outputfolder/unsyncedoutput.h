@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace fileio {
+class Folder;
+}
+
 namespace outputfolder {
 
 // A generation writes its files without syncing each one (every file still goes to a temporary
@@ -19,8 +23,9 @@ public:
     // Notes whether an earlier generation left its mark for outputFolder, then sets the mark
     // (synced, so it is on the disk before any file it speaks for). Without an output folder
     // there is nothing to mark or sync: the writers report what they cannot write; without a
-    // program folder there is no mark, only the sync.
-    UnsyncedOutput(const QString &programFolder, const QString &outputFolder);
+    // program folder there is no mark, only the sync. opened, when given, is the output folder as
+    // the generation opened it: the disk synced is that folder's, wherever the path leads then.
+    UnsyncedOutput(const QString &programFolder, const QString &outputFolder, const fileio::Folder *opened = nullptr);
     // finish(), whatever way the generation ends.
     ~UnsyncedOutput();
     UnsyncedOutput(const UnsyncedOutput &) = delete;
@@ -33,6 +38,7 @@ public:
 
 private:
     QString m_folder;
+    const fileio::Folder *m_opened = nullptr;
     QString m_mark; // empty when it could not be set
     bool m_leftBefore = false;
     bool m_finished = false;

@@ -128,7 +128,7 @@ TEST(ParallelRender, ResultsAreTakenInAlbumOrderWhateverOrderThePoolFinishes)
         secondMade = true;
         changed.notify_all();
     };
-    hooks.renderPhoto = [&](int index, const MayReplaceFunction &, const ReportFunction &report,
+    hooks.renderPhoto = [&](int index, render::OutputFiles &, const MayReplaceFunction &, const ReportFunction &report,
                             ThumbnailSource *thumbnail) {
         if (index == 0) {
             std::unique_lock wait(lock);
@@ -178,7 +178,8 @@ TEST(ParallelRender, ThePhotoThatTakesLongestStartsFirst)
 
     QStringList started;
     GenerateHooks hooks = album.hooks;
-    hooks.renderPhoto = [&](int index, const MayReplaceFunction &, const ReportFunction &, ThumbnailSource *) {
+    hooks.renderPhoto = [&](int index, render::OutputFiles &, const MayReplaceFunction &, const ReportFunction &,
+                            ThumbnailSource *) {
         started << album.photos.record(index)->SourcePath.section(QLatin1Char('/'), -1);
         return QString();
     };

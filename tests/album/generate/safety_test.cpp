@@ -4,6 +4,7 @@
 #include "album/generate/outputfolder/generatedfiles.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/renderpass.h"
+#include "platform/fileio/folder.h"
 #include "platform/fileio/folderidentity.h"
 #include "platform/picture/jpegcodec.h"
 #include "tests/support/testfiles.h"
@@ -19,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <unistd.h>
 #include <utility>
 
@@ -420,9 +424,11 @@ TEST(GenerateSafety, AnOutputFolderGoneOrReplacedTakesNoFile)
         {"replaced by another of its name", replace, false,
          "is no longer the folder that was chosen: that one was deleted or renamed, and another folder has taken "
          "its name.\r\nNothing was written."},
+        // The same inode number on another file system is another folder.
+        {"another folder of the same inode number", [](AlbumFixture &a) { a.values.ChosenOutputIdentity.device ^= 1; },
+         false, "is no longer the folder that was chosen"},
         {"replaced during the run", [](AlbumFixture &) {}, true,
-         "was deleted, renamed or replaced while the album was being generated.\r\nThe generation stopped there "
-         "and wrote nothing anywhere else."},
+         "was renamed or replaced while the album was being generated, and the generation stopped there.\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -458,6 +464,196 @@ TEST(GenerateSafety, AnOutputFolderGoneOrReplacedTakesNoFile)
         EXPECT_EQ(ownFiles(after), ownFiles(before));
         EXPECT_EQ(album.statuses.last(), QStringLiteral("Failure or User Cancellation occurred"));
     }
+}
+
+// The output folder renamed while the run writes, and a link to a folder of the user's files of
+// the same names, or a new folder, put in its place: once between a photo's decode and its write,
+// once after the last photo, as thumbnails and pages are written. The write in flight lands in the
+// folder the run opened, under its new name; nothing of the user's changes, nothing lands in the
+// new folder, the run stops there, and the message says where what was written is.
+TEST(GenerateSafety, AFolderSwappedDuringTheRunTakesNothingNorDoesAnyOtherFolder)
+{
+    struct Case
+    {
+        const char *name;
+        bool link;          // a link to the user's folder in the folder's place, else a new folder
+        const char *swapAt; // the first file whose name begins so
+        bool photo;         // that file is a photo, resized on its way
+    };
+    const Case cases[] = {
+        {"a link, as a photo is written", true, "p", true},
+        {"a new folder, as a photo is written", false, "p", true},
+        {"a link, as the thumbnails are written", true, "thumb_", false},
+        {"a new folder, as the thumbnails are written", false, "thumb_", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlbumFixture album;
+        for (int i = 0; i < 3; ++i)
+            album.addPhoto(QStringLiteral("p%1.jpg").arg(i), 300, 200);
+        album.render.RemoteResize = 1;
+        album.render.RemotePhotoWidth = 60;
+        album.render.RemotePhotoHeight = 40;
+        const QString out = album.outputFolder();
+        ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+        const QStringList names = QDir(out).entryList(QDir::Files);
+        ASSERT_TRUE(names.contains(QStringLiteral("myalbum.htm")));
+
+        // The user's own files of the same names, which nothing may touch.
+        const QString user = album.root() + QStringLiteral("user/");
+        ASSERT_TRUE(QDir().mkpath(user));
+        for (const QString &name : names)
+            ASSERT_TRUE(writeBytes(user + name, "the user's own " + name.toUtf8()));
+        const QMap<QString, QByteArray> theirs = contentsOf(user);
+        const QMap<QString, QByteArray> photos = contentsOf(album.photosFolder());
+        for (const QString &page : album.pages())
+            ASSERT_TRUE(QFile::remove(out + page));
+        album.values.ChosenOutputFolder = out;
+        album.values.ChosenOutputIdentity = fileio::folderIdentity(out);
+        album.values.RenderNeeded = true;
+        const QString moved = album.root() + QStringLiteral("moved/");
+        QString swappedAt;
+        std::mutex swapping; // the photos are written on the render workers
+        album.hooks.writing = [&](const QString &name) {
+            const std::lock_guard lock(swapping);
+            if (!swappedAt.isEmpty() || !name.startsWith(QLatin1String(c.swapAt)))
+                return;
+            swappedAt = name;
+            QDir().rename(out, moved);
+            if (c.link)
+                QFile::link(QDir::cleanPath(user), QDir::cleanPath(out));
+            else
+                QDir().mkpath(out);
+        };
+
+        album.boxes.clear();
+        EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+        ASSERT_FALSE(swappedAt.isEmpty());
+        ASSERT_TRUE(QFileInfo(moved).isDir());
+        // Nothing of the user's changed, and nothing new is beside it; the new folder stays empty.
+        EXPECT_EQ(contentsOf(user), theirs);
+        EXPECT_EQ(QDir(user).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), theirs.size());
+        EXPECT_EQ(contentsOf(album.photosFolder()), photos);
+        if (!c.link) {
+            EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        }
+        // The file in flight is in the folder the run was writing into; no page was written after.
+        if (c.photo)
+            EXPECT_EQ(QImage(moved + swappedAt).size(), QSize(60, 40));
+        else
+            EXPECT_TRUE(QFile::exists(moved + swappedAt));
+        EXPECT_TRUE(QDir(moved).entryList({QStringLiteral("*.htm")}, QDir::Files).isEmpty());
+        ASSERT_FALSE(album.boxes.isEmpty());
+        const QString box = album.boxes.last();
+        EXPECT_TRUE(box.startsWith(QStringLiteral("The output folder %1 was renamed or replaced while the album was "
+                                                  "being generated, and the generation stopped there.\r\n")
+                                       .arg(out)))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("What it had written is in %1,").arg(moved))) << box.toStdString();
+        EXPECT_TRUE(box.endsWith(QStringLiteral("Nothing was written anywhere else."))) << box.toStdString();
+        // The record of what generations wrote went along with the folder.
+        const std::optional<outputfolder::GeneratedFiles> record = outputfolder::GeneratedFiles::read(
+            album.programFolder(), moved);
+        ASSERT_TRUE(record);
+        QString error;
+        const fileio::Folder opened = fileio::Folder::open(moved, &error);
+        EXPECT_TRUE(record->holds(swappedAt, opened.facts(swappedAt)));
+    }
+}
+
+// The output folder deleted while the run writes: the run stops there, and the message says what
+// became of what it wrote. No record is left for a folder that may later take its path.
+TEST(GenerateSafety, AFolderDeletedDuringTheRunIsSaidToBeGoneWithWhatWasWritten)
+{
+    AlbumFixture album;
+    for (int i = 0; i < 3; ++i)
+        album.addPhoto(QStringLiteral("p%1.jpg").arg(i));
+    const QString out = album.outputFolder();
+    album.values.ChosenOutputFolder = out;
+    album.values.ChosenOutputIdentity = fileio::folderIdentity(out);
+    std::mutex deleting;
+    bool deleted = false;
+    album.hooks.writing = [&](const QString &name) {
+        const std::lock_guard lock(deleting);
+        if (!deleted && name.startsWith(QLatin1String("thumb_")))
+            deleted = QDir(out).removeRecursively();
+    };
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+    ASSERT_TRUE(deleted);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    ASSERT_FALSE(album.boxes.isEmpty());
+    EXPECT_EQ(album.boxes.last(),
+              QStringLiteral("The output folder %1 was deleted while the album was being generated, and the generation "
+                             "stopped there.\r\nWhat it had written was deleted with the folder. Nothing was written "
+                             "anywhere else.")
+                  .arg(out));
+    EXPECT_FALSE(outputfolder::GeneratedFiles::read(album.programFolder(), out));
+}
+
+// A run cut short (Cancel, or the window closed meanwhile) has recorded each file as it wrote it,
+// also a photo the pool made before its turn in album order came: the next GENERATE with Empty
+// Output Folder knows them all as the album's, and names none of them as written over.
+TEST(GenerateSafety, TheFilesOfARunCutShortAreKnownAsTheAlbums)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("a.jpg"));
+    album.addPhoto(QStringLiteral("b.jpg"), 1600, 1200); // the larger, made first
+    album.generator->setWorkers(1);
+    const QString out = album.outputFolder();
+    album.onProcessEvents = [&] {
+        if (QFile::exists(out + QStringLiteral("b.jpg")))
+            album.values.CancelGenerate = true;
+    };
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+    ASSERT_TRUE(QFile::exists(out + QStringLiteral("b.jpg")));
+
+    album.onProcessEvents = {};
+    album.settings.DeleteFolder = true;
+    album.boxes.clear();
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    EXPECT_TRUE(album.boxes.isEmpty()) << album.boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// Without a record of the folder (renamed in a shell, where the program could not follow it) the
+// emptying leaves every file in place; the album's own files made again byte for byte lose
+// nothing and are not named, only a file whose bytes the run changed.
+TEST(GenerateSafety, EmptyingNamesOnlyTheFilesTheAlbumDidNotMake)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("p.jpg"));
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    const QString moved = album.root() + QStringLiteral("moved/");
+    ASSERT_TRUE(QDir().rename(album.outputFolder(), moved));
+    album.setOutputFolder(moved);
+    ASSERT_TRUE(writeBytes(moved + QStringLiteral("jpg_p.htm"), "the user's own page"));
+    album.settings.DeleteFolder = true;
+    album.values.RenderNeeded = true;
+    album.boxes.clear();
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    ASSERT_EQ(album.boxes.size(), 1);
+    EXPECT_TRUE(album.boxes[0].startsWith(
+        QStringLiteral("The output folder %1 was not emptied: no generation has recorded the files it wrote there")
+            .arg(moved)))
+        << album.boxes[0].toStdString();
+    EXPECT_TRUE(album.boxes[0].endsWith(QStringLiteral(
+        "\r\nThis generation then wrote over this file, so what it held before is gone:\r\n  jpg_p.htm")))
+        << album.boxes[0].toStdString();
+}
+
+// A page that cannot be written (a full disk, or here a folder in its place) is reported in the
+// first box already with the system's reason.
+TEST(GenerateSafety, APageThatCannotBeWrittenIsReportedWithTheSystemsReason)
+{
+    AlbumFixture album;
+    album.addPhoto(QStringLiteral("p.jpg"));
+    const QString page = album.outputFolder() + QStringLiteral("myalbum.htm");
+    ASSERT_TRUE(QDir().mkpath(page + QStringLiteral("/in the way")));
+    EXPECT_EQ(album.generate(), GenerateJob::Outcome::Failed);
+    ASSERT_FALSE(album.logged.isEmpty());
+    EXPECT_TRUE(album.logged[0].startsWith(QStringLiteral("Error creating file - ") + page + QStringLiteral("\r\n")))
+        << album.logged[0].toStdString();
+    EXPECT_TRUE(album.logged[0].endsWith(QString::fromLocal8Bit(std::strerror(EISDIR))))
+        << album.logged[0].toStdString();
 }
 
 // A folder that cannot be written is refused before anything is done: the bar never moves.

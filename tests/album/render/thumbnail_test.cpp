@@ -148,9 +148,7 @@ TEST(Thumbnail, BasicAlbumDefaultsFrameAndShadow)
     EXPECT_EQ(thumb.pixel(1, 1), qRgb(200, 100, 50));
     // Far corner of the shadow: the page colour untouched; under the bar: darkened page colour.
     EXPECT_EQ(thumb.pixel(55, 45), qRgb(0, 255, 0));
-    QTemporaryDir dir;
-    SaveThumbnail(thumb, dir.filePath("thumb_jpg_a.jpg"), fileio::Sync::Deferred);
-    EXPECT_EQ(QImage(dir.filePath("thumb_jpg_a.jpg")).size(), QSize(56, 46));
+    EXPECT_EQ(QImage::fromData(EncodeThumbnail(thumb, QStringLiteral("thumb_jpg_a.jpg")), "JPG").size(), QSize(56, 46));
     const QRgb shade = thumb.pixel(41, 20);
     EXPECT_EQ(qRed(shade), 0);
     EXPECT_LT(qGreen(shade), 128);

@@ -1,7 +1,10 @@
 #include "formfixture.h"
 
+#include "album/ui/albumfilecommands.h"
+#include "album/ui/mainmenu.h"
 #include "album/ui/steppagecontrol.h"
 #include "album/ui/tcolorspeedbutton.h"
+#include "platform/ini/inifile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -261,6 +264,72 @@ TEST_F(GenerateStep, AnOutputFolderRenamedMeanwhileTakesNothingNorDoesAnyOtherFo
     EXPECT_EQ(command().lblGenerate->text(), QStringLiteral("Failure or User Cancellation occurred"));
     EXPECT_EQ(command().ProgressBar1->value(), 0);
     EXPECT_EQ(command().lblPerc->text(), QStringLiteral("0%"));
+}
+
+// An album file whose output folder was renamed keeps that folder: step 3 says that it no longer
+// exists, no row of the tree stands for it, and GENERATE writes nothing, in the program's Projects
+// folder or anywhere else. A template that names a folder (DEFAULT.CFG, read in full when the album
+// is closed) does the same.
+TEST_F(GenerateStep, AnAlbumWhoseOutputFolderIsGoneKeepsItAndGenerateRefuses)
+{
+    frmMain->tsThree->browseTree(output);
+    dialogs.queueFile(folder + QStringLiteral("trip.CAT"));
+    ASSERT_TRUE(frmMain->AlbumFiles->SaveCatalogAs());
+    const QString moved = folder + QStringLiteral("moved/");
+    ASSERT_TRUE(QDir().rename(output, moved));
+    const QString projects = folder + QStringLiteral("Projects/");
+    const auto gone = [&](const QString &path) {
+        OutputFolderPage *step = frmMain->tsThree;
+        EXPECT_EQ(values->OutputFolder, path);
+        EXPECT_EQ(step->destination(), OutputFolderPage::Destination::Gone);
+        EXPECT_EQ(step->lblOutputDestination->text(),
+                  QDir::cleanPath(path) + QStringLiteral("  -  this folder no longer exists"));
+        EXPECT_FALSE(step->DirectoryListBoxStep4->currentIndex().isValid());
+        EXPECT_FALSE(step->btnMakeDirectory->isEnabled());
+    };
+
+    ASSERT_TRUE(frmMain->AlbumFiles->OpenTheCatalog(folder + QStringLiteral("trip.CAT")));
+    gone(output);
+    frmMain->lblStep3Click();
+    frmMain->lblStep4Click();
+    ASSERT_EQ(frmMain->PageControl1->currentWidget(), frmMain->tsFour);
+    dialogs.clear();
+    generate();
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_TRUE(dialogs.boxes()[0].text.startsWith(QStringLiteral("The output folder %1 does not exist").arg(output)))
+        << dialogs.boxes()[0].text.toStdString();
+    EXPECT_TRUE(QDir(projects).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(moved).isEmpty());
+
+    const QString named = folder + QStringLiteral("elsewhere/");
+    ini::IniFile cfg(folder + QStringLiteral("ALBUMS/DEFAULT.CFG"));
+    cfg.WriteString(QStringLiteral("Generate Options"), QStringLiteral("OutputFolder"), named);
+    cfg.UpdateFile();
+    frmMain->Menu->CloseCatalog1->trigger();
+    gone(named);
+}
+
+// The output folder renamed in step 3's own tree (F2) keeps what the program knows of it: the next
+// GENERATE with Empty Output Folder empties it of the album's own files and names none of them as
+// written over.
+TEST_F(GenerateStep, EmptyingAfterARenameInTheTreeKnowsTheAlbumsOwnFiles)
+{
+    frmMain->tsThree->browseTree(output);
+    generate();
+    ASSERT_EQ(command().lblGenerate->text(), Finished);
+    auto *tree = qobject_cast<QFileSystemModel *>(frmMain->tsThree->DirectoryListBoxStep4->model());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->setData(tree->index(QDir::cleanPath(output)), QStringLiteral("renamed"), Qt::EditRole));
+    const QString renamed = folder + QStringLiteral("renamed/");
+    ASSERT_EQ(values->OutputFolder, renamed);
+
+    values->RenderNeeded = true;
+    command().cbDeleteFolder->setChecked(true);
+    dialogs.clear();
+    generate();
+    EXPECT_EQ(command().lblGenerate->text(), Finished);
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes()[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(renamed + QStringLiteral("trip.htm")));
 }
 
 // From the first moment of a run, and whenever step 4 is shown, the percentage names the bar's position.

@@ -4,13 +4,20 @@
 #include "album/ui/tfrmabout.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace albumui;
 
@@ -137,6 +144,77 @@ TEST_F(OutputFolderTest, TheOutputFolderChangesOnlyByTheUsersOwnAct)
         EXPECT_EQ(step->lblOutputDestination->text(), beside);
         EXPECT_TRUE(step->btnMakeDirectory->isEnabled());
     }
+}
+
+// A link chosen as the output folder and pointed at another folder while step 3 is shown: the page
+// says so at once, no row stands for the chosen folder, and Create Directory makes nothing.
+TEST_F(OutputFolderTest, ALinkPointedElsewhereWhileTheStepIsShownIsNoticed)
+{
+    const QString first = folder + QStringLiteral("First");
+    const QString second = folder + QStringLiteral("Second");
+    const QString link = folder + QStringLiteral("Projects/Album");
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(QDir().mkpath(second));
+    ASSERT_TRUE(QFile::link(first, link));
+    frmMain->show();
+    frmMain->lblStep3Click();
+    ASSERT_NO_FATAL_FAILURE(select(link));
+    ASSERT_EQ(step->destination(), OutputFolderPage::Destination::Chosen);
+    ASSERT_TRUE(step->btnMakeDirectory->isEnabled());
+
+    // As ln -sfn does it: a new link renamed over the old one.
+    ASSERT_TRUE(QFile::link(second, link + QStringLiteral(".new")));
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(link + QStringLiteral(".new")).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return step->lblOutputDestination->text().endsWith(QLatin1String("chose")); }, 5000));
+    EXPECT_EQ(step->lblOutputDestination->text(), link + QStringLiteral("  -  no longer the folder you chose"));
+    EXPECT_FALSE(step->DirectoryListBoxStep4->currentIndex().isValid());
+    EXPECT_FALSE(step->btnMakeDirectory->isEnabled());
+    EXPECT_EQ(values->OutputFolder, link + QLatin1Char('/'));
+}
+
+// The user scrolls the tree away from the chosen folder; a folder above it that changes (a busy
+// temporary or downloads folder) does not pull the view back.
+TEST_F(OutputFolderTest, TheTreeStaysWhereTheUserScrolledWhenAFolderAboveChanges)
+{
+    const QString busy = folder + QStringLiteral("Busy/");
+    for (int i = 0; i < 120; ++i)
+        ASSERT_TRUE(QDir().mkpath(busy + QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0'))));
+    const QString chosen = busy + QStringLiteral("f100");
+    frmMain->show();
+    frmMain->lblStep3Click();
+    QTreeView *tree = step->DirectoryListBoxStep4;
+    QSignalSpy listed(treeModel(), &QFileSystemModel::directoryLoaded);
+    const auto busyListed = [&] {
+        return std::any_of(listed.begin(), listed.end(), [&](const QList<QVariant> &signal) {
+            return QDir::cleanPath(signal.at(0).toString()) == QDir::cleanPath(busy);
+        });
+    };
+    step->browseTree(chosen);
+    const auto shown = [&] {
+        const QRect row = tree->visualRect(treeModel()->index(chosen));
+        return !row.isEmpty() && tree->viewport()->rect().contains(row);
+    };
+    // Listed and sorted, and the view has followed the chosen folder down to it.
+    QScrollBar *bar = tree->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busyListed() && shown() && bar->value() > 0; }, 5000));
+
+    // The user turns the wheel up to the top.
+    const QPoint at = tree->viewport()->rect().center();
+    while (bar->value() > 0) {
+        const int before = bar->value();
+        QWheelEvent wheel(at, tree->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 1200), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tree->viewport(), &wheel);
+        ASSERT_LT(bar->value(), before);
+    }
+    listed.clear();
+    ASSERT_TRUE(QDir().mkpath(busy + QStringLiteral("new")));
+    EXPECT_TRUE(QTest::qWaitFor(busyListed, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(values->OutputFolder, chosen + QLatin1Char('/'));
 }
 
 TEST_F(OutputFolderTest, MenuCommandsOpenTheirDialogsHelpTopicsAndPages)

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 using namespace albumui;
 using namespace ini;
@@ -125,6 +126,42 @@ TEST_F(StartUp, StoredPlacementLargerThanTheScreenIsFittedToIt)
             << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
         EXPECT_EQ(outer.width(), std::min(c.width, available.width()));
         EXPECT_EQ(outer.height(), std::min(c.height, available.height()));
+        DestroyForms();
+    }
+}
+
+// album.cfg may hold any numbers: a size of nothing or less, or a place near the ends of int,
+// still brings the whole window onto the screen, with the size of a first start where none is
+// given.
+TEST_F(StartUp, StoredPlacementOfAnyNumbersBringsTheWindowOntoTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    const struct
+    {
+        int left, top, width, height;
+        int wantWidth, wantHeight; // 0: as stored, within the screen
+    } cases[] = {
+        {30, 40, 0, 0, 785, 570},           {30, 40, -700, -1, 785, 570},      {most - 20, most - 20, 700, 500, 0, 0},
+        {least, least + 1, 700, 500, 0, 0}, {most - 700, 0, most, most, 0, 0}, {0, 0, -most, 500, 785, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
+        const QString cfg = folder + QLatin1String("album.cfg");
+        const auto put = [&](const char *key, int value) {
+            WriteProfileString(cfg, QStringLiteral("Catalog"), QLatin1String(key), QString::number(value));
+        };
+        put("Left", c.left);
+        put("Top", c.top);
+        put("Width", c.width);
+        put("Height", c.height);
+        startAndShow();
+        const QRect outer(frmMain->pos(), QSize(frmMain->width(), frmMain->height() + values->CaptionHeight));
+        EXPECT_TRUE(available.contains(outer))
+            << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+        EXPECT_EQ(outer.width(), std::min(c.wantWidth ? c.wantWidth : c.width, available.width()));
+        EXPECT_EQ(outer.height(), std::min(c.wantHeight ? c.wantHeight : c.height, available.height()));
         DestroyForms();
     }
 }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <zip.h>
 
 using namespace app;
@@ -96,7 +98,8 @@ TEST(BackupFile, ReadsBackThroughOurIniClassAndCrudini)
         {7, record("Long", longValue, "SOFTWARE\\C"), OriginalValue{true, 4, QByteArray("\x2a\0\0\0", 4)}},
     };
     QString error;
-    ASSERT_TRUE(backupfile::write(path, "12/12/2026 6:40:00 PM", "/prefix", entries, true, &error))
+    ASSERT_TRUE(
+        backupfile::write(path, "12/12/2026 6:40:00 PM", "/prefix", entries, backupfile::Stage::Finished, &error))
         << error.toStdString();
 
     {
@@ -155,8 +158,7 @@ TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
 
     const QString zipPath = dir.path() + "/SaltruneBK1.zip";
     QString error;
-    ASSERT_TRUE(
-        backuparchive::write(zipPath, {{"C:\\users\\me\\Desktop\\Gone App.lnk", hostA}, {"C:\\x.lnk", hostB}}, &error))
+    ASSERT_TRUE(backuparchive::write(zipPath, {{"C:\\users\\me\\Desktop\\Gone App.lnk", a}, {"C:\\x.lnk", b}}, &error))
         << error.toStdString();
     EXPECT_EQ(backuparchive::entryNames(zipPath), QStringList({"C:/users/me/Desktop/Gone App.lnk", "C:/x.lnk"}));
     const QString unzip = QStandardPaths::findExecutable("unzip");
@@ -165,7 +167,7 @@ TEST(BackupArchive, WritesWhatUnzipAcceptsAndPutsFilesBackByteForByte)
         run(unzip, {"-t", zipPath}, &code);
         EXPECT_EQ(code, 0);
     }
-    EXPECT_FALSE(backuparchive::write(zipPath, {{"C:\\x.lnk", hostB}}, &error)) << "an archive is never reused";
+    EXPECT_FALSE(backuparchive::write(zipPath, {{"C:\\x.lnk", b}}, &error)) << "an archive is never reused";
 
     QDir(driveC + "/users").removeRecursively();
     QFile::remove(hostB);
@@ -276,7 +278,7 @@ TEST(BackupList, APrefixWithALineBreakInItsPathKeepsItsBackups)
     QString error;
     ASSERT_TRUE(backupfile::write(backups + "/SaltruneBK1.bkp", "12/11/2005 5:03:10 PM", prefix,
                                   {{1, record("Run", "C:\\gone.exe", "Software\\Run"), std::nullopt, std::nullopt}},
-                                  true, &error))
+                                  backupfile::Stage::Finished, &error))
         << error.toStdString();
     EXPECT_EQ(backupfile::read(backups + "/SaltruneBK1.bkp").prefix, prefix);
     EXPECT_EQ(backuplist::list(backups, prefix).size(), 1);
@@ -309,7 +311,13 @@ TEST(BackupList, MarksBackupsThatCannotGiveBackAllTheirRepairUndid)
         {"SaltruneBK5.bkp", info + "Finished=False\r\n", false, "its repair did not finish"},
         {"SaltruneBK6.bkp", info + "Finished=True\r\n" + shortcutRecord + "Archived=True\r\n", false,
          "its shortcut archive is missing"},
+        {"SaltruneBK7.bkp", info + "Finished=False\r\nRegistrySaved=False\r\n", false,
+         "nothing of its repair reached the registry"},
+        {"SaltruneBK8.bkp", info + "Finished=False\r\nRegistrySaved=True\r\n" + shortcutRecord, true,
+         "the registry holds its repair, but its shortcut files may not all be gone"},
     };
+    // Something else named like a backup is listed without being waited on.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + "/SaltruneBK9.bkp").constData(), 0600), 0);
     for (const Case &c : cases) {
         ASSERT_TRUE(writeBytes(dir.path() + "/" + c.file, c.text.toUtf8()));
         if (c.archive) {
@@ -317,8 +325,12 @@ TEST(BackupList, MarksBackupsThatCannotGiveBackAllTheirRepairUndid)
         }
     }
     const QList<BackupListing> rows = backuplist::list(dir.path(), QString());
-    ASSERT_EQ(rows.size(), std::size(cases));
+    ASSERT_EQ(rows.size(), std::size(cases) + 1);
     for (const BackupListing &row : rows) {
+        if (row.fileName == "SaltruneBK9.bkp") {
+            EXPECT_TRUE(row.shownTime.isEmpty());
+            continue;
+        }
         const Case &c = cases[row.fileName.mid(10, 1).toInt() - 1];
         EXPECT_EQ(row.incomplete, c.incomplete) << c.file;
     }

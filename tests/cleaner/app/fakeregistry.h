@@ -46,6 +46,23 @@ public:
     {
         return m_pending.value({root, path.toLower(), name.toLower()}, app::OriginalValue{});
     }
+    bool keyExists(qint32 root, const QString &path) override { return m_pendingKeys.contains({root, path.toLower()}); }
+    // HKEY_CLASSES_ROOT is the machine's Software\Classes.
+    QString keyPlace(qint32 root, const QString &path) override
+    {
+        if (quint32(root) == 0x80000000u)
+            return QStringLiteral("-2147483646:software\\classes\\") + path.toLower();
+        return QString::number(root) + QLatin1Char(':') + path.toLower();
+    }
+    // A key removed with its values, as an uninstaller does.
+    void removeKey(qint32 root, const QString &path)
+    {
+        for (auto it = saved.begin(); it != saved.end();)
+            it = std::get<0>(it.key()) == root && std::get<1>(it.key()) == path.toLower() ? saved.erase(it) : ++it;
+        keys.remove({root, path.toLower()});
+        m_pending = saved;
+        m_pendingKeys = keys;
+    }
     bool deleteValue(qint32 root, const QString &path, const QString &name) override
     {
         m_pending.remove({root, path.toLower(), name.toLower()});
@@ -63,13 +80,16 @@ public:
         m_pending[{root, path.toLower(), name.toLower()}] = {true, type, data};
         return true;
     }
-    Saved save(QString *error) override
+    Saved saveWith(const QList<fileio::NewContent> &first, QString *error) override
     {
         ++saves;
         if (failSave) {
             *error = QStringLiteral("disk full");
             return Saved::None;
         }
+        for (const fileio::NewContent &file : first)
+            if (!fileio::replaceFile(file.path, file.data, error))
+                return Saved::None;
         saved = m_pending;
         keys = m_pendingKeys;
         return Saved::All;

@@ -2,6 +2,7 @@
 #include "cleaner/app/clstray.h"
 #include "cleaner/app/commandcolumn.h"
 #include "cleaner/app/frmmain.h"
+#include "cleaner/app/restorejob.h"
 #include "cleaner/app/frmrestore.h"
 #include "cleaner/app/frmsplash.h"
 #include "cleaner/app/installation.h"
@@ -250,10 +251,13 @@ TEST(ScanPage, RowsFollowTheSectionsAndCancelIsReported)
     EXPECT_FALSE(page.cmdCancel->isVisibleTo(&page));
     EXPECT_FALSE(page.lblRegistryScan->isVisibleTo(&page));
 
-    page.showRestored("SaltruneBK1.bkp", 3, 1);
+    page.showRestored("SaltruneBK1.bkp", 3, 0, 1);
     EXPECT_EQ(page.lblRegistryScan->text(), "Restored from SaltruneBK1.bkp: 3 registry values, 1 shortcut file.");
-    page.showRestored("SaltruneBK2.bkp", 1, 0);
+    page.showRestored("SaltruneBK2.bkp", 1, 0, 0);
     EXPECT_EQ(page.lblRegistryScan->text(), "Restored from SaltruneBK2.bkp: 1 registry value, 0 shortcut files.");
+    page.showRestored("SaltruneBK3.bkp", 0, 25, 0);
+    EXPECT_EQ(page.lblRegistryScan->text(), "Restored from SaltruneBK3.bkp: 0 registry values (25 more held the "
+                                            "backup's data already), 0 shortcut files.");
     EXPECT_TRUE(page.lblRegistryScan->isVisibleTo(&page));
     EXPECT_FALSE(page.lvwResultProgress->isVisibleTo(&page));
 }
@@ -377,12 +381,39 @@ TEST_F(MainWindow, RestoreAsksBeforeReplacingAValueWrittenAgainAfterTheRepair)
               "\"C:\\new\\two.exe\" now.\r\n\r\nReplace it with \"C:\\missing\\two.exe\" from the backup?");
     EXPECT_TRUE(dialogs.boxes()[1].text.startsWith("Restore completed.\r\n\r\nValues restored: 3\r\n"))
         << dialogs.boxes()[1].text.toStdString();
-    EXPECT_TRUE(dialogs.boxes()[1].text.endsWith("Left alone, written again after the repair: 1\r\n\r\n"
+    EXPECT_TRUE(dialogs.boxes()[1].text.endsWith("Left alone, changed after the repair: 1\r\n\r\n"
                                                  "HKEY_LOCAL_MACHINE\\Software\\Help Files - two: kept as it is now, "
                                                  "\"C:\\new\\two.exe\""))
         << dialogs.boxes()[1].text.toStdString();
     EXPECT_EQ(installation.registry.saved.value({HKLM, again.FullKeyPath.toLower(), again.KeyName.toLower()}),
               (OriginalValue{true, 1, sz("C:\\new\\two.exe")}));
+}
+
+// What the restore asks before it undoes a change made after the repair says which change.
+TEST(RestoreQuestions, SayWhatChangedAfterTheRepair)
+{
+    const QString value = "HKEY_LOCAL_MACHINE\\Software\\Gone - UninstallString";
+    struct Case
+    {
+        NewerValue::Change change;
+        const char *now;
+        const char *question;
+    };
+    const Case cases[] = {
+        {NewerValue::Change::Rewritten, "C:\\new\\unins.exe",
+         " was written again after the repair: it holds \"C:\\new\\unins.exe\" now.\r\n\r\nReplace it with "
+         "\"C:\\gone\\unins.exe\" from the backup?"},
+        {NewerValue::Change::Removed, "(value not set)",
+         " was removed after the repair.\r\n\r\nThe backup holds \"C:\\gone\\unins.exe\". Write it again?"},
+        {NewerValue::Change::KeyRemoved, "(value not set)",
+         " was removed after the repair (an uninstaller may have removed it, or it was renamed).\r\n\r\nThe backup "
+         "holds \"C:\\gone\\unins.exe\". Make the key again to hold it?"},
+    };
+    for (const Case &c : cases) {
+        const QString question = newerValueQuestion({value, c.now, "C:\\gone\\unins.exe", false, c.change});
+        EXPECT_TRUE(question.contains(QString(c.question))) << question.toStdString();
+        EXPECT_TRUE(question.contains(value)) << question.toStdString();
+    }
 }
 
 TEST_F(MainWindow, RestoreDialogWithoutBackups)

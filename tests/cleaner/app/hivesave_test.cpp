@@ -189,3 +189,51 @@ TEST_P(TwoHives, AFailedRestoreChangesNothingAndSaysSo)
 INSTANTIATE_TEST_SUITE_P(UserHive, TwoHives, ::testing::Values(Fault::TooLarge, Fault::Locked), [](const auto &info) {
     return std::string(info.param == Fault::TooLarge ? "TooLarge" : "Locked");
 });
+
+// A value the scan reached through both views of the classes (HKEY_CLASSES_ROOT\CLSID and
+// HKEY_LOCAL_MACHINE\Software\Classes\CLSID) is one value: written again after the repair, the
+// restore asks about it once, and that answer holds for both records.
+TEST(ClassesViews, AValueRecordedUnderTwoViewsIsAskedAboutOnce)
+{
+    QTemporaryDir dir;
+    const QString clsid = "{0F0E0D0C-0B0A-0908-0706-050403020100}";
+    ASSERT_TRUE(writeBytes(dir.path() + "/system.reg",
+                           "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=win32\n\n"
+                           "[Software\\\\Classes\\\\CLSID\\\\"
+                               + clsid.toLatin1()
+                               + "\\\\InprocServer32] 1797100104\n#time=1dd8a6692d45dfc\n@=\"C:\\\\new\\\\x.dll\"\n"));
+    ASSERT_TRUE(writeBytes(dir.path() + "/user.reg",
+                           "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"
+                           "\n#arch=win32\n"));
+    Registry registry;
+    ASSERT_TRUE(registry.openPrefix(dir.path())) << registry.errorString().toStdString();
+    PrefixRegistry target(registry);
+    target.holdChangesUntilSave();
+
+    const auto record = [&](qint32 root, const QString &path) {
+        return ProblemRecord{QString::number(root),
+                             "(Default)",
+                             "C:\\gone\\x.dll",
+                             "ActiveX \\ COM",
+                             path,
+                             root == HKLM ? "HKEY_LOCAL_MACHINE" : "HKEY_CLASSES_ROOT",
+                             false};
+    };
+    backupfile::Contents backup;
+    backup.records = {record(qint32(0x80000000u), "CLSID\\" + clsid + "\\InprocServer32"),
+                      record(HKLM, "SOFTWARE\\Classes\\CLSID\\" + clsid + "\\InprocServer32")};
+    backup.originals = {OriginalValue{true, 1, sz("C:\\gone\\x.dll")}, OriginalValue{true, 1, sz("C:\\gone\\x.dll")}};
+
+    QList<bool> answers{false, true}; // a second question would be answered otherwise
+    int asked = 0;
+    TestPaths paths{dir.path() + "/drive_c"};
+    RestoreJob restore(target, paths);
+    restore.replaceNewer = [&](const NewerValue &) { return answers.value(asked++); };
+    const RestoreReport report = restore.run(backup, QString());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(report.valuesKept.size(), 1) << report.message().toStdString();
+    EXPECT_EQ(
+        registry.queryValue(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID\\" + clsid + "\\InprocServer32", QString())
+            ->toText(),
+        "C:\\new\\x.dll");
+}

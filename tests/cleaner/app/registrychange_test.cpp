@@ -15,6 +15,7 @@
 #include "platform/ui/scripteddialogs.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/handmadeprefix.h"
+#include "tests/support/memoryuse.h"
 #include "tests/support/testfiles.h"
 #include "registrydata.h"
 
@@ -24,6 +25,10 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace app;
 using namespace registry;
@@ -229,27 +234,67 @@ TEST_F(RegistryChange, ARestoreWritesOntoTheFilesAsTheyAreAndSavesNothingWhenOne
 }
 
 // A hive file replaced by one that cannot be read is not walked as an empty registry (in which
-// nothing is ever broken): the scan stops and names it, and so does the start-up list.
+// nothing is ever broken): the scan stops and names it and why, and so do the start-up list and
+// a start of the program. A FIFO is never waited on and a device never read to its end, so the
+// window answers at once; an empty file is no registry either.
 TEST_F(RegistryChange, AHiveFileThatCannotBeReadAgainStopsTheScanAndIsNamed)
 {
-    ASSERT_TRUE(QFile::remove(systemPath()));
-    ASSERT_TRUE(QDir().mkdir(systemPath()));
+    struct Fault
+    {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        const char *why;
+    };
+    const Fault faults[] = {
+        {"a folder", [](const QString &p) { return QDir().mkdir(p); }, "not a regular file but a folder"},
+        {"a FIFO", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "not a regular file but a FIFO"},
+        {"a link to /dev/zero", [](const QString &p) { return QFile::link("/dev/zero", p); },
+         "not a regular file but a character device"},
+        {"empty", [](const QString &p) { return writeBytes(p, QByteArray()); }, "is empty, so it holds no registry"},
+    };
+    const QByteArray hive = readBytes(systemPath());
+    testsupport::AddressSpaceCeiling ceiling(qint64(2) << 30); // /dev/zero read to its end fails here
+    for (const Fault &fault : faults) {
+        SCOPED_TRACE(fault.name);
+        dialogs.clear();
+        ASSERT_TRUE(QFile::remove(systemPath()));
+        ASSERT_TRUE(fault.make(systemPath()));
 
-    form->cmdQuickScan_Click();
-    ASSERT_EQ(dialogs.boxes().size(), 1) << boxTexts().join('|').toStdString();
-    const QString text = dialogs.boxes().last().text;
-    EXPECT_TRUE(text.startsWith("The registry could not be read, so it was not scanned.\r\n\r\n"))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(systemPath())) << text.toStdString();
-    EXPECT_TRUE(form->lvwErrors.isEmpty());
+        form->cmdQuickScan_Click();
+        ASSERT_EQ(dialogs.boxes().size(), 1) << boxTexts().join('|').toStdString();
+        const QString text = dialogs.boxes().last().text;
+        EXPECT_TRUE(text.startsWith("The registry could not be read, so it was not scanned.\r\n\r\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(systemPath())) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(fault.why))) << text.toStdString();
+        EXPECT_TRUE(form->lvwErrors.isEmpty());
 
-    dialogs.clear();
-    frmBootingSpeed startup(*installation, settings, dir.path());
-    ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_TRUE(dialogs.boxes().last().text.startsWith("The start-up programs cannot be listed"))
-        << dialogs.boxes().last().text.toStdString();
-    EXPECT_TRUE(dialogs.boxes().last().text.contains(systemPath()));
-    EXPECT_FALSE(startup.cmdDone->isEnabled());
+        dialogs.clear();
+        frmBootingSpeed startup(*installation, settings, dir.path());
+        ASSERT_EQ(dialogs.boxes().size(), 1);
+        EXPECT_TRUE(dialogs.boxes().last().text.startsWith("The start-up programs cannot be listed"))
+            << dialogs.boxes().last().text.toStdString();
+        EXPECT_TRUE(dialogs.boxes().last().text.contains(systemPath()));
+        EXPECT_FALSE(startup.cmdDone->isEnabled());
+
+        backupfile::Contents backup;
+        backup.records = {{QString::number(qint32(0x80000001u)), "Back", "C:\\gone\\back.exe", "Windows Startup", run,
+                           "HKEY_CURRENT_USER", false}};
+        EnvironmentPaths paths(*installation->environment());
+        const RestoreReport restore = RestoreJob(*installation->registryChanges(), paths).run(backup, QString());
+        EXPECT_TRUE(restore.refused);
+        EXPECT_TRUE(restore.reason.contains(QLatin1String(fault.why))) << restore.reason.toStdString();
+
+        QString atStart;
+        EXPECT_EQ(WinePrefixEnvironment::open(made.path(), &atStart), nullptr);
+        EXPECT_TRUE(atStart.contains(systemPath())) << atStart.toStdString();
+        EXPECT_TRUE(atStart.contains(QLatin1String(fault.why))) << atStart.toStdString();
+
+        QDir().rmdir(systemPath());
+        QFile::remove(systemPath());
+        ASSERT_TRUE(writeBytes(systemPath(), hive));
+    }
 }
 
 // The file a ticked problem names came back between the scan and the repair: the repair leaves

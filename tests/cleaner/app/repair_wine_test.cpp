@@ -6,6 +6,8 @@
 #include "cleaner/app/prefixregistry.h"
 #include "cleaner/app/repairjob.h"
 #include "cleaner/app/restorejob.h"
+#include "cleaner/scan/recheck.h"
+#include "cleaner/scan/registryscanner.h"
 #include "cleaner/scan/wineprefixenvironment.h"
 #include "platform/registry/registry.h"
 #include "tests/support/testfiles.h"
@@ -361,4 +363,97 @@ TEST_F(RepairOnWine, ValuesWrittenAgainAfterTheRepairAreReplacedOnlyOnAYes)
         EXPECT_EQ(restored.valuesReplaced.size(), yes ? 2 : 0) << restored.message().toStdString();
         EXPECT_EQ(prefix->query(key).toStdString(), (yes ? before : reinstalled).toStdString());
     }
+}
+
+// The repair deletes an uninstall entry's UninstallString; then the application's uninstaller
+// removes the whole key (`wine reg delete`). The restore does not bring the key back holding that
+// one value unless the user says yes.
+TEST_F(RepairOnWine, AKeyAnUninstallerRemovedComesBackOnlyOnAYes)
+{
+    const QString path = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SaltruneGone";
+    const QString key = "HKLM\\" + path;
+    prefix->beginSession();
+    prefix->run("wine", {"reg", "add", key, "/v", "DisplayName", "/t", "REG_SZ", "/d", "Gone Tool", "/f"});
+    prefix->run("wine",
+                {"reg", "add", key, "/v", "UninstallString", "/t", "REG_SZ", "/d", "C:\\gone\\unins.exe", "/f"});
+    prefix->endSession();
+    ProblemRecord uninstall = reg(HKLM, path, "UninstallString");
+    uninstall.Section = "Uninstall Section";
+    const RepairReport report = repair({uninstall}, prefix->dir.path() + "/program/Backup");
+    ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
+    prefix->wine({"reg", "delete", key, "/f"});
+    ASSERT_FALSE(prefix->query(key).contains("DisplayName"));
+
+    const backupfile::Contents backup = backupfile::read(report.backupPath);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        const auto environment = openPrefix();
+        ASSERT_TRUE(environment);
+        PrefixRegistry target(environment->registry());
+        target.holdChangesUntilSave();
+        EnvironmentPaths paths(*environment);
+        RestoreJob job(target, paths);
+        QList<NewerValue> asked;
+        job.replaceNewer = [&](const NewerValue &newer) {
+            asked.append(newer);
+            return yes;
+        };
+        const RestoreReport restored = job.run(backup, report.archivePath);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].change, NewerValue::Change::KeyRemoved);
+        const QString now = prefix->query(key);
+        EXPECT_EQ(now.contains("    UninstallString    REG_SZ    C:\\gone\\unins.exe\n"), yes) << now.toStdString();
+        EXPECT_FALSE(now.contains("DisplayName"));
+        EXPECT_EQ(restored.valuesKept.size(), yes ? 0 : 1) << restored.message().toStdString();
+    }
+}
+
+// A deep scan lists a shortcut in C:\Data Dir.v2; then the folder is moved away and a link to a
+// folder outside the prefix, holding a file of that name, put in its place. The repair leaves the
+// outside file as it is and lists the row as left.
+TEST_F(RepairOnWine, AFolderLinkMadeAfterTheScanLeadsTheRepairNowhere)
+{
+    const QString folder = prefix->prefix() + "/drive_c/Data Dir.v2";
+    QDir().mkpath(folder);
+    QFile vbs(prefix->prefix() + "/drive_c/makegone.vbs");
+    ASSERT_TRUE(vbs.open(QIODevice::WriteOnly));
+    vbs.write("Set l = CreateObject(\"WScript.Shell\").CreateShortcut(\"C:\\Data Dir.v2\\Gone Tool.lnk\")\r\n"
+              "l.TargetPath = \"C:\\gone\\tool.exe\"\r\nl.Save\r\n");
+    vbs.close();
+    prefix->wine({"cscript", "//nologo", "C:\\makegone.vbs"});
+    ASSERT_TRUE(QFileInfo::exists(folder + "/Gone Tool.lnk"));
+
+    const auto environment = openPrefix();
+    ASSERT_TRUE(environment);
+    RegistryScanner scanner(*environment);
+    scanner.scan(RegistryScanner::Mode::Deep);
+    QList<ProblemRecord> found;
+    for (ProblemRecord record : scanner.lvwErrors)
+        if (record.FullKeyPath == "C:\\Data Dir.v2\\Gone Tool.lnk") {
+            record.ticked = true;
+            found.append(record);
+        }
+    ASSERT_EQ(found.size(), 1);
+
+    const QString outside = prefix->dir.path() + "/outside";
+    ASSERT_TRUE(testsupport::writeBytes(outside + "/Gone Tool.lnk", "outside's own"));
+    ASSERT_TRUE(QDir().rename(folder, prefix->dir.path() + "/moved"));
+    ASSERT_TRUE(QFile::link(outside, folder));
+
+    PrefixRegistry target(environment->registry());
+    target.holdChangesUntilSave();
+    EnvironmentPaths paths(*environment);
+    RepairJob job(target, paths);
+    job.backupFolder = prefix->dir.path() + "/program/Backup";
+    job.scannedRead = scanner.registryRead;
+    environment->dropFileSystemCache();
+    job.stillBroken = [&](const ProblemRecord &record) { return isStillBroken(*environment, record); };
+    const RepairReport report = job.run(found);
+    ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
+    EXPECT_EQ(readBytes(outside + "/Gone Tool.lnk"), "outside's own");
+    ASSERT_EQ(report.leftOut.size(), 1) << report.message().toStdString();
+    EXPECT_TRUE(report.leftOut[0].contains("outside the drives")) << report.leftOut[0].toStdString();
+    EXPECT_TRUE(report.archivePath.isEmpty());
+    QFile::remove(folder);
+    QDir().rename(prefix->dir.path() + "/moved", folder);
 }

@@ -5,6 +5,7 @@
 #include "cleaner/app/restorejob.h"
 #include "fakeregistry.h"
 #include "testpaths.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/testfiles.h"
 #include "registrydata.h"
 
@@ -103,6 +104,71 @@ TEST_F(Repair, RowsValidAgainAtRepairTimeAreLeftAlone)
     const backupfile::Contents backup = backupfile::read(report.backupPath);
     ASSERT_EQ(backup.records.size(), 1);
     EXPECT_EQ(backup.records[0].KeyName, "(Default)");
+}
+
+// The deep scan listed C:\Data Dir.v2\Gone Tool.lnk; then the folder is moved away and a link to
+// a folder outside the prefix, holding a file of that name, put in its place: before the repair
+// starts, or after the file was archived and before it is deleted. The outside file is neither
+// archived nor deleted, with a backup or without, and the row is listed as left with why.
+TEST_F(Repair, AShortcutBehindALinkPutInPlaceOfItsFolderIsLeft)
+{
+    const QString outside = dir.path() + "/outside";
+    const QString folder = driveC + "/Data Dir.v2";
+    struct Case
+    {
+        const char *name;
+        bool backup;
+        RepairStep swapBefore;
+    };
+    const Case cases[] = {
+        {"swapped before the repair, with a backup", true, RepairStep::Backup},
+        {"swapped before the repair, without a backup", false, RepairStep::Registry},
+        {"swapped before the delete", true, RepairStep::Files},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(backupFolder).removeRecursively();
+        QFile::remove(folder);
+        QDir(dir.path() + "/moved").removeRecursively();
+        ASSERT_TRUE(writeBytes(folder + "/Gone Tool.lnk", shortcutBytes));
+        ASSERT_TRUE(writeBytes(outside + "/Gone Tool.lnk", "outside's own"));
+        rows = {shortcut("C:\\Data Dir.v2\\Gone Tool.lnk")};
+        rows[0].ticked = true;
+
+        RepairJob job(registry, paths);
+        job.backupFolder = backupFolder;
+        job.takeBackup = c.backup;
+        job.now = QDateTime(QDate(2026, 12, 12), QTime(0, 5, 0));
+        const auto swap = [&] {
+            ASSERT_TRUE(QDir().rename(folder, dir.path() + "/moved"));
+            ASSERT_TRUE(QFile::link(outside, folder));
+        };
+        if (c.swapBefore != RepairStep::Files)
+            swap();
+        else
+            job.beforeStep = [&](RepairStep step) {
+                if (step == RepairStep::Files)
+                    swap();
+            };
+        const RepairReport report = job.run(rows);
+        ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
+        EXPECT_EQ(readBytes(outside + "/Gone Tool.lnk"), "outside's own");
+        EXPECT_EQ(report.fixed, 0);
+        const QString message = report.message();
+        const QStringList lines = c.swapBefore == RepairStep::Files ? report.failures : report.leftOut;
+        ASSERT_EQ(lines.size(), 1) << message.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("C:\\Data Dir.v2\\Gone Tool.lnk: ")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains("outside the drives")) << lines[0].toStdString();
+        if (c.swapBefore == RepairStep::Files) {
+            // The file read before the swap is in the archive and still in its folder.
+            EXPECT_EQ(backuparchive::entryNames(report.archivePath), QStringList{"C:/Data Dir.v2/Gone Tool.lnk"});
+            EXPECT_EQ(readBytes(dir.path() + "/moved/Gone Tool.lnk"), shortcutBytes);
+            continue;
+        }
+        EXPECT_TRUE(message.contains("Shortcut files left as they are: 1 (the scan would not reach them so now):"))
+            << message.toStdString();
+        EXPECT_TRUE(report.archivePath.isEmpty());
+    }
 }
 
 TEST_F(Repair, TicksDecideWhatChangesAndRestorePutsEverythingBack)
@@ -281,15 +347,27 @@ TEST_F(Repair, OldBackupsRestoreAsText)
     old.records = {reg(HKLM, "Software\\A", "Count", "7"), reg(HKCU, "Software\\B", "(Default)", "(value not set)"),
                    reg(HKLM, "Software\\New", "Made", "C:\\made.exe")};
     old.originals = {std::nullopt, std::nullopt, std::nullopt};
-    // As their repair left the registry: the value deleted, the unnamed one emptied.
+    // As their repair left the registry: the value deleted, the unnamed one emptied; the key of
+    // the third removed since, which is made again on the user's yes.
     registry.saved.remove({HKLM, "software\\a", "count"});
     registry.put(HKCU, "Software\\B", "", 1, QByteArray(2, '\0'));
+    const auto asRepaired = registry.saved;
     RestoreJob restore(registry, paths);
+    QList<NewerValue> asked;
+    restore.replaceNewer = [&](const NewerValue &newer) {
+        asked.append(newer);
+        return true;
+    };
     EXPECT_TRUE(restore.run(old, dir.path() + "/none.zip").succeeded());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].change, NewerValue::Change::KeyRemoved);
+    EXPECT_EQ(asked[0].value, "HKEY_LOCAL_MACHINE\\Software\\New - Made");
     EXPECT_EQ(registry.saved.value({HKLM, "software\\a", "count"}), (OriginalValue{true, 1, sz("7")}));
     EXPECT_FALSE(registry.saved.contains({HKCU, "software\\b", ""}));
     EXPECT_EQ(registry.saved.value({HKLM, "software\\new", "made"}), (OriginalValue{true, 1, sz("C:\\made.exe")}));
 
+    registry.saved = asRepaired;
+    registry.discardChanges();
     registry.failSave = true;
     const RestoreReport failed = restore.run(old, QString());
     EXPECT_FALSE(failed.succeeded());
@@ -337,14 +415,16 @@ TEST_F(Repair, ValuesWrittenAgainAfterTheRepairAreReplacedOnlyOnAYes)
     };
     const Case cases[] = {
         {"no", true, false,
-         "Restore completed.\r\n\r\nValues restored: 0\r\nFiles restored: 1\r\nLeft alone, written again after "
+         "Restore completed.\r\n\r\nValues restored: 0\r\nFiles restored: 1\r\nLeft alone, changed after "
          "the repair: 2\r\n\r\nHKEY_LOCAL_MACHINE\\Software\\A - Count: kept as it is now, \"9\"\r\n"
          "HKEY_CURRENT_USER\\Software\\B - (Default): kept as it is now, \"C:\\new\\x.dll\""},
         {"yes", true, true,
-         "Restore completed successfully.\r\n\r\nValues restored: 2\r\nFiles restored: 1\r\nReplaced on your yes, "
-         "written again after the repair: 2\r\n\r\nHKEY_LOCAL_MACHINE\\Software\\A - Count: was \"9\"\r\n"
+         "Restore completed successfully.\r\n\r\nValues restored: 2\r\nFiles restored: 1\r\nPut back on your yes, "
+         "changed after the repair: 2\r\n\r\nHKEY_LOCAL_MACHINE\\Software\\A - Count: was \"9\"\r\n"
          "HKEY_CURRENT_USER\\Software\\B - (Default): was \"C:\\new\\x.dll\""},
-        {"same data", false, false, "Restore completed successfully."},
+        {"same data", false, false,
+         "Restore completed successfully.\r\n\r\nValues restored: 0\r\nValues that held the backup's data "
+         "already: 2\r\nFiles restored: 1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,31 +474,151 @@ TEST_F(Repair, ValuesWrittenAgainAfterTheRepairAreReplacedOnlyOnAYes)
     EXPECT_EQ(registry.saved.value({HKLM, "software\\a", "count"}), newCount);
 }
 
-// The backup says it is unfinished until the registry holds the repair: a repair stopped
-// before then (killed, say) leaves no backup that passes for a whole one.
-TEST_F(Repair, ABackupIsMarkedFinishedOnlyOnceTheRegistryIsSaved)
+// An uninstaller removes the key of a value the repair deleted, and the unnamed value the repair
+// emptied is removed too: both changed after the repair, so the restore brings them back only on
+// the user's yes, asking what it would do, and otherwise names them as left.
+TEST_F(Repair, AKeyOrUnnamedValueRemovedSinceTheRepairComesBackOnlyOnAYes)
 {
-    std::optional<backupfile::Info> atSave;
-    QList<BackupListing> listedAtSave;
-    const RepairReport report = repair([&](RepairStep step) {
-        if (step != RepairStep::Save)
-            return;
-        atSave = backupfile::readInfo(backupFolder + "/SaltruneBK300.bkp");
-        listedAtSave = backuplist::list(backupFolder, paths.prefixFolder());
-    });
-    ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
-    ASSERT_TRUE(atSave);
-    EXPECT_FALSE(atSave->finished);
-    ASSERT_EQ(listedAtSave.size(), 1);
-    EXPECT_EQ(listedAtSave[0].incomplete, "its repair did not finish");
+    const RepairReport repaired = repair();
+    ASSERT_EQ(repaired.stoppedAt, RepairReport::Stop::None) << repaired.message().toStdString();
+    const backupfile::Contents backup = backupfile::read(repaired.backupPath);
+    const auto afterRepair = registry.saved;
+    const auto keysAfterRepair = registry.keys;
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        registry.saved = afterRepair;
+        registry.keys = keysAfterRepair;
+        registry.removeKey(HKLM, "Software\\A");
+        registry.saved.remove({HKCU, "software\\b", ""});
+        registry.discardChanges();
 
-    EXPECT_TRUE(backupfile::readInfo(report.backupPath).finished);
-    const QList<BackupListing> listed = backuplist::list(backupFolder, paths.prefixFolder());
-    ASSERT_EQ(listed.size(), 1);
-    EXPECT_EQ(listed[0].incomplete, "");
-    const backupfile::Contents backup = backupfile::read(report.backupPath);
-    EXPECT_EQ(backup.records.size(), 3) << "written again whole";
-    EXPECT_EQ(backup.originals[0], before.value({HKLM, "software\\a", "count"}));
+        QList<NewerValue> asked;
+        RestoreJob restore(registry, paths);
+        restore.replaceNewer = [&](const NewerValue &newer) {
+            asked.append(newer);
+            return yes;
+        };
+        const RestoreReport report = restore.run(backup, repaired.archivePath);
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked[0].change, NewerValue::Change::KeyRemoved);
+        EXPECT_EQ(asked[0].value, "HKEY_LOCAL_MACHINE\\Software\\A - Count");
+        EXPECT_EQ(asked[0].backupData, "7");
+        EXPECT_EQ(asked[1].change, NewerValue::Change::Removed);
+        EXPECT_EQ(asked[1].nowData, "(value not set)");
+        EXPECT_EQ(asked[1].backupData, "%WINDIR%\\x.dll,1");
+        EXPECT_EQ(registry.keys.contains({HKLM, "software\\a"}), yes) << "the removed key made again";
+        EXPECT_EQ(registry.saved.value({HKLM, "software\\a", "count"}),
+                  yes ? before.value({HKLM, "software\\a", "count"}) : OriginalValue{});
+        EXPECT_EQ(registry.saved.value({HKCU, "software\\b", ""}),
+                  yes ? before.value({HKCU, "software\\b", ""}) : OriginalValue{});
+        if (yes) {
+            EXPECT_EQ(report.valuesReplaced,
+                      QStringList({"HKEY_LOCAL_MACHINE\\Software\\A - Count: its key was removed, and is made again",
+                                   "HKEY_CURRENT_USER\\Software\\B - (Default): was removed"}));
+            continue;
+        }
+        EXPECT_EQ(report.valuesRestored, 0);
+        EXPECT_EQ(report.valuesKept,
+                  QStringList({"HKEY_LOCAL_MACHINE\\Software\\A - Count: its key is left removed, as it is now",
+                               "HKEY_CURRENT_USER\\Software\\B - (Default): left removed, as it is now"}));
+        EXPECT_TRUE(report.message().startsWith("Restore completed.\r\n\r\nValues restored: 0\r\n"))
+            << report.message().toStdString();
+    }
+}
+
+// Written again with the very bytes of the backup, but as another type: it is not the value the
+// backup holds, so the restore asks, and on no the value keeps its type.
+TEST_F(Repair, AValueWrittenAgainWithTheBackupsBytesUnderAnotherTypeIsAskedAbout)
+{
+    const RepairReport repaired = repair();
+    ASSERT_EQ(repaired.stoppedAt, RepairReport::Stop::None) << repaired.message().toStdString();
+    const OriginalValue original = before.value({HKLM, "software\\a", "count"});
+    registry.put(HKLM, "Software\\A", "Count", 3 /* REG_BINARY */, original.data);
+
+    QList<NewerValue> asked;
+    RestoreJob restore(registry, paths);
+    restore.replaceNewer = [&](const NewerValue &newer) {
+        asked.append(newer);
+        return false;
+    };
+    const RestoreReport report = restore.run(backupfile::read(repaired.backupPath), repaired.archivePath);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].change, NewerValue::Change::Rewritten);
+    EXPECT_EQ(asked[0].nowData, "07 00 00 00");
+    EXPECT_EQ(registry.saved.value({HKLM, "software\\a", "count"}), (OriginalValue{true, 3, original.data}));
+    EXPECT_EQ(report.valuesKept.size(), 1);
+}
+
+// A second restore of the same backup writes nothing: the values hold its data already, and the
+// report counts them apart from those it wrote.
+TEST_F(Repair, ValuesThatHoldTheBackupsDataAlreadyAreCountedApart)
+{
+    const RepairReport repaired = repair();
+    ASSERT_EQ(repaired.stoppedAt, RepairReport::Stop::None) << repaired.message().toStdString();
+    const backupfile::Contents backup = backupfile::read(repaired.backupPath);
+    const RestoreReport first = RestoreJob(registry, paths).run(backup, repaired.archivePath);
+    EXPECT_EQ(first.valuesRestored, 2);
+    EXPECT_EQ(first.valuesAlready, 0);
+    const int saves = registry.saves;
+
+    const RestoreReport second = RestoreJob(registry, paths).run(backup, repaired.archivePath);
+    EXPECT_EQ(second.valuesRestored, 0);
+    EXPECT_EQ(second.valuesAlready, 2);
+    EXPECT_EQ(registry.saves, saves) << "nothing to write, yet the registry was saved";
+    EXPECT_TRUE(second.message().startsWith("Restore completed.\r\n\r\nValues restored: 0\r\nValues that held the "
+                                            "backup's data already: 2\r\nFiles restored: 0"))
+        << second.message().toStdString();
+}
+
+// A repair stopped at any point (killed, say) leaves a backup whose label says how far it came:
+// nothing reached the registry before the hives are saved; from the save on, the registry holds
+// it, though its shortcut files may not all be deleted yet; whole once they are. A repair without
+// shortcut files is whole from the save on. Even a backup that cannot be marked whole at the end
+// (its folder full) says the registry holds it.
+TEST_F(Repair, ABackupsLabelSaysHowFarItsRepairCame)
+{
+    const QString started = "nothing of its repair reached the registry";
+    const QString saved = "the registry holds its repair, but its shortcut files may not all be gone";
+    struct Case
+    {
+        const char *name;
+        bool shortcut;
+        bool folderFull; // at the end
+        QString atSave, atFiles, after;
+    };
+    const Case cases[] = {
+        {"with a shortcut", true, false, started, saved, ""},
+        {"registry only", false, false, started, "", ""},
+        {"folder full at the end", true, true, started, saved, saved},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.saved = before;
+        registry.discardChanges();
+        QDir(backupFolder).removeRecursively();
+        ASSERT_TRUE(writeBytes(shortcutHost, shortcutBytes));
+        rows[4].ticked = c.shortcut;
+        std::optional<testsupport::FileSizeLimit> full;
+        QMap<RepairStep, QString> labels;
+        const RepairReport report = repair([&](RepairStep step) {
+            const QList<BackupListing> listed = backuplist::list(backupFolder, paths.prefixFolder());
+            if (listed.size() == 1)
+                labels[step] = listed[0].incomplete;
+            if (step == RepairStep::Files && c.folderFull)
+                full.emplace(64);
+        });
+        full.reset();
+        ASSERT_EQ(report.stoppedAt, RepairReport::Stop::None) << report.message().toStdString();
+        EXPECT_EQ(labels.value(RepairStep::Save), c.atSave);
+        EXPECT_EQ(labels.value(RepairStep::Files), c.atFiles);
+        const QList<BackupListing> listed = backuplist::list(backupFolder, paths.prefixFolder());
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed[0].incomplete, c.after);
+        EXPECT_EQ(report.backupUnfinished.isEmpty(), !c.folderFull) << report.backupUnfinished.toStdString();
+        const backupfile::Contents backup = backupfile::read(report.backupPath);
+        EXPECT_EQ(backup.records.size(), c.shortcut ? 3 : 2) << "written again whole";
+        EXPECT_EQ(backup.originals[0], before.value({HKLM, "software\\a", "count"}));
+    }
 }
 
 // A backup found without its archive is listed as incomplete, and its restore names the

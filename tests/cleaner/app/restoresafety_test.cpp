@@ -6,6 +6,7 @@
 #include "cleaner/app/environmentpaths.h"
 #include "cleaner/app/restorejob.h"
 #include "cleaner/scan/wineprefixenvironment.h"
+#include "platform/fileio/unnamedfiles.h"
 #include "tests/support/handmadeprefix.h"
 #include "tests/support/testfiles.h"
 #include "fakeregistry.h"
@@ -18,6 +19,8 @@
 #include <zip.h>
 
 #include <zlib.h>
+
+#include <sys/stat.h>
 
 using namespace app;
 using namespace scan;
@@ -251,4 +254,42 @@ TEST_F(Restore, GivesBackOnlyTheShortcutFilesItsRecordsSayTheRepairDeleted)
                               "C:/extra.lnk: refused, the backup records no repair that deleted this file",
                               "../../escape.lnk: refused, it does not name a file on the drives"})
         EXPECT_TRUE(message.contains(named)) << named;
+}
+
+// Each shortcut file comes back as a new file with the mode any new file gets (0666 less the
+// umask), also where the file system has no unnamed files and the named road is taken (vfat,
+// NFS, many FUSE mounts): nothing is left beside it, and nothing at the name is replaced or
+// written through.
+TEST_F(Restore, ShortcutFilesComeBackAsNewFilesOnEitherRoad)
+{
+    const mode_t umaskBefore = ::umask(027);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "named temporary files");
+        fileio::setUnnamedFilesAllowed(unnamed);
+        QDir(driveC() + "/new").removeRecursively();
+        QFile::remove(driveC() + "/link.lnk");
+        link(outside + "/target.txt", driveC() + "/link.lnk");
+        ASSERT_TRUE(writeBytes(driveC() + "/there.lnk", "there now"));
+        const QString zipPath = dir.path() + "/SaltruneBK3.zip";
+        QFile::remove(zipPath);
+        const QStringList names = {"C:/new/made.lnk", "C:/link.lnk", "C:/there.lnk"};
+        ASSERT_TRUE(makeArchive(zipPath, names));
+
+        const EnvironmentPaths paths(*environment);
+        const backuparchive::ExtractResult result = backuparchive::extract(zipPath, paths, names);
+        EXPECT_EQ(result.restored, 1) << (result.failures + result.refused).join('\n').toStdString();
+        EXPECT_EQ(result.leftAlone, QStringList({"C:\\link.lnk", "C:\\there.lnk"}));
+        EXPECT_EQ(readBytes(driveC() + "/new/made.lnk"), "restored");
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(driveC() + "/new/made.lnk").constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(readBytes(outside + "/target.txt"), "keep me");
+        EXPECT_TRUE(QFileInfo(driveC() + "/link.lnk").isSymLink());
+        EXPECT_EQ(readBytes(driveC() + "/there.lnk"), "there now");
+        EXPECT_EQ(QDir(driveC() + "/new").entryList(QDir::Files | QDir::Hidden), QStringList({"made.lnk"}));
+    }
+    fileio::setUnnamedFilesAllowed(true);
+    ::umask(umaskBefore);
 }

@@ -33,6 +33,7 @@ public:
     QString hostPath(const QString &path) override { return m_prefix.hostPath(path); }
     QList<WinDrive> drives() override { return m_prefix.drives(); }
     QString shortcutTarget(const QString &) override { return m_target; }
+    QString shortcutTargetOf(const QByteArray &) override { return m_target; }
     void dropFileSystemCache() override { m_prefix.dropFileSystemCache(); }
 
 private:
@@ -83,4 +84,30 @@ TEST(Recheck, AProblemStandsUntilWhatItNamesIsThere)
     EXPECT_TRUE(isStillBroken(environment, valueGone)) << "nothing to check";
     EXPECT_TRUE(blnCancelScan);
     blnCancelScan = false;
+}
+
+// A shortcut whose target lay on a drive that is not there any more (a disk unmounted since the
+// scan) cannot be judged: it is not counted as still broken, so the repair leaves it.
+TEST(Recheck, AShortcutWhoseTargetCannotBeJudgedNowIsNotStillBroken)
+{
+    QTemporaryDir dir;
+    testsupport::HandMadePrefix made((QDir().mkpath(dir.path() + "/prefix"), dir.path() + "/prefix"));
+    ASSERT_TRUE(made.ok());
+    const QString driveD = dir.path() + "/disk";
+    ASSERT_TRUE(QDir().mkpath(driveD));
+    ASSERT_TRUE(QFile::link(driveD, made.path() + "/dosdevices/d:"));
+    ASSERT_TRUE(writeBytes(made.driveC() + "/links/tool.lnk", QByteArray("L\0\0\0", 4)));
+    QString error;
+    const auto prefix = WinePrefixEnvironment::open(made.path(), &error);
+    ASSERT_TRUE(prefix) << error.toStdString();
+    OneTarget environment(*prefix, "D:\\tools\\tool.exe");
+    const QString section = "Windows Shortcuts(Drive C:)";
+    const ProblemRecord shortcut{
+        section, "", "D:\\tools\\tool.exe -> C:\\links\\tool.lnk", section, "C:\\links\\tool.lnk", "", true};
+
+    EXPECT_TRUE(isStillBroken(environment, shortcut)) << "the drive is there and the target is missing";
+    ASSERT_TRUE(QDir(driveD).removeRecursively());
+    environment.dropFileSystemCache();
+    ASSERT_EQ(environment.pathState("D:\\tools\\tool.exe"), PathState::Unknown);
+    EXPECT_FALSE(isStillBroken(environment, shortcut));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -150,14 +151,23 @@ TEST_F(OpenedFolder, OnlyARegularFileIsReadAndNeverPastItsBound)
     EXPECT_FALSE(folder.readFile("pipe", 1 << 20, &data, &error)); // returns at once: no writer is waited for
     EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
     EXPECT_FALSE(readRegularFile(path("zero"), 1 << 20, &data, &error));
-    EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
+    EXPECT_TRUE(error.contains("not a regular file but a character device")) << error.toStdString();
     EXPECT_FALSE(readRegularFile(path("out/pipe"), 1 << 20, &data, &error));
+    EXPECT_TRUE(error.contains("not a regular file but a FIFO")) << error.toStdString();
     EXPECT_FALSE(folder.readFile("web.jpg", 3, &data, &error));
     EXPECT_TRUE(error.contains("larger than 3 bytes")) << error.toStdString();
     ASSERT_TRUE(folder.readFile("sub/web.jpg", 7, &data, &error)) << error.toStdString();
     EXPECT_EQ(data, "album's");
-    ASSERT_TRUE(readRegularFile(path("user/web.jpg"), 100, &data, &error));
+    struct stat status
+    {
+    };
+    ASSERT_TRUE(readRegularFile(path("user/web.jpg"), 100, &data, &error, &status));
     EXPECT_EQ(data, "user's own");
+    struct stat there
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path("user/web.jpg")).constData(), &there), 0);
+    EXPECT_EQ(status.st_ino, there.st_ino) << "the status of the file read";
 }
 
 TEST_F(OpenedFolder, TheNamedRoadNeverReplacesNorWritesThroughALink)
@@ -189,6 +199,33 @@ TEST_F(OpenedFolder, TheNamedRoadNeverReplacesNorWritesThroughALink)
     EXPECT_EQ(names, QStringList({"dangling.jpg", "fresh.jpg", "linked.jpg", "old.jpg", "sub", "web.jpg"}));
 }
 
+// A link followed on purpose leads where it leads when it is opened; what is done through the
+// opened folder stays there even when the link is changed afterwards, and realPath() tells where.
+TEST_F(OpenedFolder, AFolderOpenedThroughALinkSaysWhereItIsAndStaysThere)
+{
+    ASSERT_TRUE(QFile::link(path("user"), path("out/mine")));
+    EXPECT_FALSE(folder.folder("mine", nullptr).isOpen()) << "an ordinary open follows no link";
+    QString error;
+    const Folder mine = folder.folderThroughLink("mine", &error);
+    ASSERT_TRUE(mine.isOpen()) << error.toStdString();
+    const QString user = QFileInfo(path("user")).canonicalFilePath();
+    EXPECT_EQ(mine.realPath(), user);
+    EXPECT_EQ(folder.realPath(), QFileInfo(path("out")).canonicalFilePath());
+
+    ASSERT_TRUE(QFile::remove(path("out/mine")));
+    ASSERT_TRUE(QFile::link(path("out/sub"), path("out/mine"))); // the link changed after the judgement
+    ASSERT_TRUE(mine.createFile("made.jpg", "new", &error)) << error.toStdString();
+    EXPECT_EQ(readBytes(path("user/made.jpg")), "new");
+    EXPECT_FALSE(QFileInfo::exists(path("out/sub/made.jpg")));
+
+    ASSERT_TRUE(QDir(path("user")).rename("sub", "moved"));
+    const Folder moved = mine.folder("moved", nullptr);
+    ASSERT_TRUE(QDir().rename(path("user/moved"), path("out/moved")));
+    EXPECT_EQ(moved.realPath(), QFileInfo(path("out/moved")).canonicalFilePath()) << "renamed since it was opened";
+    EXPECT_FALSE(folder.folderThroughLink("sub/../mine", nullptr).isOpen()) << "a name leading out";
+    EXPECT_FALSE(folder.folderThroughLink("web.jpg", nullptr).isOpen()) << "no folder";
+}
+
 TEST_F(OpenedFolder, FoldersAreMadeAndRemovedBeneath)
 {
     bool existed = false;
@@ -211,3 +248,39 @@ TEST_F(OpenedFolder, FoldersAreMadeAndRemovedBeneath)
 }
 
 } // namespace
+
+// A write tells what it wrote, taken before the file got its name: a file put there afterwards
+// has other facts. The folder says where it is now, or nothing once it is deleted.
+TEST_F(OpenedFolder, AWriteTellsWhatItWroteAndTheFolderWhereItIsNow)
+{
+    ASSERT_TRUE(writeBytes(path("photo.jpg"), "rendered photo"));
+    QString error;
+    EntryFacts replaced;
+    ASSERT_TRUE(folder.replaceFile("web.jpg", "four", &error, Sync::Deferred, &replaced)) << error.toStdString();
+    EntryFacts copied;
+    ASSERT_TRUE(folder.copyFileIn(path("photo.jpg"), "copy.jpg", &error, Sync::Deferred, &copied));
+    for (const auto &[name, written, size] :
+         {std::tuple{"web.jpg", replaced, qint64(4)}, std::tuple{"copy.jpg", copied, qint64(14)}}) {
+        SCOPED_TRACE(name);
+        const std::optional<EntryFacts> now = folder.facts(QString::fromLatin1(name));
+        ASSERT_TRUE(now);
+        EXPECT_EQ(written.kind, EntryFacts::Kind::File);
+        EXPECT_EQ(written.size, size);
+        EXPECT_EQ(written.inode, now->inode);
+        EXPECT_EQ(written.modifiedNanoseconds, now->modifiedNanoseconds);
+        EXPECT_EQ(written.modified, written.modifiedNanoseconds / 1000000000);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("out/") + name)).constData(), &st), 0);
+        EXPECT_EQ(written.modifiedNanoseconds, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    }
+    ASSERT_TRUE(folder.replaceFile("web.jpg", "five!", &error));
+    EXPECT_NE(folder.facts("web.jpg")->inode, replaced.inode);
+
+    EXPECT_EQ(folder.realPath(), QFileInfo(path("out")).canonicalFilePath());
+    ASSERT_TRUE(QDir().rename(path("out"), path("moved")));
+    EXPECT_EQ(folder.realPath(), QFileInfo(path("moved")).canonicalFilePath());
+    ASSERT_TRUE(QDir(path("moved")).removeRecursively());
+    EXPECT_EQ(folder.realPath(), QString());
+}

@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/memoryuse.h"
 #include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -282,28 +284,77 @@ TEST(Registry, AFailedSaveLeavesFileAndMemoryAsTheyWere)
 }
 
 // A hive file that cannot be read again is not taken for an empty hive: reading fails and names
-// the file, and no change is written until it can be read.
+// the file and why, and no change is written until it can be read. A FIFO nobody writes to is
+// never waited on, a device that never ends is never read, and a file that holds no registry
+// (empty, or not in Wine's format) is no registry either.
 TEST_F(PrefixTest, AHiveFileThatCannotBeReadAgainIsNamedAndNothingIsWritten)
 {
-    enum class Fault { ReplacedByAFolder, Removed };
-    for (const Fault fault : {Fault::ReplacedByAFolder, Fault::Removed}) {
-        SCOPED_TRACE(int(fault));
+    struct Fault
+    {
+        const char *name;
+        std::function<bool(const QString &)> make; // puts it in place of the removed file
+        const char *why;
+    };
+    const Fault faults[] = {
+        {"a folder", [](const QString &p) { return QDir().mkdir(p); }, "not a regular file but a folder"},
+        {"removed", [](const QString &) { return true; }, "is gone"},
+        {"a FIFO", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "not a regular file but a FIFO"},
+        {"a link to /dev/zero", [](const QString &p) { return QFile::link("/dev/zero", p); },
+         "not a regular file but a character device"},
+        {"empty", [](const QString &p) { return writeBytes(p, QByteArray()); }, "is empty"},
+        {"not Wine's", [](const QString &p) { return writeBytes(p, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\x]\n"); },
+         "is not in Wine's format"},
+        {"too large",
+         [](const QString &p) {
+             return writeBytes(p, kSystem)
+                    && ::truncate(QFile::encodeName(p).constData(), HiveFile::LargestFile + 1) == 0;
+         },
+         "larger than 268435456 bytes"},
+    };
+    testsupport::AddressSpaceCeiling ceiling(qint64(2) << 30); // /dev/zero read to its end fails here
+    for (const Fault &fault : faults) {
+        SCOPED_TRACE(fault.name);
         ASSERT_TRUE(writeBytes(system(), kSystem));
         Registry prefix;
         ASSERT_TRUE(prefix.openPrefix(dir.path()));
         ASSERT_TRUE(QFile::remove(system()));
-        if (fault == Fault::ReplacedByAFolder) {
-            ASSERT_TRUE(QDir().mkdir(system()));
-        }
+        ASSERT_TRUE(fault.make(system()));
 
         EXPECT_FALSE(prefix.reloadChanged());
         EXPECT_TRUE(prefix.errorString().contains(system())) << prefix.errorString().toStdString();
+        EXPECT_TRUE(prefix.errorString().contains(QLatin1String(fault.why))) << prefix.errorString().toStdString();
         EXPECT_NE(prefix.createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\New")), RegResult::Success);
         EXPECT_TRUE(prefix.errorString().contains(system())) << prefix.errorString().toStdString();
-        EXPECT_FALSE(QFileInfo(system()).isFile()) << "a hive file made of the change alone";
+        if (QFileInfo(system()).isFile()) // a FIFO or a device is never opened here either
+            EXPECT_FALSE(readBytes(system()).contains("New")) << "a hive file made of the change alone";
+        else if (fault.name != std::string("removed"))
+            EXPECT_TRUE(QFileInfo(system()).exists() || QFileInfo(system()).isSymLink()) << "replaced by the change";
+        else
+            EXPECT_FALSE(QFileInfo::exists(system())) << "a hive file made of the change alone";
         EXPECT_FALSE(prefix.reloadChanged()) << "the next read fails again";
+
+        // Opened so, the prefix is refused with the same words.
+        Registry fresh;
+        if (QFileInfo::exists(system())) {
+            EXPECT_FALSE(fresh.openPrefix(dir.path()));
+            EXPECT_TRUE(fresh.errorString().contains(QLatin1String(fault.why))) << fresh.errorString().toStdString();
+        }
         QDir().rmdir(system());
+        QFile::remove(system());
     }
+}
+
+// A FIFO or a device where some Wine builds name their server's folder is never read: asking
+// whether Wine runs on the prefix answers at once.
+TEST_F(PrefixTest, AWineserverPointerThatIsNoFileIsNotRead)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("wineserver"))).constData(), 0600), 0);
+    EXPECT_TRUE(reg.canWrite()) << "waited on a FIFO, or took it for a running server";
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("wineserver"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("wineserver"))));
+    testsupport::AddressSpaceCeiling ceiling(qint64(1) << 30);
+    EXPECT_TRUE(reg.canWrite());
 }
 
 // A save that failed left the files as they were: dropping the changes gives back the read the
