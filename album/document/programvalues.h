@@ -128,11 +128,6 @@ struct SettingsMirrors
                WebTextColor = 0, ThumbBorderColor = 0, AlbumTitleColor = 0, TitleFontColor = 0, TitleBrushColor = 0;
 };
 
-// Where the output folder stands against the folder the user chose: there, gone (deleted or
-// renamed), or replaced by another folder that has taken its path.
-enum class OutputFolderState { Chosen, Gone, Replaced };
-OutputFolderState outputFolderState(const SettingsMirrors &mirrors);
-
 struct ProgramValues
 {
     ProgramFiles files;

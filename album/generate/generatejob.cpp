@@ -5,6 +5,7 @@
 #include "album/document/programvalues.h"
 #include "album/document/templates.h"
 #include "album/generate/outputfolder/generatedfiles.h"
+#include "album/generate/outputfolder/outputfolderstate.h"
 #include "album/generate/indexpagewriter.h"
 #include "album/generate/indexpictures.h"
 #include "album/generate/pagegrid.h"
@@ -26,6 +27,8 @@
 #include <exception>
 
 using namespace document;
+using outputfolder::OutputFolderState;
+using outputfolder::outputFolderState;
 
 namespace generate {
 

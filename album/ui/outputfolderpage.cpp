@@ -242,7 +242,7 @@ void OutputFolderPage::choose(const QString &folder)
 
 OutputFolderPage::Destination OutputFolderPage::destination() const
 {
-    return outputFolderState(m_mirrors);
+    return outputfolder::outputFolderState(m_mirrors);
 }
 
 void OutputFolderPage::showDestination()

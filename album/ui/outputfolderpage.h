@@ -1,5 +1,7 @@
 #pragma once
 
+#include "album/generate/outputfolder/outputfolderstate.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -13,7 +15,6 @@ class QTreeView;
 namespace document {
 struct ProgramFiles;
 struct SettingsMirrors;
-enum class OutputFolderState;
 } // namespace document
 
 namespace albumui {
@@ -60,7 +61,7 @@ public:
 
     // The output folder as the user chose it, gone since, or replaced by
     // another folder of the same name.
-    using Destination = document::OutputFolderState;
+    using Destination = outputfolder::OutputFolderState;
     Destination destination() const;
 
 signals:
