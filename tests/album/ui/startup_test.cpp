@@ -95,44 +95,10 @@ TEST_F(StartUp, StoredPlacementWithLeftZero)
     EXPECT_EQ(frmMain->width(), 700);
 }
 
-// A placement stored on a larger screen, or one that reaches past this
-// screen's edges, is shrunk and moved so the whole window, frame included,
-// lies on the screen.
-TEST_F(StartUp, StoredPlacementLargerThanTheScreenIsFittedToIt)
-{
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    const struct
-    {
-        int left, top, width, height;
-    } cases[] = {
-        {0, 0, available.width() + 400, available.height() + 15},      // centred, larger than the screen
-        {1, 0, available.width(), available.height() + 15},            // taller than the screen
-        {-20, -20, 700, 500},                                          // above and left of the screen
-        {available.width() - 100, available.height() - 100, 700, 500}, // past the right and bottom
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
-        const QString cfg = folder + QLatin1String("album.cfg");
-        const auto put = [&](const char *key, int value) {
-            WriteProfileString(cfg, QStringLiteral("Catalog"), QLatin1String(key), QString::number(value));
-        };
-        put("Left", c.left);
-        put("Top", c.top);
-        put("Width", c.width);
-        put("Height", c.height);
-        startAndShow();
-        const QRect outer(frmMain->pos(), QSize(frmMain->width(), frmMain->height() + values->CaptionHeight));
-        EXPECT_TRUE(available.contains(outer))
-            << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
-        EXPECT_EQ(outer.width(), std::min(c.width, available.width()));
-        EXPECT_EQ(outer.height(), std::min(c.height, available.height()));
-        DestroyForms();
-    }
-}
-
-// album.cfg may hold any numbers: a size of nothing or less, or a place near the ends of int,
-// still brings the whole window onto the screen, with the size of a first start where none is
-// given.
+// A placement stored on a larger screen, or one that reaches past this screen's edges, is shrunk
+// and moved so the whole window, frame included, lies on the screen. album.cfg may hold any
+// numbers: a size of nothing or less, or a place near the ends of int, still brings the whole
+// window onto the screen, with the size of a first start where none is given.
 TEST_F(StartUp, StoredPlacementOfAnyNumbersBringsTheWindowOntoTheScreen)
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
@@ -143,8 +109,16 @@ TEST_F(StartUp, StoredPlacementOfAnyNumbersBringsTheWindowOntoTheScreen)
         int left, top, width, height;
         int wantWidth, wantHeight; // 0: as stored, within the screen
     } cases[] = {
-        {30, 40, 0, 0, 785, 570},           {30, 40, -700, -1, 785, 570},      {most - 20, most - 20, 700, 500, 0, 0},
-        {least, least + 1, 700, 500, 0, 0}, {most - 700, 0, most, most, 0, 0}, {0, 0, -most, 500, 785, 0},
+        {0, 0, available.width() + 400, available.height() + 15, 0, 0},      // centred, larger than the screen
+        {1, 0, available.width(), available.height() + 15, 0, 0},            // taller than the screen
+        {-20, -20, 700, 500, 0, 0},                                          // above and left of the screen
+        {available.width() - 100, available.height() - 100, 700, 500, 0, 0}, // past the right and bottom
+        {30, 40, 0, 0, 785, 570},
+        {30, 40, -700, -1, 785, 570},
+        {most - 20, most - 20, 700, 500, 0, 0},
+        {least, least + 1, 700, 500, 0, 0},
+        {most - 700, 0, most, most, 0, 0},
+        {0, 0, -most, 500, 785, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);

@@ -197,6 +197,25 @@ protected:
         return job.run(rows);
     }
 
+    // Restores the backup on the prefix as the window does, answering every question about a value
+    // changed since the repair with yes; asked collects the questions.
+    RestoreReport restore(const backupfile::Contents &backup, const QString &archive, bool yes,
+                          QList<NewerValue> *asked) const
+    {
+        const auto environment = openPrefix();
+        if (!environment)
+            return {};
+        PrefixRegistry target(environment->registry());
+        target.holdChangesUntilSave();
+        EnvironmentPaths paths(*environment);
+        RestoreJob job(target, paths);
+        job.replaceNewer = [&](const NewerValue &newer) {
+            asked->append(newer);
+            return yes;
+        };
+        return job.run(backup, archive);
+    }
+
     QString links() const { return prefix->prefix() + "/drive_c/SaltruneLinks"; }
 
     QList<ProblemRecord> rows() const
@@ -346,19 +365,9 @@ TEST_F(RepairOnWine, ValuesWrittenAgainAfterTheRepairAreReplacedOnlyOnAYes)
     const backupfile::Contents backup = backupfile::read(report.backupPath);
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
-        const auto environment = openPrefix();
-        ASSERT_TRUE(environment);
-        PrefixRegistry target(environment->registry());
-        target.holdChangesUntilSave();
-        EnvironmentPaths paths(*environment);
-        RestoreJob job(target, paths);
-        int asked = 0;
-        job.replaceNewer = [&](const NewerValue &) {
-            ++asked;
-            return yes;
-        };
-        const RestoreReport restored = job.run(backup, report.archivePath);
-        EXPECT_EQ(asked, 2);
+        QList<NewerValue> asked;
+        const RestoreReport restored = restore(backup, report.archivePath, yes, &asked);
+        EXPECT_EQ(asked.size(), 2);
         EXPECT_EQ(restored.valuesKept.size(), yes ? 0 : 2) << restored.message().toStdString();
         EXPECT_EQ(restored.valuesReplaced.size(), yes ? 2 : 0) << restored.message().toStdString();
         EXPECT_EQ(prefix->query(key).toStdString(), (yes ? before : reinstalled).toStdString());
@@ -387,18 +396,8 @@ TEST_F(RepairOnWine, AKeyAnUninstallerRemovedComesBackOnlyOnAYes)
     const backupfile::Contents backup = backupfile::read(report.backupPath);
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
-        const auto environment = openPrefix();
-        ASSERT_TRUE(environment);
-        PrefixRegistry target(environment->registry());
-        target.holdChangesUntilSave();
-        EnvironmentPaths paths(*environment);
-        RestoreJob job(target, paths);
         QList<NewerValue> asked;
-        job.replaceNewer = [&](const NewerValue &newer) {
-            asked.append(newer);
-            return yes;
-        };
-        const RestoreReport restored = job.run(backup, report.archivePath);
+        const RestoreReport restored = restore(backup, report.archivePath, yes, &asked);
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0].change, NewerValue::Change::KeyRemoved);
         const QString now = prefix->query(key);
