@@ -84,14 +84,14 @@ void RenderPass::copyOfKind(const QString &source, Kind kind)
 
 void RenderPass::writeAutorun()
 {
-    const QString start = FileNamePart(m_context.inputs.settings.frames() ? m_context.inputs.pages.FramePageName
-                                                                          : m_context.inputs.pages.IndexPageName);
+    const RunInputs &in = m_context.inputs;
+    const QString start = FileNamePart(in.settings.frames() ? in.pages.FramePageName : in.pages.IndexPageName);
     PageWriter autorun;
     autorun.write("[autorun]\r\nopen=winopen /max \\%s\r\n", {PageWriter::text(start)});
-    m_context.writeFile(m_context.inputs.mirrors.OutputFolder + QStringLiteral("AUTORUN.INF"), autorun.bytes());
+    m_context.writeFile(in.mirrors.OutputFolder + QStringLiteral("AUTORUN.INF"), autorun.bytes());
     // The launcher cannot be built here; it is copied when the installation has one.
-    copyFile(m_context, m_context.inputs.files.ProgramFolder + QStringLiteral("WINOPEN.EXE"),
-             m_context.inputs.mirrors.OutputFolder + QStringLiteral("WINOPEN.EXE"));
+    copyFile(m_context, in.files.ProgramFolder + QStringLiteral("WINOPEN.EXE"),
+             in.mirrors.OutputFolder + QStringLiteral("WINOPEN.EXE"));
 }
 
 namespace {
@@ -414,19 +414,19 @@ RenderPass::Result RenderPass::RenderPhotos()
 void RenderPass::copyShared()
 {
     const GenerateSettings &s = m_context.inputs.settings;
-    copyOfKind(m_context.inputs.mirrors.PhotoTileBgFileName, Kind::Picture);
-    copyOfKind(m_context.inputs.mirrors.IndexPageBgFileName, Kind::Picture);
+    const document::SettingsMirrors &mirrors = m_context.inputs.mirrors;
+    const document::GeneratedPages &pages = m_context.inputs.pages;
+    copyOfKind(mirrors.PhotoTileBgFileName, Kind::Picture);
+    copyOfKind(mirrors.IndexPageBgFileName, Kind::Picture);
     if (s.StyleSheet == 1)
         copyOfKind(s.StyleSheetPath, Kind::StyleSheet);
     if (s.ButtonSelection >= 1) {
         for (const QString &button :
-             {m_context.inputs.mirrors.ButtonNextImage, m_context.inputs.mirrors.ButtonPrevImage,
-              m_context.inputs.mirrors.ButtonIndexImage, m_context.inputs.mirrors.ButtonHomeImage})
+             {mirrors.ButtonNextImage, mirrors.ButtonPrevImage, mirrors.ButtonIndexImage, mirrors.ButtonHomeImage})
             copyOfKind(button, Kind::Picture);
     }
-    for (const QString &picture : {m_context.inputs.pages.NavHomeImage, m_context.inputs.pages.NavFirstImage,
-                                   m_context.inputs.pages.NavPrevImage, m_context.inputs.pages.NavNextImage,
-                                   m_context.inputs.pages.NavLastImage, m_context.inputs.pages.SpeakerImage})
+    for (const QString &picture : {pages.NavHomeImage, pages.NavFirstImage, pages.NavPrevImage, pages.NavNextImage,
+                                   pages.NavLastImage, pages.SpeakerImage})
         copyOfKind(picture, Kind::Picture);
 }
 
