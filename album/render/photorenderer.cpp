@@ -1,6 +1,7 @@
 #include "album/render/photorenderer.h"
 
 #include "album/document/filestorage.h"
+#include "album/render/decodescale.h"
 #include "album/render/outputfiles.h"
 #include "album/render/rendererror.h"
 #include "album/render/resample.h"
@@ -230,13 +231,20 @@ public:
     }
 
     void oriented(Orientation orientation) override { m_orientation = orientation; }
+    // Only the detail the output (and the thumbnail) shows is decoded.
+    int scaleDenominator(QSize stored) override
+    {
+        m_original = stored;
+        m_denominator = DecodeDenominator(stored, {Output(), m_thumbnail.ReductionFor(stored, m_orientation)});
+        return m_denominator;
+    }
     void started(QSize size) override
     {
-        m_original = size;
-        m_thumbnail.Started(size, m_orientation);
-        // Resampled as stored, to the size that fits the box once turned.
-        const QSize output = RenderedSize(size, m_orientation.then(Orientation::fromTurn(m_rotation)), m_settings);
-        m_stream.emplace(size, output, Lanczos3Filter, 3.0f);
+        if (m_original.isEmpty())
+            m_original = size;
+        m_thumbnail.Started(size, m_orientation, m_original);
+        const QSize output = Output();
+        m_stream.emplace(size, ScaledSource{m_original, m_denominator}, output, Lanczos3Filter, 3.0f);
         // Rows that must still be turned cannot be encoded as they come.
         if (m_target.isEmpty() || !m_orientation.isUpright())
             return;
@@ -269,7 +277,14 @@ public:
     void KeepThumbnail() { m_thumbnail.Keep(); }
 
 private:
-    QSize m_original;
+    // Resampled as stored, to the size that fits the box once turned.
+    QSize Output() const
+    {
+        return RenderedSize(m_original, m_orientation.then(Orientation::fromTurn(m_rotation)), m_settings);
+    }
+
+    QSize m_original; // as stored in the file
+    int m_denominator = 1;
     int m_rotation;
     Orientation m_orientation;
     const RenderSettings &m_settings;
@@ -292,6 +307,26 @@ QImage DecodeResampled(const QString &path, int rotation, const RenderSettings &
     *orientation = sink.FileOrientation();
     sink.KeepThumbnail();
     return output;
+}
+
+// The photo stretched as stored, from a decode at the scale its output and thumbnail need;
+// orientation gets the turn its file asks for.
+QImage DecodeStretched(const QString &path, int rotation, const RenderSettings &s, ThumbnailSource *thumbnail,
+                       Orientation *orientation)
+{
+    QSize stored;
+    const QImage decoded = picture::readJpeg(
+        path,
+        [&](QSize size, Orientation turn) {
+            const QSize output = RenderedSize(size, turn.then(Orientation::fromTurn(rotation)), s);
+            const QSize reduction = thumbnail && thumbnail->wanted() ? thumbnail->StoredReductionSize(size, turn)
+                                                                     : QSize();
+            return DecodeDenominator(size, {output, reduction});
+        },
+        &stored, orientation);
+    if (thumbnail)
+        thumbnail->Keep(decoded, *orientation, stored);
+    return Resized(decoded, RenderedSize(stored, orientation->then(Orientation::fromTurn(rotation)), s));
 }
 
 // When nothing is drawn on the resampled picture any more, it is encoded while the photo still
@@ -407,10 +442,7 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     if (s.Resample) {
         output = DecodeResampled(path, rotation, s, thumbnail, &orientation);
     } else {
-        const QImage original = picture::readJpeg(path, 1, &orientation);
-        if (thumbnail)
-            thumbnail->Keep(original, orientation);
-        output = Resized(original, RenderedSize(original.size(), orientation.then(Orientation::fromTurn(rotation)), s));
+        output = DecodeStretched(path, rotation, s, thumbnail, &orientation);
     }
     const bool drawn = s.SoftEdge || s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
     if (!orientation.isUpright()) {
@@ -451,6 +483,8 @@ constexpr double kEncoderBytes = 5;
 constexpr qint64 kRowBytes = 256;
 // Whatever the size: the coder's tables and buffers, a copy's piece of the file.
 constexpr qint64 kFixedBytes = 2 * 1024 * 1024;
+// A text watermark: the font and the glyphs it is drawn with, loaded with the first text drawn.
+constexpr qint64 kTextBytes = 2 * 1024 * 1024;
 // Far beyond any memory: sums and products saturate there.
 constexpr qint64 kMostBytes = qint64(9e18);
 
@@ -482,7 +516,9 @@ qint64 DecodeNeed(QSize size, qint64 decoderBytes, bool jpeg)
 qint64 FullRouteNeed(QSize original, qint64 decoderBytes, int rotation, const RenderSettings &s)
 {
     const QSize out = RenderedSize(original, rotation, s);
-    const qint64 decode = DecodeNeed(original, decoderBytes, true);
+    // Decoded at the scale the output needs; the coefficients of a progressive photo are whole.
+    const QSize decoded = DecodedSize(original, {out});
+    const qint64 decode = DecodeNeed(decoded, decoderBytes, true);
     const qint64 encode = Bytes(out, kEncoderBytes);
     // The picture made, and the mask, watermark band or turned rows drawn beside it.
     const bool beside = s.SoftEdge || s.Watermark.Kind == 1 || s.Watermark.Kind == 2
@@ -491,12 +527,12 @@ qint64 FullRouteNeed(QSize original, qint64 decoderBytes, int rotation, const Re
     if (s.Resample) {
         // Photos made several at once resample on their decoding thread; the ring slots a helper
         // would add are counted all the same.
-        const qint64 stream = ResampleStream::MemoryFor(original, out, 1);
+        const qint64 stream = ResampleStream::MemoryFor(decoded, out, 1);
         if (NothingAfterResampling(rotation, s))
             return Plus(Plus(decode, stream), encode);
         return std::max(Plus(decode, stream), Plus(made, encode));
     }
-    const qint64 whole = Bytes(original, kPictureBytes);
+    const qint64 whole = Bytes(decoded, kPictureBytes);
     return std::max(Plus(decode, whole), Plus(Plus(whole, made), encode));
 }
 
@@ -571,6 +607,8 @@ qint64 RenderMemoryNeed(const FileStorage &photo, QSize original, qint64 decoder
     qint64 route = 0;
     if (!plain && (jpeg || converted)) {
         route = FullRouteNeed(original, decoderBytes, rotation, s);
+        if (s.Watermark.Kind == 1)
+            route = Plus(route, kTextBytes);
         if (s.Watermark.Kind == 2) {
             const QSize mark = QImageReader(s.WatermarkImage).size();
             route = Plus(route, Bytes(mark, kPictureBytes));

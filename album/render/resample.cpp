@@ -32,17 +32,54 @@ static int MirrorIndex(int j, int srcLen)
     return std::clamp(m, 0, srcLen - 1);
 }
 
-Contributors BuildContributors(int srcLen, int dstLen, FilterFunction filter, float filterWidth)
+SourceAxis WidthAxis(const ScaledSource &scaled)
+{
+    return {scaled.Original.width(), scaled.Denominator};
+}
+
+SourceAxis HeightAxis(const ScaledSource &scaled)
+{
+    return {scaled.Original.height(), scaled.Denominator};
+}
+
+namespace {
+
+bool Scaled(SourceAxis axis)
+{
+    return axis.Denominator > 1 && axis.OriginalLength > 0;
+}
+
+// Output pixels a source pixel: a scaled decode's pixel spans Denominator pixels of the original.
+float AxisScale(int srcLen, int dstLen, SourceAxis axis)
+{
+    if (!Scaled(axis))
+        return ScaleFactor(srcLen, dstLen);
+    return static_cast<float>(static_cast<double>(ScaleFactor(axis.OriginalLength, dstLen)) * axis.Denominator);
+}
+
+// Where output pixel i lies on the source: on the original as StretchAndResample lays a whole
+// decode, then on the decode, whose pixel j stands at j * Denominator + (Denominator - 1) / 2.
+float Center(int i, float scale, int dstLen, SourceAxis axis)
+{
+    if (!Scaled(axis))
+        return static_cast<float>(i) / scale;
+    const double onOriginal = static_cast<double>(i) / static_cast<double>(ScaleFactor(axis.OriginalLength, dstLen));
+    return static_cast<float>((onOriginal - (axis.Denominator - 1) / 2.0) / axis.Denominator);
+}
+
+} // namespace
+
+Contributors BuildContributors(int srcLen, int dstLen, FilterFunction filter, float filterWidth, SourceAxis axis)
 {
     Contributors c;
     c.First.reserve(static_cast<size_t>(dstLen) + 1);
     c.First.push_back(0);
-    const float scale = ScaleFactor(srcLen, dstLen);
+    const float scale = AxisScale(srcLen, dstLen, axis);
     const bool enlarging = scale >= 1.0f;
     const float fscale = enlarging ? 1.0f : 1.0f / scale;
     const float width = enlarging ? filterWidth : filterWidth / scale;
     for (int i = 0; i < dstLen; ++i) {
-        const float center = static_cast<float>(i) / scale;
+        const float center = Center(i, scale, dstLen, axis);
         const int lo = static_cast<int>(std::floor(static_cast<double>(center) - static_cast<double>(width)));
         const int hi = static_cast<int>(std::ceil(static_cast<double>(center) + static_cast<double>(width)));
         for (int j = lo; j <= hi; ++j) {
@@ -140,6 +177,12 @@ bool ResampleKernelAvailable(ResampleKernel kernel)
 void StretchAndResample(const QImage &source, QImage &destination, FilterFunction filter, float filterWidth,
                         ResampleKernel kernel)
 {
+    StretchAndResample(source, ScaledSource{}, destination, filter, filterWidth, kernel);
+}
+
+void StretchAndResample(const QImage &source, const ScaledSource &scaled, QImage &destination, FilterFunction filter,
+                        float filterWidth, ResampleKernel kernel)
+{
     using namespace detail;
     if (source.width() < 1 || source.height() < 1)
         throw RenderError("Source bitmap too small");
@@ -155,8 +198,8 @@ void StretchAndResample(const QImage &source, QImage &destination, FilterFunctio
     if (destination.format() != QImage::Format_RGB32)
         destination = QImage(dstW, dstH, QImage::Format_RGB32);
 
-    const Contributors horizontal = BuildContributors(srcW, dstW, filter, filterWidth);
-    const Contributors vertical = BuildContributors(srcH, dstH, filter, filterWidth);
+    const Contributors horizontal = BuildContributors(srcW, dstW, filter, filterWidth, WidthAxis(scaled));
+    const Contributors vertical = BuildContributors(srcH, dstH, filter, filterWidth, HeightAxis(scaled));
 
     // The work bitmap: dstW wide, padded to whole 8-pixel groups for the vector column pass.
     const std::ptrdiff_t workStride = WorkStride(dstW);

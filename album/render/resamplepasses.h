@@ -27,7 +27,15 @@ struct Contributors
 };
 
 float ScaleFactor(int srcLen, int dstLen);
-Contributors BuildContributors(int srcLen, int dstLen, FilterFunction filter, float filterWidth);
+// One direction of a ScaledSource: the picture's length and the scale's denominator.
+struct SourceAxis
+{
+    int OriginalLength = 0;
+    int Denominator = 1;
+};
+SourceAxis WidthAxis(const ScaledSource &scaled);
+SourceAxis HeightAxis(const ScaledSource &scaled);
+Contributors BuildContributors(int srcLen, int dstLen, FilterFunction filter, float filterWidth, SourceAxis axis = {});
 
 // A plane of 4-byte pixels (blue, green, red, fourth byte).
 struct Plane

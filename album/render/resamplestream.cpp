@@ -51,6 +51,7 @@ long long TapsPerPixel(int srcLen, int dstLen, float filterWidth)
 struct ResampleStream::Private
 {
     QSize SourceSize, DestinationSize;
+    ScaledSource Scaled;
     FilterFunction Filter;
     float FilterWidth;
     Passes Kernel;
@@ -109,8 +110,9 @@ struct ResampleStream::Private
 
     void Build()
     {
-        Horizontal = BuildContributors(SourceSize.width(), DestinationSize.width(), Filter, FilterWidth);
-        Vertical = BuildContributors(Height(), DestinationSize.height(), Filter, FilterWidth);
+        Horizontal = BuildContributors(SourceSize.width(), DestinationSize.width(), Filter, FilterWidth,
+                                       WidthAxis(Scaled));
+        Vertical = BuildContributors(Height(), DestinationSize.height(), Filter, FilterWidth, HeightAxis(Scaled));
         BlockNeeds.assign(static_cast<size_t>(Blocks()), 0);
         LowestReadFrom.assign(static_cast<size_t>(Blocks()), Height());
         int need = 0;
@@ -437,11 +439,18 @@ ResampleStream::HelperLimit::~HelperLimit()
 
 ResampleStream::ResampleStream(QSize sourceSize, QSize destinationSize, FilterFunction filter, float filterWidth,
                                ResampleKernel kernel)
+    : ResampleStream(sourceSize, ScaledSource{}, destinationSize, filter, filterWidth, kernel)
+{
+}
+
+ResampleStream::ResampleStream(QSize sourceSize, const ScaledSource &scaled, QSize destinationSize,
+                               FilterFunction filter, float filterWidth, ResampleKernel kernel)
     : d(std::make_unique<Private>())
 {
     if (sourceSize.width() < 1 || sourceSize.height() < 1)
         throw RenderError("Source bitmap too small");
     d->SourceSize = sourceSize;
+    d->Scaled = scaled;
     d->DestinationSize = destinationSize.expandedTo(QSize(1, 1));
     d->Filter = filter;
     d->FilterWidth = filterWidth;
@@ -477,7 +486,7 @@ QImage ResampleStream::Finish(const QImage &source)
     if (d->Bits == nullptr || !d->Matches(source)) {
         d->Stop();
         QImage destination(d->DestinationSize, QImage::Format_RGB32);
-        StretchAndResample(source, destination, d->Filter, d->FilterWidth);
+        StretchAndResample(source, d->Scaled, destination, d->Filter, d->FilterWidth);
         if (d->Made)
             d->Made(destination.constBits(), destination.bytesPerLine(), 0, destination.height());
         return destination;

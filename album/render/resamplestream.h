@@ -22,6 +22,9 @@ class ResampleStream
 public:
     ResampleStream(QSize sourceSize, QSize destinationSize, FilterFunction filter, float filterWidth,
                    ResampleKernel kernel = ResampleKernel::Auto);
+    // The source is a scaled decode (StretchAndResample of a ScaledSource).
+    ResampleStream(QSize sourceSize, const ScaledSource &scaled, QSize destinationSize, FilterFunction filter,
+                   float filterWidth, ResampleKernel kernel = ResampleKernel::Auto);
     ~ResampleStream();
     ResampleStream(const ResampleStream &) = delete;
     ResampleStream &operator=(const ResampleStream &) = delete;

@@ -1,6 +1,7 @@
 #include "album/render/thumbnail.h"
 
 #include "album/render/blur.h"
+#include "album/render/decodescale.h"
 #include "album/render/stretchdraw.h"
 
 #include "platform/picture/jpegcodec.h"
@@ -132,32 +133,36 @@ QSize ThumbnailSource::ReductionSize(QSize original) const
     return {side(bitmap.width(), original.width()), side(bitmap.height(), original.height())};
 }
 
-namespace {
-
-// The size to reduce a photo stored as stored to, so that turned by orientation it is the
-// reduction of the turned photo.
-QSize StoredReductionSize(const ThumbnailSource &source, QSize stored, Orientation orientation)
+// So that turned by orientation it is the reduction of the turned photo.
+QSize ThumbnailSource::StoredReductionSize(QSize stored, Orientation orientation) const
 {
-    const QSize reduction = source.ReductionSize(orientation.apply(stored));
+    const QSize reduction = ReductionSize(orientation.apply(stored));
     return orientation.swap ? reduction.transposed() : reduction;
 }
 
-} // namespace
-
-void ThumbnailSource::Keep(const QImage &decoded, Orientation orientation)
+void ThumbnailSource::Keep(const QImage &decoded, Orientation orientation, QSize stored)
 {
     if (!wanted() || decoded.isNull())
         return;
-    Original = orientation.apply(decoded.size());
-    Picture = Oriented(AreaReduced(decoded, StoredReductionSize(*this, decoded.size(), orientation)), orientation);
+    if (stored.isEmpty())
+        stored = decoded.size();
+    Original = orientation.apply(stored);
+    Picture = Oriented(AreaReduced(decoded, StoredReductionSize(stored, orientation)), orientation);
 }
 
-void ThumbnailRows::Started(QSize size, Orientation orientation)
+QSize ThumbnailRows::ReductionFor(QSize stored, Orientation orientation) const
 {
-    m_size = size;
+    if (!m_source || !m_source->wanted())
+        return {};
+    return m_source->StoredReductionSize(stored, orientation);
+}
+
+void ThumbnailRows::Started(QSize size, Orientation orientation, QSize stored)
+{
+    m_size = stored.isEmpty() ? size : stored;
     m_orientation = orientation;
     if (m_source && m_source->wanted())
-        m_reducer.emplace(size, StoredReductionSize(*m_source, size, orientation));
+        m_reducer.emplace(size, m_source->StoredReductionSize(m_size, orientation));
 }
 
 void ThumbnailRows::Add(const uchar *bits, qsizetype stride, int count)
@@ -183,9 +188,14 @@ public:
     explicit ThumbnailSink(ThumbnailSource &source) : m_rows(&source) {}
 
     void oriented(Orientation orientation) override { m_orientation = orientation; }
+    int scaleDenominator(QSize stored) override
+    {
+        m_stored = stored;
+        return DecodeDenominator(stored, {m_rows.ReductionFor(stored, m_orientation)});
+    }
     void started(QSize size) override
     {
-        m_rows.Started(size, m_orientation);
+        m_rows.Started(size, m_orientation, m_stored);
         m_stride = (qsizetype(size.width()) * 4 + 63) & ~qsizetype(63);
         m_strip.resize(size_t(m_stride) * kStrip);
     }
@@ -197,6 +207,7 @@ private:
     static constexpr int kStrip = 16;
     ThumbnailRows m_rows;
     Orientation m_orientation;
+    QSize m_stored;
     std::vector<uchar> m_strip;
     qsizetype m_stride = 0;
 };

@@ -64,8 +64,12 @@ struct ThumbnailSource
     // when stretched; before the turn), no side larger than the photo's, and no side below 20
     // pixels that the photo has, so the step resamples rather than stretch-draws it.
     QSize ReductionSize(QSize original) const;
+    // The size Picture has before the turn the file asks for, for a photo of stored size.
+    QSize StoredReductionSize(QSize stored, picture::Orientation orientation) const;
     // Keeps the reduction of a photo decoded whole, as stored, whose file asks for orientation.
-    void Keep(const QImage &decoded, picture::Orientation orientation = {});
+    // stored: the photo's own size when it was decoded at a smaller scale (the decoded size when
+    // empty).
+    void Keep(const QImage &decoded, picture::Orientation orientation = {}, QSize stored = {});
 };
 
 // The thumbnail's share of a decode that arrives in rows from the top: the rows are reduced as
@@ -74,8 +78,12 @@ class ThumbnailRows
 {
 public:
     explicit ThumbnailRows(ThumbnailSource *source) : m_source(source) {}
-    // size as stored; the rows come as stored and the kept picture is turned by orientation.
-    void Started(QSize size, picture::Orientation orientation = {});
+    // What the rows of a photo of stored size are reduced to (as stored); empty when no thumbnail
+    // is wanted. A decode at a smaller scale must leave at least that.
+    QSize ReductionFor(QSize stored, picture::Orientation orientation) const;
+    // size: the rows', as stored; the rows come as stored and the kept picture is turned by
+    // orientation. stored: the photo's own size when the rows are of a scaled decode.
+    void Started(QSize size, picture::Orientation orientation = {}, QSize stored = {});
     void Add(const uchar *bits, qsizetype stride, int count);
     void Keep();
 
@@ -87,9 +95,9 @@ private:
 };
 
 // Decodes the photo at path for its thumbnail alone and fills source: a JPEG (jpeg true) row by
-// row straight into the reduction, other formats through the picture loader; turned as the file
-// asks. Raises the reader's
-// error (picture::PictureError and the like).
+// row straight into the reduction, at the smallest DCT scaling that leaves twice the reduction
+// (DecodeDenominator), other formats whole through the picture loader; turned as the file asks.
+// Raises the reader's error (picture::PictureError and the like).
 void DecodeForThumbnail(const QString &path, bool jpeg, ThumbnailSource &source);
 
 // A bevel depth pixels deep on the bitmap itself; weight 100 of 255 is the index pages' choice.

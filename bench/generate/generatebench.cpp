@@ -9,8 +9,15 @@
 //
 //   generate_bench [--runs N] [folder of JPEG photos]    the comparison (5 rounds by default)
 //   generate_bench --ours [--turned] folder              one generation, with its breakdown
-//   generate_bench --peer djpeg|vips|magick folder       one peer over the folder on all cores
+//   generate_bench --peer djpeg|djpeg-largest|vips|magick folder
+//                                                        one peer over the folder on all cores
 //   generate_bench --replay folder                       one generation's schedule, replayed
+//   generate_bench --quality folder                      each rendered photo's PSNR and time
+//
+// The floors are djpeg of every photo, whole, on all cores: in name order, and the stricter one that
+// starts the largest file first. Each photo's quality is its PSNR against ImageMagick's
+// "-filter Lanczos -resize" of the whole decode, for the photo as the album renders it now and as
+// the route of a whole decode followed by Lanczos3 renders it.
 //
 // BENCH_WORKERS=N in the environment makes our generation make N photos at once.
 //
@@ -24,7 +31,10 @@
 #include "album/generate/photorenderhook.h"
 #include "album/generate/renderpass.h"
 #include "album/generate/renderqueue.h"
+#include "album/render/decodescale.h"
 #include "album/render/photorenderer.h"
+#include "album/render/resample.h"
+#include "album/render/resamplestream.h"
 #include "platform/core/memory.h"
 #include "platform/picture/jpegcodec.h"
 
@@ -49,10 +59,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -336,14 +348,25 @@ int runOnAllCores(const QString &name, const QStringList &photos,
     return failed ? 1 : 0;
 }
 
+// The photos, the largest file first (name order among equals).
+QStringList largestFirst(QStringList photos)
+{
+    std::stable_sort(photos.begin(), photos.end(),
+                     [](const QString &a, const QString &b) { return QFileInfo(a).size() > QFileInfo(b).size(); });
+    return photos;
+}
+
 int peer(const QString &which, const QStringList &photos)
 {
     QTemporaryDir dir;
     const QString out = dir.path() + QStringLiteral("/");
+    const auto djpeg = [](const QString &photo, int) {
+        return QStringList{QStringLiteral("-outfile"), QProcess::nullDevice(), photo};
+    };
     if (which == QLatin1String("djpeg"))
-        return runOnAllCores(QStringLiteral("djpeg"), photos, [](const QString &photo, int) {
-            return QStringList{QStringLiteral("-outfile"), QProcess::nullDevice(), photo};
-        });
+        return runOnAllCores(QStringLiteral("djpeg"), photos, djpeg);
+    if (which == QLatin1String("djpeg-largest"))
+        return runOnAllCores(QStringLiteral("djpeg"), largestFirst(photos), djpeg);
     if (which == QLatin1String("vips"))
         return runOnAllCores(QStringLiteral("vipsthumbnail"), photos, [&](const QString &photo, int i) {
             return QStringList{photo, QStringLiteral("-s"), QStringLiteral("640x480"), QStringLiteral("-o"),
@@ -484,7 +507,8 @@ struct Replayed
     double earlyBusy = 0; // cores busy in the first 400 ms, on average
 };
 
-Replayed replay(std::vector<RenderQueue::Photo> photos, const std::vector<double> &ms, int workers, bool queued)
+Replayed replay(std::vector<RenderQueue::Photo> photos, const std::vector<double> &ms, int workers, bool queued,
+                qint64 budget = RenderQueue::DefaultBudget)
 {
     if (queued)
         RenderQueue::costliestFirst(photos);
@@ -500,9 +524,7 @@ Replayed replay(std::vector<RenderQueue::Photo> photos, const std::vector<double
     qint64 bytes = 0;
     while (!photos.empty() || !running.empty()) {
         while (int(running.size()) < workers && !photos.empty()) {
-            const int k = queued
-                              ? RenderQueue::pick(photos, done, int(running.size()), bytes, RenderQueue::DefaultBudget)
-                              : 0;
+            const int k = queued ? RenderQueue::pick(photos, done, int(running.size()), bytes, budget) : 0;
             if (k < 0)
                 break;
             const RenderQueue::Photo p = photos[size_t(k)];
@@ -543,7 +565,11 @@ void printReplay(const QString &output, const QStringList &photos)
         std::vector<RenderQueue::Photo> earlier = s.photos;
         for (size_t i = 0; i < earlier.size(); ++i)
             earlier[i].work = s.earlierWork[i];
+        // The floor starts the largest file first.
         std::vector<RenderQueue::Photo> inOrder = s.photos;
+        std::stable_sort(inOrder.begin(), inOrder.end(), [&](const auto &a, const auto &b) {
+            return QFileInfo(photos[a.index]).size() > QFileInfo(photos[b.index]).size();
+        });
         const Replayed queue = replay(s.photos, s.cpu, cores, true), earlierQueue = replay(earlier, s.cpu, cores, true);
         const Replayed floorRun = replay(inOrder, floorTimes, cores, false);
         const double ours = queue.end + s.after, before = earlierQueue.end + s.after, floor = floorRun.end;
@@ -561,8 +587,116 @@ void printReplay(const QString &output, const QStringList &photos)
                     ours, s.after, ours / floor, queue.earlyBusy);
         std::printf("  ours, the order before         %6.0f ms  / floor %.2f; %.1f cores busy in the first 400 ms\n",
                     before, before / floor, earlierQueue.earlyBusy);
-        std::printf("  djpeg in name order (floor)    %6.0f ms\n", floor);
+        // What the memory budget costs: the same queue with no budget at all.
+        const Replayed unbounded = replay(s.photos, s.cpu, cores, true, std::numeric_limits<qint64>::max() / 4);
+        std::printf("  ours, with no memory budget    %6.0f ms  / floor %.2f; %.1f cores busy in the first 400 ms\n",
+                    unbounded.end + s.after, (unbounded.end + s.after) / floor, unbounded.earlyBusy);
+        std::printf("  djpeg, largest first (floor)   %6.0f ms\n", floor);
     }
+}
+
+// The bench's render settings: fit into 640 x 480 with Lanczos3, quality 90.
+RenderSettings webSettings(const QString &out)
+{
+    RenderSettings s;
+    s.ProgramFolder = out;
+    s.OutputFolder = out;
+    s.RemoteResize = 1;
+    s.RemotePhotoWidth = 640;
+    s.RemotePhotoHeight = 480;
+    s.Resample = true;
+    s.CompressionRatio = 90;
+    return s;
+}
+
+double psnr(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    double squares = 0;
+    qint64 n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int d : {qRed(p[x]) - qRed(q[x]), qGreen(p[x]) - qGreen(q[x]), qBlue(p[x]) - qBlue(q[x])}) {
+                squares += double(d) * d;
+                ++n;
+            }
+        }
+    }
+    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(n) / squares);
+}
+
+// ImageMagick's Lanczos reduction of the whole decode to exactly size.
+QImage magickReference(const QString &photo, QSize size, const QString &folder)
+{
+    const QString png = folder + QStringLiteral("reference.png");
+    if (!RunProgram(QStringLiteral("convert"),
+                    {photo, QStringLiteral("-filter"), QStringLiteral("Lanczos"), QStringLiteral("-resize"),
+                     QStringLiteral("%1x%2!").arg(size.width()).arg(size.height()), png}))
+        return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+// Each photo rendered as the album renders it now, and by the route of a whole decode followed by
+// Lanczos3, each on one core: the time, the decode's scale and the PSNR of both against
+// ImageMagick's reduction. True when no photo is more than 0.5 dB below the whole-decode route.
+bool printQuality(const QStringList &photos)
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + QStringLiteral("/");
+    const RenderSettings settings = webSettings(out);
+    const render::ResampleStream::HelperLimit alone(render::ResampleStream::HelperLimit::None);
+    std::printf("each photo on one core, fit 640x480, Lanczos3, quality 90: PSNR (dB) against ImageMagick's\n"
+                "-filter Lanczos -resize of the whole decode; 'whole' decodes every pixel, then Lanczos3:\n");
+    std::printf("  %-14s %11s %5s %9s %9s %8s %8s %7s\n", "photo", "size", "scale", "whole ms", "now ms", "whole dB",
+                "now dB", "change");
+    double worst = 1e9, sumWhole = 0, sumNow = 0, msWhole = 0, msNow = 0;
+    int count = 0;
+    for (const QString &photo : photos) {
+        picture::Orientation orientation;
+        const QSize stored = picture::readJpegSize(photo, &orientation);
+        const QString name = QFileInfo(photo).fileName();
+        if (!orientation.isUpright()) {
+            std::printf("  %-14s turned by its file: left out\n", qPrintable(name));
+            continue;
+        }
+        const QSize size = RenderedSize(stored, 0, settings);
+        QImage whole;
+        const double wholeMs = timeIt(
+            [&] {
+                QImage resized(size, QImage::Format_RGB32);
+                StretchAndResample(picture::readJpeg(photo), resized, Lanczos3Filter, 3.0f);
+                whole = picture::decodeJpeg(picture::encodeJpeg(resized, settings.CompressionRatio));
+            },
+            1);
+        auto record = PhotoList::makeRecord(photo);
+        RenderResult result;
+        const double nowMs = timeIt([&] { result = RenderPhoto(*record, settings, {}); }, 1);
+        const QImage reference = magickReference(photo, size, out);
+        if (!result.ok() || reference.isNull()) {
+            std::printf("  %-14s %s\n", qPrintable(name),
+                        result.ok() ? "ImageMagick's convert is needed for the reference" : qPrintable(result.Message));
+            continue;
+        }
+        const double before = psnr(whole, reference), now = psnr(picture::readJpeg(result.Target), reference);
+        std::printf("  %-14s %5dx%-5d   1/%d %9.1f %9.1f %8.2f %8.2f %+7.2f%s\n", qPrintable(name), stored.width(),
+                    stored.height(), render::DecodeDenominator(stored, {size}), wholeMs, nowMs, before, now,
+                    now - before, now < before - 0.5 ? "  MORE THAN 0.5 dB BELOW" : "");
+        std::fflush(stdout);
+        worst = std::min(worst, now - before);
+        sumWhole += before;
+        sumNow += now;
+        msWhole += wholeMs;
+        msNow += nowMs;
+        ++count;
+    }
+    if (count == 0)
+        return false;
+    std::printf("  %d photos: %.0f ms whole, %.0f ms now; mean %.2f dB whole, %.2f dB now; the largest drop %+.2f dB\n",
+                count, msWhole, msNow, sumWhole / count, sumNow / count, worst);
+    return worst >= -0.5;
 }
 
 int compare(const QString &folder, int rounds)
@@ -575,7 +709,10 @@ int compare(const QString &folder, int rounds)
     };
     std::vector<Contender> contenders{
         {"our whole generation", {QStringLiteral("--ours"), folder}, {}},
-        {"djpeg of every photo (the floor)", {QStringLiteral("--peer"), QStringLiteral("djpeg"), folder}, {}},
+        {"djpeg, largest file first (the floor)",
+         {QStringLiteral("--peer"), QStringLiteral("djpeg-largest"), folder},
+         {}},
+        {"djpeg of every photo in name order", {QStringLiteral("--peer"), QStringLiteral("djpeg"), folder}, {}},
         {"vipsthumbnail -s 640x480", {QStringLiteral("--peer"), QStringLiteral("vips"), folder}, {}},
         {"convert -filter Lanczos -resize 640x480", {QStringLiteral("--peer"), QStringLiteral("magick"), folder}, {}},
     };
@@ -653,6 +790,7 @@ int compare(const QString &folder, int rounds)
             std::printf("%s\n", line.constData());
 
     printReplay(breakdown, photos);
+    printQuality(photos);
     return 0;
 }
 
@@ -670,6 +808,8 @@ int main(int argc, char **argv)
     }
     if (args.value(0) == QLatin1String("--peer"))
         return peer(args.value(1), jpegsIn(args.value(2)));
+    if (args.value(0) == QLatin1String("--quality"))
+        return printQuality(jpegsIn(args.value(1))) ? 0 : 1;
     if (args.value(0) == QLatin1String("--replay")) {
         QTemporaryDir dir;
         const QString output = dir.path() + QStringLiteral("/breakdown.txt");

@@ -10,8 +10,9 @@
 // now:    RenderPhoto fitting the photo into 640 x 480 with Lanczos3 (the usual web settings; the
 //         photos take the quarter turns 0, 1, 2, 3 in turn) keeps the thumbnail's reduction from
 //         its decode, which the thumbnail step then resamples to the thumbnail bitmap, exactly as
-//         the index page writer does. The reduction is also checked against the thumbnail's own
-//         decode (DecodeForThumbnail), which must give the same bytes.
+//         the index page writer does. The thumbnail's own decode (DecodeForThumbnail, at the
+//         smallest DCT scaling leaving twice the reduction), which a photo that is only copied
+//         gets, is measured beside it.
 // Both are compared before the turn, in the photo's own orientation.
 // bench/make-photos.sh makes a varied set of photos.
 
@@ -111,9 +112,9 @@ int main(int argc, char **argv)
 
     std::printf("PSNR against ImageMagick's Lanczos reduction of the whole photo, %d x %d cell\n", cell.width(),
                 cell.height());
-    std::printf("%-16s %11s %4s %6s %8s %8s %7s %s\n", "photo", "size", "turn", "kind", "before", "now", "gain",
-                "same as own decode");
-    int atLeast = 0, consistent = 0, count = 0;
+    std::printf("%-16s %11s %4s %6s %8s %8s %7s %8s\n", "photo", "size", "turn", "kind", "before", "now", "gain",
+                "own dec.");
+    int atLeast = 0, count = 0;
     double worstGain = 1e9, sumBefore = 0, sumNow = 0;
     for (const QString &photo : photos) {
         const QSize full = picture::readJpegSize(photo);
@@ -141,17 +142,16 @@ int main(int argc, char **argv)
         }
         const double before = Psnr(Before(photo, full, cell, bitmap), reference);
         const double now = Psnr(Lanczos(kept.Picture, bitmap), reference);
-        const bool same = own.Picture == kept.Picture;
+        const double ownDecode = Psnr(Lanczos(own.Picture, bitmap), reference);
         QFile file(photo);
         file.open(QIODevice::ReadOnly);
         const bool progressive = file.read(65536).contains("\xFF\xC2");
-        std::printf("%-16s %5dx%-5d %4d %6s %8.2f %8.2f %+7.2f %s\n", qPrintable(QFileInfo(photo).fileName()),
+        std::printf("%-16s %5dx%-5d %4d %6s %8.2f %8.2f %+7.2f %8.2f\n", qPrintable(QFileInfo(photo).fileName()),
                     full.width(), full.height(), rotation, progressive ? "progr" : "base", before, now, now - before,
-                    same ? "yes" : "NO");
+                    ownDecode);
         std::fflush(stdout);
         ++count;
         atLeast += now >= before;
-        consistent += same;
         worstGain = std::min(worstGain, now - before);
         sumBefore += before;
         sumNow += now;
@@ -159,7 +159,7 @@ int main(int argc, char **argv)
     if (count == 0)
         return 1;
     std::printf("%d photos: now at least as faithful on %d, smallest gain %+.2f dB; mean %.2f dB before, %.2f dB "
-                "now; kept reduction equals the thumbnail's own decode on %d\n",
-                count, atLeast, worstGain, sumBefore / count, sumNow / count, consistent);
-    return atLeast == count && consistent == count ? 0 : 1;
+                "now\n",
+                count, atLeast, worstGain, sumBefore / count, sumNow / count);
+    return atLeast == count ? 0 : 1;
 }

@@ -379,10 +379,10 @@ private:
     qsizetype m_stride = 0;
 };
 
-// Opens the decode: header, limits, output format. Returns the size rows will have.
+// Starts the decode of a file whose header is read: output format and scale. Returns the size rows
+// will have.
 QSize startDecode(Decompressor &d, const QString &fileName, int scaleDenominator)
 {
-    readHeader(d, fileName);
     chooseOutput(d, scaleDenominator, fileName);
     return QSize(int(d.cinfo.output_width), int(d.cinfo.output_height));
 }
@@ -397,7 +397,13 @@ JSAMPLE *dataOrNull(std::vector<JSAMPLE> &row)
     return row.empty() ? nullptr : row.data();
 }
 
-QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator, Orientation *orientation = nullptr)
+QSize storedSize(const Decompressor &d)
+{
+    return QSize(int(d.cinfo.image_width), int(d.cinfo.image_height));
+}
+
+// The whole picture of a file whose header is read.
+QImage decodeFromHeader(Decompressor &d, const QString &fileName, int scaleDenominator, Orientation *orientation)
 {
     const QSize size = startDecode(d, fileName, scaleDenominator);
     // The saved markers go with the image's memory when the decode finishes.
@@ -411,6 +417,12 @@ QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominat
     if (!guarded(d.err, [&] { readPicture(d.cinfo, image, cmyk); }))
         throwDecodeError(d, fileName);
     return image;
+}
+
+QImage decodeOpened(Decompressor &d, const QString &fileName, int scaleDenominator, Orientation *orientation = nullptr)
+{
+    readHeader(d, fileName);
+    return decodeFromHeader(d, fileName, scaleDenominator, orientation);
 }
 
 int clampQuality(int quality)
@@ -533,12 +545,25 @@ QImage readJpeg(const QString &fileName, int scaleDenominator, Orientation *orie
     return decodeOpened(d, fileName, scaleDenominator, orientation);
 }
 
+QImage readJpeg(const QString &fileName, const JpegScaleChooser &chooseDenominator, QSize *stored,
+                Orientation *orientation)
+{
+    Decompressor d;
+    openFile(d, fileName);
+    readHeader(d, fileName);
+    if (stored)
+        *stored = storedSize(d);
+    const int denominator = chooseDenominator ? chooseDenominator(storedSize(d), exifOrientation(d.cinfo)) : 1;
+    return decodeFromHeader(d, fileName, denominator, orientation);
+}
+
 QSize readJpegRows(const QString &fileName, JpegRowSink &sink)
 {
     Decompressor d;
     openFile(d, fileName);
-    const QSize size = startDecode(d, fileName, 1);
+    readHeader(d, fileName);
     sink.oriented(exifOrientation(d.cinfo));
+    const QSize size = startDecode(d, fileName, sink.scaleDenominator(storedSize(d)));
     sink.started(size);
     std::vector<JSAMPLE> cmykRow = cmykRowFor(d.cinfo);
     JSAMPLE *cmyk = dataOrNull(cmykRow);

@@ -75,7 +75,11 @@ public:
     virtual ~JpegRowSink() = default;
     // Once, before started: the file's orientation (its rows still come as stored).
     virtual void oriented(Orientation) {}
-    // Once, with the picture's size, before any row.
+    // Once, after oriented and before started: the picture's size as stored in the file. The answer
+    // (1, 2, 4 or 8) is the denominator of the DCT scaling to decode at; started then gets the
+    // scaled size (jpegScaledSize), and the rows come at that size.
+    virtual int scaleDenominator(QSize) { return 1; }
+    // Once, with the size the rows have, before any row.
     virtual void started(QSize size) = 0;
     // Room for rows from firstRow on, at most count of them.
     virtual Room roomFor(int firstRow, int count) = 0;
@@ -83,7 +87,7 @@ public:
     virtual void filled(int firstRow, int count) = 0;
 };
 // readJpegRows into the sink's own rows; rows come in order from the top, as stored, and the sink
-// hears the file's orientation before they start.
+// hears the file's orientation and chooses the scale before they start.
 QSize readJpegRows(const QString &fileName, JpegRowSink &sink);
 
 // The same from bytes in memory; fileName only names the picture in error messages.
@@ -92,6 +96,12 @@ QImage decodeJpeg(const QByteArray &data, const QString &fileName = {}, int scal
 // The largest denominator (8, 4, 2, else 1) whose scaled decode of imageSize is still at least
 // wanted in both directions: decode with it, then resample down to the exact size.
 int jpegScaleDenominatorFor(QSize imageSize, QSize wanted);
+// readJpeg at the scale chooseDenominator gives from the size as stored and the file's orientation
+// (as JpegRowSink::scaleDenominator), from one reading of the file. storedSize, when given, gets
+// that size; orientation as for readJpeg.
+using JpegScaleChooser = std::function<int(QSize storedSize, Orientation orientation)>;
+QImage readJpeg(const QString &fileName, const JpegScaleChooser &chooseDenominator, QSize *storedSize,
+                Orientation *orientation = nullptr);
 // The size readJpeg gives for imageSize at scaleDenominator.
 QSize jpegScaledSize(QSize imageSize, int scaleDenominator);
 

@@ -894,9 +894,10 @@ TEST(AlbumUploadFaults, CancelInTheMiddleOfA20MegabytePhoto)
     UploadJob job(s);
     collect(job, run);
     std::thread worker([&] { run.report = job.run(); });
-    while (!run.consoleHas(QStringLiteral("PUT big.jpg")))
+    // In the middle of the photo: a part of it is on the server.
+    while (!run.consoleHas(QStringLiteral("DISCONNECT"))
+           && QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     job.cancel();
     worker.join();
     EXPECT_EQ(run.report.outcome, Outcome::Cancelled);

@@ -1,7 +1,9 @@
 #include "album/document/filestorage.h"
+#include "album/render/decodescale.h"
 #include "album/render/photorenderer.h"
 #include "album/render/resample.h"
 #include "album/render/resamplefilters.h"
+#include "album/render/stretchdraw.h"
 #include "album/render/turns.h"
 #include "album/render/watermark.h"
 #include "platform/core/memory.h"
@@ -22,6 +24,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -100,6 +104,31 @@ TEST(RenderedSize, FitAndPercentage)
     percent.RemoteResize = 2;
     percent.PhotoResizePercentage = 50;
     EXPECT_EQ(RenderedSize({1001, 10}, 0, percent), QSize(500, 5));
+}
+
+TEST(DecodeDenominator, SmallestScaleLeavingTwiceEveryPictureMade)
+{
+    const struct
+    {
+        QSize photo;
+        std::initializer_list<QSize> made;
+        int denominator;
+    } cases[] = {
+        {{5640, 3172}, {{640, 360}}, 4},
+        {{4000, 3000}, {{640, 480}}, 2},
+        {{6000, 4000}, {{640, 427}}, 4},
+        {{8000, 6000}, {{80, 60}}, 8},
+        {{4000, 3000}, {{80, 60}, {1000, 750}}, 2}, // the larger picture decides
+        {{2561, 1601}, {{640, 400}}, 2},            // 1281 x 801: sides round up
+        {{2558, 1601}, {{640, 400}}, 1},
+        {{1203, 901}, {{640, 479}}, 1},
+        {{300, 200}, {{600, 400}}, 1},
+        {{4000, 3000}, {QSize()}, 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DecodeDenominator(c.photo, c.made), c.denominator) << c.photo.width() << "x" << c.photo.height();
+        EXPECT_EQ(DecodedSize(c.photo, c.made), picture::jpegScaledSize(c.photo, c.denominator));
+    }
 }
 
 TEST(RenderPhoto, FitsTurnsAndReencodes)
@@ -369,10 +398,123 @@ TEST(RenderPhoto, StripDecodeGivesTheBytesOfTheWholePictureRoute)
     }
 }
 
+namespace {
+
+// Detail at every scale, as a photograph has: broad shading, edges, fine texture and a little grain.
+QImage PhotoLike(int w, int h)
+{
+    std::mt19937 rng(11);
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            auto channel = [&](double phase) {
+                const double v = 128 + 50 * std::sin(x / 97.0 + phase) * std::cos(y / 61.0 - phase)
+                                 + 30 * ((x / 40 + y / 40) % 2 ? 1 : -1) * std::sin(phase + 1)
+                                 + 18 * std::sin(x / 3.3 + y / 5.1 + phase) + int(rng() % 13) - 6;
+                return std::clamp(int(v), 0, 255);
+            };
+            row[x] = qRgb(channel(0.3), channel(1.7), channel(2.9));
+        }
+    }
+    return img;
+}
+
+double Psnr(const QImage &a, const QImage &b)
+{
+    double squares = 0;
+    qint64 n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                squares += double(d) * d;
+                ++n;
+            }
+        }
+    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(n) / squares);
+}
+
+} // namespace
+
+// A photo made smaller than half its size on both sides is decoded at the smallest DCT scaling
+// that still leaves twice its output (and twice its thumbnail), then resampled with Lanczos3 (or
+// stretched) as before: the file is that decode resized, turned and encoded, at the size the
+// resize rule gives, and close to what resizing the whole decode gives. Its thumbnail comes from
+// the same decode and knows the photo's own size. One made at more than half keeps the whole decode.
+TEST(RenderPhoto, PhotosMadeFarSmallerDecodeOnlyTheDetailTheyShow)
+{
+    Fixture f;
+    QDir(f.folder).mkdir("out");
+    const struct
+    {
+        QSize photo;
+        int rotation;
+        bool resample;
+        int denominator;
+    } cases[] = {
+        {{2600, 1800}, 0, true, 2},  // 640 x 443 wants 1280 x 886: 1300 x 900
+        {{2600, 1800}, 2, true, 2},  // fitted into 480 x 640: 480 x 332 wants 960 x 664
+        {{2600, 1800}, 3, false, 2}, // stretched
+        {{5200, 3000}, 0, true, 4},  // 640 x 369 wants 1280 x 738: 1300 x 750
+        {{1203, 901}, 0, true, 1},   // 640 x 479 is more than half
+    };
+    for (const auto &c : cases) {
+        const std::string what = std::to_string(c.photo.width()) + "x" + std::to_string(c.photo.height()) + " turn "
+                                 + std::to_string(c.rotation);
+        const QString photo = f.folder + "photo.jpg";
+        picture::writeJpeg(PhotoLike(c.photo.width(), c.photo.height()), photo, 90);
+        RenderSettings s = f.Settings(f.folder + "out/");
+        s.RemoteResize = 1;
+        s.RemotePhotoWidth = 640;
+        s.RemotePhotoHeight = 480;
+        s.Resample = c.resample;
+        s.CompressionRatio = 85;
+        FileStorage record;
+        record.SourcePath = record.WorkingPath = photo;
+        record.Rotation = c.rotation;
+        ThumbnailSource thumbnail;
+        thumbnail.Cell = QSize(80, 80);
+        thumbnail.Rotation = c.rotation;
+        const RenderResult r = RenderPhoto(record, s, f.log, {}, &thumbnail);
+        ASSERT_EQ(r.Outcome, RenderOutcome::Rendered) << what << ": " << r.Message.toStdString();
+
+        const QSize size = RenderedSize(c.photo, c.rotation, s);
+        // Resized over the photo's own pixels, as a whole decode would be.
+        auto made = [&](const QImage &decoded, int denominator) {
+            QImage resized(size, QImage::Format_RGB32);
+            if (c.resample)
+                StretchAndResample(decoded, ScaledSource{c.photo, denominator}, resized, Lanczos3Filter, 3.0f);
+            else
+                StretchDraw(resized, resized.rect(), decoded);
+            QImage turned = resized;
+            if (c.rotation != 0)
+                RotateBitmap(c.rotation, resized, turned);
+            return turned;
+        };
+        const QImage scaled = made(picture::readJpeg(photo, c.denominator), c.denominator);
+        EXPECT_EQ(Hash(r.Target), QCryptographicHash::hash(picture::encodeJpeg(scaled, 85), QCryptographicHash::Sha256))
+            << what;
+        const QImage whole = made(picture::readJpeg(photo), 1);
+        ASSERT_EQ(scaled.size(), whole.size()) << what;
+        if (c.resample) {
+            EXPECT_GE(Psnr(scaled, whole), 40.0) << what;
+        }
+
+        EXPECT_EQ(thumbnail.Original, c.photo) << what;
+        EXPECT_EQ(thumbnail.Picture.size(), thumbnail.ReductionSize(c.photo)) << what;
+        ThumbnailSource wholeThumbnail = thumbnail;
+        wholeThumbnail.Keep(picture::readJpeg(photo));
+        EXPECT_GE(Psnr(thumbnail.Picture, wholeThumbnail.Picture), 30.0) << what;
+    }
+    EXPECT_TRUE(f.logged.isEmpty());
+}
+
 // A turned photo never holds two full-size pictures: one only turned is decoded straight into
 // its turned layout, one re-encoded whole size is encoded from turned strips (or, under a
 // watermark, half-turned within its own pixels). Each file must be the one a whole decode turned
-// afterwards gives, and the thumbnail kept from the decode the one its own decode makes.
+// afterwards gives, and the thumbnail kept from the decode as close as can be to the one its own
+// decode makes.
 TEST(RenderPhoto, TurnedWholeSizeJpegGivesTheBytesOfTheWholePictureTurn)
 {
     Fixture f;
@@ -433,7 +575,8 @@ TEST(RenderPhoto, TurnedWholeSizeJpegGivesTheBytesOfTheWholePictureTurn)
                 DecodeForThumbnail(photo, true, own);
                 EXPECT_EQ(kept.Original, size);
                 EXPECT_EQ(kept.Picture.size(), kept.ReductionSize(size));
-                EXPECT_TRUE(kept.Picture == own.Picture) << route.name << " turn " << rotation;
+                // Its own decode reads only the detail the thumbnail shows.
+                EXPECT_GE(Psnr(kept.Picture, own.Picture), 40.0) << route.name << " turn " << rotation;
             }
         }
     }

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -177,6 +179,84 @@ TEST(Resample, TinySizesStayInsideTheBitmap)
 
 // Every stream test runs with helper threads and with the feeding thread working alone (as
 // when several photos are made at once): the bytes must not differ.
+namespace {
+
+// Fine stripes across the whole picture: any shift of the grid shows.
+QImage Stripes(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *p = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int v = int(127.5 + 100 * std::sin(x / 7.3) * std::cos(y / 9.1));
+            p[x] = qRgb(v, 255 - v, v / 2);
+        }
+    }
+    return img;
+}
+
+// Each pixel the mean of the d x d pixels it covers, as a DCT-scaled decode stands for them.
+QImage BoxReduced(const QImage &picture, int d)
+{
+    QImage out((picture.width() + d - 1) / d, (picture.height() + d - 1) / d, QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            int sum[3] = {}, n = 0;
+            for (int j = y * d; j < std::min(picture.height(), (y + 1) * d); ++j)
+                for (int i = x * d; i < std::min(picture.width(), (x + 1) * d); ++i, ++n) {
+                    const QRgb p = picture.pixel(i, j);
+                    sum[0] += qRed(p);
+                    sum[1] += qGreen(p);
+                    sum[2] += qBlue(p);
+                }
+            out.setPixel(x, y, qRgb(sum[0] / n, sum[1] / n, sum[2] / n));
+        }
+    return out;
+}
+
+double Psnr(const QImage &a, const QImage &b)
+{
+    double squares = 0;
+    qint64 n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            for (int shift : {0, 8, 16}) {
+                const int e = int((a.pixel(x, y) >> shift) & 0xFF) - int((b.pixel(x, y) >> shift) & 0xFF);
+                squares += double(e) * e;
+                ++n;
+            }
+    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(n) / squares);
+}
+
+} // namespace
+
+// A decode at 1/2, 1/4 or 1/8 resampled as a ScaledSource lands on the whole picture's grid: its
+// result is close to resampling the whole picture (PSNR), where resampling it as a picture of its
+// own shifts the detail by up to half a decoded pixel. The plain and the streamed resampling agree
+// on it.
+TEST(Resample, AScaledSourceKeepsTheWholePicturesGrid)
+{
+    const QImage whole = Stripes(1203, 901);
+    const QSize out(160, 119);
+    const QImage reference = Resample(whole, out.width(), out.height());
+    for (int d : {2, 4, 8}) {
+        const QImage scaled = BoxReduced(whole, d);
+        QImage onGrid(out, QImage::Format_RGB32), onItsOwn(out, QImage::Format_RGB32);
+        StretchAndResample(scaled, ScaledSource{whole.size(), d}, onGrid, Lanczos3Filter, 3.0f);
+        StretchAndResample(scaled, onItsOwn, Lanczos3Filter, 3.0f);
+        EXPECT_GE(Psnr(onGrid, reference), 33.0) << "1/" << d;
+        EXPECT_GE(Psnr(onGrid, reference), Psnr(onItsOwn, reference) + 10.0) << "1/" << d;
+
+        ResampleStream stream(scaled.size(), ScaledSource{whole.size(), d}, out, Lanczos3Filter, 3.0f);
+        stream.RowsArrived(scaled.constBits(), scaled.bytesPerLine(), 0, scaled.height());
+        EXPECT_EQ(stream.Finish(), onGrid) << "1/" << d;
+    }
+    // Denominator 1 is the picture itself.
+    QImage same(out, QImage::Format_RGB32);
+    StretchAndResample(whole, ScaledSource{whole.size(), 1}, same, Lanczos3Filter, 3.0f);
+    EXPECT_EQ(same, reference);
+}
+
 class ResampleStreamThreads : public ::testing::TestWithParam<int>
 {
     const ResampleStream::HelperLimit m_helpers{GetParam()};

@@ -232,11 +232,18 @@ TEST_F(GenerateStep, AnOutputFolderRenamedMeanwhileTakesNothingNorDoesAnyOtherFo
     ASSERT_EQ(values->OutputFolder, output);
     const QString moved = folder + QStringLiteral("moved/");
     ASSERT_TRUE(QDir().rename(output, moved));
-    // The step-3 tree hears of it from the file system's watcher, after a moment.
-    auto *tree = qobject_cast<QFileSystemModel *>(frmMain->tsThree->DirectoryListBoxStep4->model());
+    // The step-3 tree hears of it from the file system's watcher, after a moment; the page follows
+    // on a queued call, and is done when it says so and no row stands for the folder.
+    OutputFolderPage *step = frmMain->tsThree;
+    auto *tree = qobject_cast<QFileSystemModel *>(step->DirectoryListBoxStep4->model());
     ASSERT_NE(tree, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->index(QDir::cleanPath(output)).isValid(); }, 5000));
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !tree->index(QDir::cleanPath(output)).isValid()
+                   && !step->DirectoryListBoxStep4->currentIndex().isValid()
+                   && step->lblOutputDestination->text().endsWith(QStringLiteral("this folder no longer exists"));
+        },
+        30000));
 
     generate();
     EXPECT_EQ(values->OutputFolder, output);

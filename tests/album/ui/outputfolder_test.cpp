@@ -124,10 +124,13 @@ TEST_F(OutputFolderTest, TheOutputFolderChangesOnlyByTheUsersOwnAct)
             ASSERT_TRUE(QDir().rename(trip, folder + QStringLiteral("Projects/Trip (old)")));
         else
             ASSERT_TRUE(QDir(trip).removeRecursively());
-        // The tree hears of it from the file system's watcher, after a moment.
-        const auto heard = [&] { return !treeModel()->index(trip).isValid(); };
-        EXPECT_TRUE(QTest::qWaitFor(heard, 5000));
-        QTest::qWait(50);
+        // The tree hears of it from the file system's watcher, after a moment; the page follows on
+        // a queued call, and is done when it says so and no row stands for the folder.
+        const auto followed = [&] {
+            return !treeModel()->index(trip).isValid() && !step->DirectoryListBoxStep4->currentIndex().isValid()
+                   && step->lblOutputDestination->text().endsWith(QStringLiteral("this folder no longer exists"));
+        };
+        EXPECT_TRUE(QTest::qWaitFor(followed, 30000));
 
         EXPECT_EQ(values->OutputFolder, trip + QLatin1Char('/'));
         EXPECT_EQ(step->destination(), OutputFolderPage::Destination::Gone);

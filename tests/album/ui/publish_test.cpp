@@ -250,7 +250,11 @@ TEST_F(UploadStep, CancelInTheMiddleOfAFileEndsTheConsoleWithAbortAndDisconnect)
     QDir().mkpath(home);
     ftptest::Pyftpdlib daemon(home, {}, {QStringLiteral("elradfmw"), 2 * 1024 * 1024});
     onConsoleLine = QStringLiteral("PUT big.jpg");
-    onConsole = [] { frmMain->tsFive->btnCancel->click(); };
+    // In the middle of the photo: the server has taken the transfer up, and a part has arrived.
+    onConsole = [&home] {
+        waitFor([&] { return QFileInfo(home + QStringLiteral("/MyAlbum/big.jpg")).size() > 0; });
+        frmMain->tsFive->btnCancel->click();
+    };
     upload(smallAlbum(work.path() + QStringLiteral("/out/"), QStringLiteral("127.0.0.1:%1").arg(daemon.port()),
                       20 * 1024 * 1024));
     const QStringList lines = consoleLines();

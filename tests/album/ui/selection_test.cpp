@@ -191,7 +191,7 @@ TEST_F(SelectionTest, PageDownAndPageUpMoveTheFileList)
 {
     for (int i = 0; i < 40; ++i)
         photo(QStringLiteral("a/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-    const QModelIndex root = show(QStringLiteral("a"), 40);
+    show(QStringLiteral("a"), 40);
     ShellFileList *list = selection->fileList;
     QWidget *const panel = list->parentWidget();
     for (const QSize size : {QSize(300, 260), QSize(300, 150), QSize(700, 500)}) {
@@ -201,7 +201,9 @@ TEST_F(SelectionTest, PageDownAndPageUpMoveTheFileList)
         list->show();
         list->doItemsLayout();
         QCoreApplication::processEvents();
-        list->setCurrentIndex(selection->fileModel()->index(0, 0, root));
+        // The view's own root: an index kept from before the events may point into a mapping the
+        // sorting model has rebuilt meanwhile, as the listing's details come in.
+        list->setCurrentIndex(selection->fileModel()->index(0, 0, list->rootIndex()));
         list->verticalScrollBar()->setValue(0);
         QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
         QApplication::sendEvent(list, &pageDown);

@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QLocale>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -85,8 +84,12 @@ TEST(ThumbnailLoader, DecodesInTheBackgroundFitsTheBoxAndDecodesAChangedFileAgai
     EXPECT_EQ(waitForThumbnail(loader, png).size(), QSize(40, 60)) << "small pictures are not enlarged";
 
     // The same path with another size and time is another picture.
-    QThread::msleep(20);
+    const QDateTime firstWritten = QFileInfo(jpeg).lastModified();
     picture::writeJpeg(filled(300, 600, qRgb(20, 200, 20)), jpeg, 90);
+    QFile rewritten(jpeg);
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(rewritten.setFileTime(firstWritten.addSecs(1), QFileDevice::FileModificationTime));
+    rewritten.close();
     const QPixmap again = waitForThumbnail(loader, jpeg);
     ASSERT_FALSE(again.isNull());
     EXPECT_EQ(again.size(), QSize(50, 100));

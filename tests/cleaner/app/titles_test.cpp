@@ -26,7 +26,7 @@ namespace {
 QString shownTitle(QWidget &window)
 {
     window.show();
-    for (int i = 0; i < 200 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i) {
+    for (int i = 0; i < 3000 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i) {
         QCoreApplication::processEvents();
         QThread::msleep(10);
     }

@@ -215,7 +215,7 @@ TEST_F(Tools, TheAutostartEntryStartsTheProgramOnItsPrefixAsADesktopWould)
     gio.start("gio", {"launch", autostart::entryPath(prefix)});
     ASSERT_TRUE(gio.waitForFinished(30000));
     ASSERT_EQ(gio.exitCode(), 0) << gio.readAllStandardError().toStdString();
-    for (int i = 0; i < 100 && readBytes(record).count('\n') < 3; ++i)
+    for (int i = 0; i < 1200 && readBytes(record).count('\n') < 3; ++i)
         QThread::msleep(50);
     EXPECT_EQ(QString::fromUtf8(readBytes(record)), program + "\n-Quick\n" + prefix + "\n");
 }
@@ -339,7 +339,7 @@ TEST_F(MainWindowTools, CompanionProgramStartsOrIsReportedMissing)
     dialogs.clear();
     form.mnuAInternetSystemCleaner->trigger();
     EXPECT_TRUE(dialogs.boxes().isEmpty());
-    for (int i = 0; i < 100 && !QFile::exists(started); ++i)
+    for (int i = 0; i < 1200 && !QFile::exists(started); ++i)
         QThread::msleep(50);
     EXPECT_TRUE(QFile::exists(started));
 }

@@ -11,9 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <QThread>
-
 #include <atomic>
+#include <latch>
 #include <thread>
 
 using ftp::FtpClient;
@@ -594,7 +593,8 @@ TEST(FtpFaults, AbortInTheMiddleOfALargeFile)
                          [&](qint64 n) { sent = n; });
         });
     });
-    while (sent < 2 * 1024 * 1024)
+    // In the middle of the file: the server has taken the transfer up, and a part has arrived.
+    while (QFileInfo(home + QStringLiteral("/big.jpg")).size() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     client.abort();
     upload.join();
@@ -613,10 +613,11 @@ TEST(FtpFaults, AbortInTheMiddleOfALargeFile)
 
 TEST(FtpFaults, AbortWhileTheServerHoldsItsFinalReplySendsAborThenDele)
 {
-    std::atomic<bool> allReceived = false;
+    std::latch allReceived(1);
+    std::latch aborted(1);
     ScriptedServer server(storingServer([&] {
-        allReceived = true;
-        QThread::msleep(2000); // the server takes its time to answer
+        allReceived.count_down();
+        aborted.wait(); // the server takes its time to answer
         return QStringLiteral("226 stored");
     }));
     QTemporaryDir work;
@@ -628,10 +629,9 @@ TEST(FtpFaults, AbortWhileTheServerHoldsItsFinalReplySendsAborThenDele)
     std::thread upload([&] {
         error = caught([&] { client.store(work.path() + QStringLiteral("/p.jpg"), QStringLiteral("p.jpg")); });
     });
-    while (!allReceived)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    allReceived.wait();
     client.abort();
+    aborted.count_down();
     upload.join();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), Kind::Aborted);
@@ -642,10 +642,11 @@ TEST(FtpFaults, AbortWhileTheServerHoldsItsFinalReplySendsAborThenDele)
 }
 
 // A server that takes the first 256 KB of a store and then holds it while
-// the client aborts; it answers ABOR after aborMs and DELE as deleteReply.
+// the client aborts; it answers ABOR (late: only once DELE has come in behind
+// it, when aborAfterDele) and DELE as deleteReply.
 struct AbortedStore
 {
-    int aborMs = 0;
+    bool aborAfterDele = false;
     QString deleteReply = QStringLiteral("250 deleted");
     std::atomic<bool> reset = false;
 };
@@ -663,9 +664,11 @@ FtpError abortAStore(AbortedStore &a, QStringList *received)
                 a.reset = s.receiveDataEndsInReset(
                     256 * 1024, [&] { client.abort(); }, 300);
             } else if (line == QLatin1String("ABOR")) {
-                QThread::msleep(a.aborMs);
+                const QString behind = a.aborAfterDele ? s.command() : QString();
                 s.reply(QStringLiteral("426 Connection closed; transfer aborted"));
                 s.reply(QStringLiteral("226 ABOR successful"));
+                if (behind.startsWith(QLatin1String("DELE")))
+                    s.reply(a.deleteReply);
             } else if (line.startsWith(QLatin1String("DELE"))) {
                 s.reply(a.deleteReply);
             } else {
@@ -699,7 +702,7 @@ TEST(FtpFaults, AbortResetsTheDataConnection)
 TEST(FtpFaults, ServerThatAnswersAborLateStillGetsDele)
 {
     AbortedStore a;
-    a.aborMs = 3500;
+    a.aborAfterDele = true;
     QStringList received;
     const FtpError error = abortAStore(a, &received);
     EXPECT_EQ(error.kind(), Kind::Aborted);

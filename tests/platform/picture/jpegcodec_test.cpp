@@ -321,6 +321,54 @@ TEST_F(JpegCodec, StripDecodeGivesExactlyTheRowsOfTheWholePicture)
     EXPECT_EQ(calls, 1);
 }
 
+// A sink that chooses a DCT scaling from the stored size gets the rows of the whole scaled decode;
+// the whole-picture form with a chooser gives the same picture and the stored size.
+TEST_F(JpegCodec, ScaledStripDecodeGivesTheRowsOfTheScaledPicture)
+{
+    writeJpeg(makeTestPicture(203, 141), path("rgb.jpg"), 85);
+    class Scaled final : public JpegRowSink
+    {
+    public:
+        explicit Scaled(int denominator) : m_denominator(denominator) {}
+        int scaleDenominator(QSize stored) override
+        {
+            told = stored;
+            return m_denominator;
+        }
+        void started(QSize size) override { picture = QImage(size, QImage::Format_RGB32); }
+        Room roomFor(int firstRow, int count) override
+        {
+            return {picture.scanLine(firstRow), picture.bytesPerLine(), count};
+        }
+        void filled(int, int) override {}
+        QSize told;
+        QImage picture;
+
+    private:
+        int m_denominator;
+    };
+    for (int denominator : {1, 2, 4, 8}) {
+        Scaled sink(denominator);
+        const QSize size = readJpegRows(path("rgb.jpg"), sink);
+        EXPECT_EQ(sink.told, QSize(203, 141));
+        EXPECT_EQ(size, jpegScaledSize(QSize(203, 141), denominator));
+        const QImage whole = readJpeg(path("rgb.jpg"), denominator);
+        EXPECT_EQ(sink.picture, whole) << "1/" << denominator;
+        QSize stored;
+        const QImage chosen = readJpeg(
+            path("rgb.jpg"),
+            [&](QSize told, Orientation) {
+                EXPECT_EQ(told, QSize(203, 141));
+                return denominator;
+            },
+            &stored);
+        EXPECT_EQ(stored, QSize(203, 141));
+        EXPECT_EQ(chosen, whole) << "1/" << denominator;
+    }
+    Scaled odd(3);
+    EXPECT_THROW(readJpegRows(path("rgb.jpg"), odd), PictureError);
+}
+
 // Progressions that leave coefficients unrefined make libjpeg smooth the blocks from the rows
 // around them. In a picture of one, two or three rows of MCUs (at each vertical sampling, heights
 // on both sides of each row's edge) every route and scale must give djpeg's pixels to the last row.

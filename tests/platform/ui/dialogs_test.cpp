@@ -14,7 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace core;
 using namespace ui;
@@ -279,26 +280,16 @@ TEST(BuiltInOpener, ReportsAnOpenerThatFindsNothingToOpenWith)
     qputenv("PATH", QFile::encodeName(dir.path()) + ":" + path);
 
     int failures = 0;
-    const auto lines = [&] {
-        QFile file(marker);
-        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    // Opens url and waits until the program lets go of the failure report it was handed: then the
+    // stand-in's end has been seen, and nothing more can be reported of it.
+    const auto open = [&](const QUrl &url) {
+        const auto handedOn = std::make_shared<int>();
+        EXPECT_TRUE(openUrl(url, [&failures, handedOn] { ++failures; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handedOn.use_count() == 1; }, 60000));
     };
-    // Until the stand-in has run and its end has been seen (a finished opener says nothing more).
-    const auto settle = [&](const std::function<bool()> &done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            QThread::msleep(10);
-            QCoreApplication::processEvents();
-        }
-        for (int i = 0; i < 20; ++i) {
-            QThread::msleep(10);
-            QCoreApplication::processEvents();
-        }
-    };
-    EXPECT_TRUE(openUrl(QUrl::fromLocalFile("/pages/help page.htm"), [&] { ++failures; }));
-    settle([&] { return lines() >= 1; });
+    open(QUrl::fromLocalFile("/pages/help page.htm"));
     EXPECT_EQ(failures, 0);
-    EXPECT_TRUE(openUrl(QUrl("https://example.org/nothing"), [&] { ++failures; }));
-    settle([&] { return failures > 0; });
+    open(QUrl("https://example.org/nothing"));
     EXPECT_EQ(failures, 1);
     QFile file(marker);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
