@@ -85,9 +85,9 @@ void WriteStyleBlock(PageWriter &page, const GenerateSettings &s)
 
 bool CreateMultiPage(PageContext &context, int areaWidth, int areaHeight, const QString &firstPhotoPage)
 {
-    const GenerateSettings &s = context.settings;
+    const GenerateSettings &s = context.inputs.settings;
     const PageLayout &layout = context.layout;
-    context.FramePageFile = context.paths.FramePageName;
+    context.results.FramePageFile = context.paths.FramePageName;
 
     PageWriter page;
     WritePageOpening(page, s);
@@ -118,8 +118,8 @@ bool CreateMultiPage(PageContext &context, int areaWidth, int areaHeight, const 
                {PageWriter::url(firstPhotoPage)});
     page.write("</FRAMESET>\r\n</HTML>\r\n");
 
-    return context.savePage(page, context.FramePageFile,
-                            QStringLiteral("Error creating file on ") + context.FramePageFile
+    return context.savePage(page, context.results.FramePageFile,
+                            QStringLiteral("Error creating file on ") + context.results.FramePageFile
                                 + QStringLiteral(" - write protected?"));
 }
 

@@ -104,12 +104,9 @@ GenerateReport GenerateJob::generate(const GenerateSettings &settings)
     if (m_running)
         return {};
     RunningFlag running(m_running);
-    PageContext c(settings, m_files, m_machine, m_mirrors, m_pages, m_state, m_hooks);
-    c.workers = m_workers;
-    c.onePhotoLimit = m_onePhotoLimit;
-    c.photosBudget = m_photosBudget;
-    const Outcome outcome = run(c);
-    return {outcome, c.messages};
+    RunResults results;
+    const Outcome outcome = run(settings, results);
+    return {outcome, results.messages};
 }
 
 // Also after a cancel or a failure: the files written so far are the album's too. Each was added
@@ -144,15 +141,48 @@ void GenerateJob::recordWrittenFiles(PageContext &c) const
                    .arg(out.path(), error));
 }
 
-GenerateJob::Outcome GenerateJob::run(PageContext &c)
+// Every way the run fails, each reported where it was met, ends in the one return of Failed.
+GenerateJob::Outcome GenerateJob::run(const GenerateSettings &settings, RunResults &results)
 {
-    const GenerateSettings &settings = c.settings;
-    std::vector<FileStorage *> records;
+    const std::unique_ptr<RunFolder> output = openOutputFolder(results);
+    if (!output || !generateInto(*output, settings, results))
+        return Outcome::Failed;
+    return finished(settings, results);
+}
+
+std::unique_ptr<RunFolder> GenerateJob::openOutputFolder(RunResults &results) const
+{
+    // Nothing is written, nor deleted, anywhere but in the folder that was chosen.
+    QString refusal = outputFolderRefusal();
+    std::unique_ptr<RunFolder> output;
+    if (refusal.isEmpty()) {
+        QString why;
+        output = RunFolder::open(m_mirrors.OutputFolder, chosenIdentity(), &why);
+        if (!output)
+            refusal = QStringLiteral("The output folder %1 cannot be opened: %2.\r\nNothing was written. Choose the "
+                                     "output folder in Step 3.")
+                          .arg(withSlash(m_mirrors.OutputFolder), why);
+    }
+    if (!output) {
+        results.note(GenerateMessage::Kind::Error, refusal);
+        showStatus(-1, FailureStatus);
+    }
+    return output;
+}
+
+RunInputs GenerateJob::gatherInputs(const GenerateSettings &settings, bool remakeAll)
+{
+    RunInputs inputs{.settings = settings,
+                     .files = m_files,
+                     .machine = m_machine,
+                     .mirrors = m_mirrors,
+                     .pages = m_pages,
+                     .hooks = m_hooks};
     for (int i = 0; i < m_photos.count(); ++i) {
         FileStorage *record = m_photos.record(i);
-        records.push_back(record);
-        c.protectedFiles.add(record->SourcePath);
-        c.protectedFiles.add(record->AudioFile);
+        inputs.records.push_back(record);
+        inputs.protectedFiles.add(record->SourcePath);
+        inputs.protectedFiles.add(record->AudioFile);
     }
     // Sources of the files the pass copies.
     for (const QString &source :
@@ -160,50 +190,48 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
           m_mirrors.ButtonNextImage, m_mirrors.ButtonPrevImage, m_mirrors.ButtonIndexImage, m_mirrors.ButtonHomeImage,
           m_pages.NavHomeImage, m_pages.NavFirstImage, m_pages.NavPrevImage, m_pages.NavNextImage, m_pages.NavLastImage,
           m_pages.SpeakerImage, m_files.ProgramFolder + QStringLiteral("WINOPEN.EXE")})
-        c.protectedFiles.add(source);
+        inputs.protectedFiles.add(source);
+    inputs.thumbnailCell = thumbnailCell(settings);
+    inputs.remakeAll = remakeAll;
+    inputs.workers = m_workers;
+    inputs.onePhotoLimit = m_onePhotoLimit;
+    inputs.photosBudget = m_photosBudget;
+    return inputs;
+}
 
-    // Nothing is written, nor deleted, anywhere but in the folder that was chosen.
-    if (const QString refusal = outputFolderRefusal(); !refusal.isEmpty()) {
-        c.error(refusal);
-        c.progress(-1, FailureStatus);
-        return Outcome::Failed;
-    }
-    // Opened once, after those checks: every file of the run goes through it.
-    QString why;
-    const std::unique_ptr<RunFolder> output = RunFolder::open(m_mirrors.OutputFolder, chosenIdentity(), &why);
-    if (!output) {
-        c.error(QStringLiteral("The output folder %1 cannot be opened: %2.\r\nNothing was written. Choose the output "
-                               "folder in Step 3.")
-                    .arg(withSlash(m_mirrors.OutputFolder), why));
-        c.progress(-1, FailureStatus);
-        return Outcome::Failed;
-    }
-    output->protect(&c.protectedFiles);
-    output->setWriting(m_hooks.writing);
-    c.output = output.get();
-
+bool GenerateJob::generateInto(RunFolder &output, const GenerateSettings &settings, RunResults &results)
+{
     // Output that can be made again is synced once, at the end, rather than file by file.
-    outputfolder::UnsyncedOutput unsynced(m_files.ProgramFolder, output->recordName(), &output->folder());
-    c.remakeAll = unsynced.leftByEarlierRun();
-    c.thumbnailCell = thumbnailCell(c);
-    RenderPass pass(c, records);
-    if (settings.DeleteFolder && settings.RenderPhotos)
+    outputfolder::UnsyncedOutput unsynced(m_files.ProgramFolder, output.recordName(), &output.folder());
+    const RunInputs inputs = gatherInputs(settings, unsynced.leftByEarlierRun());
+    output.protect(&inputs.protectedFiles);
+    output.setWriting(m_hooks.writing);
+    PageContext c(inputs, results, m_state, &output);
+    RenderPass pass(c, inputs.records);
+    if (!renderPhotos(c, pass)) {
+        endCancelledRender(c, pass);
+        return false;
+    }
+    const bool written = writePages(c);
+    endRun(c, pass, written);
+    unsynced.finish();
+    return written && !c.outputLost();
+}
+
+bool GenerateJob::renderPhotos(PageContext &c, RenderPass &pass)
+{
+    if (c.inputs.settings.DeleteFolder && c.inputs.settings.RenderPhotos)
         pass.EmptyOutputFolder();
     // From here on each file written is added to the record at once; the emptying judged the
     // folder by the record as the earlier runs left it.
-    if (!m_files.ProgramFolder.isEmpty())
-        output->keepJournal(
-            outputfolder::GeneratedFiles::Journal::open(withSlash(m_files.ProgramFolder), output->recordName(), &why));
-    const RenderPass::Result rendered = pass.RenderPhotos();
-    if (rendered == RenderPass::Result::Cancelled) {
-        pass.noteWrittenAgain();
-        reportLostFolder(c);
-        recordWrittenFiles(c);
-        m_state.CancelGenerate = false;
-        m_state.RenderNeeded = true;
-        c.progress(-1, FailureStatus);
-        return Outcome::Failed;
+    if (!m_files.ProgramFolder.isEmpty()) {
+        QString why;
+        c.output->keepJournal(outputfolder::GeneratedFiles::Journal::open(withSlash(m_files.ProgramFolder),
+                                                                          c.output->recordName(), &why));
     }
+    const RenderPass::Result rendered = pass.RenderPhotos();
+    if (rendered == RenderPass::Result::Cancelled)
+        return false;
     if (rendered == RenderPass::Result::PhotoMissing)
         c.error(
             QStringLiteral("Some photos in the Photo Album no longer exist.\r\nThis can happen if you have renamed a "
@@ -211,20 +239,36 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
                            "renamed a folder and thus invalidated the photo's pathname.\r\nYou may want to consider "
                            "removing these photos "
                            "and adding them again.\r\nSome files will not be copied to the Output Folder."));
+    return true;
+}
 
+void GenerateJob::endCancelledRender(PageContext &c, RenderPass &pass)
+{
+    pass.noteWrittenAgain();
+    reportLostFolder(c);
+    recordWrittenFiles(c);
+    m_state.CancelGenerate = false;
+    m_state.RenderNeeded = true;
+    c.progress(-1, FailureStatus);
+}
+
+bool GenerateJob::writePages(PageContext &c)
+{
     pointPaths(c);
-    bool written = false;
     try {
-        written = GenerateHTML(c);
+        return GenerateHTML(c);
     } catch (const std::exception &error) {
         const auto *own = dynamic_cast<const core::Error *>(&error);
         c.log(own ? own->message() : QString::fromUtf8(error.what()));
         c.progress(-1, FailureStatus);
-        written = false;
+        return false;
     }
+}
+
+void GenerateJob::endRun(PageContext &c, RenderPass &pass, bool written)
+{
     keepResults(c, written && !c.outputLost());
     if (c.outputLost()) {
-        written = false;
         m_state.RenderNeeded = true;
         c.progress(-1, FailureStatus);
         reportLostFolder(c);
@@ -232,19 +276,25 @@ GenerateJob::Outcome GenerateJob::run(PageContext &c)
     pass.noteWrittenAgain();
     reportProblems(c);
     recordWrittenFiles(c);
-    unsynced.finish();
-    if (!written)
-        return Outcome::Failed;
+}
 
-    const bool problems = !c.failedPhotos.empty() || !c.skippedFiles.isEmpty() || !c.refusedCopies.isEmpty();
+GenerateJob::Outcome GenerateJob::finished(const GenerateSettings &settings, const RunResults &results)
+{
+    const bool problems = results.hasProblems();
     if (problems)
-        c.progress(100, QStringLiteral("Photo album generated with errors - see the error log"));
+        showStatus(100, QStringLiteral("Photo album generated with errors - see the error log"));
     else
-        c.progress(100, settings.quickMode() ? QStringLiteral("Generate Test Mode Photo Album")
+        showStatus(100, settings.quickMode() ? QStringLiteral("Generate Test Mode Photo Album")
                                              : QStringLiteral("Finished generating photo album!"));
     if (!settings.quickMode())
         m_state.AlbumGenerated = true;
     return problems ? Outcome::FinishedWithErrors : Outcome::Finished;
+}
+
+void GenerateJob::showStatus(int percent, const QString &label) const
+{
+    if (m_hooks.progress)
+        m_hooks.progress(percent, label);
 }
 
 fileio::FolderIdentity GenerateJob::chosenIdentity() const
@@ -299,7 +349,7 @@ void GenerateJob::reportLostFolder(PageContext &c) const
 
 void GenerateJob::pointPaths(PageContext &c) const
 {
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     PagePaths &p = c.paths;
     p.OutputFolder = withSlash(m_mirrors.OutputFolder);
     p.IndexPageName = PointInto(p.OutputFolder, m_pages.IndexPageName);
@@ -346,7 +396,7 @@ void GenerateJob::pointPaths(PageContext &c) const
 
 bool GenerateJob::fitTemplate(PageContext &c, int *rows, int *columns)
 {
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     PageLayout &l = c.layout;
     const QString picture = TemplateFile(m_files.ProgramFolder, s.PhotoAlbumText, QStringLiteral(".bmp"));
     const QSize size = m_pictures.templateSize(picture);
@@ -371,8 +421,8 @@ bool GenerateJob::fitTemplate(PageContext &c, int *rows, int *columns)
         l.ThumbHeight = thumb.height();
         m_mirrors.ThumbWidth = l.ThumbWidth;
         m_mirrors.ThumbHeight = l.ThumbHeight;
-        if (c.hooks.thumbSizeFitted)
-            c.hooks.thumbSizeFitted(l.ThumbWidth, l.ThumbHeight);
+        if (c.inputs.hooks.thumbSizeFitted)
+            c.inputs.hooks.thumbSizeFitted(l.ThumbWidth, l.ThumbHeight);
     }
     l.ThumbsAreaWidth = heldSize(qint64(l.PictureWidth) - l.MarginRight);
     l.ThumbsAreaHeight = heldSize(qint64(l.PictureHeight) - l.MarginBottom);
@@ -392,9 +442,8 @@ bool GenerateJob::fitTemplate(PageContext &c, int *rows, int *columns)
     return true;
 }
 
-QSize GenerateJob::thumbnailCell(const PageContext &c)
+QSize GenerateJob::thumbnailCell(const GenerateSettings &s)
 {
-    const GenerateSettings &s = c.settings;
     if (!s.templateAlbum())
         return {m_mirrors.ThumbWidth, m_mirrors.ThumbHeight};
     try {
@@ -410,7 +459,7 @@ QSize GenerateJob::thumbnailCell(const PageContext &c)
 
 bool GenerateJob::GenerateHTML(PageContext &c)
 {
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     PageLayout &l = c.layout;
     c.progress(-1, QStringLiteral("Generating Photo Album"));
     l.ThumbWidth = m_mirrors.ThumbWidth;
@@ -512,7 +561,7 @@ bool GenerateJob::writePhotoPages(PageContext &c, const std::vector<IndexPageWri
 
 void GenerateJob::keepResults(PageContext &c, bool pagesWritten)
 {
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     const QString folder = c.paths.OutputFolder;
     if (s.StyleSheet == 1)
         m_mirrors.StyleSheetFile = c.paths.StyleSheetFile;
@@ -524,8 +573,8 @@ void GenerateJob::keepResults(PageContext &c, bool pagesWritten)
             record->WorkingPath = folder + WebFileName(withJpgExtension(FileNamePart(record->SourcePath)), c.naming());
         }
     }
-    if (!c.FramePageFile.isEmpty())
-        m_framePageFile = c.FramePageFile;
+    if (!c.results.FramePageFile.isEmpty())
+        m_framePageFile = c.results.FramePageFile;
     if (s.CDROM && m_photos.count() > 0 && c.mayWrite(folder + QStringLiteral("__INDEX.HTM")))
         c.output->copyWithin(c.nameOf(startPage(s)), QStringLiteral("__INDEX.HTM"), nullptr);
     if (pagesWritten)
@@ -534,24 +583,24 @@ void GenerateJob::keepResults(PageContext &c, bool pagesWritten)
 
 void GenerateJob::reportProblems(PageContext &c) const
 {
-    if (c.failedPhotos.empty() && c.skippedFiles.isEmpty() && c.refusedCopies.isEmpty())
+    if (!c.results.hasProblems())
         return;
     QString message;
-    if (!c.failedPhotos.empty()) {
+    if (!c.results.failedPhotos.empty()) {
         message += QStringLiteral("These photos could not be rendered or given a thumbnail:\r\n");
-        for (const auto &[index, reason] : c.failedPhotos)
+        for (const auto &[index, reason] : c.results.failedPhotos)
             message += QStringLiteral("  ") + m_photos.record(index)->SourcePath + QStringLiteral(" - ") + reason
                        + QStringLiteral("\r\n");
     }
-    if (!c.skippedFiles.isEmpty()) {
+    if (!c.results.skippedFiles.isEmpty()) {
         message += QStringLiteral("These files were not written, because they are the album's own photos or "
                                   "sound files:\r\n");
-        for (const QString &file : c.skippedFiles)
+        for (const QString &file : c.results.skippedFiles)
             message += QStringLiteral("  ") + file + QStringLiteral("\r\n");
     }
-    if (!c.refusedCopies.isEmpty()) {
+    if (!c.results.refusedCopies.isEmpty()) {
         message += QStringLiteral("These files were not copied into the output folder:\r\n");
-        for (const QString &file : c.refusedCopies)
+        for (const QString &file : c.results.refusedCopies)
             message += QStringLiteral("  ") + file + QStringLiteral("\r\n");
     }
     c.log(message);

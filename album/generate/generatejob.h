@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace document {
@@ -23,6 +24,10 @@ namespace generate {
 
 class IndexPictures;
 class PageContext;
+class RenderPass;
+class RunFolder;
+struct RunInputs;
+struct RunResults;
 
 // The GENERATE command's work, without a window: turns the album into a
 // static web album in the output folder. The step-4 page fills
@@ -78,12 +83,29 @@ public:
     void setPhotosBudget(qint64 bytes) { m_photosBudget = bytes; }
 
 private:
-    Outcome run(PageContext &context);
+    // The run's steps, in order.
+    Outcome run(const GenerateSettings &settings, RunResults &results);
+    // The output folder, opened once after the checks that it is the folder chosen and may be
+    // written; nothing, with the reason reported, when it is not.
+    std::unique_ptr<RunFolder> openOutputFolder(RunResults &results) const;
+    // Renders, copies and writes the album into output. False when the run failed.
+    bool generateInto(RunFolder &output, const GenerateSettings &settings, RunResults &results);
+    RunInputs gatherInputs(const GenerateSettings &settings, bool remakeAll);
+    // Empty Output Folder when asked, then the render-and-copy pass. False when the pass was
+    // cancelled or lost its folder.
+    bool renderPhotos(PageContext &context, RenderPass &pass);
+    void endCancelledRender(PageContext &context, RenderPass &pass);
+    // The index, photo and frames pages. False when not all of them were written.
+    bool writePages(PageContext &context);
+    // After the pages, written or not: what the album keeps of the run, and what it reports.
+    void endRun(PageContext &context, RenderPass &pass, bool written);
+    Outcome finished(const GenerateSettings &settings, const RunResults &results);
+    void showStatus(int percent, const QString &label) const;
     bool GenerateHTML(PageContext &context);
     bool fitTemplate(PageContext &context, int *rows, int *columns);
     // The thumbnail cell the index pages will have, worked out before the render pass so that
     // the photos' decodes there also make their thumbnails; empty when it cannot be known yet.
-    QSize thumbnailCell(const PageContext &context);
+    QSize thumbnailCell(const GenerateSettings &settings);
     bool writePhotoPages(PageContext &context, const std::vector<IndexPageWriter::Placed> &placed,
                          const std::vector<int> &leftOut);
     // Why nothing may be written into the output folder: it is gone, it is no

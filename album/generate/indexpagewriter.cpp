@@ -48,7 +48,7 @@ QString IndexPageWriter::mapName() const
 
 void IndexPageWriter::writeHead(PageWriter &page) const
 {
-    const GenerateSettings &s = m_context.settings;
+    const GenerateSettings &s = m_context.inputs.settings;
     WritePageOpening(page, s);
     page.write("\r\n<HTML>\r\n<TITLE> %s  </TITLE>\r\n\r\n", {PW::text(s.AlbumTitle)});
     page.write("<HEAD>\r\n\r\n<meta http-equiv=\"Content-Style-Type\" content=\"text/css\">\r\n");
@@ -67,7 +67,7 @@ void IndexPageWriter::writeBodyStart(PageWriter &page, const QString &pictureNam
                                      const QString &lastPage, int pageNumber, int pageCount) const
 {
     const PageContext &c = m_context;
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     const QString background = c.paths.IndexPageBgFileName;
     page.write("<BODY LEFTMARGIN=3 TOPMARGIN=3 MARGINWIDTH=3 MARGINHEIGHT=3 ");
     if (background.isEmpty())
@@ -76,8 +76,8 @@ void IndexPageWriter::writeBodyStart(PageWriter &page, const QString &pictureNam
         page.write("BACKGROUND='%s'", {PW::url(c.relative(background))});
     page.write(
         " BGCOLOR=\"#%02x%02x%02x\" TEXT=\"#%02x%02x%02x\" LINK=\"#%02x%02x%02x\" VLINK=\"#%02x%02x%02x\"> \r\n\r\n",
-        {PW::color(c.mirrors.WebBgColor), PW::color(c.mirrors.AlbumTitleColor), PW::color(c.mirrors.LinkColor),
-         PW::color(c.mirrors.LinkColor)});
+        {PW::color(c.inputs.mirrors.WebBgColor), PW::color(c.inputs.mirrors.AlbumTitleColor),
+         PW::color(c.inputs.mirrors.LinkColor), PW::color(c.inputs.mirrors.LinkColor)});
     if (s.AlbumTitleAlign == 0)
         page.write("<CENTER><FONT CLASS='AlbumTitle'>%s</FONT></CENTER><BR></FONT>", {PW::text(s.AlbumTitle)});
     else
@@ -102,7 +102,7 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
                                       const QString &lastPage, int pageNumber, int pageCount)
 {
     PageContext &c = m_context;
-    const bool basic = !c.settings.templateAlbum();
+    const bool basic = !c.inputs.settings.templateAlbum();
 
     PageWriter page;
     writeHead(page);
@@ -122,7 +122,7 @@ bool IndexPageWriter::CreateIndexPage(int first, int end, const QString &picture
 bool IndexPageWriter::beginThumbnails(PageWriter &page, bool basic)
 {
     PageContext &c = m_context;
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     PageLayout &l = c.layout;
     if (!basic) {
         if (!m_pictures.beginPage(c)) {
@@ -133,9 +133,9 @@ bool IndexPageWriter::beginThumbnails(PageWriter &page, bool basic)
     } else {
         SetBasicLayout(l);
         if (s.Backdrop)
-            page.write(
-                "\r\n <CENTER><TABLE WIDTH='%d' BGCOLOR='%02x%02x%02x' CELLPADDING=0 CELLSPACING=%s> \r\n",
-                {PW::number(l.ThumbsAreaWidth), PW::color(c.mirrors.ThumbBgColor), PW::attribute(s.SpacingCols)});
+            page.write("\r\n <CENTER><TABLE WIDTH='%d' BGCOLOR='%02x%02x%02x' CELLPADDING=0 CELLSPACING=%s> \r\n",
+                       {PW::number(l.ThumbsAreaWidth), PW::color(c.inputs.mirrors.ThumbBgColor),
+                        PW::attribute(s.SpacingCols)});
         else
             page.write("\r\n <CENTER><TABLE WIDTH='%d' CELLPADDING=0 CELLSPACING=%s> \r\n",
                        {PW::number(l.ThumbsAreaWidth), PW::attribute(s.SpacingCols)});
@@ -187,7 +187,7 @@ IndexPageWriter::Cell IndexPageWriter::placeThumbnail(PageWriter &page, int phot
                                                       const QString &pageName, bool basic)
 {
     PageContext &c = m_context;
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     const PageLayout &l = c.layout;
     QString reason;
     const bool decoded = m_pictures.decode(c, photo, &reason);
@@ -223,7 +223,7 @@ void IndexPageWriter::writeLabelRow(PageWriter &page, const std::vector<int> &la
 {
     const PageContext &c = m_context;
     page.write("</TR>\r\n");
-    if (!c.settings.Labels)
+    if (!c.inputs.settings.Labels)
         return;
     page.write("<TR>\r\n");
     for (int photo : labelled)
@@ -243,7 +243,7 @@ void IndexPageWriter::saveComposite(const QString &pictureName)
 
 void IndexPageWriter::writeCustomLinks(PageWriter &page) const
 {
-    const GenerateSettings &s = m_context.settings;
+    const GenerateSettings &s = m_context.inputs.settings;
     if (!s.DescLink.isEmpty())
         page.write("<FONT CLASS='CustomLink' SIZE=+1><BR><A HREF=\"%s\" %s> %s </A>\r\n",
                    {PW::attribute(s.Link), PW::literal(s.NewWindow1 ? "target=new" : " "), PW::text(s.DescLink)});
@@ -257,7 +257,7 @@ void IndexPageWriter::writeCustomLinks(PageWriter &page) const
 void IndexPageWriter::WriteIndexNavigation(PageWriter &page, const QString &firstPage, const QString &previousPage,
                                            const QString &nextPage, const QString &lastPage) const
 {
-    const GenerateSettings &s = m_context.settings;
+    const GenerateSettings &s = m_context.inputs.settings;
     const PagePaths &p = m_context.paths;
     if (firstPage == lastPage)
         return;
@@ -287,7 +287,7 @@ void IndexPageWriter::WriteThumbnailCell(int cellWidth, PageWriter &page, const 
 {
     const PageContext &c = m_context;
     const PageValue link = PW::url(WebFileName(photoPage, c.naming()));
-    if (c.settings.templateAlbum()) {
+    if (c.inputs.settings.templateAlbum()) {
         // QRect's right and bottom are the rectangle's own right and bottom values.
         page.write("<AREA SHAPE=\"RECT\" COORDS=\"%d,%d,%d,%d\"\r\n HREF=\"%s\" TITLE=\"%s\" target='%s'>\r\n\r\n",
                    {PW::number(area.left() - 1), PW::number(area.top() - 1), PW::number(area.right() + 1),

@@ -28,15 +28,15 @@ namespace {
 render::ThumbnailSettings thumbnailSettings(const PageContext &c)
 {
     render::ThumbnailSettings t;
-    t.Backdrop = c.settings.Backdrop;
-    t.Aspect = c.settings.Aspect;
-    t.Border = c.settings.Border;
-    t.Shadow = c.settings.Shadow;
-    t.TemplateAlbum = c.settings.templateAlbum();
+    t.Backdrop = c.inputs.settings.Backdrop;
+    t.Aspect = c.inputs.settings.Aspect;
+    t.Border = c.inputs.settings.Border;
+    t.Shadow = c.inputs.settings.Shadow;
+    t.TemplateAlbum = c.inputs.settings.templateAlbum();
     t.IndexPageBackground = !c.paths.IndexPageBgFileName.isEmpty();
-    t.ThumbBgColor = render::ColorRef(c.mirrors.ThumbBgColor);
-    t.WebBgColor = render::ColorRef(c.mirrors.WebBgColor);
-    t.ThumbBorderColor = render::ColorRef(c.mirrors.ThumbBorderColor);
+    t.ThumbBgColor = render::ColorRef(c.inputs.mirrors.ThumbBgColor);
+    t.WebBgColor = render::ColorRef(c.inputs.mirrors.WebBgColor);
+    t.ThumbBorderColor = render::ColorRef(c.inputs.mirrors.ThumbBorderColor);
     return t;
 }
 
@@ -103,10 +103,11 @@ bool IndexThumbnails::beginPage(PageContext &c)
     PageLayout &l = c.layout;
     l.ThumbsAreaWidth = m_page.width() - l.MarginRight;
     l.ThumbsAreaHeight = m_page.height() - l.MarginBottom;
-    if (c.mirrors.EnableBgColor) {
+    if (c.inputs.mirrors.EnableBgColor) {
         // A template picture is white where its two page areas lie.
-        FloodFillWhite(m_page, l.ThumbsAreaWidth / 4, l.ThumbsAreaHeight / 2, unsigned(c.mirrors.BgColor));
-        FloodFillWhite(m_page, int(l.ThumbsAreaWidth * 0.75), l.ThumbsAreaHeight / 2, unsigned(c.mirrors.BgColor));
+        FloodFillWhite(m_page, l.ThumbsAreaWidth / 4, l.ThumbsAreaHeight / 2, unsigned(c.inputs.mirrors.BgColor));
+        FloodFillWhite(m_page, int(l.ThumbsAreaWidth * 0.75), l.ThumbsAreaHeight / 2,
+                       unsigned(c.inputs.mirrors.BgColor));
     }
     return true;
 }
@@ -119,7 +120,7 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
     const bool jpeg = IsJpegName(source);
     m_decodedSize = QSize();
     m_shrunk = QImage();
-    if (const auto left = c.tooLarge.find(i); left != c.tooLarge.end()) {
+    if (const auto left = c.results.tooLarge.find(i); left != c.results.tooLarge.end()) {
         *reason = left->second;
         return false;
     }
@@ -127,7 +128,7 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
     // photo when it was made for this very thumbnail, else made here.
     render::ThumbnailSource wanted;
     wanted.Cell = QSize(c.layout.ThumbWidth, c.layout.ThumbHeight);
-    wanted.Fit = c.settings.Aspect;
+    wanted.Fit = c.inputs.settings.Aspect;
     wanted.Rotation = photo.Rotation;
     if (size_t(i) < c.thumbnailSources.size()) {
         render::ThumbnailSource &kept = c.thumbnailSources[size_t(i)];
@@ -143,8 +144,8 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
         if (wanted.Picture.isNull()) {
             // Any other format than JPEG is decoded whole, with its opaque copy.
             const QSize size = jpeg ? QSize() : picture::ReadPictureSize(source);
-            const QString refusal = c.memoryRefusal(2 * render::PictureBytes(size.width(), size.height()),
-                                                    QStringLiteral("it"));
+            const QString refusal = c.inputs.memoryRefusal(2 * render::PictureBytes(size.width(), size.height()),
+                                                           QStringLiteral("it"));
             if (!refusal.isEmpty()) {
                 *reason = refusal;
                 return false;
@@ -178,13 +179,13 @@ void IndexThumbnails::drawLabel(PageContext &c, int i, int x, int y)
     QString text = AsciiLower(FileNamePart(photo.WorkingPath));
     if (!photo.Caption.isEmpty() && photo.Caption != QLatin1String("0"))
         text = photo.Caption;
-    const QColor band(render::RgbFromColorRef(render::ColorRef(c.mirrors.LabelBgColor)));
+    const QColor band(render::RgbFromColorRef(render::ColorRef(c.inputs.mirrors.LabelBgColor)));
     QPainter painter(&m_page);
     painter.fillRect(QRect(QPoint(x - 1, y - l.LabelHeight), QPoint(x + l.ThumbWidth - 1, y - 1)), band);
     QFont font(QStringLiteral("Arial"));
-    font.setPointSize(std::max(1, c.mirrors.LabelFontSize));
+    font.setPointSize(std::max(1, c.inputs.mirrors.LabelFontSize));
     painter.setFont(font);
-    painter.setPen(QColor(render::RgbFromColorRef(render::ColorRef(c.mirrors.LabelTextColor))));
+    painter.setPen(QColor(render::RgbFromColorRef(render::ColorRef(c.inputs.mirrors.LabelTextColor))));
     const QRect r(QPoint(x, y - l.LabelHeight + 1), QPoint(x + l.ThumbWidth - 1, y - 2));
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(text);
@@ -210,7 +211,7 @@ void IndexThumbnails::frameArea(const QRect &a, unsigned colour)
 
 bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area, QString *reason)
 {
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     const PageLayout &l = c.layout;
     const GeneratePhoto &photo = c.photos[size_t(i)];
     const bool templateAlbum = s.templateAlbum();
@@ -224,7 +225,7 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
     const qint64 width = qint64(std::max(made.width(), tw)) + 16;
     const qint64 height = qint64(std::max(made.height(), th)) + 16;
     const qint64 need = 3 * render::PictureBytes(width, height);
-    const QString refusal = c.memoryRefusal(
+    const QString refusal = c.inputs.memoryRefusal(
         need, QStringLiteral("its thumbnail of %1 x %2 pixels").arg(made.width()).arg(made.height()));
     if (!refusal.isEmpty()) {
         *reason = refusal;
@@ -284,14 +285,14 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
         c.processEvents();
     *area = s.Backdrop ? cell : place;
     if (templateAlbum && s.Border)
-        frameArea(*area, unsigned(c.mirrors.ThumbBorderColor));
+        frameArea(*area, unsigned(c.inputs.mirrors.ThumbBorderColor));
     return true;
 }
 
 bool IndexThumbnails::saveComposite(PageContext &c, const QString &path, QString *reason)
 {
     try {
-        return c.writeFile(path, picture::encodeJpeg(m_page, c.machine.Compression1, path), reason);
+        return c.writeFile(path, picture::encodeJpeg(m_page, c.inputs.machine.Compression1, path), reason);
     } catch (const picture::PictureError &error) {
         *reason = error.message();
         return false;

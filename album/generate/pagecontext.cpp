@@ -6,7 +6,7 @@
 
 namespace generate {
 
-QString PageContext::memoryRefusal(qint64 need, const QString &what) const
+QString RunInputs::memoryRefusal(qint64 need, const QString &what) const
 {
     if (need <= onePhotoLimit)
         return {};
@@ -24,7 +24,7 @@ QString PageContext::relative(const QString &path) const
 
 QString PageContext::photoPagePath(int i) const
 {
-    return PhotoPageFile(photos[size_t(i)].WorkingPath, paths.OutputFolder, settings.Naming);
+    return PhotoPageFile(photos[size_t(i)].WorkingPath, paths.OutputFolder, inputs.settings.Naming);
 }
 
 QString PageContext::linkText(int i) const
@@ -37,10 +37,10 @@ bool PageContext::mayWrite(const QString &path)
 {
     if (!outputStillThere())
         return false;
-    if (!protectedFiles.covers(path))
+    if (!inputs.protectedFiles.covers(path))
         return true;
-    if (!skippedFiles.contains(path))
-        skippedFiles << path;
+    if (!results.skippedFiles.contains(path))
+        results.skippedFiles << path;
     return false;
 }
 
@@ -80,14 +80,14 @@ bool PageContext::savePage(const PageWriter &page, const QString &path, const QS
 
 void PageContext::progress(int percent, const QString &label) const
 {
-    if (hooks.progress)
-        hooks.progress(percent, label);
+    if (inputs.hooks.progress)
+        inputs.hooks.progress(percent, label);
 }
 
 void PageContext::processEvents() const
 {
-    if (hooks.processEvents)
-        hooks.processEvents();
+    if (inputs.hooks.processEvents)
+        inputs.hooks.processEvents();
 }
 
 bool PageContext::takeCancel()

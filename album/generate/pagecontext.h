@@ -60,42 +60,25 @@ struct PageLayout
     int PictureWidth = 0, PictureHeight = 0; // the template's page picture
 };
 
-// Everything the page writers of one generation share.
-class PageContext
+// What a generation is given: built once, before its first write, and only read from then on.
+struct RunInputs
 {
-public:
-    // The pages read the records and change only the album's flags in state.
-    PageContext(const GenerateSettings &settings, const document::ProgramFiles &files,
-                const document::MachineValues &machine, const document::SettingsMirrors &mirrors,
-                const document::GeneratedPages &pages, document::AlbumState &state, const GenerateHooks &hooks)
-        : settings(settings), files(files), machine(machine), mirrors(mirrors), pages(pages), state(state), hooks(hooks)
-    {
-    }
-
     const GenerateSettings &settings;
     const document::ProgramFiles &files;      // the program folder
     const document::MachineValues &machine;   // the index pictures' quality
     const document::SettingsMirrors &mirrors; // colours, the output folder, the pictures copied
     const document::GeneratedPages &pages;    // the page names and the photo pages' pictures
-    document::AlbumState &state;              // RenderNeeded, CancelGenerate
     const GenerateHooks &hooks;
-
-    PagePaths paths;
-    PageLayout layout;
-    std::vector<GeneratePhoto> photos;
+    // The album's photo records, in album order.
+    std::vector<document::FileStorage *> records;
+    // The album's own files and the sources of the files the run copies: never replaced nor deleted.
     outputfolder::ProtectedFiles protectedFiles;
-    QString FramePageFile; // the frames page as last written
-    // Photos whose pages this run writes: all of them, or in quick mode those
-    // of the one index page.
-    int photoPagesWritten = 0;
     // The thumbnail cell (TW x TH) the index pages will have, known before
     // the render pass; empty when it cannot be known then.
     QSize thumbnailCell;
-    // What the render pass kept of each photo's decode for its thumbnail, by
-    // album position; empty entries for photos it did not decode.
-    // Their reduced pictures are laid aside in keptThumbnails.
-    std::vector<render::ThumbnailSource> thumbnailSources;
-    KeptThumbnails keptThumbnails;
+    // An earlier generation into the output folder ended before its files
+    // were synced: any of them may be cut short, so every photo is made again.
+    bool remakeAll = false;
     // Photos made at once by the render pass; 0 for as many as the machine's
     // worker pool runs.
     int workers = 0;
@@ -103,16 +86,17 @@ public:
     qint64 onePhotoLimit = 0;
     // What the photos being made by the render pass may hold together, in bytes.
     qint64 photosBudget = 0;
-    // Photos left out of the album because making them would need more than
-    // one photo may use, with the reason, by album position.
-    std::map<int, QString> tooLarge;
+
     // Why a picture (what: "it", "its thumbnail of 80 x 80 pixels") cannot
     // be made within what one photo may use, or an empty text when it can.
     QString memoryRefusal(qint64 need, const QString &what) const;
-    // An earlier generation into the output folder ended before its files
-    // were synced: any of them may be cut short, so every photo is made again.
-    bool remakeAll = false;
+};
 
+// What a generation finds and reports, filled as it goes.
+struct RunResults
+{
+    // The run's messages, in the order met: Logged ones also go into error.log.
+    QList<GenerateMessage> messages;
     // Problems reported once, at the end of the run: photos that could not be
     // rendered or given a thumbnail (by album position, the first reason
     // kept), and files left alone because they are the album's own.
@@ -121,10 +105,49 @@ public:
     // Files named by the album that were not copied into the output folder,
     // each with the reason: they are not of the kind their place asks for.
     QStringList refusedCopies;
-    void photoFailed(int i, const QString &reason) { failedPhotos.emplace(i, reason); }
+    // Photos left out of the album because making them would need more than
+    // one photo may use, with the reason, by album position.
+    std::map<int, QString> tooLarge;
+    QString FramePageFile; // the frames page as last written
+
+    void note(GenerateMessage::Kind kind, const QString &message) { messages.append({kind, message}); }
+    bool hasProblems() const { return !failedPhotos.empty() || !skippedFiles.isEmpty() || !refusedCopies.isEmpty(); }
+};
+
+// Everything the page writers of one generation share: its inputs, its
+// results, and the state of the run between them.
+class PageContext
+{
+public:
+    // The pages change only the album's flags in state. Every file of the run goes through output.
+    PageContext(const RunInputs &inputs, RunResults &results, document::AlbumState &state, RunFolder *output)
+        : inputs(inputs), results(results), state(state), output(output)
+    {
+    }
+
+    const RunInputs &inputs;
+    RunResults &results;
+    document::AlbumState &state; // RenderNeeded, CancelGenerate
+
+    // The output folder as the run opened it: every file of the run is written, replaced and
+    // deleted through it. Every write first checks that its path still names that folder: once
+    // it names another folder, or none, the run writes nothing more and stops.
+    RunFolder *output = nullptr;
+
+    PagePaths paths;
+    PageLayout layout;
+    std::vector<GeneratePhoto> photos;
+    // Photos whose pages this run writes: all of them, or in quick mode those
+    // of the one index page.
+    int photoPagesWritten = 0;
+    // What the render pass kept of each photo's decode for its thumbnail, by
+    // album position; empty entries for photos it did not decode.
+    // Their reduced pictures are laid aside in keptThumbnails.
+    std::vector<render::ThumbnailSource> thumbnailSources;
+    KeptThumbnails keptThumbnails;
 
     int count() const { return int(photos.size()); }
-    document::NamingOptions naming() const { return settings.Naming; }
+    document::NamingOptions naming() const { return inputs.settings.Naming; }
 
     // Relative to the output folder.
     QString relative(const QString &path) const;
@@ -134,10 +157,6 @@ public:
     // Web title, else caption, else empty.
     QString linkText(int i) const;
 
-    // The output folder as the run opened it: every file of the run is written, replaced and
-    // deleted through it. Every write first checks that its path still names that folder: once
-    // it names another folder, or none, the run writes nothing more and stops.
-    RunFolder *output = nullptr;
     // False, from then on, once the output folder has been found gone or
     // replaced; safe on the render workers.
     bool outputStillThere() { return !output || output->stillThere(); }
@@ -157,12 +176,12 @@ public:
     // Saves a page; a page that cannot be written is reported with failure and the reason.
     bool savePage(const PageWriter &page, const QString &path, const QString &failure);
 
-    // The run's messages, in the order met: log() also goes into error.log.
-    QList<GenerateMessage> messages;
-    void log(const QString &message) { messages.append({GenerateMessage::Kind::Logged, message}); }
-    void inform(const QString &message) { messages.append({GenerateMessage::Kind::Information, message}); }
-    void warn(const QString &message) { messages.append({GenerateMessage::Kind::Warning, message}); }
-    void error(const QString &message) { messages.append({GenerateMessage::Kind::Error, message}); }
+    // Into the results' messages: log() also goes into error.log.
+    void log(const QString &message) { results.note(GenerateMessage::Kind::Logged, message); }
+    void inform(const QString &message) { results.note(GenerateMessage::Kind::Information, message); }
+    void warn(const QString &message) { results.note(GenerateMessage::Kind::Warning, message); }
+    void error(const QString &message) { results.note(GenerateMessage::Kind::Error, message); }
+    void photoFailed(int i, const QString &reason) { results.failedPhotos.emplace(i, reason); }
 
     void progress(int percent, const QString &label) const;
     void processEvents() const;

@@ -28,13 +28,13 @@ bool atBottom(int where)
 
 QString PhotoPageWriter::frameTarget() const
 {
-    return m_context.settings.frames() ? QStringLiteral("ImageFrame") : QStringLiteral("_self");
+    return m_context.inputs.settings.frames() ? QStringLiteral("ImageFrame") : QStringLiteral("_self");
 }
 
 void PhotoPageWriter::CreatePhotoPage(const QString &pagePath, const QString &indexPagePath, int n)
 {
     PageContext &c = m_context;
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     const int count = c.count();
     const QString prev = n > 1 ? c.photoPage(n - 2) : QString();
     const QString next = n < count ? c.photoPage(n) : QString();
@@ -79,7 +79,7 @@ void PhotoPageWriter::CreatePhotoPage(const QString &pagePath, const QString &in
 void PhotoPageWriter::writeHead(PageWriter &page, int n, const QString &preload, const QString &next) const
 {
     const PageContext &c = m_context;
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     page.writeDoctype();
     page.write("\r\n<HTML>\r\n<HEAD>\r\n<meta http-equiv=\"Content-Style-Type\" content=\"text/css\">\r\n");
     page.writeComment();
@@ -120,13 +120,13 @@ void PhotoPageWriter::writeHead(PageWriter &page, int n, const QString &preload,
 void PhotoPageWriter::writeBody(PageWriter &page, int n) const
 {
     const PageContext &c = m_context;
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     const bool tiled = !s.SoftEdge && !c.paths.PhotoTileBgFileName.isEmpty();
     page.write("\r\n<BODY ONLOAD=\"%s\" LEFTMARGIN=3 TOPMARGIN=3 MARGINWIDTH=3 MARGINHEIGHT=3  BACKGROUND=\"%s\" "
                "BGCOLOR=\"#%02x%02x%02x\" TEXT=\"#%02x%02x%02x\" %s> \r\n\r\n",
                {PW::literal(s.FadeIn ? "FadeIn();preLoad()" : "preLoad()"),
                 tiled ? PW::url(c.relative(c.paths.PhotoTileBgFileName)) : PW::literal(" "),
-                PW::color(c.mirrors.WebPhotoBgColor), PW::color(c.mirrors.WebPhotoDescColor),
+                PW::color(c.inputs.mirrors.WebPhotoBgColor), PW::color(c.inputs.mirrors.WebPhotoDescColor),
                 PW::literal(s.Protect ? " oncontextmenu=\"return false\" ondragstart=\"return false\"  "
                                         "onselectstart=\"return false\" "
                                       : " ")});
@@ -134,7 +134,7 @@ void PhotoPageWriter::writeBody(PageWriter &page, int n) const
         const QString &title = c.photos[size_t(n - 1)].WebTitle;
         if (!title.isEmpty())
             page.write("<CENTER><FONT CLASS='PhotoTitle'  COLOR=\"#%02x%02x%02x\" SIZE=+2>%s</FONT>\r\n<BR>\r\n",
-                       {PW::color(c.mirrors.WebPhotoTextColor), PW::text(title)});
+                       {PW::color(c.inputs.mirrors.WebPhotoTextColor), PW::text(title)});
         else
             page.write("<BR>");
     }
@@ -142,14 +142,14 @@ void PhotoPageWriter::writeBody(PageWriter &page, int n) const
 
 void PhotoPageWriter::writePhoto(PageWriter &page, const QString &image, bool framed) const
 {
-    const GenerateSettings &s = m_context.settings;
+    const GenerateSettings &s = m_context.inputs.settings;
     const PageValue fade = PW::literal(s.FadeIn ? "STYLE='visibility:hidden'" : " ");
     if (framed)
         page.write("<CENTER>\r\n<TABLE BGCOLOR='#%02x%02x%02x' BORDER='%s'\r\n BORDERCOLOR='#%02x%02x%02x' "
                    "CELLSPACING=0 CELLPADDING=0>\r\n<TR><TD>\r\n<IMG SRC=\"%s\" %s %s NAME='FullSizeImage' "
                    "ALIGN=MIDDLE>\r\n</TD></TR></TABLE><BR>\r\n",
-                   {PW::color(m_context.mirrors.WebPhotoBgColor), PW::attribute(s.BorderWidth),
-                    PW::color(m_context.mirrors.WebPhotoBorderColor), PW::url(image), fade, PW::literal("")});
+                   {PW::color(m_context.inputs.mirrors.WebPhotoBgColor), PW::attribute(s.BorderWidth),
+                    PW::color(m_context.inputs.mirrors.WebPhotoBorderColor), PW::url(image), fade, PW::literal("")});
     else
         page.write("<CENTER>\r\n<IMG SRC=\"%s\"  %s NAME='FullSizeImage' %s ALIGN=MIDDLE><BR>\r\n",
                    {PW::url(image), fade, PW::literal("")});
@@ -158,8 +158,8 @@ void PhotoPageWriter::writePhoto(PageWriter &page, const QString &image, bool fr
 void PhotoPageWriter::writeDescription(PageWriter &page, int n, const char *opening) const
 {
     const PageContext &c = m_context;
-    page.write(opening, {PW::color(c.mirrors.WebPhotoDescColor)});
-    if (c.settings.PhotoDesc) {
+    page.write(opening, {PW::color(c.inputs.mirrors.WebPhotoDescColor)});
+    if (c.inputs.settings.PhotoDesc) {
         for (const QString &line : c.photos[size_t(n - 1)].Description) {
             if (!line.isEmpty())
                 page.write("%s\r\n", {PW::text(line)});
@@ -171,7 +171,7 @@ void PhotoPageWriter::writeDescription(PageWriter &page, int n, const char *open
 void PhotoPageWriter::WritePhotoListbox(PageWriter &page, const QString &pagePath) const
 {
     const PageContext &c = m_context;
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     if (!s.DisplayListbox)
         return;
     page.write("<CENTER>\r\n\r\n<FORM NAME=\"ListBoxForm\">\r\n");
@@ -200,7 +200,7 @@ void PhotoPageWriter::WriteNavigationButtons(PageWriter &page, const QString &in
                                              const QString &next) const
 {
     const PageContext &c = m_context;
-    const GenerateSettings &s = c.settings;
+    const GenerateSettings &s = c.inputs.settings;
     if (!s.DisplayListbox && !s.DisplayNavigationButtons)
         return;
     page.write("<CENTER>\r\n\r\n\r\n<FORM NAME=\"NavigationButtonsForm\">\r\n");

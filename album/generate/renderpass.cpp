@@ -74,23 +74,24 @@ void RenderPass::copyOfKind(const QString &source, Kind kind)
         return;
     if (const QString refusal = kindRefusal(source, kind); !refusal.isEmpty()) {
         const QString note = source + QStringLiteral(" - ") + refusal;
-        if (!m_context.refusedCopies.contains(note))
-            m_context.refusedCopies << note;
+        if (!m_context.results.refusedCopies.contains(note))
+            m_context.results.refusedCopies << note;
         return;
     }
-    copyFile(m_context, source, m_context.mirrors.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
+    copyFile(m_context, source,
+             m_context.inputs.mirrors.OutputFolder + WebFileName(FileNamePart(source), m_context.naming()));
 }
 
 void RenderPass::writeAutorun()
 {
-    const QString start = FileNamePart(m_context.settings.frames() ? m_context.pages.FramePageName
-                                                                   : m_context.pages.IndexPageName);
+    const RunInputs &in = m_context.inputs;
+    const QString start = FileNamePart(in.settings.frames() ? in.pages.FramePageName : in.pages.IndexPageName);
     PageWriter autorun;
     autorun.write("[autorun]\r\nopen=winopen /max \\%s\r\n", {PageWriter::text(start)});
-    m_context.writeFile(m_context.mirrors.OutputFolder + QStringLiteral("AUTORUN.INF"), autorun.bytes());
+    m_context.writeFile(in.mirrors.OutputFolder + QStringLiteral("AUTORUN.INF"), autorun.bytes());
     // The launcher cannot be built here; it is copied when the installation has one.
-    copyFile(m_context, m_context.files.ProgramFolder + QStringLiteral("WINOPEN.EXE"),
-             m_context.mirrors.OutputFolder + QStringLiteral("WINOPEN.EXE"));
+    copyFile(m_context, in.files.ProgramFolder + QStringLiteral("WINOPEN.EXE"),
+             in.mirrors.OutputFolder + QStringLiteral("WINOPEN.EXE"));
 }
 
 namespace {
@@ -158,8 +159,8 @@ qint64 needOf(const PageContext &c, int i, const DecodeSize &d, bool render)
     const qint64 thumbnail = render::ThumbnailMemoryNeed(d.size, d.decoderBytes, d.jpeg);
     if (!render)
         return thumbnail;
-    const qint64 rendering = c.hooks.memoryNeed
-                                 ? c.hooks.memoryNeed(i, d.size, d.decoderBytes)
+    const qint64 rendering = c.inputs.hooks.memoryNeed
+                                 ? c.inputs.hooks.memoryNeed(i, d.size, d.decoderBytes)
                                  : render::PictureBytes(d.size.width(), d.size.height()) + d.decoderBytes;
     return std::max(rendering, thumbnail);
 }
@@ -211,10 +212,10 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
         const FileStorage &photo = *m_records[size_t(i)];
         PassPhoto &p = photos[size_t(i)];
         render::ThumbnailSource &t = c.thumbnailSources[size_t(i)];
-        t.Cell = c.thumbnailCell;
-        t.Fit = c.settings.Aspect;
+        t.Cell = c.inputs.thumbnailCell;
+        t.Fit = c.inputs.settings.Aspect;
         t.Rotation = photo.Rotation;
-        p.target = c.mirrors.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
+        p.target = c.inputs.mirrors.OutputFolder + WebFileName(FileNamePart(photo.WorkingPath), c.naming());
         p.source = outputfolder::RenderRecord::stateOf(photo.SourcePath);
         const bool itself = fileio::sameFile(photo.SourcePath, p.target);
         const bool stale = !QFileInfo::exists(p.target) || (!itself && record.isStale(p.target, p.source));
@@ -223,9 +224,9 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
         } else if (renderAll || (stale && !planned.contains(p.target))) {
             // A target that is the photo itself is the renderer's to judge: it
             // keeps the photo and says so when something should have changed.
-            if (!itself && c.protectedFiles.covers(p.target))
+            if (!itself && c.inputs.protectedFiles.covers(p.target))
                 p.step = PhotoStep::Protected;
-            else if (c.hooks.renderPhoto)
+            else if (c.inputs.hooks.renderPhoto)
                 p.step = PhotoStep::Render;
         }
         const bool render = p.step == PhotoStep::Render;
@@ -234,9 +235,9 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
         // A photo that alone would need more than one photo may use is left out of the album.
         p.decode = decodeSize(photo.SourcePath);
         const PhotoCost cost{needOf(c, i, p.decode, render), p.decode.size.isEmpty() ? 0 : workOf(p.decode)};
-        if (const QString refusal = c.memoryRefusal(cost.need, QStringLiteral("it")); !refusal.isEmpty()) {
+        if (const QString refusal = c.inputs.memoryRefusal(cost.need, QStringLiteral("it")); !refusal.isEmpty()) {
             p.step = PhotoStep::TooLarge;
-            c.tooLarge.emplace(i, refusal);
+            c.results.tooLarge.emplace(i, refusal);
             continue;
         }
         p.queued = true;
@@ -273,12 +274,12 @@ void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
     const render::ResampleStream::HelperLimit helpers(workers > 1 ? helped : 0);
     render::ThumbnailSource &thumbnail = c.thumbnailSources[size_t(i)];
     if (p.step == PhotoStep::Render)
-        p.failure = c.hooks.renderPhoto(
+        p.failure = c.inputs.hooks.renderPhoto(
             i, *c.output,
             [&c, &p](const QString &path) {
                 if (!c.outputStillThere())
                     return false;
-                if (!c.protectedFiles.covers(path))
+                if (!c.inputs.protectedFiles.covers(path))
                     return true;
                 p.refused << path;
                 return false;
@@ -309,7 +310,7 @@ bool RenderPass::take(int i, const PassPhoto &p, outputfolder::RenderRecord &rec
         c.photoFailed(i, QStringLiteral("not rendered, since ") + p.target
                              + QStringLiteral(" is another photo of the album"));
         break;
-    case PhotoStep::TooLarge: c.photoFailed(i, c.tooLarge.at(i)); break;
+    case PhotoStep::TooLarge: c.photoFailed(i, c.results.tooLarge.at(i)); break;
     case PhotoStep::Render:
         for (const QString &path : p.refused)
             c.mayWrite(path);
@@ -332,8 +333,8 @@ bool RenderPass::take(int i, const PassPhoto &p, outputfolder::RenderRecord &rec
 RenderPass::Result RenderPass::RenderPhotos()
 {
     PageContext &c = m_context;
-    const GenerateSettings &s = c.settings;
-    const bool renderAll = (s.RenderPhotos && c.state.RenderNeeded) || c.remakeAll;
+    const GenerateSettings &s = c.inputs.settings;
+    const bool renderAll = (s.RenderPhotos && c.state.RenderNeeded) || c.inputs.remakeAll;
     if (renderAll) {
         c.progress(-1, QStringLiteral("Rendering photos.."));
         c.processEvents();
@@ -352,16 +353,16 @@ RenderPass::Result RenderPass::RenderPhotos()
     // own on the pool when it is not rendered.
     std::vector<PassPhoto> photos(static_cast<size_t>(count));
     c.thumbnailSources.assign(size_t(count), {});
-    outputfolder::RenderRecord record(c.files.ProgramFolder, c.mirrors.OutputFolder);
+    outputfolder::RenderRecord record(c.inputs.files.ProgramFolder, c.inputs.mirrors.OutputFolder);
     std::vector<RenderQueue::Photo> queued = plan(photos, handled, renderAll, record);
     const auto longest = std::max_element(queued.begin(), queued.end(),
                                           [](const auto &a, const auto &b) { return a.work < b.work; });
     if (longest != queued.end())
         photos[size_t(longest->index)].longest = true;
     const int unqueued = handled - int(queued.size());
-    const int workers = RenderQueue::workersFor(c.workers);
+    const int workers = RenderQueue::workersFor(c.inputs.workers);
     RenderQueue queue([&photos, workers, &queue, this](int i) { make(i, photos[size_t(i)], workers, queue); }, workers,
-                      c.photosBudget);
+                      c.inputs.photosBudget);
     queue.start(std::move(queued));
 
     // The label counts the photos as the pool finishes them, one by one, though it makes the
@@ -412,32 +413,33 @@ RenderPass::Result RenderPass::RenderPhotos()
 
 void RenderPass::copyShared()
 {
-    const GenerateSettings &s = m_context.settings;
-    copyOfKind(m_context.mirrors.PhotoTileBgFileName, Kind::Picture);
-    copyOfKind(m_context.mirrors.IndexPageBgFileName, Kind::Picture);
+    const GenerateSettings &s = m_context.inputs.settings;
+    const document::SettingsMirrors &mirrors = m_context.inputs.mirrors;
+    const document::GeneratedPages &pages = m_context.inputs.pages;
+    copyOfKind(mirrors.PhotoTileBgFileName, Kind::Picture);
+    copyOfKind(mirrors.IndexPageBgFileName, Kind::Picture);
     if (s.StyleSheet == 1)
         copyOfKind(s.StyleSheetPath, Kind::StyleSheet);
     if (s.ButtonSelection >= 1) {
-        for (const QString &button : {m_context.mirrors.ButtonNextImage, m_context.mirrors.ButtonPrevImage,
-                                      m_context.mirrors.ButtonIndexImage, m_context.mirrors.ButtonHomeImage})
+        for (const QString &button :
+             {mirrors.ButtonNextImage, mirrors.ButtonPrevImage, mirrors.ButtonIndexImage, mirrors.ButtonHomeImage})
             copyOfKind(button, Kind::Picture);
     }
-    for (const QString &picture :
-         {m_context.pages.NavHomeImage, m_context.pages.NavFirstImage, m_context.pages.NavPrevImage,
-          m_context.pages.NavNextImage, m_context.pages.NavLastImage, m_context.pages.SpeakerImage})
+    for (const QString &picture : {pages.NavHomeImage, pages.NavFirstImage, pages.NavPrevImage, pages.NavNextImage,
+                                   pages.NavLastImage, pages.SpeakerImage})
         copyOfKind(picture, Kind::Picture);
 }
 
 bool RenderPass::EmptyOutputFolder()
 {
     PageContext &c = m_context;
-    const QString folder = c.mirrors.OutputFolder;
+    const QString folder = c.inputs.mirrors.OutputFolder;
     if (!c.output || !c.outputStillThere())
         return false;
     QStringList photoFolders;
     for (const FileStorage *photo : m_records)
         photoFolders << QFileInfo(photo->SourcePath).absolutePath();
-    const QString refusal = outputfolder::Emptying::refusal(folder, c.files.ProgramFolder, photoFolders);
+    const QString refusal = outputfolder::Emptying::refusal(folder, c.inputs.files.ProgramFolder, photoFolders);
     if (!refusal.isEmpty()) {
         c.warn(QStringLiteral("The output folder %1 was not emptied: %2.").arg(folder, refusal));
         return false;
@@ -445,14 +447,14 @@ bool RenderPass::EmptyOutputFolder()
 
     // The album's rendered photos stay unless they are to be rendered again.
     QStringList keep;
-    if (!(c.state.RenderNeeded && c.settings.RenderPhotos)) {
+    if (!(c.state.RenderNeeded && c.inputs.settings.RenderPhotos)) {
         for (const FileStorage *photo : m_records)
             keep << WebFileName(FileNamePart(photo->WorkingPath), c.naming());
     }
     m_emptying = outputfolder::Emptying::run(
-        c.files.ProgramFolder, c.output->path(), c.output->folder(), keep,
+        c.inputs.files.ProgramFolder, c.output->path(), c.output->folder(), keep,
         [&c](const QString &name) { return c.mayWrite(c.output->path() + name) && c.output->remove(name, nullptr); });
-    m_emptyingMessage = int(c.messages.size());
+    m_emptyingMessage = int(c.results.messages.size());
     QStringList left;
     for (const QString &path : m_emptying->left())
         left << c.nameOf(path);
@@ -465,11 +467,12 @@ bool RenderPass::EmptyOutputFolder()
 void RenderPass::noteWrittenAgain()
 {
     PageContext &c = m_context;
-    if (!m_emptying || m_emptyingMessage < 0 || m_emptyingMessage >= c.messages.size() || m_emptying->left().isEmpty())
+    if (!m_emptying || m_emptyingMessage < 0 || m_emptyingMessage >= c.results.messages.size()
+        || m_emptying->left().isEmpty())
         return;
     const QStringList writtenAgain = m_emptying->writtenAgain(c.output->overwritten());
     if (!writtenAgain.isEmpty())
-        c.messages[m_emptyingMessage].text = m_emptying->message(writtenAgain);
+        c.results.messages[m_emptyingMessage].text = m_emptying->message(writtenAgain);
 }
 
 } // namespace generate

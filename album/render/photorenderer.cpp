@@ -39,6 +39,18 @@ namespace render {
 
 namespace {
 
+// The album's own turn of a photo: 1 left, 2 right, 3 half; any other value leaves it as it is.
+bool Turns(int rotation)
+{
+    return rotation >= 1 && rotation <= 3;
+}
+
+// A text (1) or a picture (2) watermark is drawn on the photo.
+bool DrawsWatermark(const RenderSettings &s)
+{
+    return s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
+}
+
 QString WithExtension(const QString &fileName, const QString &extension)
 {
     const int dot = LastDotPos(fileName);
@@ -189,14 +201,14 @@ RenderResult CopyOrTurn(const QString &source, const QString &path, const QStrin
                         const RenderSettings &s, const LogFunction &log, ThumbnailSource *thumbnail)
 {
     if (IsOutput(s, target, path) || IsOutput(s, target, source)) {
-        if (rotation <= 0 || rotation > 3)
+        if (!Turns(rotation))
             return {RenderOutcome::AlreadyInPlace, target, {}};
         RenderResult skipped{RenderOutcome::SkippedSameFile, target, SameFileMessage(source, target)};
         if (log)
             log(skipped.Message);
         return skipped;
     }
-    if (rotation <= 0 || rotation > 3) {
+    if (!Turns(rotation)) {
         CopyFileOver(s, path, target);
         return {RenderOutcome::Copied, target, {}};
     }
@@ -333,7 +345,7 @@ QImage DecodeStretched(const QString &path, int rotation, const RenderSettings &
 // decodes: the same bytes as encoding it afterwards.
 bool NothingAfterResampling(int rotation, const RenderSettings &s)
 {
-    return !s.SoftEdge && !(rotation >= 1 && rotation <= 3) && s.Watermark.Kind != 1 && s.Watermark.Kind != 2;
+    return !s.SoftEdge && !Turns(rotation) && !DrawsWatermark(s);
 }
 
 void WriteTurned(const QImage &picture, Orientation turn, const QString &target, const RenderSettings &s,
@@ -444,7 +456,7 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     } else {
         output = DecodeStretched(path, rotation, s, thumbnail, &orientation);
     }
-    const bool drawn = s.SoftEdge || s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
+    const bool drawn = s.SoftEdge || DrawsWatermark(s);
     if (!orientation.isUpright()) {
         if (!drawn) {
             WriteTurned(output, orientation.then(Orientation::fromTurn(rotation)), target, s);
@@ -455,8 +467,8 @@ RenderResult FullRoute(const QString &source, const QString &path, const QString
     }
     if (s.SoftEdge)
         Mask(output, picture::readJpeg(s.ProgramFolder + QStringLiteral("mask.jpg")), s.WebPhotoBgColor);
-    const bool turn = rotation >= 1 && rotation <= 3;
-    const bool watermark = s.Watermark.Kind == 1 || s.Watermark.Kind == 2;
+    const bool turn = Turns(rotation);
+    const bool watermark = DrawsWatermark(s);
     if (turn && !watermark) {
         WriteTurned(output, Orientation::fromTurn(rotation), target, s);
         return {RenderOutcome::Rendered, target, {}};
@@ -521,8 +533,7 @@ qint64 FullRouteNeed(QSize original, qint64 decoderBytes, int rotation, const Re
     const qint64 decode = DecodeNeed(decoded, decoderBytes, true);
     const qint64 encode = Bytes(out, kEncoderBytes);
     // The picture made, and the mask, watermark band or turned rows drawn beside it.
-    const bool beside = s.SoftEdge || s.Watermark.Kind == 1 || s.Watermark.Kind == 2
-                        || (rotation >= 1 && rotation <= 3);
+    const bool beside = s.SoftEdge || DrawsWatermark(s) || Turns(rotation);
     const qint64 made = Bytes(out, (beside ? 2 : 1) * kPictureBytes);
     if (s.Resample) {
         // Photos made several at once resample on their decoding thread; the ring slots a helper
@@ -595,7 +606,7 @@ qint64 RenderMemoryNeed(const FileStorage &photo, QSize original, qint64 decoder
 {
     const QString &source = photo.SourcePath;
     const int rotation = photo.Rotation;
-    const bool turn = rotation >= 1 && rotation <= 3;
+    const bool turn = Turns(rotation);
     const bool jpeg = IsJpegName(source);
     // A conversion holds the picture read, its opaque copy and the encoder; the JPEG it writes is
     // then rendered as any baseline JPEG, after the conversion has let go of all three.
