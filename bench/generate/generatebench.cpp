@@ -40,6 +40,7 @@
 
 #include "bench/benchalbum.h"
 #include "bench/benchphotos.h"
+#include "bench/benchquality.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -609,36 +610,6 @@ RenderSettings webSettings(const QString &out)
     return s;
 }
 
-double psnr(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 0;
-    double squares = 0;
-    qint64 n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (int d : {qRed(p[x]) - qRed(q[x]), qGreen(p[x]) - qGreen(q[x]), qBlue(p[x]) - qBlue(q[x])}) {
-                squares += double(d) * d;
-                ++n;
-            }
-        }
-    }
-    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(n) / squares);
-}
-
-// ImageMagick's Lanczos reduction of the whole decode to exactly size.
-QImage magickReference(const QString &photo, QSize size, const QString &folder)
-{
-    const QString png = folder + QStringLiteral("reference.png");
-    if (!RunProgram(QStringLiteral("convert"),
-                    {photo, QStringLiteral("-filter"), QStringLiteral("Lanczos"), QStringLiteral("-resize"),
-                     QStringLiteral("%1x%2!").arg(size.width()).arg(size.height()), png}))
-        return {};
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
-}
-
 // Each photo rendered as the album renders it now, and by the route of a whole decode followed by
 // Lanczos3, each on one core: the time, the decode's scale and the PSNR of both against
 // ImageMagick's reduction. True when no photo is more than 0.5 dB below the whole-decode route.
@@ -674,13 +645,13 @@ bool printQuality(const QStringList &photos)
         auto record = PhotoList::makeRecord(photo);
         RenderResult result;
         const double nowMs = timeIt([&] { result = RenderPhoto(*record, settings, {}); }, 1);
-        const QImage reference = magickReference(photo, size, out);
+        const QImage reference = MagickLanczos(photo, size, out + QStringLiteral("reference.png"));
         if (!result.ok() || reference.isNull()) {
             std::printf("  %-14s %s\n", qPrintable(name),
                         result.ok() ? "ImageMagick's convert is needed for the reference" : qPrintable(result.Message));
             continue;
         }
-        const double before = psnr(whole, reference), now = psnr(picture::readJpeg(result.Target), reference);
+        const double before = Psnr(whole, reference), now = Psnr(picture::readJpeg(result.Target), reference);
         std::printf("  %-14s %5dx%-5d   1/%d %9.1f %9.1f %8.2f %8.2f %+7.2f%s\n", qPrintable(name), stored.width(),
                     stored.height(), render::DecodeDenominator(stored, {size}), wholeMs, nowMs, before, now,
                     now - before, now < before - 0.5 ? "  MORE THAN 0.5 dB BELOW" : "");

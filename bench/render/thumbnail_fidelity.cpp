@@ -24,6 +24,7 @@
 #include "platform/picture/jpegcodec.h"
 
 #include "bench/benchphotos.h"
+#include "bench/benchquality.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,34 +45,6 @@ QImage Lanczos(const QImage &from, QSize size)
     QImage out(size, QImage::Format_RGB32);
     StretchAndResample(from, out, Lanczos3Filter, 3.0f);
     return out;
-}
-
-double Psnr(const QImage &a, const QImage &b)
-{
-    double squares = 0;
-    qint64 n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (int d : {qRed(p[x]) - qRed(q[x]), qGreen(p[x]) - qGreen(q[x]), qBlue(p[x]) - qBlue(q[x])}) {
-                squares += double(d) * d;
-                ++n;
-            }
-        }
-    }
-    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(n) / squares);
-}
-
-// ImageMagick's Lanczos reduction of the whole photo to exactly size.
-QImage Reference(const QString &photo, QSize size, const QString &folder)
-{
-    const QString png = folder + QStringLiteral("/reference.png");
-    if (!RunProgram(QStringLiteral("convert"),
-                    {photo, QStringLiteral("-filter"), QStringLiteral("Lanczos"), QStringLiteral("-resize"),
-                     QStringLiteral("%1x%2!").arg(size.width()).arg(size.height()), png}))
-        return {};
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
 // The old way: a scaled decode, the plain stretch of PreScaleGraphic, Lanczos3.
@@ -135,7 +108,7 @@ int main(int argc, char **argv)
         DecodeForThumbnail(photo, true, own);
 
         const QSize bitmap = FitThumbnail(full, rotation, cell.width(), cell.height(), 0, 0).Thumbnail;
-        const QImage reference = Reference(photo, bitmap, dir.path());
+        const QImage reference = MagickLanczos(photo, bitmap, dir.path() + QStringLiteral("/reference.png"));
         if (reference.isNull()) {
             std::fprintf(stderr, "ImageMagick's convert is needed for the reference.\n");
             return 1;
