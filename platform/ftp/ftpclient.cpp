@@ -354,7 +354,7 @@ Socket FtpClient::startTransfer(DataChannel &channel, const char *verb, const QS
     try {
         reply = receiveReply();
     } catch (const FtpError &error) {
-        abandonTransfer(channel.socket, partialFile, error);
+        abandonTransfer(channel.socket, partialFile, error, false);
     }
     if (reply.positive()) {
         // Nothing to transfer: the server finished at once.
@@ -373,7 +373,7 @@ Socket FtpClient::startTransfer(DataChannel &channel, const char *verb, const QS
                 Kind::Protocol,
                 QStringLiteral("The data connection came from another host (%1)").arg(data.peerAddress().host()));
     } catch (const FtpError &error) {
-        abandonTransfer(data, partialFile, error);
+        abandonTransfer(data, partialFile, error, true);
     }
     return data;
 }
@@ -397,7 +397,7 @@ std::optional<Reply> FtpClient::quietReply(Clock::time_point deadline)
     return reply;
 }
 
-void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error)
+void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error, bool started)
 {
     // A data connection the server broke off (a full disk, a quota) comes
     // with its reason on the control connection: that is what went wrong,
@@ -405,8 +405,8 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
     std::optional<Reply> transferReply;
     if (error.kind() == Kind::Socket && connected()) {
         const auto deadline = Clock::now() + milliseconds(ServerReasonMs);
-        while ((transferReply = quietReply(deadline)) && transferReply->preliminary()) {
-        }
+        while ((transferReply = quietReply(deadline)) && transferReply->preliminary())
+            started = true;
     }
     // With bytes still queued here, a reset, not a close: the server learns
     // at once that the transfer is broken off, and they never reach the file.
@@ -423,31 +423,40 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
         failure = QStringLiteral("Not connected");
     } else {
         const auto end = Clock::now() + milliseconds(AbandonMs);
+        // Two replies are owed before DELE's: the transfer's own (426 or 451
+        // when ABOR broke it off, 226 when it had ended) and ABOR's (226 or
+        // 225). A verb that never got its preliminary reply gets none of its
+        // own when ABOR finds no transfer in progress: ABOR's 225 or 226
+        // comes alone, and DELE's reply must not stand in for a second.
+        int owed = 2;
         int replies = transferReply ? 1 : 0;
         std::optional<Reply> last;
-        const auto awaitReplies = [&](int count, Clock::time_point deadline) {
-            while (replies < count) {
+        const auto awaitReplies = [&](int beyondAbor, Clock::time_point deadline) {
+            while (replies < owed + beyondAbor) {
                 const std::optional<Reply> reply = quietReply(deadline);
                 if (!reply)
                     return;
-                if (!reply->preliminary())
-                    ++replies, last = reply;
+                if (reply->preliminary()) {
+                    started = true;
+                    continue;
+                }
+                if (++replies == 1 && !started && (reply->code == 225 || reply->code == 226))
+                    owed = 1;
+                last = reply;
             }
         };
         try {
             m_control.sendAll(QByteArrayLiteral("ABOR\r\n"), AbortReplyMs, m_quiet);
-            // Two replies are owed before DELE's: the transfer's own (426
-            // when ABOR broke it off, 226 when it had ended) and ABOR's (226
-            // or 225). A server slow to give them is not waited for long
-            // before DELE goes out behind ABOR.
-            awaitReplies(2, std::min(end, Clock::now() + milliseconds(AbortReplyMs)));
+            // A server slow to answer ABOR is not waited for long before DELE
+            // goes out behind it.
+            awaitReplies(0, std::min(end, Clock::now() + milliseconds(AbortReplyMs)));
             // The part of a file that arrived would pass for the whole file
             // with a later upload that skips what is there: it goes.
             if (!partialFile.isEmpty()) {
                 try {
                     m_control.sendAll("DELE " + partialFile.toUtf8() + "\r\n", AbortReplyMs, m_quiet);
-                    awaitReplies(3, end);
-                    if (replies < 3)
+                    awaitReplies(1, end);
+                    if (replies < owed + 1)
                         notDeleted = QStringLiteral("the server did not answer DELE");
                     else if (!last->positive())
                         notDeleted = QStringLiteral("DELE was refused: ") + oneLine(*last);
@@ -455,7 +464,7 @@ void FtpClient::abandonTransfer(Socket &data, const QString &partialFile, const 
                     notDeleted = QStringLiteral("DELE could not be sent: ") + deleteFailure.message();
                 }
             }
-            inStep = replies == (partialFile.isEmpty() ? 2 : 3);
+            inStep = replies == owed + (partialFile.isEmpty() ? 0 : 1);
         } catch (const FtpError &sendFailure) {
             failure = sendFailure.message();
             if (!partialFile.isEmpty())
@@ -504,7 +513,7 @@ QStringList FtpClient::nameList(const QString &mask)
                 throw FtpError(Kind::Protocol, QStringLiteral("The folder listing is too long"));
         }
     } catch (const FtpError &error) {
-        abandonTransfer(data, {}, error);
+        abandonTransfer(data, {}, error, true);
     }
     data.close();
     expect(finalReply(), 200, 299);
@@ -569,7 +578,7 @@ void FtpClient::store(const QString &localPath, const QString &remoteName, const
         while (reply.preliminary())
             reply = receiveReply();
     } catch (const FtpError &error) {
-        abandonTransfer(data, remoteName, error);
+        abandonTransfer(data, remoteName, error, true);
     }
     data.close();
     if (reply.positive())

@@ -136,8 +136,9 @@ private:
     // The end of a transfer that failed after its verb went out: the data
     // connection reset, ABOR, and for a store DELE of what arrived; then error
     // is thrown (an abort as "Transfer aborted"). The connection is closed
-    // unless every reply owed came and the user did not abort.
-    [[noreturn]] void abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error);
+    // unless every reply owed came and the user did not abort. started: the
+    // verb's preliminary reply came.
+    [[noreturn]] void abandonTransfer(Socket &data, const QString &partialFile, const FtpError &error, bool started);
     // DELE of the part of a store the server broke off with its final reply;
     // why it is not deleted, or nothing when it is.
     QString deletePart(const QString &remoteName);

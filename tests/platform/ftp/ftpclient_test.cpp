@@ -723,6 +723,51 @@ TEST(FtpFaults, RefusedDeleteOfTheAbortedPartIsSaid)
                                               "server (DELE was refused: 550 p.jpg: Permission denied)"));
 }
 
+// A cancel before the server took up the data connection: STOR never gets its
+// 150, and ABOR finds no transfer (a single 225, as pyftpdlib answers) or
+// breaks the waiting one off (426, then 226). DELE's reply is DELE's, not one
+// more of ABOR's, so the part is known to be gone.
+TEST(FtpFaults, AbortBeforeTheDataConnectionIsTakenUpReadsDelesOwnReply)
+{
+    const QStringList aborReplies[] = {
+        {QStringLiteral("225 ABOR command successful")},
+        {QStringLiteral("426 Transfer aborted"), QStringLiteral("226 ABOR command successful")},
+    };
+    for (const QStringList &answers : aborReplies) {
+        SCOPED_TRACE(answers.join(QLatin1String(" / ")).toStdString());
+        FtpClient client;
+        ScriptedServer server([&](ScriptedSession &s) {
+            GreetAndLogin(s);
+            for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
+                if (line == QLatin1String("EPSV")) {
+                    s.reply(s.openPassivePort());
+                } else if (line.startsWith(QLatin1String("STOR"))) {
+                    client.abort(); // the data connection is never accepted, STOR never answered
+                } else if (line == QLatin1String("ABOR")) {
+                    for (const QString &answer : answers)
+                        s.reply(answer);
+                } else if (line.startsWith(QLatin1String("DELE"))) {
+                    s.reply(QStringLiteral("250 deleted"));
+                } else {
+                    s.reply(QStringLiteral("200 ok"));
+                }
+            }
+        });
+        QTemporaryDir work;
+        ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(50000)));
+        client.settings.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        client.connect();
+        const FtpError error = caught(
+            [&] { client.store(work.path() + QStringLiteral("/p.jpg"), QStringLiteral("p.jpg")); });
+        EXPECT_EQ(error.kind(), Kind::Aborted);
+        EXPECT_EQ(error.message(), QStringLiteral("Transfer aborted"));
+        EXPECT_TRUE(error.partLeft().isEmpty()) << error.partLeft().toStdString();
+        const QStringList received = server.received();
+        EXPECT_EQ(received.mid(received.indexOf(QStringLiteral("STOR p.jpg"))),
+                  (QStringList{QStringLiteral("STOR p.jpg"), QStringLiteral("ABOR"), QStringLiteral("DELE p.jpg")}));
+    }
+}
+
 class AbortNearTheEnd : public ::testing::TestWithParam<Peer>
 {
 };
