@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QString again = scratchFile("again.CAT");
     QFile::remove(again);
-    WriteAlbumFile(again, photos, opened.album, controls, values);
+    WriteAlbumFile(again, photos, opened.album, controls, values.mirrors);
     const IniFile ini(again);
     expectSame(opened, ReadAlbumPart(ini, QStringLiteral("/photos"), QStringLiteral("/out/")));
     return 0;

@@ -96,7 +96,7 @@ void generateFrom(const Scratch &s)
         opened = ReadAlbumPart(ini, s.photos, s.out);
     }
     ProgramValues v;
-    v.ProgramFolder = s.program;
+    v.files.ProgramFolder = s.program;
     MemoryControls controls;
     // The main window's own options, which album files do not hold.
     controls.setChecked(QStringLiteral("cbRenderPhotos"), true);
@@ -108,17 +108,18 @@ void generateFrom(const Scratch &s)
                      useTemplate ? QStringLiteral("Frame") : QString::fromLatin1(BasicAlbumItem));
     ReadConfigFile(s.album, true, controls, v.files, v.mirrors);
 
-    v.TemplateSelected = useTemplate;
-    v.OutputFolder = s.out;
-    v.RenderNeeded = true;
+    v.files.TemplateSelected = useTemplate;
+    v.mirrors.OutputFolder = s.out;
+    v.state.RenderNeeded = true;
     const QString shortName = QStringLiteral("myalbum");
-    v.IndexPageName = s.out + shortName + QStringLiteral(".htm");
-    v.FramePageName = s.out + shortName + QStringLiteral("_frame.htm");
-    v.IndexPictureName = s.out + shortName + QStringLiteral("_thumb.jpg");
-    v.PhotoTileBgFileName = into(s.program, opened.album.PhotoTileBgFileName);
-    v.IndexPageBgFileName = into(s.program, opened.album.IndexPageBgFileName);
-    v.StyleSheetFile = into(s.program, v.StyleSheetFile);
-    for (QString *button : {&v.ButtonIndexImage, &v.ButtonNextImage, &v.ButtonPrevImage, &v.ButtonHomeImage})
+    v.generated.IndexPageName = s.out + shortName + QStringLiteral(".htm");
+    v.generated.FramePageName = s.out + shortName + QStringLiteral("_frame.htm");
+    v.generated.IndexPictureName = s.out + shortName + QStringLiteral("_thumb.jpg");
+    v.mirrors.PhotoTileBgFileName = into(s.program, opened.album.PhotoTileBgFileName);
+    v.mirrors.IndexPageBgFileName = into(s.program, opened.album.IndexPageBgFileName);
+    v.mirrors.StyleSheetFile = into(s.program, v.mirrors.StyleSheetFile);
+    for (QString *button : {&v.mirrors.ButtonIndexImage, &v.mirrors.ButtonNextImage, &v.mirrors.ButtonPrevImage,
+                            &v.mirrors.ButtonHomeImage})
         *button = into(s.program + QStringLiteral("NAVBUTS/"), *button);
     for (const char *edit : {"edStyleSheet", "edWatermarkImage"})
         controls.setText(QLatin1String(edit), into(s.program, controls.text(QLatin1String(edit))));

@@ -63,7 +63,7 @@ inline void expectHeldToTheRules(const Controls &controls, bool full)
 // layout key that is not a whole number stopped the read, as it stops the program's.
 inline bool readHeld(const QString &path, bool full, Controls &controls, document::ProgramValues &values)
 {
-    values.ProgramFolder = QStringLiteral("/program/");
+    values.files.ProgramFolder = QStringLiteral("/program/");
     try {
         document::ReadConfigFile(path, full, controls, values.files, values.mirrors);
     } catch (const core::ConvertError &) {

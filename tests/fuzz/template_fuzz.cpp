@@ -23,7 +23,7 @@ bool sameSettings(bool full, const Controls &a, const ProgramValues &va, const C
         if (!row.written || (full && row.form == KeyForm::Margin))
             continue;
         const QString control = row.control ? QLatin1String(row.control) : QString();
-        if (row.intMirror && va.*row.intMirror != vb.*row.intMirror)
+        if (row.intMirror && va.mirrors.*row.intMirror != vb.mirrors.*row.intMirror)
             return false;
         switch (row.form) {
         case KeyForm::LayoutNumber:
@@ -69,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
         const QString saved = scratchFile("Saved.CFG");
         QFile::remove(saved);
-        WriteConfigFile(saved, controls, values);
+        WriteConfigFile(saved, controls, values.mirrors);
         Controls back;
         ProgramValues backValues;
-        backValues.ProgramFolder = values.ProgramFolder;
+        backValues.files.ProgramFolder = values.files.ProgramFolder;
         ReadConfigFile(saved, full, back, backValues.files, backValues.mirrors);
         if (!sameSettings(full, controls, values, back, backValues))
             std::abort();
