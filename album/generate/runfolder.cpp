@@ -77,12 +77,16 @@ bool RunFolder::stillThere()
     return false;
 }
 
-QString RunFolder::keptReason(const QString &name) const
+bool RunFolder::mayChange(const QString &name, QString *error) const
 {
+    if (m_writing)
+        m_writing(name);
     const std::optional<fileio::EntryFacts> there = m_folder.facts(name);
-    if (m_protected && there && m_protected->covers(there->identity()))
-        return QStringLiteral("\"%1\" is one of the album's own photos or sound files").arg(shownPath(name));
-    return {};
+    if (!m_protected || !there || !m_protected->covers(there->identity()))
+        return true;
+    if (error)
+        *error = QStringLiteral("\"%1\" is one of the album's own photos or sound files").arg(shownPath(name));
+    return false;
 }
 
 void RunFolder::watchOverwrites(const QStringList &names)
@@ -113,13 +117,8 @@ void RunFolder::wrote(const QString &name, const fileio::EntryFacts &facts, bool
 
 bool RunFolder::replace(const QString &name, const QByteArray &bytes, QString *error)
 {
-    if (m_writing)
-        m_writing(name);
-    if (const QString kept = keptReason(name); !kept.isEmpty()) {
-        if (error)
-            *error = kept;
+    if (!mayChange(name, error))
         return false;
-    }
     // A file left in place by the emptying that already holds these bytes (the album's own, made
     // again) loses nothing.
     const bool changed = m_watched.contains(name) && !holdsAlready(name, bytes);
@@ -132,13 +131,8 @@ bool RunFolder::replace(const QString &name, const QByteArray &bytes, QString *e
 
 bool RunFolder::copyIn(const QString &source, const QString &name, QString *error)
 {
-    if (m_writing)
-        m_writing(name);
-    if (const QString kept = keptReason(name); !kept.isEmpty()) {
-        if (error)
-            *error = kept;
+    if (!mayChange(name, error))
         return false;
-    }
     bool changed = false;
     if (m_watched.contains(name)) {
         const std::optional<fileio::EntryFacts> old = m_folder.facts(name);
@@ -160,13 +154,8 @@ bool RunFolder::copyWithin(const QString &from, const QString &to, QString *erro
 
 bool RunFolder::remove(const QString &name, QString *error)
 {
-    if (m_writing)
-        m_writing(name);
-    if (const QString kept = keptReason(name); !kept.isEmpty()) {
-        if (error)
-            *error = kept;
+    if (!mayChange(name, error))
         return false;
-    }
     bool gone = false;
     return m_folder.remove(name, error, &gone);
 }

@@ -76,8 +76,9 @@ public:
 
 private:
     RunFolder(fileio::Folder folder, QString path, QString recordName);
-    // Why the file at name must stay, or an empty text when it may be replaced or deleted.
-    QString keptReason(const QString &name) const;
+    // Whether the file at name may be replaced or deleted (after the hook that comes before each
+    // change); error says why it must stay.
+    bool mayChange(const QString &name, QString *error) const;
     // Whether name, one of the watched files, holds bytes now.
     bool holdsAlready(const QString &name, const QByteArray &bytes) const;
     void wrote(const QString &name, const fileio::EntryFacts &facts, bool changed);
