@@ -204,7 +204,7 @@ bool GenerateJob::generateInto(RunFolder &output, const GenerateSettings &settin
     // Output that can be made again is synced once, at the end, rather than file by file.
     outputfolder::UnsyncedOutput unsynced(m_files.ProgramFolder, output.recordName(), &output.folder());
     const RunInputs inputs = gatherInputs(settings, unsynced.leftByEarlierRun());
-    output.protect(&inputs.protectedFiles);
+    output.protect(inputs.protectedFiles);
     output.setWriting(m_hooks.writing);
     PageContext c(inputs, results, m_state, &output);
     RenderPass pass(c, inputs.records);

@@ -82,7 +82,7 @@ bool RunFolder::mayChange(const QString &name, QString *error) const
     if (m_writing)
         m_writing(name);
     const std::optional<fileio::EntryFacts> there = m_folder.facts(name);
-    if (!m_protected || !there || !m_protected->covers(there->identity()))
+    if (!there || !m_protected.covers(there->identity()))
         return true;
     if (error)
         *error = QStringLiteral("\"%1\" is one of the album's own photos or sound files").arg(shownPath(name));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "album/generate/outputfolder/generatedfiles.h"
+#include "album/generate/outputfolder/protectedfiles.h"
 #include "album/render/outputfiles.h"
 #include "platform/fileio/folder.h"
 
@@ -13,10 +14,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-
-namespace outputfolder {
-class ProtectedFiles;
-}
 
 namespace generate {
 
@@ -38,7 +35,7 @@ public:
     static std::unique_ptr<RunFolder> open(const QString &path, fileio::FolderIdentity chosen, QString *error);
 
     // Files the run must never replace nor delete, judged by what is at the name itself.
-    void protect(const outputfolder::ProtectedFiles *files) { m_protected = files; }
+    void protect(outputfolder::ProtectedFiles files) { m_protected = std::move(files); }
     // Each file written is added to this record as it is written.
     void keepJournal(std::unique_ptr<outputfolder::GeneratedFiles::Journal> journal);
     // Told each name just before its file is written or deleted, on the thread that does it.
@@ -86,7 +83,7 @@ private:
     fileio::Folder m_folder;
     QString m_path;
     QString m_recordName;
-    const outputfolder::ProtectedFiles *m_protected = nullptr;
+    outputfolder::ProtectedFiles m_protected;
     std::function<void(const QString &name)> m_writing;
     std::atomic<bool> m_lost{false};
     mutable std::mutex m_mutex; // guards what follows
