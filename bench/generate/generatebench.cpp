@@ -59,6 +59,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -66,7 +67,6 @@
 #include <ctime>
 #include <functional>
 #include <limits>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -312,8 +312,8 @@ int ours(const QStringList &photos, bool turnedOnly)
     return generateAlbum(photos, dir.path() + QStringLiteral("/"), out, turnedOnly) ? 0 : 1;
 }
 
-// Runs program once per photo, as many at once as the machine has cores; 0, or 1 when the program
-// is missing or a run fails.
+// Runs program once per photo, as many at once as the machine has cores, starting the next as soon
+// as any one ends; 0, or 1 when the program is missing or a run fails. Standard output goes nowhere.
 int runOnAllCores(const QString &name, const QStringList &photos,
                   const std::function<QStringList(const QString &photo, int i)> &arguments)
 {
@@ -321,31 +321,46 @@ int runOnAllCores(const QString &name, const QStringList &photos,
     if (program.isEmpty())
         return 1;
     const int cores = std::max(1, QThread::idealThreadCount());
-    std::list<std::unique_ptr<QProcess>> running;
+    const QByteArray path = QFile::encodeName(program);
+    int running = 0;
     bool failed = false;
-    auto reap = [&](bool all) {
-        for (auto it = running.begin(); it != running.end();) {
-            if ((*it)->state() == QProcess::NotRunning || all) {
-                (*it)->waitForFinished(-1);
-                failed |= (*it)->exitStatus() != QProcess::NormalExit || (*it)->exitCode() != 0;
-                it = running.erase(it);
-            } else {
-                ++it;
-            }
+    // Waits for whichever child ends first: these are the only children of a peer's process.
+    auto reapOne = [&] {
+        int status = 0;
+        pid_t pid;
+        while ((pid = ::wait(&status)) < 0 && errno == EINTR) {
         }
+        if (pid < 0) {
+            failed = true;
+            running = 0;
+            return;
+        }
+        --running;
+        failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     for (int i = 0; i < photos.size(); ++i) {
-        while (int(running.size()) >= cores) {
-            running.front()->waitForFinished(2);
-            reap(false);
+        while (running >= cores)
+            reapOne();
+        std::vector<QByteArray> storage{path};
+        for (const QString &a : arguments(photos[i], i))
+            storage.push_back(QFile::encodeName(a));
+        std::vector<char *> argv;
+        for (QByteArray &a : storage)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            failed = true;
+            continue;
         }
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(program, arguments(photos[i], i));
-        running.push_back(std::move(p));
+        ++running;
     }
-    reap(true);
+    posix_spawn_file_actions_destroy(&actions);
+    while (running > 0)
+        reapOne();
     return failed ? 1 : 0;
 }
 
