@@ -2,6 +2,7 @@
 
 #include "platform/fileio/atomicfile.h"
 #include "platform/picture/jpegcoefficients.h"
+#include "platform/picture/jpegscans.h"
 #include "platform/picture/picturelimits.h"
 
 #include <QFile>
@@ -16,7 +17,9 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -101,13 +104,105 @@ bool guarded(ErrorManager &err, Step step)
     throw PictureError(fileName, QString::fromLocal8Bit(err.message));
 }
 
+// A file as libjpeg reads it: through a buffer of our own, passing over the spans a decode was
+// told it need not read (scans whose detail its scaled picture cannot show).
+struct FileSource
+{
+    jpeg_source_mgr pub; // first: libjpeg hands this back as the source
+    int fd = -1;
+    std::int64_t position = 0; // of the byte after the buffer's
+    bool startOfFile = true;
+    std::vector<detail::ByteSpan> spans;
+    std::size_t nextSpan = 0;
+    std::vector<JOCTET> buffer = std::vector<JOCTET>(64 * 1024);
+
+    // The offset of the next byte libjpeg reads.
+    std::int64_t nextOffset() const { return position - std::int64_t(pub.bytes_in_buffer); }
+
+    // Up to size bytes at offset, without moving what libjpeg reads: the bytes read, 0 at the end of
+    // the file, -1 when it cannot be read.
+    std::int64_t readAt(std::int64_t offset, unsigned char *to, std::int64_t size) const
+    {
+        ssize_t got;
+        while ((got = ::pread(fd, to, std::size_t(size), off_t(offset))) < 0 && errno == EINTR) {
+        }
+        return got;
+    }
+
+    // From here on, libjpeg reads the file without these spans (in order, all past what it read);
+    // false when there are none, or they are not past it.
+    bool passOver(std::vector<detail::ByteSpan> later)
+    {
+        const std::int64_t next = nextOffset();
+        if (later.empty() || later.front().from < next)
+            return false;
+        spans = std::move(later);
+        nextSpan = 0;
+        if (position > spans.front().from) {
+            pub.bytes_in_buffer = std::size_t(spans.front().from - next);
+            position = spans.front().from;
+        }
+        return true;
+    }
+};
+
+FileSource &fileSource(j_decompress_ptr cinfo)
+{
+    return *reinterpret_cast<FileSource *>(cinfo->src);
+}
+
+extern "C" void initFileSource(j_decompress_ptr) {}
+extern "C" void termFileSource(j_decompress_ptr) {}
+
+// As libjpeg's own file source: an empty file is an error, and a file that ends early gets an end
+// of image after a warning (which this decoder takes as an error).
+extern "C" boolean fillFileSource(j_decompress_ptr cinfo)
+{
+    FileSource &s = fileSource(cinfo);
+    while (s.nextSpan < s.spans.size() && s.position >= s.spans[s.nextSpan].from) {
+        s.position = std::max(s.position, s.spans[s.nextSpan].to);
+        ++s.nextSpan;
+    }
+    std::int64_t wanted = std::int64_t(s.buffer.size());
+    if (s.nextSpan < s.spans.size())
+        wanted = std::min(wanted, s.spans[s.nextSpan].from - s.position);
+    std::int64_t got = s.readAt(s.position, s.buffer.data(), wanted);
+    if (got <= 0) {
+        if (s.startOfFile)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        s.buffer[0] = JOCTET(0xFF);
+        s.buffer[1] = JOCTET(JPEG_EOI);
+        got = 2;
+    } else {
+        s.position += got;
+    }
+    s.pub.next_input_byte = s.buffer.data();
+    s.pub.bytes_in_buffer = std::size_t(got);
+    s.startOfFile = false;
+    return TRUE;
+}
+
+extern "C" void skipFileSource(j_decompress_ptr cinfo, long count)
+{
+    FileSource &s = fileSource(cinfo);
+    if (count <= 0)
+        return;
+    while (count > long(s.pub.bytes_in_buffer)) {
+        count -= long(s.pub.bytes_in_buffer);
+        fillFileSource(cinfo);
+    }
+    s.pub.next_input_byte += count;
+    s.pub.bytes_in_buffer -= std::size_t(count);
+}
+
 struct Decompressor
 {
     ErrorManager err;
     jpeg_progress_mgr progress;
     jpeg_decompress_struct cinfo;
-    std::FILE *file = nullptr;
-    qint64 inputBytes = 0; // the whole file, or the data in memory
+    std::optional<FileSource> file; // set when the input is a file
+    qint64 inputBytes = 0;          // the whole file, or the data in memory
     // The coefficient image of a file of several scans, packed; set once the input is known.
     std::optional<detail::PackedCoefficients> packed;
 
@@ -123,8 +218,8 @@ struct Decompressor
     ~Decompressor()
     {
         jpeg_destroy_decompress(&cinfo);
-        if (file)
-            std::fclose(file);
+        if (file && file->fd >= 0)
+            ::close(file->fd);
     }
     Decompressor(const Decompressor &) = delete;
     Decompressor &operator=(const Decompressor &) = delete;
@@ -141,15 +236,22 @@ struct Decompressor
 
 void openFile(Decompressor &d, const QString &fileName)
 {
-    d.file = std::fopen(QFile::encodeName(fileName).constData(), "rb");
-    if (!d.file)
+    FileSource &source = d.file.emplace();
+    source.fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0)
         throw PictureError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat status;
-    if (fstat(fileno(d.file), &status) != 0)
+    if (fstat(source.fd, &status) != 0)
         throw PictureError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
     d.inputBytes = qint64(status.st_size);
-    if (!guarded(d.err, [&] { jpeg_stdio_src(&d.cinfo, d.file); }))
-        throwDecodeError(d, fileName);
+    source.pub.init_source = initFileSource;
+    source.pub.fill_input_buffer = fillFileSource;
+    source.pub.skip_input_data = skipFileSource;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = termFileSource;
+    source.pub.next_input_byte = nullptr;
+    source.pub.bytes_in_buffer = 0;
+    d.cinfo.src = &source.pub;
     d.packed.emplace(d.cinfo, d.inputBytes);
 }
 
@@ -257,6 +359,19 @@ void chooseOutput(Decompressor &d, int scaleDenominator, const QString &fileName
 #endif
     c.scale_num = 1;
     c.scale_denom = unsigned(scaleDenominator);
+    if (d.file && scaleDenominator > 1) {
+        FileSource &source = *d.file;
+        const bool passed = source.passOver(
+            detail::scansBelowTheOutput(c, scaleDenominator, source.nextOffset(), d.inputBytes,
+                                        [&](std::int64_t offset, unsigned char *to, std::int64_t size) {
+                                            return source.readAt(offset, to, size);
+                                        }));
+        // The coefficients then lack their last bit, which libjpeg would estimate from the blocks
+        // around each one as for an unfinished picture: at several times the work for what the
+        // output cannot show. They are taken as they are.
+        if (passed)
+            c.do_block_smoothing = FALSE;
+    }
     if (!guarded(d.err, [&] {
             jpeg_calc_output_dimensions(&c);
             jpeg_start_decompress(&c);

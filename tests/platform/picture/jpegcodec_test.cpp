@@ -372,6 +372,61 @@ TEST_F(JpegCodec, ScaledStripDecodeGivesTheRowsOfTheScaledPicture)
 // Progressions that leave coefficients unrefined make libjpeg smooth the blocks from the rows
 // around them. In a picture of one, two or three rows of MCUs (at each vertical sampling, heights
 // on both sides of each row's edge) every route and scale must give djpeg's pixels to the last row.
+// A decode scaled far down passes over the last refinement of a band where its bit is worth at
+// most 2 in every coefficient the output can show, and gives djpeg's pixels of the file's
+// coefficients without that bit; anywhere else, and unscaled, it reads every scan.
+TEST_F(JpegCodec, ScaledDecodesPassOverLastBitsTheyCannotShow)
+{
+    if (!toolAvailable("djpeg") || !toolAvailable("cjpeg") || !toolAvailable("jpegtran") || !toolAvailable("convert"))
+        GTEST_SKIP() << "djpeg, cjpeg, jpegtran or convert not installed";
+    ASSERT_TRUE(
+        runTool("convert", {"-size", "301x203", "-seed", "3", "plasma:fractal", "-blur", "0x1", path("src.ppm")})
+            .has_value());
+    // cjpeg's own progression, and the same with some of its last refinements left out.
+    const QString firstScans = "0,1,2: 0 0 0 1;\n0: 1 5 0 2;\n2: 1 63 0 1;\n1: 1 63 0 1;\n0: 6 63 0 2;\n"
+                               "0: 1 63 2 1;\n0,1,2: 0 0 1 0;\n";
+    const QString chromaLast = "2: 1 63 1 0;\n1: 1 63 1 0;\n", lumaLast = "0: 1 63 1 0;\n";
+    ASSERT_TRUE(writeBytes(path("all.txt"), (firstScans + chromaLast + lumaLast).toUtf8()));
+    ASSERT_TRUE(writeBytes(path("no-luma-last.txt"), (firstScans + chromaLast).toUtf8()));
+    ASSERT_TRUE(writeBytes(path("no-last.txt"), firstScans.toUtf8()));
+    struct Case
+    {
+        int quality;
+        const char *restarts; // cjpeg -restart, in rows of blocks
+        int denominator;
+        const char *readAs; // the scans the decode reads
+    };
+    const Case cases[] = {
+        {100, "0", 4, "no-last"},     {100, "1", 8, "no-last"}, {100, "0", 1, "all"}, {95, "0", 2, "no-luma-last"},
+        {90, "1", 4, "no-luma-last"}, {90, "0", 2, "all"},      {85, "0", 4, "all"},  {75, "0", 8, "all"},
+    };
+    for (const Case &c : cases) {
+        const QString quality = QString::number(c.quality);
+        const std::string what = "quality " + quality.toStdString() + " at 1/" + std::to_string(c.denominator)
+                                 + " with restarts " + c.restarts;
+        ASSERT_TRUE(
+            runTool("cjpeg", {"-quality", quality, "-restart", c.restarts, "-outfile", path("b.jpg"), path("src.ppm")})
+                .has_value());
+        for (const char *script : {"all", "no-luma-last", "no-last"})
+            ASSERT_TRUE(runTool("jpegtran", {"-scans", path(QStringLiteral("%1.txt").arg(script)), "-outfile",
+                                             path(QStringLiteral("%1.jpg").arg(script)), path("b.jpg")})
+                            .has_value());
+        // The coefficients as read, written again whole, so that djpeg takes them as they are.
+        ASSERT_TRUE(runTool("jpegtran", {"-scans", path("all.txt"), "-outfile", path("read.jpg"),
+                                         path(QStringLiteral("%1.jpg").arg(c.readAs))})
+                        .has_value());
+        const QString scale = QStringLiteral("1/%1").arg(c.denominator);
+        const auto ppm = runTool("djpeg", {"-scale", scale, "-ppm", path("read.jpg")});
+        ASSERT_TRUE(ppm.has_value()) << what;
+        const QImage expected = parsePnm(*ppm).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(maxChannelDifference(readJpeg(path("all.jpg"), c.denominator), expected), 0) << what;
+        // Cut short inside the scans it would pass over, the file is still refused as cut short.
+        const QByteArray whole = readBytes(path("all.jpg"));
+        ASSERT_TRUE(writeBytes(path("cut.jpg"), whole.left(whole.size() - 40)));
+        EXPECT_THROW(readJpeg(path("cut.jpg"), c.denominator), PictureError) << what;
+    }
+}
+
 TEST_F(JpegCodec, UnrefinedProgressionsGiveDjpegsPixelsInTheLastRowsOfBlocks)
 {
     if (!toolAvailable("djpeg") || !toolAvailable("cjpeg") || !toolAvailable("jpegtran") || !toolAvailable("convert"))
@@ -389,6 +444,7 @@ TEST_F(JpegCodec, UnrefinedProgressionsGiveDjpegsPixelsInTheLastRowsOfBlocks)
         int rowHeight;       // pixel rows in one row of MCUs
     };
     const Sampling samplings[] = {{"1x1", 8}, {"2x2", 16}, {"1x2", 16}, {"2x1", 8}, {"1x4", 32}};
+    // At quality 75 every last bit shows at every scale, so each scan is read as djpeg reads it.
     for (const Sampling &s : samplings) {
         const int r = s.rowHeight;
         for (const int height : {r, 2 * r - 3, 2 * r, 2 * r + 1, 3 * r}) {
@@ -398,7 +454,7 @@ TEST_F(JpegCodec, UnrefinedProgressionsGiveDjpegsPixelsInTheLastRowsOfBlocks)
                             .has_value());
             const QString baseline = path("baseline.jpg");
             ASSERT_TRUE(
-                runTool("cjpeg", {"-sample", s.factors, "-quality", "90", "-outfile", baseline, source}).has_value());
+                runTool("cjpeg", {"-sample", s.factors, "-quality", "75", "-outfile", baseline, source}).has_value());
             for (const auto &[name, script] : scripts) {
                 const QString file = path(QStringLiteral("%1-%2-%3.jpg").arg(s.factors).arg(height).arg(name));
                 ASSERT_TRUE(
