@@ -12,7 +12,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <vector>
 
 using namespace core;
@@ -50,7 +53,7 @@ QImage Filled(int w, int h, QRgb colour)
     return img;
 }
 
-QImage ShadowStrip(int w, int h, const QRect &bar)
+QImage MakeShadowStrip(int w, int h, const QRect &bar)
 {
     QImage strip = Filled(w, h, qRgb(255, 255, 255));
     const QRgb grey = qRgb(kShadowGrey, kShadowGrey, kShadowGrey);
@@ -59,6 +62,27 @@ QImage ShadowStrip(int w, int h, const QRect &bar)
             if (strip.valid(x, y))
                 reinterpret_cast<QRgb *>(strip.scanLine(y))[x] = grey;
     GSBlur(strip, kShadowDepth);
+    return strip;
+}
+
+// The blurred strip of a shadow depends on its size and bar alone, and most thumbnails of an album
+// share their size: each strip is blurred once and kept (a few kilobytes each, a bounded number).
+QImage ShadowStrip(int w, int h, const QRect &bar)
+{
+    static std::mutex lock;
+    static std::map<std::array<int, 6>, QImage> kept;
+    constexpr std::size_t kMostKept = 256;
+    const std::array<int, 6> key{w, h, bar.left(), bar.top(), bar.right(), bar.bottom()};
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (const auto it = kept.find(key); it != kept.end())
+            return it->second;
+    }
+    QImage strip = MakeShadowStrip(w, h, bar);
+    const std::lock_guard<std::mutex> guard(lock);
+    if (kept.size() >= kMostKept)
+        kept.clear();
+    kept.emplace(key, strip);
     return strip;
 }
 
