@@ -21,14 +21,14 @@ struct ByteSpan
 {
     std::int64_t from = 0;
     std::int64_t to = 0;
-    bool operator==(const ByteSpan &) const = default;
 };
 
 // Whether the lowest bit of the AC coefficients of zigzag band [Ss, Se], at quantizer steps quant
 // (natural order), can show in a decode at 1/scaleDenominator of the size that is resampled to
 // at most half of that: at 1/4 and 1/8 the output shows at most the first cosine of each
 // direction of a block, at 1/2 the first two. The bit shows where it is worth more than 2 in
-// any of those coefficients (a quarter of a grey level in each pixel of the block).
+// any of those coefficients (a quarter of a grey level, root mean square, in the pixels of its
+// block).
 bool lastBitShows(const std::uint16_t *quant, int Ss, int Se, int scaleDenominator);
 
 // Reads up to size bytes of the file at offset into to: the bytes read, 0 at its end, -1 when it
