@@ -17,7 +17,7 @@ constexpr std::array<int, 64> NaturalOrder = {0,  1,  8,  16, 9,  2,  3,  10, 17
 
 // A file of more scans than this is not followed (real encoders write about ten).
 constexpr int MostScans = 500;
-// The worth of the last bit in a coefficient the output shows, at most.
+// The worth of the last bit in what the output keeps of a coefficient, at most.
 constexpr int MostWorthOfLastBit = 2;
 
 // The file from an offset on, read forward through a buffer of its own.
@@ -203,9 +203,12 @@ bool lastBitShows(const std::uint16_t *quant, int Ss, int Se, int scaleDenominat
     if (scaleDenominator < 2)
         return true;
     const int shown = scaleDenominator == 2 ? 2 : 1; // the highest cosine shown in each direction
+    // At 1/4 and 1/8 the one cosine shown lies at the output's own limit, where the resampling keeps
+    // about half of it; at 1/2 the shown cosines count whole.
+    const int most = scaleDenominator == 2 ? MostWorthOfLastBit : 2 * MostWorthOfLastBit;
     for (int k = std::max(Ss, 1); k <= std::min(Se, 63); ++k) {
         const int natural = NaturalOrder[std::size_t(k)];
-        if (natural % 8 <= shown && natural / 8 <= shown && quant[natural] > MostWorthOfLastBit)
+        if (natural % 8 <= shown && natural / 8 <= shown && quant[natural] > most)
             return true;
     }
     return false;
