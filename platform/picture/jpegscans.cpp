@@ -17,7 +17,7 @@ constexpr std::array<int, 64> NaturalOrder = {0,  1,  8,  16, 9,  2,  3,  10, 17
 
 // A file of more scans than this is not followed (real encoders write about ten).
 constexpr int MostScans = 500;
-// The worth of the last bit in what the output keeps of a coefficient, at most.
+// The worth of the lowest bits left out, in what the output keeps of a coefficient, at most.
 constexpr int MostWorthOfLastBit = 2;
 
 // The file from an offset on, read forward through a buffer of its own.
@@ -183,32 +183,103 @@ std::optional<std::vector<Scan>> laterScans(Reader &in)
     }
 }
 
-const jpeg_component_info *component(const jpeg_decompress_struct &cinfo, int id)
-{
-    for (int i = 0; i < cinfo.num_components; ++i)
-        if (cinfo.comp_info[i].component_id == id)
-            return &cinfo.comp_info[i];
-    return nullptr;
-}
-
 bool overlaps(const Scan &a, const Scan &b)
 {
     return a.Ss <= b.Se && b.Ss <= a.Se;
 }
 
+// Whether a decode at 1/scaleDenominator, resampled to at most half of that, shows the coefficient
+// at natural position natural: at 1/4 and 1/8 the first cosine of each direction, at 1/2 the first two.
+bool shownAt(int natural, int scaleDenominator)
+{
+    const int highest = scaleDenominator == 2 ? 2 : 1;
+    return natural % 8 <= highest && natural / 8 <= highest;
+}
+
+bool showsAny(const Scan &s, int scaleDenominator)
+{
+    for (int k = std::max(s.Ss, 1); k <= std::min(s.Se, 63); ++k)
+        if (shownAt(NaturalOrder[std::size_t(k)], scaleDenominator))
+            return true;
+    return false;
+}
+
+// The quantizer steps of a component (natural order), or nothing when its table is not there yet.
+const std::uint16_t *quantizers(const jpeg_decompress_struct &cinfo, const jpeg_component_info &c)
+{
+    if (c.quant_tbl_no < 0 || c.quant_tbl_no >= NUM_QUANT_TBLS || !cinfo.quant_tbl_ptrs[c.quant_tbl_no])
+        return nullptr;
+    return cinfo.quant_tbl_ptrs[c.quant_tbl_no]->quantval;
+}
+
+// Marks the AC scans of component id that add only its lowest bits, as many bits as do not show,
+// and then the first scans of bands it shows nothing of that no scan it keeps refines.
+void passLowBits(const std::vector<Scan> &scans, int id, const std::uint16_t *quant, int scaleDenominator,
+                 std::vector<char> &passed)
+{
+    if (!quant)
+        return;
+    std::vector<std::size_t> ac; // its AC scans, in order
+    int mostAh = 0;
+    for (std::size_t i = 0; i < scans.size(); ++i) {
+        const Scan &s = scans[i];
+        if (!s.has(id) || s.Ss < 1)
+            continue;
+        if (s.count != 1 || s.Ss > s.Se || s.Se > 63 || s.Al > 13 || (s.Ah > 0 && s.Ah != s.Al + 1))
+            return; // not as the standard has them: read as it is
+        ac.push_back(i);
+        mostAh = std::max(mostAh, s.Ah);
+    }
+    for (int bits = mostAh; bits >= 1; --bits) {
+        // Refinements that add a bit below bits are passed over.
+        std::vector<char> pass(scans.size(), 0);
+        for (std::size_t i : ac)
+            pass[i] = scans[i].Ah > 0 && scans[i].Ah <= bits;
+        // So is a first scan of a band the output shows nothing of, when no scan kept refines it.
+        for (std::size_t i : ac) {
+            const Scan &s = scans[i];
+            if (s.Ah != 0 || showsAny(s, scaleDenominator))
+                continue;
+            bool refined = false;
+            for (std::size_t j : ac)
+                refined = refined || (scans[j].Ah > 0 && !pass[j] && overlaps(scans[j], s));
+            pass[i] = !refined;
+        }
+        // Every coefficient shown keeps the bits of the scans kept, down to the lowest.
+        bool shows = false, known = true;
+        for (int k = 1; k <= 63 && known && !shows; ++k) {
+            const int natural = NaturalOrder[std::size_t(k)];
+            if (!shownAt(natural, scaleDenominator))
+                continue;
+            int lowest = -1;
+            for (std::size_t i : ac)
+                if (!pass[i] && scans[i].Ss <= k && k <= scans[i].Se)
+                    lowest = lowest < 0 ? scans[i].Al : std::min(lowest, scans[i].Al);
+            known = lowest >= 0;
+            shows = known && lastBitsShow(quant, k, k, lowest, scaleDenominator);
+        }
+        if (known && !shows) {
+            for (std::size_t i : ac)
+                passed[i] = passed[i] || pass[i];
+            return;
+        }
+    }
+}
+
 } // namespace
 
-bool lastBitShows(const std::uint16_t *quant, int Ss, int Se, int scaleDenominator)
+bool lastBitsShow(const std::uint16_t *quant, int Ss, int Se, int bits, int scaleDenominator)
 {
-    if (scaleDenominator < 2)
+    if (bits < 1)
+        return false;
+    if (scaleDenominator < 2 || bits > 13)
         return true;
-    const int shown = scaleDenominator == 2 ? 2 : 1; // the highest cosine shown in each direction
     // At 1/4 and 1/8 the one cosine shown lies at the output's own limit, where the resampling keeps
     // about half of it; at 1/2 the shown cosines count whole.
     const int most = scaleDenominator == 2 ? MostWorthOfLastBit : 2 * MostWorthOfLastBit;
     for (int k = std::max(Ss, 1); k <= std::min(Se, 63); ++k) {
         const int natural = NaturalOrder[std::size_t(k)];
-        if (natural % 8 <= shown && natural / 8 <= shown && quant[natural] > most)
+        if (shownAt(natural, scaleDenominator) && ((1 << bits) - 1) * int(quant[natural]) > most)
             return true;
     }
     return false;
@@ -219,39 +290,36 @@ std::vector<ByteSpan> scansBelowTheOutput(const jpeg_decompress_struct &cinfo, i
 {
     if (scaleDenominator < 2 || !cinfo.progressive_mode || cinfo.arith_code || from <= 0 || from >= fileBytes)
         return {};
-    // Most files at most qualities gain nothing: their last bit shows in every component.
+    // Most files at most qualities gain nothing: even the last bit of each component shows.
     bool any = false;
-    for (int i = 0; i < cinfo.num_components; ++i) {
-        const int table = cinfo.comp_info[i].quant_tbl_no;
-        if (table >= 0 && table < NUM_QUANT_TBLS && cinfo.quant_tbl_ptrs[table]
-            && !lastBitShows(cinfo.quant_tbl_ptrs[table]->quantval, 1, 63, scaleDenominator))
+    for (int i = 0; i < cinfo.num_components; ++i)
+        if (const std::uint16_t *quant = quantizers(cinfo, cinfo.comp_info[i]);
+            quant && !lastBitsShow(quant, 1, 63, 1, scaleDenominator))
             any = true;
-    }
     if (!any)
         return {};
     Reader in(read, from, fileBytes);
     const std::optional<std::vector<Scan>> scans = laterScans(in);
     if (!scans)
         return {};
-    std::vector<ByteSpan> passed;
+    std::vector<char> passed(scans->size(), 0);
+    for (int i = 0; i < cinfo.num_components; ++i)
+        passLowBits(*scans, cinfo.comp_info[i].component_id, quantizers(cinfo, cinfo.comp_info[i]), scaleDenominator,
+                    passed);
+    // What a scan left out was coded for needs no later scan: one that refines it would decode wrong.
+    std::vector<ByteSpan> spans;
     for (std::size_t i = 0; i < scans->size(); ++i) {
+        if (!passed[i])
+            continue;
         const Scan &s = (*scans)[i];
-        if (s.count != 1 || s.Ss < 1 || s.Ss > s.Se || s.Se > 63 || s.Ah != 1 || s.Al != 0)
-            continue;
-        const jpeg_component_info *c = component(cinfo, s.components[0]);
-        if (!c || c->quant_tbl_no < 0 || c->quant_tbl_no >= NUM_QUANT_TBLS || !cinfo.quant_tbl_ptrs[c->quant_tbl_no])
-            continue;
-        if (lastBitShows(cinfo.quant_tbl_ptrs[c->quant_tbl_no]->quantval, s.Ss, s.Se, scaleDenominator))
-            continue;
-        // After a band's last bit nothing may refine it; a file that does is read as it is.
         for (std::size_t j = i + 1; j < scans->size(); ++j) {
             const Scan &later = (*scans)[j];
-            if (later.has(s.components[0]) && later.Ss > 0 && overlaps(later, s))
+            if (!passed[j] && later.has(s.components[0]) && later.Ss > 0 && overlaps(later, s))
                 return {};
         }
-        passed.push_back({s.start, s.end});
+        spans.push_back({s.start, s.end});
     }
-    return passed;
+    return spans;
 }
 
 } // namespace picture::detail

@@ -372,9 +372,9 @@ TEST_F(JpegCodec, ScaledStripDecodeGivesTheRowsOfTheScaledPicture)
 // Progressions that leave coefficients unrefined make libjpeg smooth the blocks from the rows
 // around them. In a picture of one, two or three rows of MCUs (at each vertical sampling, heights
 // on both sides of each row's edge) every route and scale must give djpeg's pixels to the last row.
-// A decode scaled far down passes over the last refinement of a band where its bit is worth at
-// most 2 in every coefficient the output can show, and gives djpeg's pixels of the file's
-// coefficients without that bit; anywhere else, and unscaled, it reads every scan.
+// A decode scaled far down passes over the refinements whose bits do not show in the coefficients
+// the output keeps, and the bands it shows nothing of that only those refined, and gives djpeg's
+// pixels of the file's coefficients without them; anywhere else, and unscaled, it reads every scan.
 TEST_F(JpegCodec, ScaledDecodesPassOverLastBitsTheyCannotShow)
 {
     if (!toolAvailable("djpeg") || !toolAvailable("cjpeg") || !toolAvailable("jpegtran") || !toolAvailable("convert"))
@@ -389,6 +389,9 @@ TEST_F(JpegCodec, ScaledDecodesPassOverLastBitsTheyCannotShow)
     ASSERT_TRUE(writeBytes(path("all.txt"), (firstScans + chromaLast + lumaLast).toUtf8()));
     ASSERT_TRUE(writeBytes(path("no-luma-last.txt"), (firstScans + chromaLast).toUtf8()));
     ASSERT_TRUE(writeBytes(path("no-last.txt"), firstScans.toUtf8()));
+    // Without the luma's refinements, nor its band from the seventh coefficient on, which they refine.
+    ASSERT_TRUE(writeBytes(path("low-only.txt"),
+                           "0,1,2: 0 0 0 1;\n0: 1 5 0 2;\n2: 1 63 0 1;\n1: 1 63 0 1;\n0,1,2: 0 0 1 0;\n"));
     struct Case
     {
         int quality;
@@ -397,9 +400,9 @@ TEST_F(JpegCodec, ScaledDecodesPassOverLastBitsTheyCannotShow)
         const char *readAs; // the scans the decode reads
     };
     const Case cases[] = {
-        {100, "0", 4, "no-last"},     {100, "1", 8, "no-last"}, {100, "0", 1, "all"},
-        {95, "0", 2, "no-luma-last"}, {90, "0", 2, "all"},      {90, "1", 4, "no-last"},
-        {85, "0", 4, "no-luma-last"}, {80, "0", 4, "all"},      {75, "0", 8, "all"},
+        {100, "0", 4, "low-only"},    {100, "1", 8, "low-only"}, {100, "0", 2, "no-last"}, {100, "0", 1, "all"},
+        {95, "0", 2, "no-luma-last"}, {90, "0", 2, "all"},       {90, "1", 4, "no-last"},  {85, "0", 4, "no-luma-last"},
+        {80, "0", 4, "all"},          {75, "0", 8, "all"},
     };
     for (const Case &c : cases) {
         const QString quality = QString::number(c.quality);
@@ -408,7 +411,7 @@ TEST_F(JpegCodec, ScaledDecodesPassOverLastBitsTheyCannotShow)
         ASSERT_TRUE(
             runTool("cjpeg", {"-quality", quality, "-restart", c.restarts, "-outfile", path("b.jpg"), path("src.ppm")})
                 .has_value());
-        for (const char *script : {"all", "no-luma-last", "no-last"})
+        for (const char *script : {"all", "no-luma-last", "no-last", "low-only"})
             ASSERT_TRUE(runTool("jpegtran", {"-scans", path(QStringLiteral("%1.txt").arg(script)), "-outfile",
                                              path(QStringLiteral("%1.jpg").arg(script)), path("b.jpg")})
                             .has_value());
