@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QImage image = picture::LoadPicture(file);
         if (image.isNull() || image.format() != QImage::Format_RGB32)
             std::abort();
-        // Shown small, a JPEG is decoded scaled down, which may pass over some of its scans.
-        if (picture::LoadPictureForSize(file, QSize(24, 16)).isNull())
+        // Shown small, a JPEG is decoded scaled down, which may pass over some of its scans. (Any
+        // other picture is loaded whole again, which would only double the memory of this run.)
+        if (file.endsWith(QLatin1String(".jpg")) && picture::LoadPictureForSize(file, QSize(24, 16)).isNull())
             std::abort();
     } catch (const picture::PictureError &) {
     }
