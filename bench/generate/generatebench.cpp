@@ -312,6 +312,27 @@ int ours(const QStringList &photos, bool turnedOnly)
     return generateAlbum(photos, dir.path() + QStringLiteral("/"), out, turnedOnly) ? 0 : 1;
 }
 
+// Starts program with arguments as a child of its own, its standard output into output (or
+// nowhere); its process id, or -1 when it could not be started.
+pid_t spawnProgram(const QString &program, const QStringList &arguments, const QString &output = {})
+{
+    std::vector<QByteArray> storage{QFile::encodeName(program)};
+    for (const QString &a : arguments)
+        storage.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray out = QFile::encodeName(output.isEmpty() ? QStringLiteral("/dev/null") : output);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
 // Runs program once per photo, as many at once as the machine has cores, starting the next as soon
 // as any one ends; 0, or 1 when the program is missing or a run fails. Standard output goes nowhere.
 int runOnAllCores(const QString &name, const QStringList &photos,
@@ -321,7 +342,6 @@ int runOnAllCores(const QString &name, const QStringList &photos,
     if (program.isEmpty())
         return 1;
     const int cores = std::max(1, QThread::idealThreadCount());
-    const QByteArray path = QFile::encodeName(program);
     int running = 0;
     bool failed = false;
     // Waits for whichever child ends first: these are the only children of a peer's process.
@@ -338,27 +358,14 @@ int runOnAllCores(const QString &name, const QStringList &photos,
         --running;
         failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     for (int i = 0; i < photos.size(); ++i) {
         while (running >= cores)
             reapOne();
-        std::vector<QByteArray> storage{path};
-        for (const QString &a : arguments(photos[i], i))
-            storage.push_back(QFile::encodeName(a));
-        std::vector<char *> argv;
-        for (QByteArray &a : storage)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        if (spawnProgram(program, arguments(photos[i], i)) < 0)
             failed = true;
-            continue;
-        }
-        ++running;
+        else
+            ++running;
     }
-    posix_spawn_file_actions_destroy(&actions);
     while (running > 0)
         reapOne();
     return failed ? 1 : 0;
@@ -416,24 +423,11 @@ struct Run
 // nowhere), and measures it as the kernel accounted it.
 Run runProgram(const QString &program, const QStringList &arguments, const QString &output = {})
 {
-    std::vector<QByteArray> storage{QFile::encodeName(program)};
-    for (const QString &a : arguments)
-        storage.push_back(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray out = QFile::encodeName(output.isEmpty() ? QStringLiteral("/dev/null") : output);
-    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Run run;
     timespec start{}, end{};
     clock_gettime(CLOCK_MONOTONIC, &start);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t pid = spawnProgram(program, arguments, output);
+    if (pid < 0)
         return run;
     int status = 0;
     rusage usage{};
