@@ -366,9 +366,9 @@ void chooseOutput(Decompressor &d, int scaleDenominator, const QString &fileName
                                         [&](std::int64_t offset, unsigned char *to, std::int64_t size) {
                                             return source.readAt(offset, to, size);
                                         }));
-        // The coefficients then lack their last bit, which libjpeg would estimate from the blocks
-        // around each one as for an unfinished picture: at several times the work for what the
-        // output cannot show. They are taken as they are.
+        // The coefficients then lack what those scans held, which libjpeg would estimate from the
+        // blocks around each one as for an unfinished picture: at several times the work for what
+        // the output cannot show. They are taken as they are.
         if (passed)
             c.do_block_smoothing = FALSE;
     }

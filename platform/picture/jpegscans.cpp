@@ -204,6 +204,28 @@ bool showsAny(const Scan &s, int scaleDenominator)
     return false;
 }
 
+// Whether the lowest bits (bits of them) of the AC coefficients of zigzag band [Ss, Se], at
+// quantizer steps quant (natural order), can show: where what the output keeps of them can be worth
+// more than 2 in any coefficient it shows (a quarter of a grey level, root mean square, in the
+// pixels of its block). At 1/4 and 1/8 the one cosine shown lies at the output's own limit, where
+// the resampling keeps about half of it, so there they may be worth up to 4.
+bool lastBitsShow(const std::uint16_t *quant, int Ss, int Se, int bits, int scaleDenominator)
+{
+    if (bits < 1)
+        return false;
+    if (scaleDenominator < 2 || bits > 13)
+        return true;
+    // At 1/4 and 1/8 the one cosine shown lies at the output's own limit, where the resampling keeps
+    // about half of it; at 1/2 the shown cosines count whole.
+    const int most = scaleDenominator == 2 ? MostWorthOfLastBit : 2 * MostWorthOfLastBit;
+    for (int k = std::max(Ss, 1); k <= std::min(Se, 63); ++k) {
+        const int natural = NaturalOrder[std::size_t(k)];
+        if (shownAt(natural, scaleDenominator) && ((1 << bits) - 1) * int(quant[natural]) > most)
+            return true;
+    }
+    return false;
+}
+
 // The quantizer steps of a component (natural order), or nothing when its table is not there yet.
 const std::uint16_t *quantizers(const jpeg_decompress_struct &cinfo, const jpeg_component_info &c)
 {
@@ -267,23 +289,6 @@ void passLowBits(const std::vector<Scan> &scans, int id, const std::uint16_t *qu
 }
 
 } // namespace
-
-bool lastBitsShow(const std::uint16_t *quant, int Ss, int Se, int bits, int scaleDenominator)
-{
-    if (bits < 1)
-        return false;
-    if (scaleDenominator < 2 || bits > 13)
-        return true;
-    // At 1/4 and 1/8 the one cosine shown lies at the output's own limit, where the resampling keeps
-    // about half of it; at 1/2 the shown cosines count whole.
-    const int most = scaleDenominator == 2 ? MostWorthOfLastBit : 2 * MostWorthOfLastBit;
-    for (int k = std::max(Ss, 1); k <= std::min(Se, 63); ++k) {
-        const int natural = NaturalOrder[std::size_t(k)];
-        if (shownAt(natural, scaleDenominator) && ((1 << bits) - 1) * int(quant[natural]) > most)
-            return true;
-    }
-    return false;
-}
 
 std::vector<ByteSpan> scansBelowTheOutput(const jpeg_decompress_struct &cinfo, int scaleDenominator, std::int64_t from,
                                           std::int64_t fileBytes, const ReadBytesAt &read)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio> // jpeglib.h needs FILE
 #include <functional>
 #include <vector>
-
-#include <cstdio>
 
 #include <jpeglib.h>
 
@@ -22,15 +21,6 @@ struct ByteSpan
     std::int64_t from = 0;
     std::int64_t to = 0;
 };
-
-// Whether the lowest bits (bits of them) of the AC coefficients of zigzag band [Ss, Se], at
-// quantizer steps quant (natural order), can show in a decode at 1/scaleDenominator of the size
-// that is resampled to at most half of that: at 1/4 and 1/8 the output shows at most the first
-// cosine of each direction of a block, at 1/2 the first two. They show where what the output keeps
-// of them can be worth more than 2 in any of those coefficients (a quarter of a grey level, root
-// mean square, in the pixels of its block). At 1/4 and 1/8 the first cosine lies at the output's
-// own limit, where the resampling keeps about half of it, so there they may be worth up to 4.
-bool lastBitsShow(const std::uint16_t *quant, int Ss, int Se, int bits, int scaleDenominator);
 
 // Reads up to size bytes of the file at offset into to: the bytes read, 0 at its end, -1 when it
 // cannot be read.
