@@ -120,25 +120,19 @@ bool replaceFiles(const QList<NewContent> &files, QString *error, QStringList *l
 
 bool copyFileOver(const QString &from, const QString &to, QString *error, Sync sync)
 {
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    const detail::Descriptor in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
         return report(failure(QStringLiteral("Cannot open"), from, errno), error);
     Opened opened;
-    const bool copied = openPlace(to, targetOf(to), &opened, error)
-                        && detail::copyAt(in, from, opened.place, sync, error);
-    ::close(in);
-    return copied;
+    return openPlace(to, targetOf(to), &opened, error) && detail::copyAt(in.get(), from, opened.place, sync, error);
 }
 
 bool syncFileSystem(const QString &path, QString *error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const detail::Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
         return report(failure(QStringLiteral("Cannot open"), path, errno), error);
-    const bool synced = ::syncfs(fd) == 0;
-    const int why = errno;
-    ::close(fd);
-    return synced || report(failure(QStringLiteral("Cannot flush the disk of"), path, why), error);
+    return ::syncfs(fd.get()) == 0 || report(failure(QStringLiteral("Cannot flush the disk of"), path, errno), error);
 }
 
 } // namespace fileio

@@ -15,36 +15,12 @@
 
 namespace fileio {
 
+using detail::Descriptor;
 using detail::failure;
 using detail::Place;
 using detail::report;
 
 namespace {
-
-// A descriptor closed when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // Opens a folder to work beneath. A folder we may search but not list is opened as a path
 // only: files can still be made, renamed and removed in it.

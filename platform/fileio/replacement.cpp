@@ -45,11 +45,9 @@ void syncFolder(int folder)
     if (::fsync(folder) == 0 || errno != EBADF)
         return;
     // A folder opened only to be walked (no read permission) is synced through a second open.
-    const int readable = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (readable >= 0) {
-        ::fsync(readable);
-        ::close(readable);
-    }
+    const Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.get() >= 0)
+        ::fsync(readable.get());
 }
 
 namespace {
@@ -212,14 +210,12 @@ bool OldFile::keep(QString *error)
     }
     // No second name for the same file here: a copy of its bytes will do.
     const QString what = QStringLiteral("Cannot keep a copy of");
-    const int in = ::openat(folder, m_place.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
+    const Descriptor in(::openat(folder, m_place.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.get() < 0)
         return report(failure(what, m_place.shown, errno), error);
     Replacement copy(m_place);
     QString why;
-    const bool copied = copy.open() && pour(in, m_place.shown, copy, &why) && copy.finish();
-    ::close(in);
-    if (!copied)
+    if (!(copy.open() && pour(in.get(), m_place.shown, copy, &why) && copy.finish()))
         return report(QStringLiteral("%1 \"%2\": %3").arg(what, m_place.shown, why.isEmpty() ? copy.error() : why),
                       error);
     m_kept = copy.release();
@@ -259,29 +255,25 @@ Unnamed createUnnamed(const Place &place, const QByteArray &data, QString *error
 {
     if (!unnamedFilesAllowed())
         return Unnamed::Unsupported;
-    const int fd = ::openat(place.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0)
+    Descriptor fd(::openat(place.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd.get() < 0)
         return Unnamed::Unsupported; // the named road says why when it fails as well
     const auto fail = [&](const QString &what) {
-        const int why = errno;
-        ::close(fd);
-        report(failure(what, place.shown, why), error);
+        report(failure(what, place.shown, errno), error);
         return Unnamed::Failed;
     };
-    if (!writeAll(fd, data.constData(), data.size()))
+    if (!writeAll(fd.get(), data.constData(), data.size()))
         return fail(QStringLiteral("Cannot write"));
-    if (::fsync(fd) != 0)
+    if (::fsync(fd.get()) != 0)
         return fail(QStringLiteral("Cannot flush"));
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
     if (::linkat(AT_FDCWD, self.constData(), place.folder, place.name.constData(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-            ::close(fd);
+        if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
             return Unnamed::Unsupported; // no /proc to name the file by
-        }
         *existed = errno == EEXIST;
         return fail(QStringLiteral("Cannot create"));
     }
-    ::close(fd);
+    fd.reset(-1);
     syncFolder(place.folder);
     return Unnamed::Made;
 }

@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 namespace fileio::detail {
 
@@ -18,6 +21,31 @@ bool writeAll(int fd, const char *data, qsizetype size);
 // The folder's entries made safe on disk, as far as that can be done: a rename already made
 // cannot be undone when the sync fails, only hoped for.
 void syncFolder(int folder);
+
+// A descriptor closed when it goes out of scope.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
 
 // One name in an open folder: where a write lands, and how messages name it.
 struct Place
