@@ -29,6 +29,18 @@ int modeOf(const QString &path)
     return int(st.st_mode & 0777);
 }
 
+// A proxy password is taken, written to album.cfg and read back as it was.
+void ExpectProxyPasswordKept(const QString &cfg, const QString &password)
+{
+    ProxySettings proxy;
+    proxy.ProxyPassword = password;
+    EXPECT_TRUE(ProxyRefusal(proxy).isEmpty()) << ProxyRefusal(proxy).toStdString();
+    WriteProxySettings(cfg, proxy);
+    ProgramValues values;
+    ReadAlbumCfg(cfg, values.files, values.window, values.upload);
+    EXPECT_EQ(values.upload.ProxyPassword, password);
+}
+
 TEST(FtpProfile, MissingFileGivesTheDefaults)
 {
     ProgramValues values;
@@ -169,13 +181,7 @@ TEST(FtpProfile, EveryPrintableProxyPasswordReadsBackAsWritten)
     }
     for (const QString &password : std::as_const(passwords)) {
         SCOPED_TRACE(password.toStdString());
-        ProxySettings proxy;
-        proxy.ProxyPassword = password;
-        EXPECT_TRUE(ProxyRefusal(proxy).isEmpty()) << ProxyRefusal(proxy).toStdString();
-        WriteProxySettings(cfg, proxy);
-        ProgramValues values;
-        ReadAlbumCfg(cfg, values.files, values.window, values.upload);
-        EXPECT_EQ(values.upload.ProxyPassword, password);
+        ExpectProxyPasswordKept(cfg, password);
     }
     ASSERT_TRUE(testsupport::writeBytes(cfg, "[Proxy]\r\nProxy Password=bdf\r\n"));
     ProgramValues values;
@@ -206,13 +212,7 @@ TEST(FtpProfile, PasswordsWhoseStoredFormWouldBreakTheLineAreKept)
         EXPECT_EQ(ReadProfileFile(path).FTPPassword, password);
         EXPECT_TRUE(readBytes(path).contains("\r\nPassword=\r\n")) << readBytes(path).constData();
 
-        ProxySettings proxy;
-        proxy.ProxyPassword = password;
-        EXPECT_TRUE(ProxyRefusal(proxy).isEmpty()) << ProxyRefusal(proxy).toStdString();
-        WriteProxySettings(cfg, proxy);
-        ProgramValues values;
-        ReadAlbumCfg(cfg, values.files, values.window, values.upload);
-        EXPECT_EQ(values.upload.ProxyPassword, password);
+        ExpectProxyPasswordKept(cfg, password);
     }
     // A password that needs no escaping writes the old form again, and the
     // escaped one does not outlive it.

@@ -183,8 +183,9 @@ protected:
         return environment;
     }
 
-    // Repairs rows on the prefix as the window does, with its backup in backupFolder.
-    RepairReport repair(const QList<ProblemRecord> &rows, const QString &backupFolder) const
+    // Runs job(target, paths) on the prefix as the window does: its registry held until saved.
+    template <typename Report, typename Job>
+    Report onPrefix(Job job) const
     {
         const auto environment = openPrefix();
         if (!environment)
@@ -192,9 +193,17 @@ protected:
         PrefixRegistry target(environment->registry());
         target.holdChangesUntilSave();
         EnvironmentPaths paths(*environment);
-        RepairJob job(target, paths);
-        job.backupFolder = backupFolder;
-        return job.run(rows);
+        return job(target, paths);
+    }
+
+    // Repairs rows on the prefix as the window does, with its backup in backupFolder.
+    RepairReport repair(const QList<ProblemRecord> &rows, const QString &backupFolder) const
+    {
+        return onPrefix<RepairReport>([&](PrefixRegistry &target, EnvironmentPaths &paths) {
+            RepairJob job(target, paths);
+            job.backupFolder = backupFolder;
+            return job.run(rows);
+        });
     }
 
     // Restores the backup on the prefix as the window does, answering every question about a value
@@ -202,18 +211,14 @@ protected:
     RestoreReport restore(const backupfile::Contents &backup, const QString &archive, bool yes,
                           QList<NewerValue> *asked) const
     {
-        const auto environment = openPrefix();
-        if (!environment)
-            return {};
-        PrefixRegistry target(environment->registry());
-        target.holdChangesUntilSave();
-        EnvironmentPaths paths(*environment);
-        RestoreJob job(target, paths);
-        job.replaceNewer = [&](const NewerValue &newer) {
-            asked->append(newer);
-            return yes;
-        };
-        return job.run(backup, archive);
+        return onPrefix<RestoreReport>([&](PrefixRegistry &target, EnvironmentPaths &paths) {
+            RestoreJob job(target, paths);
+            job.replaceNewer = [&](const NewerValue &newer) {
+                asked->append(newer);
+                return yes;
+            };
+            return job.run(backup, archive);
+        });
     }
 
     QString links() const { return prefix->prefix() + "/drive_c/SaltruneLinks"; }

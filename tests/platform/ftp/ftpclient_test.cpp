@@ -398,18 +398,14 @@ TEST(FtpPace, AStoreIsPacedByWhatTheServerTook)
     const QByteArray photo = pseudoRandomBytes(4 * 1024 * 1024);
     QByteArray received;
     ScriptedServer server([&](ScriptedSession &s) {
-        GreetAndLogin(s);
-        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
-            if (line == QLatin1String("EPSV")) {
-                s.reply(s.openPassivePort());
-            } else if (line.startsWith(QLatin1String("STOR"))) {
-                s.reply(QStringLiteral("150 go ahead"));
-                received = s.receiveDataSteadily(1024 * 1024);
-                s.reply(QStringLiteral("226 stored"));
-            } else {
-                s.reply(QStringLiteral("200 ok"));
-            }
-        }
+        ServeCommands(s, [&](const QString &line) {
+            if (!line.startsWith(QLatin1String("STOR")))
+                return false;
+            s.reply(QStringLiteral("150 go ahead"));
+            received = s.receiveDataSteadily(1024 * 1024);
+            s.reply(QStringLiteral("226 stored"));
+            return true;
+        });
     });
     QTemporaryDir work;
     ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), photo));
@@ -452,22 +448,14 @@ TEST(FtpFaults, RefusedConnectionAndUnknownHostSayWhy)
 ScriptedServer::Script storingServer(std::function<QString()> afterData)
 {
     return [afterData = std::move(afterData)](ScriptedSession &s) {
-        GreetAndLogin(s);
-        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
-            if (line == QLatin1String("EPSV")) {
-                s.reply(s.openPassivePort());
-            } else if (line.startsWith(QLatin1String("STOR"))) {
-                s.reply(QStringLiteral("150 go ahead"));
-                s.receiveData();
-                s.reply(afterData());
-            } else if (line == QLatin1String("ABOR")) {
-                s.reply(QStringLiteral("225 no transfer to abort"));
-            } else if (line.startsWith(QLatin1String("DELE"))) {
-                s.reply(QStringLiteral("250 deleted"));
-            } else {
-                s.reply(QStringLiteral("200 ok"));
-            }
-        }
+        ServeCommands(s, [&](const QString &line) {
+            if (!line.startsWith(QLatin1String("STOR")))
+                return false;
+            s.reply(QStringLiteral("150 go ahead"));
+            s.receiveData();
+            s.reply(afterData());
+            return true;
+        });
     };
 }
 
@@ -496,20 +484,13 @@ TEST(FtpFaults, DiskFullReplyToStoreIsAnError)
 TEST(FtpFaults, ServerThatBreaksAStoreOffIsHeardOut)
 {
     ScriptedServer server([](ScriptedSession &s) {
-        GreetAndLogin(s);
-        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
-            if (line == QLatin1String("EPSV"))
-                s.reply(s.openPassivePort());
-            else if (line.startsWith(QLatin1String("STOR")))
-                s.reply(QStringLiteral("150 go ahead")),
-                    s.breakDataOff(256 * 1024, QStringLiteral("451 Failure writing to local file."));
-            else if (line == QLatin1String("ABOR"))
-                s.reply(QStringLiteral("225 no transfer to abort"));
-            else if (line.startsWith(QLatin1String("DELE")))
-                s.reply(QStringLiteral("250 deleted"));
-            else
-                s.reply(QStringLiteral("200 ok"));
-        }
+        ServeCommands(s, [&](const QString &line) {
+            if (!line.startsWith(QLatin1String("STOR")))
+                return false;
+            s.reply(QStringLiteral("150 go ahead"));
+            s.breakDataOff(256 * 1024, QStringLiteral("451 Failure writing to local file."));
+            return true;
+        });
     });
     QTemporaryDir work;
     ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(16 * 1024 * 1024)));
@@ -655,11 +636,8 @@ FtpError abortAStore(AbortedStore &a, QStringList *received)
 {
     FtpClient client;
     ScriptedServer server([&](ScriptedSession &s) {
-        GreetAndLogin(s);
-        for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
-            if (line == QLatin1String("EPSV")) {
-                s.reply(s.openPassivePort());
-            } else if (line.startsWith(QLatin1String("STOR"))) {
+        ServeCommands(s, [&](const QString &line) {
+            if (line.startsWith(QLatin1String("STOR"))) {
                 s.reply(QStringLiteral("150 go ahead"));
                 a.reset = s.receiveDataEndsInReset(
                     256 * 1024, [&] { client.abort(); }, 300);
@@ -672,9 +650,10 @@ FtpError abortAStore(AbortedStore &a, QStringList *received)
             } else if (line.startsWith(QLatin1String("DELE"))) {
                 s.reply(a.deleteReply);
             } else {
-                s.reply(QStringLiteral("200 ok"));
+                return false;
             }
-        }
+            return true;
+        });
     });
     QTemporaryDir work;
     EXPECT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(8 * 1024 * 1024)));
@@ -737,21 +716,17 @@ TEST(FtpFaults, AbortBeforeTheDataConnectionIsTakenUpReadsDelesOwnReply)
         SCOPED_TRACE(answers.join(QLatin1String(" / ")).toStdString());
         FtpClient client;
         ScriptedServer server([&](ScriptedSession &s) {
-            GreetAndLogin(s);
-            for (QString line = s.command(); !line.isEmpty(); line = s.command()) {
-                if (line == QLatin1String("EPSV")) {
-                    s.reply(s.openPassivePort());
-                } else if (line.startsWith(QLatin1String("STOR"))) {
+            ServeCommands(s, [&](const QString &line) {
+                if (line.startsWith(QLatin1String("STOR"))) {
                     client.abort(); // the data connection is never accepted, STOR never answered
                 } else if (line == QLatin1String("ABOR")) {
                     for (const QString &answer : answers)
                         s.reply(answer);
-                } else if (line.startsWith(QLatin1String("DELE"))) {
-                    s.reply(QStringLiteral("250 deleted"));
                 } else {
-                    s.reply(QStringLiteral("200 ok"));
+                    return false;
                 }
-            }
+                return true;
+            });
         });
         QTemporaryDir work;
         ASSERT_TRUE(writeBytes(work.path() + QStringLiteral("/p.jpg"), pseudoRandomBytes(50000)));

@@ -432,6 +432,23 @@ void GreetAndLogin(ScriptedSession &session)
         session.reply(QStringLiteral("230 logged in"));
 }
 
+void ServeCommands(ScriptedSession &session, const std::function<bool(const QString &line)> &answered)
+{
+    GreetAndLogin(session);
+    for (QString line = session.command(); !line.isEmpty(); line = session.command()) {
+        if (answered(line))
+            continue;
+        if (line == QLatin1String("EPSV"))
+            session.reply(session.openPassivePort());
+        else if (line == QLatin1String("ABOR"))
+            session.reply(QStringLiteral("225 no transfer to abort"));
+        else if (line.startsWith(QLatin1String("DELE")))
+            session.reply(QStringLiteral("250 deleted"));
+        else
+            session.reply(QStringLiteral("200 ok"));
+    }
+}
+
 QStringList FilesUnder(const QString &folder)
 {
     QStringList files;

@@ -156,6 +156,11 @@ private:
 // The usual greeting and login of a scripted server: 220, USER -> 331, PASS -> 230.
 void GreetAndLogin(ScriptedSession &session);
 
+// Greets, logs in and answers every command until the client goes: answered(line) answers the
+// commands a case is about and says so; the rest get the usual replies: EPSV a passive port, ABOR
+// "225 no transfer to abort", DELE "250 deleted", anything else "200 ok".
+void ServeCommands(ScriptedSession &session, const std::function<bool(const QString &line)> &answered);
+
 // Every file under folder, as paths relative to it, sorted.
 QStringList FilesUnder(const QString &folder);
 
