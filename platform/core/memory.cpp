@@ -31,6 +31,9 @@ void returnLargeBlocksWhenFreed()
     // of flushing every core's address translations. The top keeps up to 32 MiB now; releaseFreedMemory
     // still gives back all of it.
     mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+    // The heap grows 16 MiB at a time: the many threads of a render pass grow it often, and each
+    // growth is a system call made while every other thread that allocates waits for the heap.
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
 #endif
 }
 

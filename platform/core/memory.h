@@ -16,7 +16,8 @@ void releaseFreedMemory();
 // they are freed. Left to itself the C library soon keeps blocks of up to 32 MiB in its heaps,
 // where freed ones stay resident, and a process that makes many large pictures one after another
 // grows far past what it holds at any one time. Free space at the top of the heap is kept up to
-// 32 MiB, so that small blocks freed and taken again do not make the heap shrink and grow.
+// 32 MiB, so that small blocks freed and taken again do not make the heap shrink and grow, and the
+// heap grows 16 MiB at a time.
 void returnLargeBlocksWhenFreed();
 
 } // namespace core

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -17,7 +18,7 @@ constexpr int Coefficients = DCTSIZE2; // 64 a block
 // A packed block: the mask of its nonzero coefficients, then their values in natural order.
 constexpr std::int64_t MaskBytes = sizeof(std::uint64_t);
 constexpr std::int64_t MostPackedBlock = MaskBytes + Coefficients * sizeof(JCOEF);
-// What each row costs beside its packed bytes (the vector and the allocator's header).
+// What each row costs beside its packed bytes (where it is, and room for its chunk's bookkeeping).
 constexpr std::int64_t RowOverhead = 48;
 // Room a row is given beyond its packed bytes when it grows, a block.
 constexpr std::int64_t RowSlack = 16;
@@ -129,15 +130,116 @@ std::size_t packRow(const JBLOCK *blocks, JDIMENSION count, std::uint8_t *out)
     return processorPacksInVectors() ? packRowVector(blocks, count, out) : packRowPlain(blocks, count, out);
 }
 
-void unpackRow(const std::vector<std::uint8_t> &packed, JBLOCK *blocks, JDIMENSION count)
+// A row's packed bytes, in one of its array's chunks; no place when every block is zero.
+struct PackedRow
 {
-    if (packed.empty())
+    std::uint8_t *data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0;
+    std::uint32_t chunk = 0;
+};
+
+void unpackRow(const PackedRow &packed, JBLOCK *blocks, JDIMENSION count)
+{
+    if (packed.size == 0)
         std::memset(blocks, 0, sizeof(JBLOCK) * count);
     else if (processorPacksInVectors())
-        unpackRowVector(packed.data(), blocks, count);
+        unpackRowVector(packed.data, blocks, count);
     else
-        unpackRowPlain(packed.data(), blocks, count);
+        unpackRowPlain(packed.data, blocks, count);
 }
+
+// The packed rows of one array, laid one after another in large chunks. A heap block for each row
+// would have every decoding thread queue for the one heap, row after row. A row that outgrows its
+// place moves to a new one; once the places left behind add up to a quarter of what the rows take,
+// the rows move together again, chunk by chunk, so the store never holds more than before plus a
+// chunk.
+class RowStore
+{
+public:
+    static constexpr std::size_t ChunkBytes = 1024 * 1024;
+
+    // Puts size bytes of from in row, with room to grow by slack; throws std::bad_alloc.
+    void put(PackedRow &row, const std::uint8_t *from, std::size_t size, std::size_t slack)
+    {
+        if (size == 0) {
+            leave(row);
+            return;
+        }
+        if (size > row.capacity) {
+            PackedRow moved = place(size + slack);
+            leave(row);
+            row = moved;
+        }
+        std::memcpy(row.data, from, size);
+        row.size = std::uint32_t(size);
+    }
+
+    // Moves the rows together when the places they left are many.
+    void tidy(std::vector<PackedRow> &rows)
+    {
+        if (m_left < ChunkBytes || m_left < m_taken / 4)
+            return;
+        const std::size_t old = m_chunks.size();
+        m_chunks.back().used = m_chunks.back().size; // the rows move to new chunks only
+        std::vector<std::vector<std::size_t>> byChunk(old);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].capacity > 0)
+                byChunk[rows[r].chunk].push_back(r);
+        for (std::size_t k = 0; k < old; ++k) {
+            for (const std::size_t r : byChunk[k]) {
+                PackedRow moved = place(rows[r].capacity);
+                std::memcpy(moved.data, rows[r].data, rows[r].size);
+                moved.size = rows[r].size;
+                m_taken -= rows[r].capacity;
+                rows[r] = moved;
+            }
+            m_chunks[k] = Chunk();
+        }
+        m_chunks.erase(m_chunks.begin(), m_chunks.begin() + std::ptrdiff_t(old));
+        for (PackedRow &row : rows)
+            if (row.capacity > 0)
+                row.chunk -= std::uint32_t(old);
+        m_left = 0;
+    }
+
+private:
+    struct Chunk
+    {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+
+    PackedRow place(std::size_t capacity)
+    {
+        if (m_chunks.empty() || m_chunks.back().size - m_chunks.back().used < capacity) {
+            Chunk chunk;
+            chunk.size = std::max(ChunkBytes, capacity);
+            chunk.bytes.reset(new std::uint8_t[chunk.size]);
+            m_chunks.push_back(std::move(chunk));
+        }
+        Chunk &chunk = m_chunks.back();
+        PackedRow row;
+        row.data = chunk.bytes.get() + chunk.used;
+        row.capacity = std::uint32_t(capacity);
+        row.chunk = std::uint32_t(m_chunks.size() - 1);
+        chunk.used += capacity;
+        m_taken += capacity;
+        return row;
+    }
+
+    void leave(PackedRow &row)
+    {
+        m_left += row.capacity;
+        m_taken -= row.capacity;
+        row = PackedRow();
+    }
+
+    std::vector<Chunk> m_chunks;
+    std::size_t m_taken = 0; // by the rows' places
+    std::size_t m_left = 0;  // places left behind, in chunks still held
+};
 
 } // namespace
 
@@ -162,8 +264,9 @@ struct PackedCoefficients::Array
     JDIMENSION blocksPerRow = 0;
     JDIMENSION rowCount = 0;
     JDIMENSION maxAccess = 0;
-    std::vector<std::vector<std::uint8_t>> rows; // packed; empty: every block zero
-    std::vector<JCOEF> window;                   // maxAccess unpacked rows of blocks
+    std::vector<PackedRow> rows; // packed
+    RowStore store;              // where they are
+    std::vector<JCOEF> window;   // maxAccess unpacked rows of blocks
     JBLOCK *windowBlock(JDIMENSION r)
     {
         return reinterpret_cast<JBLOCK *>(window.data()) + std::size_t(r) * blocksPerRow;
@@ -253,20 +356,14 @@ struct PackedCoefficients::Hooks
         a.dirty = false;
         try {
             for (JDIMENSION r = 0; r < a.count; ++r) {
-                std::vector<std::uint8_t> &row = a.rows[a.first + r];
+                PackedRow &row = a.rows[a.first + r];
                 const std::size_t size = packRow(a.windowBlock(r), a.blocksPerRow, a.scratch.data());
-                const std::int64_t sizeBefore = std::int64_t(row.size());
-                if (size == 0) {
-                    std::vector<std::uint8_t>().swap(row);
-                } else {
-                    // Rows grow scan by scan: a little room spares most of the reallocations, which
-                    // every decoding thread would otherwise queue for in the one heap.
-                    if (size > row.capacity())
-                        row.reserve(size + std::size_t(RowSlack) * a.blocksPerRow);
-                    row.assign(a.scratch.data(), a.scratch.data() + size);
-                }
-                p.m_packedBytes += std::int64_t(row.size()) - sizeBefore;
+                const std::int64_t sizeBefore = row.size;
+                // Rows grow scan by scan: a little room spares most of the moves.
+                a.store.put(row, a.scratch.data(), size, std::size_t(RowSlack) * a.blocksPerRow);
+                p.m_packedBytes += std::int64_t(row.size) - sizeBefore;
             }
+            a.store.tidy(a.rows);
         } catch (const std::bad_alloc &) {
             return false;
         }
