@@ -112,8 +112,9 @@ struct FileSource
     int fd = -1;
     std::int64_t position = 0; // of the byte after the buffer's
     bool startOfFile = true;
-    std::vector<detail::ByteSpan> spans;
+    std::vector<detail::ByteSpan> spans; // passed over
     std::size_t nextSpan = 0;
+    std::int64_t passed = 0; // bytes in spans
     std::vector<JOCTET> buffer = std::vector<JOCTET>(64 * 1024);
 
     // The offset of the next byte libjpeg reads.
@@ -136,6 +137,8 @@ struct FileSource
         const std::int64_t next = nextOffset();
         if (later.empty() || later.front().from < next)
             return false;
+        for (const detail::ByteSpan &span : later)
+            passed += span.to - span.from;
         spans = std::move(later);
         nextSpan = 0;
         if (position > spans.front().from) {
@@ -344,6 +347,22 @@ bool isCmyk(J_COLOR_SPACE space)
 // The listener of the decodes on this thread.
 thread_local ScansRead *tTold = nullptr;
 
+// What the decoder keeps besides rows of pixels when it reads codedBytes of the file, from the
+// header just read: see readJpegScanBufferBytes.
+qint64 scanBufferBytes(j_decompress_ptr c, qint64 codedBytes)
+{
+    if (!jpeg_has_multiple_scans(c))
+        return 0;
+    if (const qint64 packed = detail::PackedCoefficients::mostBytes(*c, codedBytes); packed >= 0)
+        return packed;
+    qint64 bytes = 0;
+    for (int i = 0; i < c->num_components; ++i) {
+        const jpeg_component_info &component = c->comp_info[i];
+        bytes += qint64(component.width_in_blocks) * component.height_in_blocks * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
 void chooseOutput(Decompressor &d, int scaleDenominator, const QString &fileName)
 {
     if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
@@ -359,6 +378,7 @@ void chooseOutput(Decompressor &d, int scaleDenominator, const QString &fileName
 #endif
     c.scale_num = 1;
     c.scale_denom = unsigned(scaleDenominator);
+    qint64 earlySpare = 0;
     if (d.file && scaleDenominator > 1) {
         FileSource &source = *d.file;
         const bool passed = source.passOver(
@@ -369,8 +389,16 @@ void chooseOutput(Decompressor &d, int scaleDenominator, const QString &fileName
         // The coefficients then lack what those scans held, which libjpeg would estimate from the
         // blocks around each one as for an unfinished picture: at several times the work for what
         // the output cannot show. They are taken as they are.
-        if (passed)
+        if (passed) {
             c.do_block_smoothing = FALSE;
+            // The coefficients of the scans left are bounded by their bytes alone, so what the
+            // decoder was reckoned to keep may shrink now, long before every scan is read.
+            const qint64 reckoned = scanBufferBytes(&c, d.inputBytes);
+            d.packed->readsAtMost(d.inputBytes - source.passed);
+            earlySpare = std::max<qint64>(0, reckoned - scanBufferBytes(&c, d.inputBytes - source.passed));
+            if (tTold && earlySpare > 0)
+                (*tTold)(fileName, earlySpare);
+        }
     }
     if (!guarded(d.err, [&] {
             jpeg_calc_output_dimensions(&c);
@@ -383,7 +411,7 @@ void chooseOutput(Decompressor &d, int scaleDenominator, const QString &fileName
         if (!guarded(d.err, [&] { spare = d.packed->settle(); }))
             throwDecodeError(d, fileName);
         if (spare > 0)
-            (*tTold)(fileName, spare);
+            (*tTold)(fileName, earlySpare + spare);
     }
 }
 
@@ -641,16 +669,7 @@ qint64 readJpegScanBufferBytes(const QString &fileName)
     Decompressor d;
     openFile(d, fileName);
     readHeader(d, fileName);
-    if (!jpeg_has_multiple_scans(&d.cinfo))
-        return 0;
-    if (const qint64 packed = detail::PackedCoefficients::mostBytes(d.cinfo, d.inputBytes); packed >= 0)
-        return packed;
-    qint64 bytes = 0;
-    for (int i = 0; i < d.cinfo.num_components; ++i) {
-        const jpeg_component_info &c = d.cinfo.comp_info[i];
-        bytes += qint64(c.width_in_blocks) * c.height_in_blocks * qint64(sizeof(JBLOCK));
-    }
-    return bytes;
+    return scanBufferBytes(&d.cinfo, d.inputBytes);
 }
 
 QImage readJpeg(const QString &fileName, int scaleDenominator, Orientation *orientation)

@@ -28,11 +28,12 @@ QSize readJpegSize(const QByteArray &data, const QString &fileName);
 // where the file's size bounds it below libjpeg's own (128 bytes a block), and this is that bound.
 qint64 readJpegScanBufferBytes(const QString &fileName);
 
-// While one lives, every decode of a file of several scans on this thread tells it, once all the
-// scans are read, the file's name and how many of the bytes readJpegScanBufferBytes reckoned with
-// for its decoder it will not take after all (its coefficient image is whole from then on): a
-// caller that set memory aside by that reckoning may give the rest back. Not told for a file whose
-// image is not packed.
+// While one lives, every decode of a file of several scans on this thread tells it the file's name
+// and how many of the bytes readJpegScanBufferBytes reckoned with for its decoder it will not take
+// after all: a caller that set memory aside by that reckoning may give the rest back. Told when the
+// decode starts if it passes over scans (what is left of the file bounds a smaller image), and
+// again, counting both, once all the scans are read (the image is whole from then on). Not told for
+// a file whose image is libjpeg's own and that passes over nothing.
 using ScansRead = std::function<void(const QString &fileName, qint64 spareBytes)>;
 class ScansReadListener
 {

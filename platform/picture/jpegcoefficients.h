@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,9 @@ public:
     static std::int64_t mostBytes(const jpeg_decompress_struct &cinfo, std::int64_t fileBytes);
     // Whether the decode failed because its scans made more than that.
     bool overflowed() const { return m_overflowed; }
+    // Before jpeg_start_decompress: libjpeg reads at most bytes of the file's coded data (it
+    // passes over the rest), which bounds the packed image as a file of that size would.
+    void readsAtMost(std::int64_t bytes) { m_fileBytes = std::min(m_fileBytes, std::max<std::int64_t>(bytes, 0)); }
     // Once every scan is read (after jpeg_start_decompress of a file of several scans), the image
     // is whole and only read from then on: packs what is still unpacked and gives how far the
     // packed rows stay below the bound mostBytes reckoned with; 0 when they are not packed.

@@ -117,6 +117,28 @@ TEST_F(JpegCodec, FilesOfSeveralScansDecodeToDjpegsPixels)
         }
         EXPECT_GT(estimate, 0) << c.name;
     }
+    // A photo large and detailed enough that its packed rows outgrow their places scan by scan and
+    // are moved together again while it decodes.
+    QImage large = makeTestPicture(2400, 1800);
+    std::mt19937 grain(5);
+    for (int y = 0; y < large.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x) {
+            const int n = int(grain() % 13) - 6;
+            row[x] = qRgb(std::clamp(qRed(row[x]) + n, 0, 255), std::clamp(qGreen(row[x]) - n, 0, 255),
+                          std::clamp(qBlue(row[x]) + n, 0, 255));
+        }
+    }
+    ASSERT_TRUE(large.save(path("large.ppm"), "PPM"));
+    ASSERT_TRUE(runTool("cjpeg", {"-progressive", "-sample", "1x1", "-quality", "95", "-outfile", path("large.jpg"),
+                                  path("large.ppm")})
+                    .has_value());
+    const auto largePpm = runTool("djpeg", {"-ppm", path("large.jpg")});
+    ASSERT_TRUE(largePpm.has_value());
+    EXPECT_EQ(
+        maxChannelDifference(readJpeg(path("large.jpg")), parsePnm(*largePpm).convertToFormat(QImage::Format_RGB32)),
+        0);
+
     // A file that ends after its first scans: libjpeg smooths the blocks from what it has, reading
     // the rows around each one.
     const QByteArray whole = readBytes(path("444.jpg"));
@@ -134,7 +156,7 @@ TEST_F(JpegCodec, FilesOfSeveralScansDecodeToDjpegsPixels)
 
 // Once a progressive file's scans are read its packed coefficients are whole: the decode says how
 // far they stay below the bound it was reckoned with, for that file only, and a file whose image is
-// not packed says nothing.
+// not packed says nothing. A decode that passes over scans says so first.
 TEST_F(JpegCodec, APackedDecodeTellsWhatItsBoundLeftUnused)
 {
     if (!toolAvailable("cjpeg") || !toolAvailable("convert"))
@@ -163,6 +185,20 @@ TEST_F(JpegCodec, APackedDecodeTellsWhatItsBoundLeftUnused)
     EXPECT_EQ(told, QStringList({"progressive.jpg", "progressive.jpg"}));
     EXPECT_GT(spare, 0);
     EXPECT_LT(spare, readJpegScanBufferBytes(path("progressive.jpg")));
+
+    // A decode at a quarter passes over the fine file's last bits: it says so as it starts, since
+    // the scans left bound a smaller image, and once they are read it says both together.
+    ASSERT_TRUE(runTool("cjpeg", {"-progressive", "-quality", "95", "-outfile", path("fine.jpg"), path("src.ppm")})
+                    .has_value());
+    std::vector<qint64> spares;
+    {
+        const ScansReadListener listener([&](const QString &, qint64 bytes) { spares.push_back(bytes); });
+        readJpeg(path("fine.jpg"), 4);
+    }
+    ASSERT_EQ(spares.size(), 2u);
+    EXPECT_GT(spares[0], 0);
+    EXPECT_GT(spares[1], spares[0]);
+    EXPECT_LT(spares[1], readJpegScanBufferBytes(path("fine.jpg")));
 }
 
 // Rows of blocks from empty to full, any value a coefficient can take: the plain and the vector
