@@ -64,6 +64,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <limits>
@@ -774,6 +775,15 @@ int compare(const QString &folder, int rounds)
     return 0;
 }
 
+// Ends a timed run (ours, or the peer's runner) once its work is done. The program stays open
+// after an album, so what tearing down the application costs is neither side's work: Qt loads the
+// whole font configuration only to free it.
+[[noreturn]] void endWithoutTeardown(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -784,10 +794,10 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--ours")) {
         const bool turned = args.value(1) == QLatin1String("--turned");
-        return ours(jpegsIn(args.value(turned ? 2 : 1)), turned);
+        endWithoutTeardown(ours(jpegsIn(args.value(turned ? 2 : 1)), turned));
     }
     if (args.value(0) == QLatin1String("--peer"))
-        return peer(args.value(1), jpegsIn(args.value(2)));
+        endWithoutTeardown(peer(args.value(1), jpegsIn(args.value(2))));
     if (args.value(0) == QLatin1String("--quality"))
         return printQuality(jpegsIn(args.value(1))) ? 0 : 1;
     if (args.value(0) == QLatin1String("--replay")) {
