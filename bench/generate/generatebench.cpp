@@ -127,9 +127,9 @@ double ms(qint64 ns)
 // render ended and the album was done (ms); the cores busy in each 100 ms.
 constexpr const char *TailLine = "tail:";
 constexpr const char *CoresLine = "cores:";
-// Each photo: album position, the CPU time of its render (ms), its memory need, its work as the
-// queue reckons it and as it reckoned it before (a progressive photo three times its pixels). Then
-// the time from the last render's end to the album's (ms).
+// Each photo: album position, the CPU time of its render (ms), its memory need. Then the time from
+// the last render's end to the album's (ms). The reader reckons each photo's work itself, outside
+// the timed run.
 constexpr const char *PhotoLine = "photo:";
 constexpr const char *AfterLine = "after:";
 
@@ -292,8 +292,7 @@ bool generateAlbum(const QStringList &photos, const QString &programFolder, cons
                 ms(firstStart), ms(lastStart), ms(lastEnd), ms(total));
     std::printf("%s %.1f %.1f %.1f\n", TailLine, ms(lastStart), ms(lastEnd), ms(total));
     for (int i = 0; i < list.count(); ++i)
-        std::printf("%s %d %.3f %lld %lld %lld\n", PhotoLine, i, ms(cpu[size_t(i)]), qlonglong(needs[size_t(i)]),
-                    qlonglong(PhotoWork(photos[i])), qlonglong(earlierWork(photos[i])));
+        std::printf("%s %d %.3f %lld\n", PhotoLine, i, ms(cpu[size_t(i)]), qlonglong(needs[size_t(i)]));
     std::printf("%s %.1f\n", AfterLine, ms(total - lastEnd));
     std::printf("    cores busy, each 100 ms:");
     for (double c : cores)
@@ -483,7 +482,9 @@ struct Schedule
     }
 };
 
-Schedule readSchedule(const QString &output)
+// The schedule of a generation of photos from what it printed into output, with each photo's work as
+// the queue reckons it and as it reckoned it before (a progressive photo three times its pixels).
+Schedule readSchedule(const QString &output, const QStringList &photos)
 {
     Schedule s;
     QFile file(output);
@@ -495,10 +496,13 @@ Schedule readSchedule(const QString &output)
             s.lastStart = words[1].toDouble();
             s.lastEnd = words[2].toDouble();
             s.total = words[3].toDouble();
-        } else if (words.value(0) == PhotoLine && words.size() == 6) {
-            s.photos.push_back({words[1].toInt(), words[3].toLongLong(), -1, words[4].toLongLong()});
+        } else if (words.value(0) == PhotoLine && words.size() == 4) {
+            const int index = words[1].toInt();
+            if (index < 0 || index >= photos.size())
+                continue;
+            s.photos.push_back({index, words[3].toLongLong(), -1, PhotoWork(photos[index])});
             s.cpu.push_back(words[2].toDouble());
-            s.earlierWork.push_back(words[5].toLongLong());
+            s.earlierWork.push_back(earlierWork(photos[index]));
         } else if (words.value(0) == AfterLine && words.size() == 2) {
             s.after = words[1].toDouble();
         } else if (words.value(0) == CoresLine) {
@@ -569,7 +573,7 @@ std::vector<double> djpegTimes(const QStringList &photos)
 // places it, or as the floor starts them.
 void printReplay(const QString &output, const QStringList &photos)
 {
-    const Schedule s = readSchedule(output);
+    const Schedule s = readSchedule(output, photos);
     if (s.photos.size() == size_t(photos.size())) {
         const int cores = std::max(1, QThread::idealThreadCount());
         const std::vector<double> floorTimes = djpegTimes(photos);
@@ -720,7 +724,7 @@ int compare(const QString &folder, int rounds)
             Contender &c = contenders[which];
             c.runs.push_back(runChild(c.arguments, which == 0 ? ourOutput : QString()));
             if (which == 0)
-                schedules.push_back(readSchedule(ourOutput));
+                schedules.push_back(readSchedule(ourOutput, photos));
         }
     }
     std::printf("load average after:  %s\n", qPrintable(loadAverage()));
