@@ -2,6 +2,7 @@
 
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
+#include "album/generate/renderqueue.h"
 #include "album/render/colorref.h"
 #include "album/render/photorenderer.h"
 #include "album/render/resample.h"
@@ -17,6 +18,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 #include <vector>
 
 using namespace document;
@@ -112,21 +115,16 @@ bool IndexThumbnails::beginPage(PageContext &c)
     return true;
 }
 
-bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
+namespace {
+
+// Reads the reduction of photo i that the thumbnail step resamples into wanted: kept by the render
+// pass from its decode of the photo when it was made for this very thumbnail, else made here.
+// False, with the reason, when it may not be made; throws when the photo cannot be decoded.
+bool readReduction(PageContext &c, int i, render::ThumbnailSource &wanted, QString *reason)
 {
-    GeneratePhoto &photo = c.photos[size_t(i)];
+    const GeneratePhoto &photo = c.photos[size_t(i)];
     const QString &source = photo.SourcePath;
-    const QString &working = photo.WorkingPath;
     const bool jpeg = IsJpegName(source);
-    m_decodedSize = QSize();
-    m_shrunk = QImage();
-    if (const auto left = c.results.tooLarge.find(i); left != c.results.tooLarge.end()) {
-        *reason = left->second;
-        return false;
-    }
-    // The reduction the thumbnail step resamples: kept by the render pass from its decode of the
-    // photo when it was made for this very thumbnail, else made here.
-    render::ThumbnailSource wanted;
     wanted.Cell = QSize(c.layout.ThumbWidth, c.layout.ThumbHeight);
     wanted.Fit = c.inputs.settings.Aspect;
     wanted.Rotation = photo.Rotation;
@@ -140,18 +138,147 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
             kept = {};
         }
     }
-    try {
-        if (wanted.Picture.isNull()) {
-            // Any other format than JPEG is decoded whole, with its opaque copy.
-            const QSize size = jpeg ? QSize() : picture::ReadPictureSize(source);
-            const QString refusal = c.inputs.memoryRefusal(2 * render::PictureBytes(size.width(), size.height()),
-                                                           QStringLiteral("it"));
-            if (!refusal.isEmpty()) {
-                *reason = refusal;
-                return false;
-            }
-            render::DecodeForThumbnail(source, jpeg, wanted);
+    if (wanted.Picture.isNull()) {
+        // Any other format than JPEG is decoded whole, with its opaque copy.
+        const QSize size = jpeg ? QSize() : picture::ReadPictureSize(source);
+        const QString refusal = c.inputs.memoryRefusal(2 * render::PictureBytes(size.width(), size.height()),
+                                                       QStringLiteral("it"));
+        if (!refusal.isEmpty()) {
+            *reason = refusal;
+            return false;
         }
+        render::DecodeForThumbnail(source, jpeg, wanted);
+    }
+    return true;
+}
+
+// The size of photo i's thumbnail bitmap fitted at (x, y), and the memory its making needs: the
+// bitmap, the picture it is decorated into (as large as the cell) and the shadow's work copy, each
+// with the shadow's 16 pixels.
+struct BitmapPlan
+{
+    render::ThumbnailFit fit;
+    QSize made;
+    qint64 need = 0;
+};
+
+BitmapPlan planBitmap(const PageContext &c, QSize decoded, int rotation, int x, int y)
+{
+    const int tw = c.layout.ThumbWidth, th = c.layout.ThumbHeight;
+    BitmapPlan plan;
+    plan.fit = render::FitThumbnail(decoded, rotation, tw, th, x, y);
+    plan.made = c.inputs.settings.Aspect ? plan.fit.Thumbnail.expandedTo(QSize(1, 1))
+                                         : QSize(std::max(1, tw), std::max(1, th));
+    const qint64 width = qint64(std::max(plan.made.width(), tw)) + 16;
+    const qint64 height = qint64(std::max(plan.made.height(), th)) + 16;
+    plan.need = 3 * render::PictureBytes(width, height);
+    return plan;
+}
+
+// The thumbnail bitmap from the photo's reduction: fitted or stretched with Lanczos3 resampling,
+// turned and bevelled, not yet decorated.
+QImage makeBitmap(const GenerateSettings &s, const BitmapPlan &plan, const QImage &shrunk, int rotation)
+{
+    QImage thumb(plan.made, QImage::Format_RGB32);
+    if (s.Aspect) {
+        thumb.fill(qRgb(255, 255, 255));
+        if (shrunk.width() < 20 || shrunk.height() < 20)
+            render::StretchDraw(thumb, QRect(0, 0, plan.fit.NewWidth, plan.fit.NewHeight), shrunk);
+        else
+            render::StretchAndResample(shrunk, thumb, render::Lanczos3Filter, 3.0f);
+    } else {
+        render::StretchAndResample(shrunk, thumb, render::Lanczos3Filter, 3.0f);
+    }
+    if (rotation > 0) {
+        QImage turned;
+        render::RotateBitmap(rotation, thumb, turned);
+        thumb = turned;
+    }
+    if (s.Aspect && s.Buttonize)
+        render::Buttonize(thumb, 4, 100);
+    return thumb;
+}
+
+} // namespace
+
+// On a worker: what decode() and thumbnail() make of photo i in the basic album, short of writing
+// its file. Whatever fails is left for them to make again and report.
+void IndexThumbnails::makeAhead(PageContext &c, int i, const render::ThumbnailSettings &decoration, Made &made)
+{
+    try {
+        if (c.results.tooLarge.count(i))
+            return;
+        render::ThumbnailSource wanted;
+        QString reason;
+        if (!readReduction(c, i, wanted, &reason))
+            return;
+        made.original = wanted.Original;
+        made.shrunk = std::move(wanted.Picture);
+        made.read = true;
+        const GeneratePhoto &photo = c.photos[size_t(i)];
+        const BitmapPlan plan = planBitmap(c, made.original, photo.Rotation, 0, 0);
+        if (made.original.isEmpty() || !c.inputs.memoryRefusal(plan.need, QStringLiteral("it")).isEmpty())
+            return;
+        QImage thumb = makeBitmap(c.inputs.settings, plan, made.shrunk, photo.Rotation);
+        render::DecorateThumbnail(nullptr, 0, 0, QRect(), thumb, decoration);
+        made.file = render::EncodeThumbnail(thumb, ThumbnailFile(photo.WorkingPath, c.paths.OutputFolder, c.naming()));
+        made.shrunk = QImage();
+    } catch (...) {
+        // Made again, and reported, in the album's order.
+    }
+}
+
+// The basic album's thumbnails, from photo first on, a batch at a time on the worker pool: their
+// making does not depend on where the page places them.
+void IndexThumbnails::makeBatch(PageContext &c, int first)
+{
+    m_made.clear();
+    m_madeFrom = first;
+    m_madeEnd = std::min(c.count(), first + AheadBatch);
+    m_made.resize(size_t(m_madeEnd - first));
+    const render::ThumbnailSettings decoration = thumbnailSettings(c);
+    RenderQueue queue([&](int i) { makeAhead(c, i, decoration, m_made[size_t(i - first)]); }, c.inputs.workers,
+                      std::numeric_limits<qint64>::max());
+    std::vector<RenderQueue::Photo> photos;
+    for (int i = first; i < m_madeEnd; ++i)
+        photos.push_back({i, 0, -1, 0});
+    queue.start(std::move(photos));
+    for (int i = first; i < m_madeEnd; ++i)
+        while (!queue.waitFor(i, 1000)) {
+        }
+}
+
+bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
+{
+    GeneratePhoto &photo = c.photos[size_t(i)];
+    const QString &source = photo.SourcePath;
+    const QString &working = photo.WorkingPath;
+    const bool jpeg = IsJpegName(source);
+    m_decodedSize = QSize();
+    m_shrunk = QImage();
+    m_file = QByteArray();
+    if (!c.inputs.settings.templateAlbum() && (i < m_madeFrom || i >= m_madeEnd))
+        makeBatch(c, i);
+    if (i >= m_madeFrom && i < m_madeEnd) {
+        Made &made = m_made[size_t(i - m_madeFrom)];
+        if (made.read) {
+            m_shrunk = std::move(made.shrunk);
+            m_decodedSize = made.original;
+            m_file = std::move(made.file);
+            made = Made();
+            photo.record->PictureWidth = m_decodedSize.width();
+            photo.record->PictureHeight = m_decodedSize.height();
+            return true;
+        }
+    }
+    if (const auto left = c.results.tooLarge.find(i); left != c.results.tooLarge.end()) {
+        *reason = left->second;
+        return false;
+    }
+    try {
+        render::ThumbnailSource wanted;
+        if (!readReduction(c, i, wanted, reason))
+            return false;
         m_shrunk = std::move(wanted.Picture);
         m_decodedSize = wanted.Original;
         photo.record->PictureWidth = m_decodedSize.width();
@@ -218,49 +345,22 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
     const int tw = l.ThumbWidth, th = l.ThumbHeight;
     const QRect cell(QPoint(x - 1, y - 1), QPoint(x + tw, y + th));
 
-    const render::ThumbnailFit fit = render::FitThumbnail(m_decodedSize, photo.Rotation, tw, th, x, y);
-    // The bitmap, the picture it is decorated into (as large as the cell) and the shadow's work
-    // copy, each with the shadow's 16 pixels.
-    const QSize made = s.Aspect ? fit.Thumbnail.expandedTo(QSize(1, 1)) : QSize(std::max(1, tw), std::max(1, th));
-    const qint64 width = qint64(std::max(made.width(), tw)) + 16;
-    const qint64 height = qint64(std::max(made.height(), th)) + 16;
-    const qint64 need = 3 * render::PictureBytes(width, height);
-    const QString refusal = c.inputs.memoryRefusal(
-        need, QStringLiteral("its thumbnail of %1 x %2 pixels").arg(made.width()).arg(made.height()));
-    if (!refusal.isEmpty()) {
-        *reason = refusal;
-        return false;
+    const BitmapPlan plan = planBitmap(c, m_decodedSize, photo.Rotation, x, y);
+    if (m_file.isEmpty()) {
+        const QString refusal = c.inputs.memoryRefusal(
+            plan.need,
+            QStringLiteral("its thumbnail of %1 x %2 pixels").arg(plan.made.width()).arg(plan.made.height()));
+        if (!refusal.isEmpty()) {
+            *reason = refusal;
+            return false;
+        }
     }
 
     if (templateAlbum && s.Labels)
         drawLabel(c, i, x, y);
 
-    QRect place;
-    QImage thumb;
-    if (s.Aspect) {
-        place = fit.Place;
-        thumb = QImage(made, QImage::Format_RGB32);
-        thumb.fill(qRgb(255, 255, 255));
-        if (m_shrunk.width() < 20 || m_shrunk.height() < 20)
-            render::StretchDraw(thumb, QRect(0, 0, fit.NewWidth, fit.NewHeight), m_shrunk);
-        else
-            render::StretchAndResample(m_shrunk, thumb, render::Lanczos3Filter, 3.0f);
-    } else {
-        place = QRect(QPoint(x, y), QPoint(x + tw, y + th));
-        thumb = QImage(std::max(1, tw), std::max(1, th), QImage::Format_RGB32);
-        render::StretchAndResample(m_shrunk, thumb, render::Lanczos3Filter, 3.0f);
-    }
-    if (photo.Rotation > 0) {
-        QImage turned;
-        render::RotateBitmap(photo.Rotation, thumb, turned);
-        thumb = turned;
-    }
-    if (s.Aspect && s.Buttonize)
-        render::Buttonize(thumb, 4, 100);
-
-    const render::ThumbnailSettings decoration = thumbnailSettings(c);
+    const QRect place = s.Aspect ? plan.fit.Place : QRect(QPoint(x, y), QPoint(x + tw, y + th));
     if (!templateAlbum) {
-        render::DecorateThumbnail(nullptr, 0, 0, cell, thumb, decoration);
         const QString file = ThumbnailFile(photo.WorkingPath, c.paths.OutputFolder, c.naming());
         if (!c.mayWrite(file)) {
             if (!c.outputLost())
@@ -268,14 +368,20 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
             return false;
         }
         try {
-            if (!c.writeFile(file, render::EncodeThumbnail(thumb, file), reason))
+            if (m_file.isEmpty()) {
+                QImage thumb = makeBitmap(s, plan, m_shrunk, photo.Rotation);
+                render::DecorateThumbnail(nullptr, 0, 0, cell, thumb, thumbnailSettings(c));
+                m_file = render::EncodeThumbnail(thumb, file);
+            }
+            if (!c.writeFile(file, std::exchange(m_file, QByteArray()), reason))
                 return false;
         } catch (const picture::PictureError &error) {
             *reason = error.message();
             return false;
         }
     } else {
-        render::DecorateThumbnail(&m_page, place.left(), place.top(), cell, thumb, decoration);
+        QImage thumb = makeBitmap(s, plan, m_shrunk, photo.Rotation);
+        render::DecorateThumbnail(&m_page, place.left(), place.top(), cell, thumb, thumbnailSettings(c));
         if (s.Backdrop && s.Aspect)
             drawAt(m_page, cell.left(), cell.top(), thumb);
         else

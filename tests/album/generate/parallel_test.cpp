@@ -106,6 +106,46 @@ TEST(ParallelRender, PoolAndOneWorkerWriteTheSameFiles)
     EXPECT_EQ(pooled.boxes, single.boxes);
 }
 
+// The basic album's thumbnails are made ahead on the pool, a batch at a time: across a batch's end,
+// and past photos that cannot be read, the pool and one worker write the same files and report the
+// same failures, in the album's order.
+TEST(ParallelRender, ThumbnailsMadeAheadAreThoseOfOneWorker)
+{
+    AlbumFixture pooled, single;
+    for (AlbumFixture *album : {&pooled, &single}) {
+        for (int i = 0; i < 70; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+            album->addPhoto(name, 60 + i, 40 + i % 7);
+            if (i == 2 || i == 66) {
+                QFile broken(album->photosFolder() + name);
+                ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                broken.write("not a picture");
+            }
+        }
+    }
+    pooled.generator->setWorkers(4);
+    single.generator->setWorkers(1);
+    pooled.generate();
+    single.generate();
+
+    const QMap<QString, QByteArray> a = outputFiles(pooled), b = outputFiles(single);
+    EXPECT_EQ(a.keys(), b.keys());
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        EXPECT_TRUE(it.value() == b.value(it.key())) << it.key().toStdString();
+    const auto logOf = [](const AlbumFixture &album) {
+        return album.logged.join('\n').replace(album.root(), QStringLiteral("ROOT/")).toStdString();
+    };
+    EXPECT_EQ(logOf(pooled), logOf(single));
+    int thumbnails = 0;
+    for (const QString &name : a.keys())
+        thumbnails += name.startsWith(QLatin1String("thumb_")) ? 1 : 0;
+    EXPECT_EQ(thumbnails, 68);
+    const QString logged = pooled.logged.join(QLatin1Char('\n'));
+    const qsizetype second = logged.indexOf(QLatin1String("p02.jpg")), last = logged.indexOf(QLatin1String("p66.jpg"));
+    EXPECT_GE(second, 0);
+    EXPECT_GT(last, second);
+}
+
 // The pool finishes the second photo first; the run still takes what each photo said in album
 // order. The first photo's render waits until the window has shown the second one made (and at
 // most a few seconds), so the pool's order is the reverse of the album's whatever the machine.
