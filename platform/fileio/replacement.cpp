@@ -103,6 +103,10 @@ bool Replacement::finish(Sync sync)
     }
     if (sync == Sync::EachFile && ::fsync(m_fd) != 0)
         return fail(QStringLiteral("Cannot flush"));
+    // A deferred file starts on its way to the disk now, while the rest is made, so that the
+    // closing sync of the whole set has less to wait for. Only a hint: the sync still decides.
+    if (sync == Sync::Deferred)
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::fstat(m_fd, &m_finished) != 0)
         return fail(QStringLiteral("Cannot read"));
     const int closed = ::close(m_fd);
