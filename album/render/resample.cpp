@@ -6,6 +6,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <tuple>
+#include <mutex>
+#include <map>
 #include <cmath>
 #include <vector>
 
@@ -69,7 +72,9 @@ float Center(int i, float scale, int dstLen, SourceAxis axis)
 
 } // namespace
 
-Contributors BuildContributors(int srcLen, int dstLen, FilterFunction filter, float filterWidth, SourceAxis axis)
+namespace {
+
+Contributors ComputeContributors(int srcLen, int dstLen, FilterFunction filter, float filterWidth, SourceAxis axis)
 {
     Contributors c;
     c.First.reserve(static_cast<size_t>(dstLen) + 1);
@@ -97,6 +102,32 @@ Contributors BuildContributors(int srcLen, int dstLen, FilterFunction filter, fl
         }
         c.First.push_back(static_cast<int>(c.Pixel.size()));
     }
+    return c;
+}
+
+} // namespace
+
+// Photos of one camera or one set of wallpapers share their sizes, so the same weights come back
+// photo after photo: they are kept, those of a few sizes at most, each no larger than half a
+// megabyte.
+Contributors BuildContributors(int srcLen, int dstLen, FilterFunction filter, float filterWidth, SourceAxis axis)
+{
+    using Key = std::tuple<int, int, FilterFunction, float, int, int>;
+    static std::mutex lock;
+    static std::map<Key, Contributors> kept;
+    const Key key{srcLen, dstLen, filter, filterWidth, axis.OriginalLength, axis.Denominator};
+    {
+        std::lock_guard guard(lock);
+        if (const auto found = kept.find(key); found != kept.end())
+            return found->second;
+    }
+    Contributors c = ComputeContributors(srcLen, dstLen, filter, filterWidth, axis);
+    if (c.Pixel.size() > 65536)
+        return c;
+    std::lock_guard guard(lock);
+    if (kept.size() >= 16)
+        kept.clear();
+    kept.emplace(key, c);
     return c;
 }
 

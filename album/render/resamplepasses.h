@@ -77,11 +77,18 @@ void RunColumnPass(const Passes &passes, ConstPlane work, int dstW, int dstH, Pl
 
 // Splits [0, count) over the cores when the work is big enough to pay for the threads. The
 // split never changes a byte: every row is computed the same way wherever it runs.
+// The processor's cores, at least 1; asked once, as the C library reads them from a file each time.
+inline unsigned Cores()
+{
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores;
+}
+
 template <typename Fn>
 void ParallelRows(int count, long long costPerRow, Fn fn)
 {
     const long long total = costPerRow * count;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = Cores();
     const int threads = static_cast<int>(std::min<long long>({cores, count / 8 + 1, total / 200000 + 1}));
     if (threads <= 1) {
         fn(0, count);

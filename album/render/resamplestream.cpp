@@ -330,7 +330,7 @@ struct ResampleStream::Private
                                + (Made ? kTapsPerEncodedPixel * outputPixels : 0);
         const long long pace = kTapsPerDecodedPixel * SourceSize.width() * Height();
         // One core keeps decoding.
-        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        const unsigned cores = std::max(2u, Cores());
         const long long most = tHelperLimit > 0 ? std::min<long long>(tHelperLimit, cores - 1) : cores - 1;
         const long long wanted = std::clamp((work + pace - 1) / pace, 1LL, most);
         return static_cast<int>(std::min<long long>(wanted, Chunks()));
