@@ -503,6 +503,7 @@ bool GenerateJob::GenerateHTML(PageContext &c)
     };
     const QString lastPage = pageCount > 0 ? pageName(pageCount) : QString();
 
+    m_pictures.beginAlbum();
     IndexPageWriter writer(c, m_pictures);
     writer.setMapNumber(m_mapNumber);
     int n = 1;

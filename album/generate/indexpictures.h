@@ -16,6 +16,10 @@ class IndexPictures
 public:
     virtual ~IndexPictures() = default;
 
+    // Before the index pages of a generation: nothing made for an earlier one
+    // is used again.
+    virtual void beginAlbum() {}
+
     // Size of the template picture at path; an empty size when it cannot be
     // loaded.
     virtual QSize templateSize(const QString &path) = 0;

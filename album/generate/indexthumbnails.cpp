@@ -248,6 +248,13 @@ void IndexThumbnails::makeBatch(PageContext &c, int first)
         }
 }
 
+void IndexThumbnails::beginAlbum()
+{
+    m_made.clear();
+    m_madeFrom = m_madeEnd = 0;
+    m_file = QByteArray();
+}
+
 bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
 {
     GeneratePhoto &photo = c.photos[size_t(i)];

@@ -18,6 +18,7 @@ namespace generate {
 class IndexThumbnails final : public IndexPictures
 {
 public:
+    void beginAlbum() override;
     QSize templateSize(const QString &path) override;
     bool beginPage(PageContext &context) override;
     bool decode(PageContext &context, int i, QString *reason) override;

@@ -146,6 +146,29 @@ TEST(ParallelRender, ThumbnailsMadeAheadAreThoseOfOneWorker)
     EXPECT_GT(last, second);
 }
 
+// Thumbnails made ahead for a test album's first page and beyond are not those of the next album:
+// its photos have changed since, from wide to tall.
+TEST(ParallelRender, ThumbnailsMadeAheadServeOneAlbumOnly)
+{
+    AlbumFixture album;
+    for (int i = 0; i < 20; ++i)
+        album.addPhoto(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), 96, 64);
+    album.settings.SneakPeek = 1;
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(
+            photoLike(64, 96, quint32(i))
+                .save(album.photosFolder() + QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), nullptr, 92));
+    album.settings.SneakPeek = 0;
+    ASSERT_EQ(album.generate(), GenerateJob::Outcome::Finished) << album.logged.join('\n').toStdString();
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("thumb_jpg_p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        const QImage thumbnail = QImage::fromData(album.read(name));
+        ASSERT_FALSE(thumbnail.isNull()) << name.toStdString();
+        EXPECT_GT(thumbnail.height(), thumbnail.width()) << name.toStdString();
+    }
+}
+
 // The pool finishes the second photo first; the run still takes what each photo said in album
 // order. The first photo's render waits until the window has shown the second one made (and at
 // most a few seconds), so the pool's order is the reverse of the album's whatever the machine.
