@@ -18,7 +18,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -237,15 +236,8 @@ void IndexThumbnails::makeBatch(PageContext &c, int first)
     m_madeEnd = std::min(c.count(), first + AheadBatch);
     m_made.resize(size_t(m_madeEnd - first));
     const render::ThumbnailSettings decoration = thumbnailSettings(c);
-    RenderQueue queue([&](int i) { makeAhead(c, i, decoration, m_made[size_t(i - first)]); }, c.inputs.workers,
-                      std::numeric_limits<qint64>::max());
-    std::vector<RenderQueue::Photo> photos;
-    for (int i = first; i < m_madeEnd; ++i)
-        photos.push_back({i, 0, -1, 0});
-    queue.start(std::move(photos));
-    for (int i = first; i < m_madeEnd; ++i)
-        while (!queue.waitFor(i, 1000)) {
-        }
+    RenderQueue::forEach(m_madeEnd - first, c.inputs.workers,
+                         [&](int k) { makeAhead(c, first + k, decoration, m_made[size_t(k)]); });
 }
 
 void IndexThumbnails::beginAlbum()

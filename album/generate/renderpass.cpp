@@ -208,6 +208,11 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
     std::vector<RenderQueue::Photo> queued;
     std::map<QString, int> lastWith; // shared output name -> last photo queued with it
     QStringList planned;             // targets of the photos queued so far
+    // The photos' headers are read on the pool, all at once: read one after another, they held
+    // back the start of the first photo.
+    std::vector<DecodeSize> headers(size_t(std::max(0, handled)));
+    RenderQueue::forEach(handled, c.inputs.workers,
+                         [&](int i) { headers[size_t(i)] = decodeSize(m_records[size_t(i)]->SourcePath); });
     for (int i = 0; i < handled; ++i) {
         const FileStorage &photo = *m_records[size_t(i)];
         PassPhoto &p = photos[size_t(i)];
@@ -233,7 +238,7 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
         if (!render && (p.step == PhotoStep::Missing || !t.wanted()))
             continue;
         // A photo that alone would need more than one photo may use is left out of the album.
-        p.decode = decodeSize(photo.SourcePath);
+        p.decode = std::move(headers[size_t(i)]);
         const PhotoCost cost{needOf(c, i, p.decode, render), p.decode.size.isEmpty() ? 0 : workOf(p.decode)};
         if (const QString refusal = c.inputs.memoryRefusal(cost.need, QStringLiteral("it")); !refusal.isEmpty()) {
             p.step = PhotoStep::TooLarge;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <utility>
 
 namespace generate {
@@ -27,6 +28,19 @@ RenderQueue::~RenderQueue()
 int RenderQueue::workersFor(int workers)
 {
     return workers > 0 ? workers : std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+}
+
+void RenderQueue::forEach(int count, int workers, const std::function<void(int)> &work)
+{
+    RenderQueue queue(work, workers, std::numeric_limits<qint64>::max());
+    std::vector<Photo> all;
+    all.reserve(size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i)
+        all.push_back({i, 0, -1, 0});
+    queue.start(std::move(all));
+    for (int i = 0; i < count; ++i)
+        while (!queue.waitFor(i, 1000)) {
+        }
 }
 
 void RenderQueue::start(std::vector<Photo> photos)

@@ -47,6 +47,9 @@ public:
 
     // Photos made at once for workers (0: the pool's thread count).
     static int workersFor(int workers);
+    // Runs work(i) for every i in [0, count) on the pool, workers at once (0: the pool's thread
+    // count), and waits for all. Not for the pool's own threads.
+    static void forEach(int count, int workers, const std::function<void(int)> &work);
     // Sorts photos as the queue takes them: the costliest first.
     static void costliestFirst(std::vector<Photo> &photos);
     // Which of the waiting photos (costliest first) starts next, given the photos done (by album

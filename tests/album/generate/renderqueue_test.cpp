@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace generate;
@@ -122,3 +124,26 @@ TEST(RenderQueue, MemoryAPhotoGivesBackLetsTheNextStartBesideIt)
 }
 
 } // namespace
+
+// Work spread over the pool: every index runs once, on up to as many threads as asked, and the
+// call returns only once all have run.
+TEST(RenderQueue, ForEachRunsEveryIndexOnceAndWaitsForAll)
+{
+    for (const int count : {0, 1, 100}) {
+        std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+        std::atomic<int> atOnce{0}, most{0};
+        RenderQueue::forEach(count, 3, [&](int i) {
+            const int now = ++atOnce;
+            int seen = most;
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ++runs[size_t(i)];
+            --atOnce;
+        });
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(runs[size_t(i)], 1) << count << " " << i;
+        EXPECT_LE(most, 3);
+        EXPECT_EQ(atOnce, 0);
+    }
+}
