@@ -188,12 +188,26 @@ bool overlaps(const Scan &a, const Scan &b)
     return a.Ss <= b.Se && b.Ss <= a.Se;
 }
 
-// Whether a decode at 1/scaleDenominator, resampled to at most half of that, shows the coefficient
-// at natural position natural: at 1/4 and 1/8 the first cosine of each direction, at 1/2 the first two.
+// The highest cosine of each direction a decode at 1/scaleDenominator, resampled to at most half of
+// that, shows: at 1/4 and 1/8 the first, at 1/2 the second.
+int highestShown(int scaleDenominator)
+{
+    return scaleDenominator == 2 ? 2 : 1;
+}
+
+// Whether such a decode shows the coefficient at natural position natural.
 bool shownAt(int natural, int scaleDenominator)
 {
-    const int highest = scaleDenominator == 2 ? 2 : 1;
+    const int highest = highestShown(scaleDenominator);
     return natural % 8 <= highest && natural / 8 <= highest;
+}
+
+// Whether a shown coefficient lies at the output's own limit in a direction, where the resampling
+// keeps about half of it.
+bool atTheLimit(int natural, int scaleDenominator)
+{
+    const int highest = highestShown(scaleDenominator);
+    return natural % 8 == highest || natural / 8 == highest;
 }
 
 bool showsAny(const Scan &s, int scaleDenominator)
@@ -207,20 +221,21 @@ bool showsAny(const Scan &s, int scaleDenominator)
 // Whether the lowest bits (bits of them) of the AC coefficients of zigzag band [Ss, Se], at
 // quantizer steps quant (natural order), can show: where what the output keeps of them can be worth
 // more than 2 in any coefficient it shows (a quarter of a grey level, root mean square, in the
-// pixels of its block). At 1/4 and 1/8 the one cosine shown lies at the output's own limit, where
-// the resampling keeps about half of it, so there they may be worth up to 4.
+// pixels of its block). A coefficient at the output's own limit in a direction keeps about half of
+// itself through the resampling, so there they may be worth up to 4: at 1/4 and 1/8 that is every
+// coefficient shown, at 1/2 those of the second cosine.
 bool lastBitsShow(const std::uint16_t *quant, int Ss, int Se, int bits, int scaleDenominator)
 {
     if (bits < 1)
         return false;
     if (scaleDenominator < 2 || bits > 13)
         return true;
-    // At 1/4 and 1/8 the one cosine shown lies at the output's own limit, where the resampling keeps
-    // about half of it; at 1/2 the shown cosines count whole.
-    const int most = scaleDenominator == 2 ? MostWorthOfLastBit : 2 * MostWorthOfLastBit;
     for (int k = std::max(Ss, 1); k <= std::min(Se, 63); ++k) {
         const int natural = NaturalOrder[std::size_t(k)];
-        if (shownAt(natural, scaleDenominator) && ((1 << bits) - 1) * int(quant[natural]) > most)
+        if (!shownAt(natural, scaleDenominator))
+            continue;
+        const int most = atTheLimit(natural, scaleDenominator) ? 2 * MostWorthOfLastBit : MostWorthOfLastBit;
+        if (((1 << bits) - 1) * int(quant[natural]) > most)
             return true;
     }
     return false;

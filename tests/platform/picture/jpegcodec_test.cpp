@@ -436,9 +436,9 @@ TEST_F(JpegCodec, ScaledDecodesPassOverLastBitsTheyCannotShow)
         const char *readAs; // the scans the decode reads
     };
     const Case cases[] = {
-        {100, "0", 4, "low-only"},    {100, "1", 8, "low-only"}, {100, "0", 2, "no-last"}, {100, "0", 1, "all"},
-        {95, "0", 2, "no-luma-last"}, {90, "0", 2, "all"},       {90, "1", 4, "no-last"},  {85, "0", 4, "no-luma-last"},
-        {80, "0", 4, "all"},          {75, "0", 8, "all"},
+        {100, "0", 4, "low-only"},    {100, "1", 8, "low-only"},    {100, "0", 2, "no-last"}, {100, "0", 1, "all"},
+        {95, "0", 2, "no-luma-last"}, {90, "0", 2, "no-luma-last"}, {85, "0", 2, "all"},      {90, "1", 4, "no-last"},
+        {85, "0", 4, "no-luma-last"}, {80, "0", 4, "all"},          {75, "0", 8, "all"},
     };
     for (const Case &c : cases) {
         const QString quality = QString::number(c.quality);
