@@ -205,7 +205,10 @@ QImage makeBitmap(const GenerateSettings &s, const BitmapPlan &plan, const QImag
 void IndexThumbnails::makeAhead(PageContext &c, int i, const render::ThumbnailSettings &decoration, Made &made)
 {
     try {
-        if (c.results.tooLarge.count(i))
+        // A photo the render pass did not set up for its thumbnail (past a test album's page) is
+        // decoded only if its page asks for it.
+        if (c.results.tooLarge.count(i) || size_t(i) >= c.thumbnailSources.size()
+            || !c.thumbnailSources[size_t(i)].wanted())
             return;
         render::ThumbnailSource wanted;
         QString reason;
