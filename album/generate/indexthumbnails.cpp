@@ -198,6 +198,17 @@ QImage makeBitmap(const GenerateSettings &s, const BitmapPlan &plan, const QImag
     return thumb;
 }
 
+// The basic album's thumbnail file from the photo's reduction: the bitmap decorated on its own (its
+// place on the page does not enter it) and encoded. file only names it in messages; raises
+// picture::PictureError when it cannot be encoded.
+QByteArray makeBasicFile(const GenerateSettings &s, const BitmapPlan &plan, const QImage &shrunk, int rotation,
+                         const render::ThumbnailSettings &decoration, const QString &file)
+{
+    QImage thumb = makeBitmap(s, plan, shrunk, rotation);
+    render::DecorateThumbnail(nullptr, 0, 0, QRect(), thumb, decoration);
+    return render::EncodeThumbnail(thumb, file);
+}
+
 } // namespace
 
 // On a worker: what decode() and thumbnail() make of photo i in the basic album, short of writing
@@ -221,9 +232,8 @@ void IndexThumbnails::makeAhead(PageContext &c, int i, const render::ThumbnailSe
         const BitmapPlan plan = planBitmap(c, made.original, photo.Rotation, 0, 0);
         if (made.original.isEmpty() || !c.inputs.memoryRefusal(plan.need, QStringLiteral("it")).isEmpty())
             return;
-        QImage thumb = makeBitmap(c.inputs.settings, plan, made.shrunk, photo.Rotation);
-        render::DecorateThumbnail(nullptr, 0, 0, QRect(), thumb, decoration);
-        made.file = render::EncodeThumbnail(thumb, ThumbnailFile(photo.WorkingPath, c.paths.OutputFolder, c.naming()));
+        made.file = makeBasicFile(c.inputs.settings, plan, made.shrunk, photo.Rotation, decoration,
+                                  ThumbnailFile(photo.WorkingPath, c.paths.OutputFolder, c.naming()));
         made.shrunk = QImage();
     } catch (...) {
         // Made again, and reported, in the album's order.
@@ -370,11 +380,8 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
             return false;
         }
         try {
-            if (m_file.isEmpty()) {
-                QImage thumb = makeBitmap(s, plan, m_shrunk, photo.Rotation);
-                render::DecorateThumbnail(nullptr, 0, 0, cell, thumb, thumbnailSettings(c));
-                m_file = render::EncodeThumbnail(thumb, file);
-            }
+            if (m_file.isEmpty())
+                m_file = makeBasicFile(s, plan, m_shrunk, photo.Rotation, thumbnailSettings(c), file);
             if (!c.writeFile(file, std::exchange(m_file, QByteArray()), reason))
                 return false;
         } catch (const picture::PictureError &error) {

@@ -1,15 +1,14 @@
 #include "album/render/resample.h"
 
+#include "album/render/keptresults.h"
 #include "album/render/rendererror.h"
 #include "album/render/resamplepasses.h"
 
 #include <QImage>
 
 #include <algorithm>
-#include <tuple>
-#include <mutex>
-#include <map>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace render {
@@ -113,22 +112,11 @@ Contributors ComputeContributors(int srcLen, int dstLen, FilterFunction filter, 
 Contributors BuildContributors(int srcLen, int dstLen, FilterFunction filter, float filterWidth, SourceAxis axis)
 {
     using Key = std::tuple<int, int, FilterFunction, float, int, int>;
-    static std::mutex lock;
-    static std::map<Key, Contributors> kept;
-    const Key key{srcLen, dstLen, filter, filterWidth, axis.OriginalLength, axis.Denominator};
-    {
-        std::lock_guard guard(lock);
-        if (const auto found = kept.find(key); found != kept.end())
-            return found->second;
-    }
-    Contributors c = ComputeContributors(srcLen, dstLen, filter, filterWidth, axis);
-    if (c.Pixel.size() > 65536)
-        return c;
-    std::lock_guard guard(lock);
-    if (kept.size() >= 16)
-        kept.clear();
-    kept.emplace(key, c);
-    return c;
+    static KeptResults<Key, Contributors> kept(16);
+    return kept.get(
+        Key{srcLen, dstLen, filter, filterWidth, axis.OriginalLength, axis.Denominator},
+        [&] { return ComputeContributors(srcLen, dstLen, filter, filterWidth, axis); },
+        [](const Contributors &c) { return c.Pixel.size() <= 65536; });
 }
 
 void RowPassPlain(ConstPlane src, int, Plane work, int dstW, const Contributors &c, int rowBegin, int rowEnd)

@@ -75,8 +75,6 @@ Passes SelectPasses(ResampleKernel kernel);
 std::ptrdiff_t WorkStride(int dstW);
 void RunColumnPass(const Passes &passes, ConstPlane work, int dstW, int dstH, Plane dst, const Contributors &vertical);
 
-// Splits [0, count) over the cores when the work is big enough to pay for the threads. The
-// split never changes a byte: every row is computed the same way wherever it runs.
 // The processor's cores, at least 1; asked once, as the C library reads them from a file each time.
 inline unsigned Cores()
 {
@@ -84,6 +82,8 @@ inline unsigned Cores()
     return cores;
 }
 
+// Splits [0, count) over the cores when the work is big enough to pay for the threads. The
+// split never changes a byte: every row is computed the same way wherever it runs.
 template <typename Fn>
 void ParallelRows(int count, long long costPerRow, Fn fn)
 {

@@ -2,6 +2,7 @@
 
 #include "album/render/blur.h"
 #include "album/render/decodescale.h"
+#include "album/render/keptresults.h"
 #include "album/render/stretchdraw.h"
 
 #include "platform/picture/jpegcodec.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <vector>
 
 using namespace core;
@@ -69,21 +68,9 @@ QImage MakeShadowStrip(int w, int h, const QRect &bar)
 // share their size: each strip is blurred once and kept (a few kilobytes each, a bounded number).
 QImage ShadowStrip(int w, int h, const QRect &bar)
 {
-    static std::mutex lock;
-    static std::map<std::array<int, 6>, QImage> kept;
-    constexpr std::size_t kMostKept = 256;
-    const std::array<int, 6> key{w, h, bar.left(), bar.top(), bar.right(), bar.bottom()};
-    {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (const auto it = kept.find(key); it != kept.end())
-            return it->second;
-    }
-    QImage strip = MakeShadowStrip(w, h, bar);
-    const std::lock_guard<std::mutex> guard(lock);
-    if (kept.size() >= kMostKept)
-        kept.clear();
-    kept.emplace(key, strip);
-    return strip;
+    static KeptResults<std::array<int, 6>, QImage> kept(256);
+    return kept.get({w, h, bar.left(), bar.top(), bar.right(), bar.bottom()},
+                    [&] { return MakeShadowStrip(w, h, bar); });
 }
 
 void Draw(QImage &onto, int x, int y, const QImage &image)
