@@ -304,46 +304,14 @@ bool generateAlbum(const QStringList &photos, const QString &programFolder, cons
     return report.outcome == GenerateJob::Outcome::Finished;
 }
 
-// Deletes folder by a process of its own, at the lowest priority, which this one does not wait
-// for: deleting the album a timed run made is not making it (on ext4 it takes 10 - 15 ms for an
-// album of 30 photos). False when that process could not be started.
-bool removeLater(const QString &folder)
-{
-    const QByteArray nice = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("nice")));
-    if (nice.isEmpty())
-        return false;
-    QByteArray path = QFile::encodeName(folder);
-    char niceness[] = "-n19", rm[] = "rm", recursive[] = "-rf", last[] = "--";
-    QByteArray program = nice;
-    char *argv[] = {program.data(), niceness, rm, recursive, last, path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // A session of its own, so that whatever ends this run's process group leaves it to finish.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0;
-}
-
-int ours(const QStringList &photos, bool turnedOnly)
-{
-    QTemporaryDir dir;
-    const QString out = dir.path() + QStringLiteral("/out/");
-    QDir().mkpath(out);
-    const int code = generateAlbum(photos, dir.path() + QStringLiteral("/"), out, turnedOnly) ? 0 : 1;
-    dir.setAutoRemove(!removeLater(dir.path()));
-    return code;
-}
+// How a child is started: waited for, or left to run on in a session of its own (so that whatever
+// ends this run's process group leaves it to finish), its error output going nowhere.
+enum class Child { Waited, Detached };
 
 // Starts program with arguments as a child of its own, its standard output into output (or
 // nowhere); its process id, or -1 when it could not be started.
-pid_t spawnProgram(const QString &program, const QStringList &arguments, const QString &output = {})
+pid_t spawnProgram(const QString &program, const QStringList &arguments, const QString &output = {},
+                   Child child = Child::Waited)
 {
     std::vector<QByteArray> storage{QFile::encodeName(program)};
     for (const QString &a : arguments)
@@ -356,10 +324,41 @@ pid_t spawnProgram(const QString &program, const QStringList &arguments, const Q
     posix_spawn_file_actions_init(&actions);
     const QByteArray out = QFile::encodeName(output.isEmpty() ? QStringLiteral("/dev/null") : output);
     posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (child == Child::Detached) {
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    }
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
+}
+
+// Deletes folder by a process of its own, at the lowest priority, which this one does not wait
+// for: deleting the album a timed run made is not making it (on ext4 it takes 10 - 15 ms for an
+// album of 30 photos). False when that process could not be started.
+bool removeLater(const QString &folder)
+{
+    const QString nice = QStandardPaths::findExecutable(QStringLiteral("nice"));
+    return !nice.isEmpty()
+           && spawnProgram(
+                  nice,
+                  {QStringLiteral("-n19"), QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("--"), folder},
+                  {}, Child::Detached)
+                  >= 0;
+}
+
+int ours(const QStringList &photos, bool turnedOnly)
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + QStringLiteral("/out/");
+    QDir().mkpath(out);
+    const int code = generateAlbum(photos, dir.path() + QStringLiteral("/"), out, turnedOnly) ? 0 : 1;
+    dir.setAutoRemove(!removeLater(dir.path()));
+    return code;
 }
 
 // Runs program once per photo, as many at once as the machine has cores, starting the next as soon
