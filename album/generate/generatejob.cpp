@@ -207,7 +207,7 @@ bool GenerateJob::generateInto(RunFolder &output, const GenerateSettings &settin
     output.protect(inputs.protectedFiles);
     output.setWriting(m_hooks.writing);
     PageContext c(inputs, results, m_state, &output);
-    RenderPass pass(c, inputs.records);
+    RenderPass pass(c, inputs.records, m_pictures);
     if (!renderPhotos(c, pass)) {
         endCancelledRender(c, pass);
         return false;
@@ -503,7 +503,6 @@ bool GenerateJob::GenerateHTML(PageContext &c)
     };
     const QString lastPage = pageCount > 0 ? pageName(pageCount) : QString();
 
-    m_pictures.beginAlbum();
     IndexPageWriter writer(c, m_pictures);
     writer.setMapNumber(m_mapNumber);
     int n = 1;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 #include <QSize>
 #include <QString>
+
+namespace render {
+struct ThumbnailSource;
+}
 
 namespace generate {
 
@@ -16,9 +21,10 @@ class IndexPictures
 public:
     virtual ~IndexPictures() = default;
 
-    // Before the index pages of a generation: nothing made for an earlier one
-    // is used again.
-    virtual void beginAlbum() {}
+    // On a worker of the render pass, once the reduction of photo i is made
+    // (source, its picture set): what the index page is to take in its place,
+    // a basic album's thumbnail file; empty where the page makes it itself.
+    virtual QByteArray makeAhead(const PageContext &, int, const render::ThumbnailSource &) { return {}; }
 
     // Size of the template picture at path; an empty size when it cannot be
     // loaded.

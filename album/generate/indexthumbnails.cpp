@@ -2,7 +2,6 @@
 
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
-#include "album/generate/renderqueue.h"
 #include "album/render/colorref.h"
 #include "album/render/photorenderer.h"
 #include "album/render/resample.h"
@@ -35,7 +34,8 @@ render::ThumbnailSettings thumbnailSettings(const PageContext &c)
     t.Border = c.inputs.settings.Border;
     t.Shadow = c.inputs.settings.Shadow;
     t.TemplateAlbum = c.inputs.settings.templateAlbum();
-    t.IndexPageBackground = !c.paths.IndexPageBgFileName.isEmpty();
+    // Known before the page paths are: the background is copied next to the pages when named.
+    t.IndexPageBackground = !c.inputs.mirrors.IndexPageBgFileName.isEmpty();
     t.ThumbBgColor = render::ColorRef(c.inputs.mirrors.ThumbBgColor);
     t.WebBgColor = render::ColorRef(c.inputs.mirrors.WebBgColor);
     t.ThumbBorderColor = render::ColorRef(c.inputs.mirrors.ThumbBorderColor);
@@ -119,23 +119,35 @@ namespace {
 // Reads the reduction of photo i that the thumbnail step resamples into wanted: kept by the render
 // pass from its decode of the photo when it was made for this very thumbnail, else made here.
 // False, with the reason, when it may not be made; throws when the photo cannot be decoded.
-bool readReduction(PageContext &c, int i, render::ThumbnailSource &wanted, QString *reason)
+// What the page wants of photo i's reduction; the render pass's is taken only when it matches.
+render::ThumbnailSource wantedReduction(const PageContext &c, int i)
 {
-    const GeneratePhoto &photo = c.photos[size_t(i)];
-    const QString &source = photo.SourcePath;
-    const bool jpeg = IsJpegName(source);
+    render::ThumbnailSource wanted;
     wanted.Cell = QSize(c.layout.ThumbWidth, c.layout.ThumbHeight);
     wanted.Fit = c.inputs.settings.Aspect;
-    wanted.Rotation = photo.Rotation;
-    if (size_t(i) < c.thumbnailSources.size()) {
-        render::ThumbnailSource &kept = c.thumbnailSources[size_t(i)];
-        QImage picture = c.keptThumbnails.take(i);
-        if (!picture.isNull() && kept.Cell == wanted.Cell && kept.Fit == wanted.Fit
-            && kept.Rotation == wanted.Rotation) {
-            wanted = std::move(kept);
-            wanted.Picture = std::move(picture);
-            kept = {};
-        }
+    wanted.Rotation = c.photos[size_t(i)].Rotation;
+    return wanted;
+}
+
+// The render pass's source of photo i when it was made for the thumbnail wanted, else nothing.
+render::ThumbnailSource *keptFor(PageContext &c, int i, const render::ThumbnailSource &wanted)
+{
+    if (size_t(i) >= c.thumbnailSources.size())
+        return nullptr;
+    render::ThumbnailSource &kept = c.thumbnailSources[size_t(i)];
+    return kept.Cell == wanted.Cell && kept.Fit == wanted.Fit && kept.Rotation == wanted.Rotation ? &kept : nullptr;
+}
+
+bool readReduction(PageContext &c, int i, render::ThumbnailSource &wanted, QString *reason)
+{
+    const QString &source = c.photos[size_t(i)].SourcePath;
+    const bool jpeg = IsJpegName(source);
+    wanted = wantedReduction(c, i);
+    QImage picture = c.keptThumbnails.take(i);
+    if (render::ThumbnailSource *kept = keptFor(c, i, wanted); kept && !picture.isNull()) {
+        wanted = std::move(*kept);
+        wanted.Picture = std::move(picture);
+        *kept = {};
     }
     if (wanted.Picture.isNull()) {
         // Any other format than JPEG is decoded whole, with its opaque copy.
@@ -161,9 +173,9 @@ struct BitmapPlan
     qint64 need = 0;
 };
 
-BitmapPlan planBitmap(const PageContext &c, QSize decoded, int rotation, int x, int y)
+BitmapPlan planBitmap(const PageContext &c, QSize cell, QSize decoded, int rotation, int x, int y)
 {
-    const int tw = c.layout.ThumbWidth, th = c.layout.ThumbHeight;
+    const int tw = cell.width(), th = cell.height();
     BitmapPlan plan;
     plan.fit = render::FitThumbnail(decoded, rotation, tw, th, x, y);
     plan.made = c.inputs.settings.Aspect ? plan.fit.Thumbnail.expandedTo(QSize(1, 1))
@@ -211,53 +223,22 @@ QByteArray makeBasicFile(const GenerateSettings &s, const BitmapPlan &plan, cons
 
 } // namespace
 
-// On a worker: what decode() and thumbnail() make of photo i in the basic album, short of writing
-// its file. Whatever fails is left for them to make again and report.
-void IndexThumbnails::makeAhead(PageContext &c, int i, const render::ThumbnailSettings &decoration, Made &made)
+// On a worker of the render pass: the basic album's thumbnail file of photo i from the reduction
+// just made, the page's own work short of writing it (its place on the page does not enter it).
+// Whatever fails is left for the page to make again from the reduction, and report.
+QByteArray IndexThumbnails::makeAhead(const PageContext &c, int i, const render::ThumbnailSource &source)
 {
+    if (c.inputs.settings.templateAlbum() || source.Picture.isNull() || source.Original.isEmpty())
+        return {};
     try {
-        // A photo the render pass did not set up for its thumbnail (past a test album's page) is
-        // decoded only if its page asks for it.
-        if (c.results.tooLarge.count(i) || size_t(i) >= c.thumbnailSources.size()
-            || !c.thumbnailSources[size_t(i)].wanted())
-            return;
-        render::ThumbnailSource wanted;
-        QString reason;
-        if (!readReduction(c, i, wanted, &reason))
-            return;
-        made.original = wanted.Original;
-        made.shrunk = std::move(wanted.Picture);
-        made.read = true;
-        const GeneratePhoto &photo = c.photos[size_t(i)];
-        const BitmapPlan plan = planBitmap(c, made.original, photo.Rotation, 0, 0);
-        if (made.original.isEmpty() || !c.inputs.memoryRefusal(plan.need, QStringLiteral("it")).isEmpty())
-            return;
-        made.file = makeBasicFile(c.inputs.settings, plan, made.shrunk, photo.Rotation, decoration,
-                                  ThumbnailFile(photo.WorkingPath, c.paths.OutputFolder, c.naming()));
-        made.shrunk = QImage();
+        const BitmapPlan plan = planBitmap(c, source.Cell, source.Original, source.Rotation, 0, 0);
+        if (!c.inputs.memoryRefusal(plan.need, QStringLiteral("it")).isEmpty())
+            return {};
+        return makeBasicFile(c.inputs.settings, plan, source.Picture, source.Rotation, thumbnailSettings(c),
+                             QStringLiteral("photo %1").arg(i + 1));
     } catch (...) {
-        // Made again, and reported, in the album's order.
+        return {};
     }
-}
-
-// The basic album's thumbnails, from photo first on, a batch at a time on the worker pool: their
-// making does not depend on where the page places them.
-void IndexThumbnails::makeBatch(PageContext &c, int first)
-{
-    m_made.clear();
-    m_madeFrom = first;
-    m_madeEnd = std::min(c.count(), first + AheadBatch);
-    m_made.resize(size_t(m_madeEnd - first));
-    const render::ThumbnailSettings decoration = thumbnailSettings(c);
-    RenderQueue::forEach(m_madeEnd - first, c.inputs.workers,
-                         [&](int k) { makeAhead(c, first + k, decoration, m_made[size_t(k)]); });
-}
-
-void IndexThumbnails::beginAlbum()
-{
-    m_made.clear();
-    m_madeFrom = m_madeEnd = 0;
-    m_file = QByteArray();
 }
 
 bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
@@ -269,15 +250,10 @@ bool IndexThumbnails::decode(PageContext &c, int i, QString *reason)
     m_decodedSize = QSize();
     m_shrunk = QImage();
     m_file = QByteArray();
-    if (!c.inputs.settings.templateAlbum() && (i < m_madeFrom || i >= m_madeEnd))
-        makeBatch(c, i);
-    if (i >= m_madeFrom && i < m_madeEnd) {
-        Made &made = m_made[size_t(i - m_madeFrom)];
-        if (made.read) {
-            m_shrunk = std::move(made.shrunk);
-            m_decodedSize = made.original;
-            m_file = std::move(made.file);
-            made = Made();
+    if (const render::ThumbnailSource *kept = keptFor(c, i, wantedReduction(c, i))) {
+        m_file = c.keptThumbnails.takeFile(i);
+        if (!m_file.isEmpty()) {
+            m_decodedSize = kept->Original;
             photo.record->PictureWidth = m_decodedSize.width();
             photo.record->PictureHeight = m_decodedSize.height();
             return true;
@@ -357,7 +333,7 @@ bool IndexThumbnails::thumbnail(PageContext &c, int i, int x, int y, QRect *area
     const int tw = l.ThumbWidth, th = l.ThumbHeight;
     const QRect cell(QPoint(x - 1, y - 1), QPoint(x + tw, y + th));
 
-    const BitmapPlan plan = planBitmap(c, m_decodedSize, photo.Rotation, x, y);
+    const BitmapPlan plan = planBitmap(c, QSize(tw, th), m_decodedSize, photo.Rotation, x, y);
     if (m_file.isEmpty()) {
         const QString refusal = c.inputs.memoryRefusal(
             plan.need,

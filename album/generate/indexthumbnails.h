@@ -6,8 +6,6 @@
 #include <QImage>
 #include <QString>
 
-#include <vector>
-
 namespace generate {
 
 // The index pages' pictures as the album makes them: photos decoded and
@@ -18,7 +16,7 @@ namespace generate {
 class IndexThumbnails final : public IndexPictures
 {
 public:
-    void beginAlbum() override;
+    QByteArray makeAhead(const PageContext &context, int i, const render::ThumbnailSource &source) override;
     QSize templateSize(const QString &path) override;
     bool beginPage(PageContext &context) override;
     bool decode(PageContext &context, int i, QString *reason) override;
@@ -27,18 +25,6 @@ public:
     bool saveComposite(PageContext &context, const QString &path, QString *reason) override;
 
 private:
-    // A basic album's thumbnail made ahead on the worker pool: the photo's size and reduction once
-    // read, and the thumbnail file's bytes once made.
-    struct Made
-    {
-        bool read = false;
-        QSize original;
-        QImage shrunk;
-        QByteArray file;
-    };
-    static constexpr int AheadBatch = 64;
-    void makeBatch(PageContext &context, int first);
-    static void makeAhead(PageContext &context, int i, const render::ThumbnailSettings &decoration, Made &made);
     void drawLabel(PageContext &context, int i, int x, int y);
     void frameArea(const QRect &area, unsigned colour);
 
@@ -47,10 +33,7 @@ private:
     QImage m_page;     // the page picture of the current page
     QImage m_shrunk;   // S: the shrunken copy of the decoded photo
     QSize m_decodedSize;
-    QByteArray m_file;        // the thumbnail file of the photo decoded last, when made ahead
-    std::vector<Made> m_made; // photos [m_madeFrom, m_madeEnd), made ahead
-    int m_madeFrom = 0;
-    int m_madeEnd = 0;
+    QByteArray m_file; // the thumbnail file of the photo decoded last, when made ahead
 };
 
 // Fills the 4-connected region of pure white pixels around (x, y) with colour

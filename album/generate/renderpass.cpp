@@ -2,6 +2,7 @@
 
 #include "album/document/filestorage.h"
 #include "album/generate/outputfolder/emptying.h"
+#include "album/generate/indexpictures.h"
 #include "album/generate/pagecontext.h"
 #include "album/generate/pagenames.h"
 #include "album/generate/pagewriter.h"
@@ -260,7 +261,7 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
 }
 
 // The pool's work on photo i: its rendering, and its thumbnail from that decode or from one of its
-// own. Once a progressive photo's scans are read, the memory its coefficients were reckoned to need
+// own, made as far as the index page allows. Once a progressive photo's scans are read, the memory its coefficients were reckoned to need
 // beyond what they took goes back to the queue.
 void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
 {
@@ -299,7 +300,12 @@ void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
             thumbnail.Picture = QImage();
         }
     }
-    c.keptThumbnails.keep(i, thumbnail.Picture);
+    // The index page takes the thumbnail file made here, beside the other photos, else the reduction.
+    if (const QByteArray file = thumbnail.Picture.isNull() ? QByteArray() : m_pictures.makeAhead(c, i, thumbnail);
+        !file.isEmpty())
+        c.keptThumbnails.keepFile(i, file);
+    else
+        c.keptThumbnails.keep(i, thumbnail.Picture);
     thumbnail.Picture = QImage();
 }
 

@@ -19,6 +19,7 @@ class RenderRecord;
 
 namespace generate {
 
+class IndexPictures;
 class PageContext;
 
 // Roughly how long making the photo at source takes on one core, in nanoseconds; 0 for one that
@@ -32,8 +33,9 @@ qint64 PhotoWork(const QString &source);
 class RenderPass
 {
 public:
-    RenderPass(PageContext &context, const std::vector<document::FileStorage *> &records)
-        : m_context(context), m_records(records)
+    // pictures makes, on the pool, what the index pages take of each photo's reduction.
+    RenderPass(PageContext &context, const std::vector<document::FileStorage *> &records, IndexPictures &pictures)
+        : m_context(context), m_records(records), m_pictures(pictures)
     {
     }
 
@@ -80,6 +82,7 @@ private:
 
     PageContext &m_context;
     const std::vector<document::FileStorage *> &m_records;
+    IndexPictures &m_pictures;
     std::optional<outputfolder::Emptying> m_emptying;
     int m_emptyingMessage = -1; // where the emptying's message stands among the run's
 };

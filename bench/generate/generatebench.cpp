@@ -86,6 +86,11 @@ class TimedThumbnails final : public IndexPictures
 {
 public:
     QSize templateSize(const QString &path) override { return m_real.templateSize(path); }
+    // On the pool, as part of the render pass.
+    QByteArray makeAhead(const PageContext &c, int i, const render::ThumbnailSource &source) override
+    {
+        return m_real.makeAhead(c, i, source);
+    }
     bool beginPage(PageContext &c) override
     {
         return timed([&] { return m_real.beginPage(c); });

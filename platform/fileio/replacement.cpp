@@ -103,12 +103,15 @@ bool Replacement::finish(Sync sync)
     }
     if (sync == Sync::EachFile && ::fsync(m_fd) != 0)
         return fail(QStringLiteral("Cannot flush"));
-    // A deferred file starts on its way to the disk now, while the rest is made, so that the
-    // closing sync of the whole set has less to wait for. Only a hint: the sync still decides.
-    if (sync == Sync::Deferred)
-        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::fstat(m_fd, &m_finished) != 0)
         return fail(QStringLiteral("Cannot read"));
+    // A deferred file starts on its way to the disk now, while the rest is made, so that the
+    // closing sync of the whole set has less to wait for. Only a hint: the sync still decides.
+    // Starting costs about as much as the sync of 64 KiB, so a small file (a page, a thumbnail)
+    // is left to the closing sync.
+    constexpr off_t EarlyWriteBack = 32 * 1024;
+    if (sync == Sync::Deferred && m_finished.st_size >= EarlyWriteBack)
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0)

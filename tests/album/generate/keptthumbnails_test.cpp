@@ -44,4 +44,21 @@ TEST(KeptThumbnails, GivesBackEachPictureOnceFromAnyThread)
     EXPECT_TRUE(kept.take(41).isNull());
 }
 
+// A thumbnail file made on the pool is laid aside in place of its photo's reduction: each is given
+// back once, and only as what it is.
+TEST(KeptThumbnails, GivesBackAFileOnlyAsAFile)
+{
+    KeptThumbnails kept;
+    const QByteArray file("\xFF\xD8 a thumbnail file", 20);
+    kept.keep(0, noise(30, 20, 1));
+    kept.keepFile(1, file);
+    kept.keepFile(2, QByteArray());
+    EXPECT_TRUE(kept.takeFile(0).isEmpty());
+    EXPECT_TRUE(kept.take(1).isNull());
+    EXPECT_EQ(kept.takeFile(1), file);
+    EXPECT_TRUE(kept.takeFile(1).isEmpty());
+    EXPECT_TRUE(kept.takeFile(2).isEmpty());
+    EXPECT_EQ(kept.take(0), noise(30, 20, 1));
+}
+
 } // namespace

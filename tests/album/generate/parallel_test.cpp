@@ -106,9 +106,9 @@ TEST(ParallelRender, PoolAndOneWorkerWriteTheSameFiles)
     EXPECT_EQ(pooled.boxes, single.boxes);
 }
 
-// The basic album's thumbnails are made ahead on the pool, a batch at a time: across a batch's end,
-// and past photos that cannot be read, the pool and one worker write the same files and report the
-// same failures, in the album's order.
+// The basic album's thumbnails are made on the pool as each photo is rendered, and written by the
+// index pages: past photos that cannot be read, the pool and one worker write the same files and
+// report the same failures, in the album's order.
 TEST(ParallelRender, ThumbnailsMadeAheadAreThoseOfOneWorker)
 {
     AlbumFixture pooled, single;
