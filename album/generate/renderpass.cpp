@@ -261,8 +261,8 @@ std::vector<RenderQueue::Photo> RenderPass::plan(std::vector<PassPhoto> &photos,
 }
 
 // The pool's work on photo i: its rendering, and its thumbnail from that decode or from one of its
-// own, made as far as the index page allows. Once a progressive photo's scans are read, the memory its coefficients were reckoned to need
-// beyond what they took goes back to the queue.
+// own, made as far as the index page allows. Once a progressive photo's scans are read, the memory
+// its coefficients were reckoned to need beyond what they took goes back to the queue.
 void RenderPass::make(int i, PassPhoto &p, int workers, RenderQueue &queue)
 {
     PageContext &c = m_context;

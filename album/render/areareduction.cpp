@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace render {
@@ -46,11 +46,43 @@ AreaReducer::AreaReducer(QSize source, QSize wanted)
     m_picture = QImage(m_out, QImage::Format_RGB32);
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// Adds the row's bytes to sums, 32 at a time; the bytes added, a multiple of 32.
+__attribute__((target("avx2"))) size_t addBytesAvx2(const uchar *row, std::uint16_t *sums, size_t n)
+{
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + i));
+        auto *lo = reinterpret_cast<__m256i *>(sums + i);
+        auto *hi = reinterpret_cast<__m256i *>(sums + i + 16);
+        _mm256_storeu_si256(
+            lo, _mm256_add_epi16(_mm256_loadu_si256(lo), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes))));
+        _mm256_storeu_si256(
+            hi, _mm256_add_epi16(_mm256_loadu_si256(hi), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1))));
+    }
+    return i;
+}
+
+bool cpuHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+} // namespace
+
 void AreaReducer::addWholeRow(const uchar *row)
 {
     const size_t n = m_whole.size();
     std::uint16_t *sums = m_whole.data();
     size_t i = 0;
+#if defined(__x86_64__)
+    if (cpuHasAvx2())
+        i = addBytesAvx2(row, sums, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
