@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace render::detail {
@@ -72,8 +73,9 @@ void ConvertRowBlockSse2(ConstPlane src, int srcW, int y, int n, float *buf)
 
 void RowPassSse2(ConstPlane src, int srcW, Plane work, int dstW, const Contributors &c, int rowBegin, int rowEnd)
 {
-    std::vector<float> buffer(static_cast<size_t>(srcW) * kSse2Rows * 4);
-    float *buf = buffer.data();
+    // Every float is written by the conversion before it is read: no zeroing.
+    const std::unique_ptr<float[]> buffer(new float[static_cast<size_t>(srcW) * kSse2Rows * 4]);
+    float *buf = buffer.get();
     const int *pixel = c.Pixel.data();
     const float *weight = c.Weight.data();
     for (int y = rowBegin; y < rowEnd; y += kSse2Rows) {
@@ -178,8 +180,9 @@ AVX2 void ConvertRowBlockAvx2(ConstPlane src, int srcW, int y, int n, float *buf
 
 AVX2 void RowPassAvx2(ConstPlane src, int srcW, Plane work, int dstW, const Contributors &c, int rowBegin, int rowEnd)
 {
-    std::vector<float> buffer(static_cast<size_t>(srcW) * kAvx2Rows * 4);
-    float *buf = buffer.data();
+    // Every float is written by the conversion before it is read: no zeroing.
+    const std::unique_ptr<float[]> buffer(new float[static_cast<size_t>(srcW) * kAvx2Rows * 4]);
+    float *buf = buffer.get();
     const int *pixel = c.Pixel.data();
     const float *weight = c.Weight.data();
     for (int y = rowBegin; y < rowEnd; y += kAvx2Rows) {
