@@ -150,6 +150,12 @@ AVX2 inline std::uint64_t PackTwoPixels(__m256 acc)
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(i8)) | 0xFF000000FF000000ull;
 }
 
+// The eight bytes of two pixels at p as eight floats.
+AVX2 inline __m256 TwoPixelsAsFloats(const std::uint8_t *p)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))));
+}
+
 // As ConvertRowBlockSse2 for eight rows, each row pair's pixel in one 8-lane vector.
 AVX2 void ConvertRowBlockAvx2(ConstPlane src, int srcW, int y, int n, float *buf)
 {
@@ -222,14 +228,11 @@ AVX2 void ColumnPassAvx2(ConstPlane work, int dstW, Plane dst, const Contributor
             for (int k = c.First[y]; k < c.First[y + 1]; ++k) {
                 const __m256 w = _mm256_set1_ps(c.Weight[k]);
                 const std::uint8_t *p = work.Bits + c.Pixel[k] * work.Stride + 32 * g;
-                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
-                a0 = _mm256_add_ps(a0, _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(lo))));
-                a1 = _mm256_add_ps(a1,
-                                   _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(lo, 8)))));
-                a2 = _mm256_add_ps(a2, _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(hi))));
-                a3 = _mm256_add_ps(a3,
-                                   _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(hi, 8)))));
+                // Each two pixels' bytes widen straight from memory.
+                a0 = _mm256_add_ps(a0, _mm256_mul_ps(w, TwoPixelsAsFloats(p)));
+                a1 = _mm256_add_ps(a1, _mm256_mul_ps(w, TwoPixelsAsFloats(p + 8)));
+                a2 = _mm256_add_ps(a2, _mm256_mul_ps(w, TwoPixelsAsFloats(p + 16)));
+                a3 = _mm256_add_ps(a3, _mm256_mul_ps(w, TwoPixelsAsFloats(p + 24)));
             }
             const std::uint64_t out[4] = {PackTwoPixels(a0), PackTwoPixels(a1), PackTwoPixels(a2), PackTwoPixels(a3)};
             std::memcpy(row.data() + 32 * g, out, 32);
