@@ -18,7 +18,7 @@ constexpr std::array<int, 64> NaturalOrder = {0,  1,  8,  16, 9,  2,  3,  10, 17
 // A file of more scans than this is not followed (real encoders write about ten).
 constexpr int MostScans = 500;
 // The worth of the lowest bits left out, in what the output keeps of a coefficient, at most.
-constexpr int MostWorthOfLastBit = 2;
+constexpr int MostWorthOfLastBit = 4;
 
 // The file from an offset on, read forward through a buffer of its own.
 class Reader
@@ -220,10 +220,10 @@ bool showsAny(const Scan &s, int scaleDenominator)
 
 // Whether the lowest bits (bits of them) of the AC coefficients of zigzag band [Ss, Se], at
 // quantizer steps quant (natural order), can show: where what the output keeps of them can be worth
-// more than 2 in any coefficient it shows (a quarter of a grey level, root mean square, in the
-// pixels of its block). A coefficient at the output's own limit in a direction keeps about half of
-// itself through the resampling, so there they may be worth up to 4: at 1/4 and 1/8 that is every
-// coefficient shown, at 1/2 those of the second cosine.
+// more than 4 in any coefficient it shows (half a grey level, root mean square, in the pixels of its
+// block). A coefficient at the output's own limit in a direction keeps about half of itself through
+// the resampling, so there they may be worth up to 8: at 1/4 and 1/8 that is every coefficient
+// shown, at 1/2 those of the second cosine.
 bool lastBitsShow(const std::uint16_t *quant, int Ss, int Se, int bits, int scaleDenominator)
 {
     if (bits < 1)

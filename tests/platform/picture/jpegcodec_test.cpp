@@ -425,6 +425,9 @@ TEST_F(JpegCodec, ScaledDecodesPassOverLastBitsTheyCannotShow)
     ASSERT_TRUE(writeBytes(path("all.txt"), (firstScans + chromaLast + lumaLast).toUtf8()));
     ASSERT_TRUE(writeBytes(path("no-luma-last.txt"), (firstScans + chromaLast).toUtf8()));
     ASSERT_TRUE(writeBytes(path("no-last.txt"), firstScans.toUtf8()));
+    // Without any of the luma's refinements, though its band from the seventh coefficient stays.
+    ASSERT_TRUE(writeBytes(path("no-refinements.txt"), "0,1,2: 0 0 0 1;\n0: 1 5 0 2;\n2: 1 63 0 1;\n1: 1 63 0 1;\n"
+                                                       "0: 6 63 0 2;\n0,1,2: 0 0 1 0;\n"));
     // Without the luma's refinements, nor its band from the seventh coefficient on, which they refine.
     ASSERT_TRUE(writeBytes(path("low-only.txt"),
                            "0,1,2: 0 0 0 1;\n0: 1 5 0 2;\n2: 1 63 0 1;\n1: 1 63 0 1;\n0,1,2: 0 0 1 0;\n"));
@@ -435,10 +438,15 @@ TEST_F(JpegCodec, ScaledDecodesPassOverLastBitsTheyCannotShow)
         int denominator;
         const char *readAs; // the scans the decode reads
     };
+    // Each edge of the rule with libjpeg's tables: at 1/2 the luma's refinements are passed over
+    // from quality 94, the chroma's last from 93 and the luma's last from 82; at 1/4 and 1/8
+    // everything past the first cosines from 90, the last bits from 80 and the luma's last from 65.
     const Case cases[] = {
-        {100, "0", 4, "low-only"},    {100, "1", 8, "low-only"},    {100, "0", 2, "no-last"}, {100, "0", 1, "all"},
-        {95, "0", 2, "no-luma-last"}, {90, "0", 2, "no-luma-last"}, {85, "0", 2, "all"},      {90, "1", 4, "no-last"},
-        {85, "0", 4, "no-luma-last"}, {80, "0", 4, "all"},          {75, "0", 8, "all"},
+        {100, "0", 4, "low-only"},    {100, "1", 8, "low-only"}, {94, "0", 2, "no-refinements"},
+        {100, "0", 1, "all"},         {93, "0", 2, "no-last"},   {92, "0", 2, "no-luma-last"},
+        {82, "0", 2, "no-luma-last"}, {81, "0", 2, "all"},       {90, "1", 4, "low-only"},
+        {89, "0", 4, "no-last"},      {80, "0", 8, "no-last"},   {79, "0", 4, "no-luma-last"},
+        {65, "0", 8, "no-luma-last"}, {64, "0", 4, "all"},
     };
     for (const Case &c : cases) {
         const QString quality = QString::number(c.quality);
@@ -447,7 +455,7 @@ TEST_F(JpegCodec, ScaledDecodesPassOverLastBitsTheyCannotShow)
         ASSERT_TRUE(
             runTool("cjpeg", {"-quality", quality, "-restart", c.restarts, "-outfile", path("b.jpg"), path("src.ppm")})
                 .has_value());
-        for (const char *script : {"all", "no-luma-last", "no-last", "low-only"})
+        for (const char *script : {"all", "no-luma-last", "no-last", "no-refinements", "low-only"})
             ASSERT_TRUE(runTool("jpegtran", {"-scans", path(QStringLiteral("%1.txt").arg(script)), "-outfile",
                                              path(QStringLiteral("%1.jpg").arg(script)), path("b.jpg")})
                             .has_value());
@@ -484,7 +492,7 @@ TEST_F(JpegCodec, UnrefinedProgressionsGiveDjpegsPixelsInTheLastRowsOfBlocks)
         int rowHeight;       // pixel rows in one row of MCUs
     };
     const Sampling samplings[] = {{"1x1", 8}, {"2x2", 16}, {"1x2", 16}, {"2x1", 8}, {"1x4", 32}};
-    // At quality 75 every last bit shows at every scale, so each scan is read as djpeg reads it.
+    // At quality 60 every last bit shows at every scale, so each scan is read as djpeg reads it.
     for (const Sampling &s : samplings) {
         const int r = s.rowHeight;
         for (const int height : {r, 2 * r - 3, 2 * r, 2 * r + 1, 3 * r}) {
@@ -494,7 +502,7 @@ TEST_F(JpegCodec, UnrefinedProgressionsGiveDjpegsPixelsInTheLastRowsOfBlocks)
                             .has_value());
             const QString baseline = path("baseline.jpg");
             ASSERT_TRUE(
-                runTool("cjpeg", {"-sample", s.factors, "-quality", "75", "-outfile", baseline, source}).has_value());
+                runTool("cjpeg", {"-sample", s.factors, "-quality", "60", "-outfile", baseline, source}).has_value());
             for (const auto &[name, script] : scripts) {
                 const QString file = path(QStringLiteral("%1-%2-%3.jpg").arg(s.factors).arg(height).arg(name));
                 ASSERT_TRUE(
