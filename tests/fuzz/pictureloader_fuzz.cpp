@@ -5,8 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-
-#include <unistd.h>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,14 +17,13 @@ using namespace picture;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QStringList extensions = {"jpg", "bmp", "png", "gif", "tif", "tga", "pcx", "psd", "psp"};
-    static const QString folder = [] {
-        const QString path = QDir::tempPath() + QStringLiteral("/pictureloader-fuzz-%1").arg(getpid());
-        QDir().mkpath(path);
-        return path;
-    }();
+    // Removed with what it holds when the run ends.
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/pictureloader-fuzz-XXXXXX"));
+    if (!folder.isValid())
+        std::abort();
     if (size < 1)
         return 0;
-    const QString file = folder + QStringLiteral("/input.") + extensions[data[0] % extensions.size()];
+    const QString file = folder.filePath(QStringLiteral("input.") + extensions[data[0] % extensions.size()]);
     {
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
