@@ -1,6 +1,7 @@
 #include "album/render/areareduction.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(__x86_64__)
 #include <immintrin.h>
@@ -65,6 +66,23 @@ __attribute__((target("avx2"))) size_t addBytesAvx2(const uchar *row, std::uint1
     return i;
 }
 
+// Adds weight times each of the row's bytes to sums, four at a time; the bytes added, a multiple
+// of 4.
+__attribute__((target("avx2"))) size_t addWeightedBytesAvx2(const uchar *row, std::uint32_t weight, std::uint64_t *sums,
+                                                            size_t n)
+{
+    const __m256i w = _mm256_set1_epi64x(weight);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, row + i, 4);
+        const __m256i bytes = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int(four)));
+        auto *at = reinterpret_cast<__m256i *>(sums + i);
+        _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), _mm256_mul_epu32(bytes, w)));
+    }
+    return i;
+}
+
 bool cpuHasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -102,7 +120,13 @@ void AreaReducer::addWholeRow(const uchar *row)
 void AreaReducer::addPartOfRow(const uchar *row, std::uint32_t weight)
 {
     std::uint64_t *sums = m_column.data();
-    for (size_t i = 0, n = m_column.size(); i < n; ++i)
+    const size_t n = m_column.size();
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (cpuHasAvx2())
+        i = addWeightedBytesAvx2(row, weight, sums, n);
+#endif
+    for (; i < n; ++i)
         sums[i] += weight * row[i];
 }
 
