@@ -149,6 +149,92 @@ void unpackRow(const PackedRow &packed, JBLOCK *blocks, JDIMENSION count)
         unpackRowPlain(packed.data, blocks, count);
 }
 
+// The DC values of a packed row's blocks into their first coefficients; the others are left as
+// they are, for a scan of DC values never reads them.
+[[gnu::always_inline]] inline void unpackDcsOf(const std::uint8_t *p, JBLOCK *blocks, JDIMENSION count)
+{
+    for (JDIMENSION b = 0; b < count; ++b) {
+        std::uint64_t mask;
+        std::memcpy(&mask, p, MaskBytes);
+        blocks[b][0] = 0;
+        if (mask & 1)
+            std::memcpy(&blocks[b][0], p + MaskBytes, sizeof(JCOEF));
+        p += MaskBytes + sizeof(JCOEF) * std::size_t(__builtin_popcountll(mask));
+    }
+}
+
+// Gives a packed row the DC values of blocks in place: true, unless a DC value turns zero or
+// nonzero, which changes where the row's values lie.
+[[gnu::always_inline]] inline bool patchDcsOf(std::uint8_t *p, const JBLOCK *blocks, JDIMENSION count)
+{
+    for (JDIMENSION b = 0; b < count; ++b) {
+        std::uint64_t mask;
+        std::memcpy(&mask, p, MaskBytes);
+        const JCOEF dc = blocks[b][0];
+        if (bool(mask & 1) != (dc != 0))
+            return false;
+        if (dc != 0)
+            std::memcpy(p + MaskBytes, &dc, sizeof(JCOEF));
+        p += MaskBytes + sizeof(JCOEF) * std::size_t(__builtin_popcountll(mask));
+    }
+    return true;
+}
+
+// The same walks where the processor counts bits by an instruction of its own: without it the
+// count is a call into the compiler's library, which took more than the rest of the walk.
+#define COUNTING_BITS __attribute__((target("popcnt")))
+COUNTING_BITS void unpackDcsCounting(const std::uint8_t *p, JBLOCK *blocks, JDIMENSION count)
+{
+    unpackDcsOf(p, blocks, count);
+}
+COUNTING_BITS bool patchDcsCounting(std::uint8_t *p, const JBLOCK *blocks, JDIMENSION count)
+{
+    return patchDcsOf(p, blocks, count);
+}
+
+bool processorCountsBits()
+{
+    static const bool has = __builtin_cpu_supports("popcnt");
+    return has;
+}
+
+void unpackDcs(const PackedRow &packed, JBLOCK *blocks, JDIMENSION count)
+{
+    if (packed.size == 0) {
+        for (JDIMENSION b = 0; b < count; ++b)
+            blocks[b][0] = 0;
+    } else if (processorCountsBits()) {
+        unpackDcsCounting(packed.data, blocks, count);
+    } else {
+        unpackDcsOf(packed.data, blocks, count);
+    }
+}
+
+bool patchDcs(PackedRow &packed, const JBLOCK *blocks, JDIMENSION count)
+{
+    return processorCountsBits() ? patchDcsCounting(packed.data, blocks, count)
+                                 : patchDcsOf(packed.data, blocks, count);
+}
+
+// The packed row of blocks that hold DC values alone; the bytes used, 0 when every one is zero.
+std::size_t packDcs(const JBLOCK *blocks, JDIMENSION count, std::uint8_t *out)
+{
+    std::uint8_t *p = out;
+    bool any = false;
+    for (JDIMENSION b = 0; b < count; ++b) {
+        const JCOEF dc = blocks[b][0];
+        const std::uint64_t mask = dc != 0;
+        std::memcpy(p, &mask, MaskBytes);
+        p += MaskBytes;
+        if (dc != 0) {
+            std::memcpy(p, &dc, sizeof(JCOEF));
+            p += sizeof(JCOEF);
+            any = true;
+        }
+    }
+    return any ? std::size_t(p - out) : 0;
+}
+
 // The packed rows of one array, laid one after another in large chunks. A heap block for each row
 // would have every decoding thread queue for the one heap, row after row. A row that outgrows its
 // place moves to a new one; once the places left behind add up to a quarter of what the rows take,
@@ -275,9 +361,14 @@ struct PackedCoefficients::Array
     std::vector<JCOEF> zeroRow;        // what a row pointer past the window leads to, never a null one
     JDIMENSION scanRows = 0;           // rows the decode writes at once
     std::vector<std::uint8_t> scratch; // one row packed
+    std::vector<JCOEF> dcs;            // one row's DC values
     JDIMENSION first = 0;              // rows [first, first + count) are in the window
     JDIMENSION count = 0;
     bool dirty = false;
+    // The window holds the blocks' DC values alone, for a scan of DC values: unpacking and packing
+    // whole blocks, each of 64 coefficients, for the one each such scan refines took most of the
+    // work of the scans a scaled decode reads.
+    bool dcsOnly = false;
 };
 
 struct PackedCoefficients::Hooks
@@ -330,6 +421,7 @@ struct PackedCoefficients::Hooks
                 a->windowRows.resize(a->maxAccess);
                 a->zeroRow.resize(std::size_t(a->blocksPerRow) * Coefficients);
                 a->scratch.resize(std::size_t(a->blocksPerRow) * MostPackedBlock + VectorSlack);
+                a->dcs.resize(a->blocksPerRow);
             }
         } catch (const std::bad_alloc &) {
             return false;
@@ -357,7 +449,26 @@ struct PackedCoefficients::Hooks
         try {
             for (JDIMENSION r = 0; r < a.count; ++r) {
                 PackedRow &row = a.rows[a.first + r];
-                const std::size_t size = packRow(a.windowBlock(r), a.blocksPerRow, a.scratch.data());
+                JBLOCK *blocks = a.windowBlock(r);
+                std::size_t size = 0;
+                if (a.dcsOnly) {
+                    if (row.size > 0 && patchDcs(row, blocks, a.blocksPerRow))
+                        continue;
+                    if (row.size == 0) {
+                        size = packDcs(blocks, a.blocksPerRow, a.scratch.data());
+                    } else {
+                        // Where the values lie changes: the row is packed again whole, with its new
+                        // DC values.
+                        for (JDIMENSION b = 0; b < a.blocksPerRow; ++b)
+                            a.dcs[b] = blocks[b][0];
+                        unpackRow(row, blocks, a.blocksPerRow);
+                        for (JDIMENSION b = 0; b < a.blocksPerRow; ++b)
+                            blocks[b][0] = a.dcs[b];
+                        size = packRow(blocks, a.blocksPerRow, a.scratch.data());
+                    }
+                } else {
+                    size = packRow(blocks, a.blocksPerRow, a.scratch.data());
+                }
                 const std::int64_t sizeBefore = row.size;
                 // Rows grow scan by scan: a little room spares most of the moves.
                 a.store.put(row, a.scratch.data(), size, std::size_t(RowSlack) * a.blocksPerRow);
@@ -388,13 +499,20 @@ struct PackedCoefficients::Hooks
         // windows are unpacked as far as it may reach.
         const bool reachesPast = first == 0 || (a->scanRows > 0 && rows > a->scanRows);
         const JDIMENSION wanted = !writable && reachesPast ? std::min(a->maxAccess, a->rowCount - first) : rows;
-        if (first != a->first || wanted != a->count) {
+        // A progressive scan of DC values reads and writes nothing else of a block.
+        const bool dcsOnly = writable && p.m_cinfo.progressive_mode && p.m_cinfo.Ss == 0 && p.m_cinfo.Se == 0;
+        if (first != a->first || wanted != a->count || dcsOnly != a->dcsOnly) {
             if (!flush(p, *a))
                 ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 12);
-            for (JDIMENSION r = 0; r < wanted; ++r)
-                unpackRow(a->rows[first + r], a->windowBlock(r), a->blocksPerRow);
+            for (JDIMENSION r = 0; r < wanted; ++r) {
+                if (dcsOnly)
+                    unpackDcs(a->rows[first + r], a->windowBlock(r), a->blocksPerRow);
+                else
+                    unpackRow(a->rows[first + r], a->windowBlock(r), a->blocksPerRow);
+            }
             a->first = first;
             a->count = wanted;
+            a->dcsOnly = dcsOnly;
         }
         // Scans that make more coefficients than their bytes can code come from damaged data.
         if (p.m_packedBytes > p.m_limit) {
@@ -468,10 +586,11 @@ std::int64_t PackedCoefficients::mostBytes(const jpeg_decompress_struct &cinfo, 
                                     * c.h_samp_factor;
         const std::int64_t rows = blocksOf(c) / std::max<std::int64_t>(1, perRow);
         // Rows with the room they grow into, the unpacked window (libjpeg asks for up to five iMCU
-        // rows at once when it smooths the blocks of an unfinished picture) and one row's packing room.
+        // rows at once when it smooths the blocks of an unfinished picture), one row's packing room
+        // and its DC values.
         fixed += rows * RowOverhead + blocksOf(c) * RowSlack
                  + (5 * c.v_samp_factor + 1) * perRow * std::int64_t(sizeof(JBLOCK)) + perRow * MostPackedBlock
-                 + VectorSlack;
+                 + VectorSlack + perRow * std::int64_t(sizeof(JCOEF));
     }
     return packed + fixed;
 }

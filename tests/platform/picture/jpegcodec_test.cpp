@@ -139,6 +139,30 @@ TEST_F(JpegCodec, FilesOfSeveralScansDecodeToDjpegsPixels)
         maxChannelDifference(readJpeg(path("large.jpg")), parsePnm(*largePpm).convertToFormat(QImage::Format_RGB32)),
         0);
 
+    // Grey blocks a few pixels off mid-grey, some beside blocks of detail: the first scan's DC
+    // values of a third of them are zero, which the refinement of the DC values makes 1, in rows
+    // of blocks with nothing else and in rows already holding the detail's coefficients.
+    QImage flat(640, 480, QImage::Format_RGB32);
+    std::mt19937 dither(9);
+    for (int y = 0; y < flat.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(flat.scanLine(y));
+        for (int x = 0; x < flat.width(); ++x) {
+            const int block = (y / 8) * 80 + x / 8;
+            const bool detail = (y / 8) % 3 == 0 && block % 7 == 0;
+            const int v = detail ? int(dither() % 256) : 128 + ((y % 8) * 8 + x % 8 < 8 * (block % 3) ? 1 : 0);
+            row[x] = qRgb(v, v, v);
+        }
+    }
+    ASSERT_TRUE(flat.save(path("flat.ppm"), "PPM"));
+    ASSERT_TRUE(runTool("cjpeg", {"-progressive", "-sample", "1x1", "-quality", "100", "-outfile", path("flat.jpg"),
+                                  path("flat.ppm")})
+                    .has_value());
+    EXPECT_LT(readJpegScanBufferBytes(path("flat.jpg")), 3 * 80 * 60 * 128) << "the coefficients are packed";
+    const auto flatPpm = runTool("djpeg", {"-ppm", path("flat.jpg")});
+    ASSERT_TRUE(flatPpm.has_value());
+    EXPECT_EQ(
+        maxChannelDifference(readJpeg(path("flat.jpg")), parsePnm(*flatPpm).convertToFormat(QImage::Format_RGB32)), 0);
+
     // A file that ends after its first scans: libjpeg smooths the blocks from what it has, reading
     // the rows around each one.
     const QByteArray whole = readBytes(path("444.jpg"));
