@@ -116,9 +116,6 @@ bool IndexThumbnails::beginPage(PageContext &c)
 
 namespace {
 
-// Reads the reduction of photo i that the thumbnail step resamples into wanted: kept by the render
-// pass from its decode of the photo when it was made for this very thumbnail, else made here.
-// False, with the reason, when it may not be made; throws when the photo cannot be decoded.
 // What the page wants of photo i's reduction; the render pass's is taken only when it matches.
 render::ThumbnailSource wantedReduction(const PageContext &c, int i)
 {
@@ -138,6 +135,9 @@ render::ThumbnailSource *keptFor(PageContext &c, int i, const render::ThumbnailS
     return kept.Cell == wanted.Cell && kept.Fit == wanted.Fit && kept.Rotation == wanted.Rotation ? &kept : nullptr;
 }
 
+// Reads the reduction of photo i that the thumbnail step resamples into wanted: kept by the render
+// pass from its decode of the photo when it was made for this very thumbnail, else made here.
+// False, with the reason, when it may not be made; throws when the photo cannot be decoded.
 bool readReduction(PageContext &c, int i, render::ThumbnailSource &wanted, QString *reason)
 {
     const QString &source = c.photos[size_t(i)].SourcePath;

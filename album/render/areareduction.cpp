@@ -1,5 +1,7 @@
 #include "album/render/areareduction.h"
 
+#include "album/render/resamplepasses.h" // CpuHasAvx2
+
 #include <algorithm>
 #include <cstring>
 
@@ -83,11 +85,6 @@ __attribute__((target("avx2"))) size_t addWeightedBytesAvx2(const uchar *row, st
     return i;
 }
 
-bool cpuHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 } // namespace
@@ -98,7 +95,7 @@ void AreaReducer::addWholeRow(const uchar *row)
     std::uint16_t *sums = m_whole.data();
     size_t i = 0;
 #if defined(__x86_64__)
-    if (cpuHasAvx2())
+    if (detail::CpuHasAvx2())
         i = addBytesAvx2(row, sums, n);
 #endif
 #if defined(__SSE2__)
@@ -123,7 +120,7 @@ void AreaReducer::addPartOfRow(const uchar *row, std::uint32_t weight)
     const size_t n = m_column.size();
     size_t i = 0;
 #if defined(__x86_64__)
-    if (cpuHasAvx2())
+    if (detail::CpuHasAvx2())
         i = addWeightedBytesAvx2(row, weight, sums, n);
 #endif
     for (; i < n; ++i)

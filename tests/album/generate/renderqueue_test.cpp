@@ -123,8 +123,6 @@ TEST(RenderQueue, MemoryAPhotoGivesBackLetsTheNextStartBesideIt)
     }
 }
 
-} // namespace
-
 // Work spread over the pool: every index runs once, on up to as many threads as asked, and the
 // call returns only once all have run.
 TEST(RenderQueue, ForEachRunsEveryIndexOnceAndWaitsForAll)
@@ -147,3 +145,5 @@ TEST(RenderQueue, ForEachRunsEveryIndexOnceAndWaitsForAll)
         EXPECT_EQ(atOnce, 0);
     }
 }
+
+} // namespace
